@@ -1,0 +1,42 @@
+# Folder conventions: every folder is one static library made of its *.cpp files; the *_test.cpp
+# files beside them make one test binary for the folder; a program's main.cpp stays out of the
+# library so its tests reach everything but the entry point.
+
+# kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SHARED <name>])
+function(kel_module target)
+  cmake_parse_arguments(K "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|/main)\\.cpp$")
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${K_DEPS})
+  kel_tests(${target} DEPS ${target} ${K_TEST_DEPS})
+endfunction()
+
+# kel_tests(<name> DEPS libs...): one gtest binary from the folder's *_test.cpp files.
+function(kel_tests name)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE ${K_DEPS} kel_testing)
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_BUILD_DIR=${CMAKE_BINARY_DIR};KEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()
+
+# kel_program(<name> DEPS libs...): the folder's library plus an executable from main.cpp.
+function(kel_program name)
+  cmake_parse_arguments(K "" "" "DEPS;TEST_DEPS" ${ARGN})
+  string(TOLOWER "${name}" lower)
+  kel_module(${lower}_app DEPS ${K_DEPS} TEST_DEPS ${K_TEST_DEPS})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(${name} PRIVATE ${lower}_app)
+  if(TARGET ${lower}_app_tests)
+    add_dependencies(${lower}_app_tests ${name})
+  endif()
+endfunction()

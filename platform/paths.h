@@ -1,0 +1,31 @@
+#pragma once
+// Windows paths inside, host paths at the moment of access.
+//
+// The prefix folder plays the Windows machine: <prefix>/drives/c/ is "C:\",
+// <prefix>/unc/<server>/<share>/ is "\\server\share\". Lookups are case-insensitive per
+// component; ".." never climbs above the drive or share root.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The prefix: $KEL_PREFIX, else ~/.local/share/brightmoor. Read at each call.
+std::filesystem::path prefix();
+
+// The working folder that relative Windows paths start from (default "C:\").
+std::string currentDirectory();
+void setCurrentDirectory(std::string_view winPath);
+
+// A Windows path made absolute and normalised: "/" read as "\", "." and ".." resolved (never
+// above the root), repeated separators collapsed. The root keeps its form ("C:\" or
+// "\\server\share\"); the rest keeps its letter case. Empty when the text is no usable path.
+std::string normalizeWindowsPath(std::string_view winPath);
+
+// The host path of a Windows path. Existing components are matched case-insensitively against
+// what is on disk; the first missing component and all after it are kept as written.
+// Empty optional for an unusable path (no drive or share, embedded NUL).
+std::optional<std::filesystem::path> toHostPath(std::string_view winPath);
+
+}  // namespace platform

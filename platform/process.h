@@ -1,0 +1,38 @@
+#pragma once
+// Processes started from Windows command lines, and the current process's own command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Records argv at program start so commandLineTail() can give the raw tail.
+void setCommandLine(int argc, char** argv);
+// VB's Command$: the command line after the program name ("" when none).
+std::string commandLineTail();
+
+// Splits a Windows command line into its program (quoted or up to the first blank) and the
+// raw tail after the separating blank.
+struct CommandLine {
+  std::string program;
+  std::string tail;
+};
+CommandLine splitCommandLine(std::string_view commandLine);
+
+// Starts the program of a Windows command line ("C:\KEL\Melvane.exe INV_1.TXT"). The program
+// path is mapped through the prefix; "X.exe" runs the host program "X" when no "X.exe" exists.
+// The tail is handed over as one argument, unchanged. Returns the process id, or nothing when
+// the program cannot start.
+std::optional<int> startProcess(std::string_view commandLine);
+// Waits for a started process: its exit code, -1 when it ended by a signal, or nothing when
+// `timeoutMs` (>= 0) passed first. A negative timeout waits without limit.
+std::optional<int> waitProcess(int pid, int timeoutMs = -1);
+// Starts and waits without limit: the exit code, or -1 when the program cannot start.
+int runProcess(std::string_view commandLine);
+
+// One instance per user session and prefix: true for the first holder of `name`, until the
+// process ends.
+bool acquireSingleInstance(std::string_view name);
+
+}  // namespace platform

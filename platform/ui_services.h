@@ -1,0 +1,71 @@
+#pragma once
+// Every message box and common dialog goes through this one interface, so tests script the
+// answers and record what was shown. The default implementation uses Qt.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Message box style bits and answers, with the values VB's MsgBox and MessageBoxA use.
+enum MsgStyle : uint32_t {
+  kMbOk = 0x0,
+  kMbOkCancel = 0x1,
+  kMbAbortRetryIgnore = 0x2,
+  kMbYesNoCancel = 0x3,
+  kMbYesNo = 0x4,
+  kMbRetryCancel = 0x5,
+  kMbButtonsMask = 0xF,
+  kMbIconError = 0x10,
+  kMbIconQuestion = 0x20,
+  kMbIconWarning = 0x30,
+  kMbIconInformation = 0x40,
+  kMbSystemModal = 0x1000,
+  kMbTaskModal = 0x2000,
+};
+enum MsgAnswer : int {
+  kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7,
+};
+
+struct SaveAsRequest {
+  std::string title;
+  std::string initialFolder;  // Windows path
+  std::string fileName;       // proposed name
+  std::string filter;         // "PDF Files (*.pdf)|*.pdf" style, pairs separated by "|"
+  std::string defaultExtension;
+  bool overwritePrompt = true;
+};
+
+struct PrintRequest {
+  std::string printerName;  // proposed queue
+  int copies = 1;
+};
+struct PrintChoice {
+  std::string printerName;
+  int copies = 1;
+};
+
+class UiServices {
+ public:
+  virtual ~UiServices() = default;
+  // Returns one of MsgAnswer.
+  virtual int messageBox(const std::string& text, const std::string& title, uint32_t style) = 0;
+  // The chosen Windows path, or nothing when cancelled.
+  virtual std::optional<std::string> saveAs(const SaveAsRequest& request) = 0;
+  // A colour laid out 0x00BBGGRR, or nothing when cancelled.
+  virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;
+  // The printer and copies chosen, or nothing when cancelled.
+  virtual std::optional<PrintChoice> printDialog(const PrintRequest& request) = 0;
+};
+
+// The services in use: the Qt implementation unless a test installed its own.
+UiServices& ui();
+// Installs `services` (not owned) until reset with nullptr.
+void setUi(UiServices* services);
+
+// The Qt implementation.
+std::unique_ptr<UiServices> makeQtUiServices();
+
+}  // namespace platform
