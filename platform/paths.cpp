@@ -169,4 +169,30 @@ std::optional<fs::path> toHostPath(std::string_view winPath) {
   return host;
 }
 
+std::optional<std::string> hostToWindowsPath(const fs::path& host) {
+  fs::path abs = fs::absolute(host).lexically_normal();
+  fs::path root = fs::absolute(prefix()).lexically_normal();
+  auto rel = abs.lexically_relative(root);
+  std::vector<std::string> parts;
+  for (const auto& c : rel) parts.push_back(c.string());
+  if (parts.empty() || parts[0] == "..") return std::nullopt;
+  std::string out;
+  size_t next;
+  if (parts[0] == "drives" && parts.size() >= 2 && parts[1].size() == 1) {
+    out = toUpper(parts[1]) + ":\\";
+    next = 2;
+  } else if (parts[0] == "unc" && parts.size() >= 3) {
+    out = "\\\\" + parts[1] + "\\" + parts[2] + "\\";
+    next = 3;
+  } else {
+    return std::nullopt;
+  }
+  for (size_t i = next; i < parts.size(); ++i) {
+    if (parts[i] == ".") continue;
+    if (i > next) out += '\\';
+    out += parts[i];
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -28,4 +28,8 @@ std::string normalizeWindowsPath(std::string_view winPath);
 // Empty optional for an unusable path (no drive or share, embedded NUL).
 std::optional<std::filesystem::path> toHostPath(std::string_view winPath);
 
+// The Windows path of a host path inside the prefix ("<prefix>/drives/c/x" gives "C:\x");
+// nothing for a host path outside it.
+std::optional<std::string> hostToWindowsPath(const std::filesystem::path& host);
+
 }  // namespace platform
