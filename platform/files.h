@@ -23,26 +23,40 @@ struct FoundEntry {
   uint64_t size;
 };
 
-// Directory search: the last component of `pattern` may hold "*" and "?" (matched without
-// regard to case). Entries with the hidden, system, read-only or directory attribute are
-// returned only when `mask` holds that bit; plain files always are. A pattern ending in "\"
-// lists the folder itself, starting with "." and "..". Results are in a stable order
+// Directory search: the last component of `pattern` may hold "*" (any run of characters) and
+// "?" (one character), matched without regard to case; a pattern ending in ".*" also matches
+// names without an extension, so "*.*" matches every name. A pattern ending in "\" lists the
+// folder itself, as "*" does. The folder's "." and ".." entries take part like any other
+// directory. Entries with the hidden, system, read-only or directory attribute are returned only
+// when `mask` holds that bit; plain files always are. Hidden: the name begins with "."; read-only:
+// a file without write permission for this user (folders never are); system: never set. A
+// dangling link is no entry; a missing folder gives nothing. Results are in a stable order
 // (".", "..", then by name without regard to case).
 std::vector<FoundEntry> findFiles(std::string_view pattern, uint32_t mask);
 
 bool fileExists(std::string_view winPath);    // a file (not a folder)
 bool folderExists(std::string_view winPath);
-bool createFolder(std::string_view winPath);  // with missing parents
+// Creates the folder with missing parents; true when it exists afterwards.
+bool createFolder(std::string_view winPath);
+
+// Files are written whole: into a hidden temporary file in the target's folder, flushed, then
+// renamed over the target, so a reader never sees half a file.
+//
+// Copies a file, keeping its permission bits (so read-only stays read-only). With
+// `failIfExists` an existing target is left alone and the copy fails.
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
-bool moveFile(std::string_view from, std::string_view to);  // fails when `to` exists
+// Renames a file or folder; fails when `to` exists. A file on another host filesystem is copied
+// and the source deleted (when the source cannot be deleted, the copy is removed again).
+bool moveFile(std::string_view from, std::string_view to);
+// Deletes a file (not a folder).
 bool deleteFile(std::string_view winPath);
 
-// ANSI (Windows-1252) text files. Lines end in CR LF or LF; the text comes back as UTF-8.
-// Empty optional when the file cannot be read.
+// ANSI (Windows-1252) text files. Lines end in CR LF or LF; a last line without an ending
+// counts. The text comes back as UTF-8. Empty optional when the file cannot be read.
 std::optional<std::vector<std::string>> readTextLines(std::string_view winPath);
-// Writes UTF-8 lines as Windows-1252, each ended by CR LF.
+// Writes UTF-8 lines as Windows-1252 (a character outside it becomes "?"), each ended by CR LF.
 bool writeTextLines(std::string_view winPath, const std::vector<std::string>& lines);
-// Raw bytes.
+// Raw bytes. Replacing a file keeps its permission bits.
 std::optional<std::string> readFileBytes(std::string_view winPath);
 bool writeFileBytes(std::string_view winPath, std::string_view bytes);
 

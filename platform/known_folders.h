@@ -5,17 +5,19 @@
 
 namespace platform {
 
-// "C:\Users\<user>\AppData\Local\Temp\" unless $KEL_TEMP names another Windows folder; the host
-// folder is created private to the user (mode 0700).
+// "C:\Users\<user>\AppData\Local\Temp\" unless $KEL_TEMP names another Windows folder, always
+// with its trailing backslash. The host folder is created private to the user (mode 0700), and
+// an existing one that others may enter is narrowed to 0700.
 std::string tempFolder();
 // "C:\ProgramData\".
 std::string commonAppDataFolder();
-// The user name of this session.
+// The user name of this session (the host account's name).
 std::string userName();
 
 }  // namespace platform
 
-// GetTempPathA: copies the temporary folder (with its trailing backslash) into `buffer` and
-// returns its length; 0 when it does not fit 260 characters. When `size` is too small, the
-// buffer is left alone and the needed size (with the NUL) is returned.
+// GetTempPathA: copies the temporary folder (with its trailing backslash and a NUL) into
+// `buffer` and returns its length; 0, writing nothing, when it is longer than 259 characters.
+// When `size` is too small, the buffer is left alone and the needed size (with the NUL) is
+// returned.
 uint32_t GetTempPathA(uint32_t size, char* buffer);

@@ -1,12 +1,98 @@
 #include "platform/process.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
 std::mutex g_argsMutex;
 std::string g_tail;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isExecutableFile(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// The host program of a Windows program path: the path itself, else for "X.exe" the host
+// program "X" (the programs are built without the extension).
+std::optional<fs::path> resolveProgram(const std::string& program) {
+  if (program.empty()) return std::nullopt;
+  if (auto host = toHostPath(program); host && isExecutableFile(*host)) return host;
+  constexpr std::string_view kExe = ".exe";
+  if (program.size() > kExe.size() &&
+      equalsNoCase(std::string_view(program).substr(program.size() - kExe.size()), kExe)) {
+    auto bare = toHostPath(program.substr(0, program.size() - kExe.size()));
+    if (bare && isExecutableFile(*bare)) return bare;
+  }
+  return std::nullopt;
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+int waitBlocking(int pid) {
+  int status = 0;
+  for (;;) {
+    pid_t r = ::waitpid(pid, &status, 0);
+    if (r == pid) return exitCodeOf(status);
+    if (r < 0 && errno != EINTR) return -1;
+  }
+}
+
+// Waits until the process has ended (it stays unreaped) or the time is up.
+bool waitForEnd(int pid, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto remaining = [&] {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+  };
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    int r;
+    do {
+      struct pollfd p = {pidfd, POLLIN, 0};
+      r = ::poll(&p, 1, remaining());
+    } while (r < 0 && errno == EINTR);
+    ::close(pidfd);
+    if (r >= 0) return r > 0;
+  }
+  // No process descriptor (an older kernel): look every few milliseconds.
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      return true;
+    }
+    if (info.si_pid == pid) return true;
+    int left = remaining();
+    if (left == 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 5)));
+  }
+}
+
 }  // namespace
 
 void setCommandLine(int argc, char** argv) {
@@ -22,6 +108,95 @@ void setCommandLine(int argc, char** argv) {
 std::string commandLineTail() {
   std::lock_guard lock(g_argsMutex);
   return g_tail;
+}
+
+CommandLine splitCommandLine(std::string_view commandLine) {
+  size_t i = 0;
+  while (i < commandLine.size() && isBlank(commandLine[i])) ++i;
+  CommandLine out;
+  size_t end;
+  if (i < commandLine.size() && commandLine[i] == '"') {
+    size_t close = commandLine.find('"', i + 1);
+    size_t stop = close == std::string_view::npos ? commandLine.size() : close;
+    out.program = std::string(commandLine.substr(i + 1, stop - i - 1));
+    end = close == std::string_view::npos ? commandLine.size() : close + 1;
+  } else {
+    end = i;
+    while (end < commandLine.size() && !isBlank(commandLine[end])) ++end;
+    out.program = std::string(commandLine.substr(i, end - i));
+  }
+  if (end < commandLine.size() && isBlank(commandLine[end])) ++end;
+  out.tail = std::string(commandLine.substr(end));
+  return out;
+}
+
+std::optional<int> startProcess(std::string_view commandLine) {
+  CommandLine cl = splitCommandLine(commandLine);
+  auto program = resolveProgram(cl.program);
+  if (!program) return std::nullopt;
+
+  std::string path = program->string();
+  std::vector<char*> argv{path.data()};
+  if (!cl.tail.empty()) argv.push_back(cl.tail.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  // Only the standard streams pass on: an inherited descriptor (a lock file, a socket) would
+  // otherwise live on in the child.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::nullopt;
+  return static_cast<int>(pid);
+}
+
+std::optional<int> waitProcess(int pid, int timeoutMs) {
+  if (pid <= 0) return -1;
+  if (timeoutMs >= 0 && !waitForEnd(pid, timeoutMs)) return std::nullopt;
+  return waitBlocking(pid);
+}
+
+int runProcess(std::string_view commandLine) {
+  auto pid = startProcess(commandLine);
+  if (!pid) return -1;
+  return *waitProcess(*pid);
+}
+
+bool acquireSingleInstance(std::string_view name) {
+  std::string file = "." + toLower(name) + ".instance";
+  for (size_t i = 1; i < file.size(); ++i) {
+    char c = file[i];
+    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (!plain) file[i] = '_';
+  }
+  auto folder = toHostPath(tempFolder());
+  if (!folder) return true;
+  std::string lockPath = (*folder / file).string();
+
+  static std::mutex mutex;
+  static std::map<std::string, int> held;  // lock file -> descriptor, kept open until exit
+  std::lock_guard lock(mutex);
+  if (held.count(lockPath)) return true;
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !busy;
+  }
+  held[lockPath] = fd;
+  return true;
 }
 
 }  // namespace platform

@@ -12,8 +12,8 @@ void setCommandLine(int argc, char** argv);
 // VB's Command$: the command line after the program name ("" when none).
 std::string commandLineTail();
 
-// Splits a Windows command line into its program (quoted or up to the first blank) and the
-// raw tail after the separating blank.
+// Splits a Windows command line into its program (in double quotes, or up to the first blank)
+// and the raw tail after the blank that separates them. Leading blanks are skipped.
 struct CommandLine {
   std::string program;
   std::string tail;
@@ -22,17 +22,21 @@ CommandLine splitCommandLine(std::string_view commandLine);
 
 // Starts the program of a Windows command line ("C:\KEL\Melvane.exe INV_1.TXT"). The program
 // path is mapped through the prefix; "X.exe" runs the host program "X" when no "X.exe" exists.
-// The tail is handed over as one argument, unchanged. Returns the process id, or nothing when
-// the program cannot start.
+// The tail is handed over as one argument, unchanged (no argument when it is empty). The child
+// keeps the environment, the working folder and the standard streams; no other descriptor is
+// passed on. Returns the process id, or nothing when the program cannot start.
 std::optional<int> startProcess(std::string_view commandLine);
-// Waits for a started process: its exit code, -1 when it ended by a signal, or nothing when
-// `timeoutMs` (>= 0) passed first. A negative timeout waits without limit.
+// Waits for a started process: its exit code, -1 when it ended by a signal or cannot be waited
+// for (not a child, or already waited for), or nothing when `timeoutMs` (>= 0) passed first. A
+// negative timeout waits without limit.
 std::optional<int> waitProcess(int pid, int timeoutMs = -1);
 // Starts and waits without limit: the exit code, or -1 when the program cannot start.
 int runProcess(std::string_view commandLine);
 
-// One instance per user session and prefix: true for the first holder of `name`, until the
-// process ends.
+// One instance per user session and prefix: true for the first holder of `name` (compared
+// without regard to case), until the process ends. The holder asking again gets true. The lock
+// is an advisory lock on a hidden file in the temporary folder; when that file cannot be made,
+// the answer is true, so a program is never kept from starting by a missing folder.
 bool acquireSingleInstance(std::string_view name);
 
 }  // namespace platform

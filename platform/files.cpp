@@ -1,0 +1,430 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+// --- Windows-1252 <-> UTF-8 (private until the shared text helpers take over) ---------------
+
+// Code points of the bytes 0x80 to 0x9F; the five bytes the code page leaves undefined map to
+// the C1 control of the same value, as Windows does.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string cp1252ToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  for (char ch : ansi) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80)
+      out += ch;
+    else if (b < 0xA0)
+      appendUtf8(out, kCp1252High[b - 0x80]);
+    else
+      appendUtf8(out, b);
+  }
+  return out;
+}
+
+// Decodes one UTF-8 character at `i` (advancing it); a malformed byte reads as U+FFFD.
+char32_t nextCodePoint(std::string_view s, size_t& i) {
+  auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+  if (extra < 0 || (b >= 0xF0 && extra != 3)) return 0xFFFD;
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return c;
+}
+
+std::string utf8ToCp1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = nextCodePoint(utf8, i);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const char32_t* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+    out += hit != std::end(kCp1252High) ? static_cast<char>(0x80 + (hit - kCp1252High)) : '?';
+  }
+  return out;
+}
+
+// --- Attributes -------------------------------------------------------------------------------
+
+bool inGroup(gid_t gid) {
+  if (gid == getegid()) return true;
+  gid_t groups[256];
+  int n = getgroups(256, groups);
+  return std::find(groups, groups + std::max(n, 0), gid) != groups + std::max(n, 0);
+}
+
+// Read-only is the absence of write permission in the permission bits that apply to this user
+// (by owner, group, others). Root is judged by the same bits rather than by its override, so
+// a file marked read-only reads as read-only for everybody.
+bool writableByUser(const struct stat& st) {
+  if (st.st_uid == geteuid()) return st.st_mode & S_IWUSR;
+  if (inGroup(st.st_gid)) return st.st_mode & S_IWGRP;
+  return st.st_mode & S_IWOTH;
+}
+
+// Folders never carry read-only: on Windows that bit on a folder does not mean "cannot write",
+// and a read-only share would otherwise hide its folders from searches without that bit.
+uint32_t attributesOf(std::string_view name, const struct stat& st, bool dotEntry) {
+  uint32_t a = kAttrNormal;
+  if (S_ISDIR(st.st_mode))
+    a |= kAttrDirectory;
+  else if (!writableByUser(st))
+    a |= kAttrReadOnly;
+  if (!dotEntry && !name.empty() && name[0] == '.') a |= kAttrHidden;
+  return a;
+}
+
+// --- Wildcards --------------------------------------------------------------------------------
+
+std::u32string foldedCodePoints(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = nextCodePoint(s, i);
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    out += c;
+  }
+  return out;
+}
+
+bool wildMatch(std::u32string_view p, std::u32string_view n) {
+  size_t pi = 0, ni = 0, starP = std::u32string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == U'*') {
+      starP = pi++;
+      starN = ni;
+    } else if (starP != std::u32string_view::npos) {
+      pi = starP + 1;
+      ni = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == U'*') ++pi;
+  return pi == p.size();
+}
+
+// "*" any run of characters, "?" exactly one, without regard to case. As in Windows, a pattern
+// ending in ".*" also matches a name without that extension ("*.*" matches every name).
+bool nameMatches(std::string_view pattern, std::string_view name) {
+  std::u32string p = foldedCodePoints(pattern);
+  std::u32string n = foldedCodePoints(name);
+  if (wildMatch(p, n)) return true;
+  if (p.size() >= 2 && p.compare(p.size() - 2, 2, U".*") == 0)
+    return wildMatch(std::u32string_view(p).substr(0, p.size() - 2), n);
+  return false;
+}
+
+unsigned char foldAscii(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b;
+}
+
+// Name order without regard to case; names that differ only in case keep a fixed order.
+bool lessNoCase(const std::string& a, const std::string& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    unsigned char x = foldAscii(a[i]), y = foldAscii(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// --- Host file operations ---------------------------------------------------------------------
+
+bool hostStat(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+
+bool isHostFile(const fs::path& p) {
+  struct stat st;
+  return hostStat(p, st) && !S_ISDIR(st.st_mode);
+}
+
+bool isHostFolder(const fs::path& p) {
+  struct stat st;
+  return hostStat(p, st) && S_ISDIR(st.st_mode);
+}
+
+bool writeAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// A new hidden file beside `target` (its name begins with ".", so directory searches for
+// plain files do not see it); its path goes to `tempPath`.
+int createTempBeside(const fs::path& target, fs::path& tempPath) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint64_t r = 0;
+    if (getrandom(&r, sizeof r, 0) != sizeof r) r = (static_cast<uint64_t>(getpid()) << 32) ^ attempt;
+    char name[40];
+    std::snprintf(name, sizeof name, ".kel-tmp-%016llx", static_cast<unsigned long long>(r));
+    tempPath = target.parent_path() / name;
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Renames `from` to `to` unless `to` exists. Filesystems without an atomic no-replace rename
+// (some network mounts) fall back to a hard link, then to a check before the rename.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return true;
+    }
+    if (errno == EEXIST) return false;
+  }
+  if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Writes a file whole: the content goes to a temporary file in the target's folder, is flushed
+// to disk and renamed over the target, so a reader sees the old file or the new one, never a
+// part. `mode` sets the permission bits (default: those of a newly created file). With
+// `noReplace` an existing target is left alone and the write fails.
+bool writeWhole(const fs::path& target, const std::function<bool(int)>& fill,
+                std::optional<mode_t> mode, bool noReplace) {
+  if (isHostFolder(target)) return false;
+  fs::path temp;
+  int fd = createTempBeside(target, temp);
+  if (fd < 0) return false;
+  bool ok = fill(fd) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = noReplace ? renameNoReplace(temp, target) : ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool copyHostFile(const fs::path& from, const fs::path& to, bool noReplace) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  auto fill = [in](int out) {
+    char buf[65536];
+    for (;;) {
+      ssize_t r = ::read(in, buf, sizeof buf);
+      if (r == 0) return true;
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (!writeAll(out, buf, static_cast<size_t>(r))) return false;
+    }
+  };
+  // The copy keeps the source's permission bits, as a copy keeps the read-only attribute.
+  bool ok = writeWhole(to, fill, st.st_mode & 0777, noReplace);
+  ::close(in);
+  return ok;
+}
+
+std::optional<std::string> readHostFile(const fs::path& p) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    out.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
+std::vector<FoundEntry> findFiles(std::string_view pattern, uint32_t mask) {
+  std::string norm = normalizeWindowsPath(pattern);
+  if (norm.empty()) return {};
+  std::string folder = norm, name = "*";
+  if (norm.back() != '\\') {
+    size_t cut = norm.rfind('\\');
+    folder = norm.substr(0, cut + 1);
+    name = norm.substr(cut + 1);
+  }
+  auto dir = toHostPath(folder);
+  if (!dir || !isHostFolder(*dir)) return {};
+
+  constexpr uint32_t kFiltered = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory;
+  std::vector<FoundEntry> dots, found;
+  auto consider = [&](const std::string& entry, const fs::path& host, bool dotEntry,
+                      std::vector<FoundEntry>& into) {
+    if (!nameMatches(name, entry)) return;
+    struct stat st;
+    if (!hostStat(host, st)) return;  // a dangling link is not an entry
+    uint32_t attrs = attributesOf(entry, st, dotEntry);
+    if (attrs & kFiltered & ~mask) return;
+    uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    into.push_back({entry, attrs, size});
+  };
+  consider(".", *dir, true, dots);
+  consider("..", *dir / "..", true, dots);
+
+  std::error_code ec;
+  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    consider(entry, it->path(), false, found);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return lessNoCase(a.name, b.name); });
+  dots.insert(dots.end(), found.begin(), found.end());
+  return dots;
+}
+
+bool fileExists(std::string_view winPath) {
+  auto p = toHostPath(winPath);
+  return p && isHostFile(*p);
+}
+
+bool folderExists(std::string_view winPath) {
+  auto p = toHostPath(winPath);
+  return p && isHostFolder(*p);
+}
+
+bool createFolder(std::string_view winPath) {
+  auto p = toHostPath(winPath);
+  if (!p) return false;
+  std::error_code ec;
+  fs::create_directories(*p, ec);
+  return isHostFolder(*p);
+}
+
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
+  auto src = toHostPath(from);
+  auto dst = toHostPath(to);
+  if (!src || !dst) return false;
+  return copyHostFile(*src, *dst, failIfExists);
+}
+
+bool moveFile(std::string_view from, std::string_view to) {
+  auto src = toHostPath(from);
+  auto dst = toHostPath(to);
+  if (!src || !dst) return false;
+  struct stat st;
+  if (::lstat(src->c_str(), &st) != 0) return false;
+  if (renameNoReplace(*src, *dst)) return true;
+  if (errno != EXDEV || S_ISDIR(st.st_mode)) return false;
+  // Another host filesystem (a different mount): copy, then delete the source. When the source
+  // cannot be deleted the copy is taken back, so the file is in one place only.
+  if (!copyHostFile(*src, *dst, true)) return false;
+  if (::unlink(src->c_str()) == 0) return true;
+  ::unlink(dst->c_str());
+  return false;
+}
+
+bool deleteFile(std::string_view winPath) {
+  auto p = toHostPath(winPath);
+  return p && isHostFile(*p) && ::unlink(p->c_str()) == 0;
+}
+
+std::optional<std::vector<std::string>> readTextLines(std::string_view winPath) {
+  auto bytes = readFileBytes(winPath);
+  if (!bytes) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string_view rest = *bytes;
+  while (!rest.empty()) {
+    size_t lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(cp1252ToUtf8(line));
+    if (lf == std::string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
+bool writeTextLines(std::string_view winPath, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) {
+    bytes += utf8ToCp1252(line);
+    bytes += "\r\n";
+  }
+  return writeFileBytes(winPath, bytes);
+}
+
+std::optional<std::string> readFileBytes(std::string_view winPath) {
+  auto p = toHostPath(winPath);
+  if (!p) return std::nullopt;
+  return readHostFile(*p);
+}
+
+bool writeFileBytes(std::string_view winPath, std::string_view bytes) {
+  auto p = toHostPath(winPath);
+  if (!p) return false;
+  // Replacing a file keeps its permission bits; a new file gets the usual ones.
+  std::optional<mode_t> mode;
+  struct stat st;
+  if (hostStat(*p, st)) mode = st.st_mode & 0777;
+  return writeWhole(*p, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode,
+                    false);
+}
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+#include "platform/process.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+#include "testing/temp_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using testing_support::TempPrefix;
+
+TEST(CommandLine, SplitsProgramAndRawTail) {
+  struct Case {
+    const char* line;
+    const char* program;
+    const char* tail;
+  } cases[] = {
+      {"C:\\KEL\\Melvane.exe INV_1.TXT", "C:\\KEL\\Melvane.exe", "INV_1.TXT"},
+      {"C:\\KEL\\Dorrin.exe ", "C:\\KEL\\Dorrin.exe", ""},
+      {"C:\\KEL\\Dorrin.exe", "C:\\KEL\\Dorrin.exe", ""},
+      {"  x.exe  two  blanks ", "x.exe", " two  blanks "},
+      {"x.exe\ttab", "x.exe", "tab"},
+      {"\"C:\\Program Files\\A B\\p.exe\" -q \"x\"", "C:\\Program Files\\A B\\p.exe", "-q \"x\""},
+      {"\"C:\\open quote", "C:\\open quote", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    auto cl = splitCommandLine(c.line);
+    EXPECT_EQ(cl.program, c.program) << c.line;
+    EXPECT_EQ(cl.tail, c.tail) << c.line;
+  }
+}
+
+// A prefix with the helper program linked in as "C:\KEL\Helper" and
+// "C:\Program Files\Kel Tools\Helper".
+class Processes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"KEL", "Program Files/Kel Tools"}) {
+      fs::path d = p.root() / "drives" / "c" / dir;
+      fs::create_directories(d);
+      fs::create_symlink(KEL_PROCESS_HELPER, d / "Helper");
+    }
+  }
+
+  // What the helper wrote about its last run: "argc", "arg1", "cwd", "fds".
+  std::map<std::string, std::string> report() {
+    std::map<std::string, std::string> out;
+    std::ifstream in(p.root() / "helper-report.txt");
+    for (std::string line; std::getline(in, line);) {
+      size_t eq = line.find('=');
+      out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+  }
+
+  TempPrefix p;
+};
+
+TEST_F(Processes, TailArrivesAsOneUnchangedArgument) {
+  const std::string tail = "exit:3  \"quoted words\"  caf\xc3\xa9 *.txt $HOME ";
+  EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe " + tail), 3);
+  auto r = report();
+  EXPECT_EQ(r["argc"], "2");
+  EXPECT_EQ(r["arg1"], tail);
+  EXPECT_EQ(r["cwd"], fs::current_path().string());
+
+  EXPECT_EQ(runProcess("c:\\kel\\HELPER.EXE "), 0);
+  EXPECT_EQ(report()["argc"], "1");
+
+  EXPECT_EQ(runProcess("\"C:\\Program Files\\Kel Tools\\Helper.exe\" exit:4"), 4);
+  EXPECT_EQ(report()["arg1"], "exit:4");
+}
+
+TEST_F(Processes, ChildGetsNoInheritedDescriptors) {
+  int leaked = ::open(p.root().c_str(), O_RDONLY);  // no close-on-exec
+  ASSERT_GE(leaked, 0);
+  EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe"), 0);
+  ::close(leaked);
+  EXPECT_EQ(report()["fds"], "");
+}
+
+TEST_F(Processes, ProgramsThatCannotStart) {
+  p.writeFile("C:\\KEL\\NotRunnable.exe", "text");
+  for (const char* line : {"C:\\KEL\\Missing.exe x", "C:\\KEL\\NotRunnable.exe", "C:\\KEL",
+                           "C:\\KEL\\.exe", "\"\" x", ""}) {
+    EXPECT_FALSE(startProcess(line)) << line;
+    EXPECT_EQ(runProcess(line), -1) << line;
+  }
+}
+
+TEST_F(Processes, BoundedWaitTimesOutAndASignalGivesMinusOne) {
+  auto pid = startProcess("C:\\KEL\\Helper.exe sleep:30000");
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(waitProcess(*pid, 0), std::nullopt);
+  EXPECT_EQ(waitProcess(*pid, 50), std::nullopt);
+  ::kill(*pid, SIGKILL);
+  EXPECT_EQ(waitProcess(*pid), -1);
+  EXPECT_EQ(waitProcess(*pid, 10), -1);  // already waited for
+
+  auto quick = startProcess("C:\\KEL\\Helper.exe exit:7");
+  ASSERT_TRUE(quick);
+  EXPECT_EQ(waitProcess(*quick, 60000), 7);
+}
+
+TEST_F(Processes, SingleInstancePerNameAndPrefix) {
+  ASSERT_TRUE(acquireSingleInstance("Tresk"));
+  EXPECT_TRUE(acquireSingleInstance("Tresk"));  // the holder asking again
+  EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe lock:TRESK"), 10);
+  EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe lock:Dorrin"), 0);
+  // The helper's lock ended with it.
+  EXPECT_TRUE(acquireSingleInstance("Dorrin"));
+  EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe lock:Dorrin"), 10);
+
+  TempPrefix other;
+  fs::create_directories(other.root() / "drives" / "c" / "KEL");
+  fs::create_symlink(KEL_PROCESS_HELPER, other.root() / "drives" / "c" / "KEL" / "Helper");
+  EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe lock:Tresk"), 0);
+}
+
+}  // namespace
