@@ -313,7 +313,7 @@ std::vector<FoundEntry> findFiles(std::string_view pattern, uint32_t mask) {
   auto dir = toHostPath(folder);
   if (!dir || !isHostFolder(*dir)) return {};
 
-  constexpr uint32_t kFiltered = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory;
+  constexpr uint32_t kFiltered = kAttrHidden | kAttrSystem | kAttrDirectory;
   std::vector<FoundEntry> dots, found;
   auto consider = [&](const std::string& entry, const fs::path& host, bool dotEntry,
                       std::vector<FoundEntry>& into) {

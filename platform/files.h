@@ -27,8 +27,9 @@ struct FoundEntry {
 // "?" (one character), matched without regard to case; a pattern ending in ".*" also matches
 // names without an extension, so "*.*" matches every name. A pattern ending in "\" lists the
 // folder itself, as "*" does. The folder's "." and ".." entries take part like any other
-// directory. Entries with the hidden, system, read-only or directory attribute are returned only
-// when `mask` holds that bit; plain files always are. Hidden: the name begins with "."; read-only:
+// directory. Entries with the hidden, system or directory attribute are returned only when `mask`
+// holds that bit; plain and read-only files always are, as Windows' own search returns them
+// (the read-only bit of the mask changes nothing). Hidden: the name begins with "."; read-only:
 // a file without write permission for this user (folders never are); system: never set. A
 // dangling link is no entry; a missing folder gives nothing. Results are in a stable order
 // (".", "..", then by name without regard to case).

@@ -1,0 +1,44 @@
+#pragma once
+// The workstation settings file KelCatalog.ini and the path routines every program carries.
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The temporary folder as the platform reports it, with its trailing backslash; empty when the
+// platform reports none.
+std::string GetTmpPath();
+
+// The path with every component in its on-disk (long) form, plus, for a path ending in "\",
+// the folder's first entry "."; a component the search cannot find leaves an empty name.
+std::string LongFileName(std::string_view shortName);
+
+// Where KelCatalog.ini is looked for: the long form of the temporary folder + "KelCatalog.ini".
+std::string SettingsFilePath();
+
+// One value of section "Zennel", read with a 100-character buffer and an empty default (so at
+// most 99 characters).
+std::string ReadZennelValue(const std::string& settingsPath, const char* key);
+
+// True when the settings file exists; otherwise shows the system-modal "DudError" message and
+// returns false.
+bool FindSettingsFile(const std::string& settingsPath);
+
+// The link share "\\" + server + "\KELLINK\" + directory.
+std::string LinkRoot(std::string_view server, std::string_view directory);
+
+// The reference reader: Server, the store digit (last character of Directory; empty when
+// Directory is empty), CatalogShare and the link root.
+struct WorkstationSettings {
+  std::string server;
+  std::string storeDigit;
+  std::string catalogShare;
+  std::string linkRoot;
+};
+WorkstationSettings ReadSettings();
+
+// The link-root form shared by the signature programs and the printer assignment editor:
+// Server and Directory only; empty when the settings file is missing.
+std::string ReadLinkRootSettings();
+
+}  // namespace common
