@@ -108,7 +108,8 @@ LONG regWriteDword(HKEY root, std::string_view path, std::string_view name, uint
 std::vector<std::string> regSubKeys(HKEY root, std::string_view path);
 std::vector<std::string> regValueNames(HKEY root, std::string_view path);
 
-// The whole of one hive as REGEDIT4 text, keys in sorted order (for tests and diagnostics).
+// The whole of one hive as REGEDIT4 text, keys in sorted order, in UTF-8 (for tests and
+// diagnostics); HKEY_CLASSES_ROOT gives the machine hive. Empty when the hive cannot be read.
 std::string regExportHive(HKEY root);
 
 // VB program settings under HKCU "Software\VB and VBA Program Settings\<app>\<section>", the
