@@ -11,79 +11,12 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
-
-// --- Windows-1252 <-> UTF-8 (private until the shared text helpers take over) ---------------
-
-// Code points of the bytes 0x80 to 0x9F; the five bytes the code page leaves undefined map to
-// the C1 control of the same value, as Windows does.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string cp1252ToUtf8(std::string_view ansi) {
-  std::string out;
-  out.reserve(ansi.size());
-  for (char ch : ansi) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80)
-      out += ch;
-    else if (b < 0xA0)
-      appendUtf8(out, kCp1252High[b - 0x80]);
-    else
-      appendUtf8(out, b);
-  }
-  return out;
-}
-
-// Decodes one UTF-8 character at `i` (advancing it); a malformed byte reads as U+FFFD.
-char32_t nextCodePoint(std::string_view s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-  if (extra < 0 || (b >= 0xF0 && extra != 3)) return 0xFFFD;
-  char32_t c = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  return c;
-}
-
-std::string utf8ToCp1252(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t c = nextCodePoint(utf8, i);
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    const char32_t* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
-    out += hit != std::end(kCp1252High) ? static_cast<char>(0x80 + (hit - kCp1252High)) : '?';
-  }
-  return out;
-}
 
 // --- Attributes -------------------------------------------------------------------------------
 
@@ -118,12 +51,9 @@ uint32_t attributesOf(std::string_view name, const struct stat& st, bool dotEntr
 // --- Wildcards --------------------------------------------------------------------------------
 
 std::u32string foldedCodePoints(std::string_view s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c = nextCodePoint(s, i);
+  std::u32string out = utf8ToCodePoints(s);
+  for (char32_t& c : out)
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    out += c;
-  }
   return out;
 }
 
@@ -394,7 +324,7 @@ std::optional<std::vector<std::string>> readTextLines(std::string_view winPath) 
     size_t lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
     if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(cp1252ToUtf8(line));
+    lines.push_back(ansiToUtf8(line));
     if (lf == std::string_view::npos) break;
     rest.remove_prefix(lf + 1);
   }
@@ -404,7 +334,7 @@ std::optional<std::vector<std::string>> readTextLines(std::string_view winPath) 
 bool writeTextLines(std::string_view winPath, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const auto& line : lines) {
-    bytes += utf8ToCp1252(line);
+    bytes += utf8ToAnsi(line);
     bytes += "\r\n";
   }
   return writeFileBytes(winPath, bytes);

@@ -2,8 +2,16 @@
 // The registry: hives in REGEDIT4 text, one file per hive in the prefix (user.reg for
 // HKEY_CURRENT_USER, system.reg for HKEY_LOCAL_MACHINE; HKEY_CLASSES_ROOT is
 // HKEY_LOCAL_MACHINE\Software\Classes). A hive is read at each use and written whole to a
-// temporary file renamed over it, under an advisory lock, so several processes share it.
-// Key and value names compare without regard to case. Texts are UTF-8.
+// temporary file renamed over it, under an advisory lock (flock on "<hive>.lock"), so several
+// processes share it and lose nothing.
+//
+// Key and value names compare without regard to case. Texts are UTF-8 here and Windows-1252 in
+// the hive files; a character outside that code page is stored as "?". A key handle names a
+// hive and a key path; operations on a handle whose key has since been deleted give
+// ERROR_KEY_DELETED. A handle opened without KEY_SET_VALUE refuses to set or delete values, one
+// without KEY_CREATE_SUB_KEY refuses to create sub-keys (ERROR_ACCESS_DENIED), as on Windows.
+// A hive file that does not begin with "REGEDIT4" is not touched: every call on it gives
+// ERROR_BADDB.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,14 +31,24 @@ constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_WRITE_FAULT = 29;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_BAD_PATHNAME = 161;
 constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_BADDB = 1009;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_MULTI_SZ = 7;
 
+constexpr REGSAM KEY_QUERY_VALUE = 0x1;
+constexpr REGSAM KEY_SET_VALUE = 0x2;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x4;
+constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x8;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
@@ -38,42 +56,65 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
+// Key paths are relative to `parent`, components separated by "\"; a leading "\" or an empty
+// component gives ERROR_BAD_PATHNAME; an empty or null path opens a new handle to `parent`.
+// A missing key gives ERROR_FILE_NOT_FOUND.
 LONG RegOpenKeyExA(HKEY parent, const char* subKey, DWORD options, REGSAM sam, HKEY* result);
+// Opens the key or creates it with any missing parents; `disposition` (may be null) tells which.
 LONG RegCreateKeyExA(HKEY parent, const char* subKey, DWORD reserved, char* cls, DWORD options,
                      REGSAM sam, void* security, HKEY* result, DWORD* disposition);
 LONG RegCloseKey(HKEY key);
-// REG_SZ data carries its terminating NUL in `size`; REG_DWORD is 4 bytes, little-endian.
+// A null or empty name is the key's default value. REG_SZ data carries its terminating NUL in
+// `size`; REG_DWORD is 4 bytes, little-endian. Null `data` gives the size; a `size` too small
+// gives ERROR_MORE_DATA with the size needed; a missing value gives ERROR_FILE_NOT_FOUND.
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, uint8_t* data,
                       DWORD* size);
+// REG_SZ (the text up to its first NUL is stored, with one terminating NUL) and REG_DWORD
+// (exactly 4 bytes); other types give ERROR_INVALID_PARAMETER.
 LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const uint8_t* data,
                     DWORD size);
 LONG RegDeleteValueA(HKEY key, const char* name);
+// Deletes `subKey` with everything below it; a null or empty `subKey` empties `key` itself
+// (its values and sub-keys) and leaves it in place.
 LONG RegDeleteTreeA(HKEY key, const char* subKey);
-LONG RegDeleteKeyA(HKEY key, const char* subKey);  // only a key without sub-keys
+// Only a key without sub-keys (ERROR_ACCESS_DENIED otherwise); an empty `subKey` is `key` itself.
+LONG RegDeleteKeyA(HKEY key, const char* subKey);
 
 namespace platform {
 
-// The system's text for a Windows error code, as FormatMessageA gives it
-// ("The system cannot find the file specified." for 2).
+// The system's text for a Windows error code, as FormatMessageA gives it ("The system cannot
+// find the file specified." for 2), but without the "\r\n" that Windows appends: the texts are
+// shown in message boxes and put into exception messages and log lines, where the line break
+// has no place. Empty for a code without a text.
 std::string systemErrorText(LONG code);
 
-// HKEY_LOCAL_MACHINE refuses writes with ERROR_ACCESS_DENIED while this is on, as it does for a
-// user without administrator rights. Also on when $KEL_HKLM_READONLY is "1".
+// HKEY_LOCAL_MACHINE (and so HKEY_CLASSES_ROOT) refuses writes with ERROR_ACCESS_DENIED while
+// this is on, as it does for a user without administrator rights: creating a key that is not
+// there, setting and deleting. Opening existing keys and reading still work. Also on when
+// $KEL_HKLM_READONLY is "1".
 void setMachineHiveReadOnly(bool readOnly);
 
 // Convenience over the calls above, for code that wants values rather than status codes.
+// Paths are below `root` as for RegOpenKeyExA. A read of a value of another type gives nothing;
+// the writers create missing keys. Sub-key names come sorted without regard to case, value
+// names in the order of the hive file: the default value (as "") first, the others in the order
+// they were first written.
 bool regKeyExists(HKEY root, std::string_view path);
 std::optional<std::string> regReadString(HKEY root, std::string_view path, std::string_view name);
 std::optional<uint32_t> regReadDword(HKEY root, std::string_view path, std::string_view name);
-LONG regWriteString(HKEY root, std::string_view path, std::string_view name, std::string_view value);
+LONG regWriteString(HKEY root, std::string_view path, std::string_view name,
+                    std::string_view value);
 LONG regWriteDword(HKEY root, std::string_view path, std::string_view name, uint32_t value);
 std::vector<std::string> regSubKeys(HKEY root, std::string_view path);
 std::vector<std::string> regValueNames(HKEY root, std::string_view path);
 
-// The whole of one hive as REGEDIT4 text, keys in sorted order (for tests and diagnostics).
+// The whole of one hive as REGEDIT4 text, keys in sorted order, in UTF-8 (for tests and
+// diagnostics); HKEY_CLASSES_ROOT gives the machine hive. Empty when the hive cannot be read.
 std::string regExportHive(HKEY root);
 
-// VB program settings under HKCU "Software\VB and VBA Program Settings\<app>\<section>".
+// VB program settings under HKCU "Software\VB and VBA Program Settings\<app>\<section>", the
+// value named `key`, stored as REG_SZ. GetSetting of a missing value gives the default;
+// SaveSetting raises error 5 when a name is empty or the registry refuses the write.
 std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
                        std::string_view defaultValue = {});
 void SaveSetting(std::string_view app, std::string_view section, std::string_view key,

@@ -1,0 +1,610 @@
+#include "platform/registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+#include "platform/errors.h"
+#include "testing/temp_prefix.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::TempPrefix;
+
+constexpr const char* kClsid = "{2E46D751-3F49-4C71-858F-AF523BA2C899}";
+
+HKEY createKey(HKEY root, const char* path, DWORD* disposition = nullptr,
+               REGSAM sam = KEY_ALL_ACCESS) {
+  HKEY h = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, sam, nullptr, &h, disposition),
+            ERROR_SUCCESS)
+      << path;
+  return h;
+}
+
+HKEY openKey(HKEY root, const char* path, REGSAM sam = KEY_READ) {
+  HKEY h = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(root, path, 0, sam, &h), ERROR_SUCCESS) << path;
+  return h;
+}
+
+LONG setString(HKEY key, const char* name, const std::string& value) {
+  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const uint8_t*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1));
+}
+
+LONG setDword(HKEY key, const char* name, uint32_t value) {
+  return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+}
+
+// A REG_SZ value read with the size the registry asks for; nothing when the read fails.
+std::optional<std::string> queryString(HKEY key, const char* name) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::string buf(size, 'x');
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<uint8_t*>(buf.data()), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_TRUE(!buf.empty() && buf.back() == '\0');
+  buf.pop_back();
+  return buf;
+}
+
+std::string readHostFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeHostFile(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Registry, CreatesOpensAndReadsKeysAndValues) {
+  TempPrefix prefix;
+  DWORD disposition = 0;
+  HKEY device = createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\VeriFone Mx 830", &disposition);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\VeriFone Mx 830", &disposition));
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+
+  EXPECT_EQ(setString(device, "COM Port", "3"), ERROR_SUCCESS);
+  EXPECT_EQ(setDword(device, "SlideCount", 7), ERROR_SUCCESS);
+  EXPECT_EQ(setString(device, nullptr, "default text"), ERROR_SUCCESS);
+  EXPECT_EQ(setString(device, "COM Port", "4"), ERROR_SUCCESS);  // overwrites
+
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueExA(device, "COM Port", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 2u);
+  uint32_t count = 0;
+  size = sizeof count;
+  EXPECT_EQ(RegQueryValueExA(device, "SlideCount", nullptr, &type,
+                             reinterpret_cast<uint8_t*>(&count), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(count, 7u);
+  EXPECT_EQ(queryString(device, ""), "default text");
+  EXPECT_EQ(RegQueryValueExA(device, "MID", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+
+  // Opened again through a parent handle, from what is on disk.
+  HKEY base = openKey(HKEY_CURRENT_USER, "Software\\Keystrel");
+  HKEY again = openKey(base, "VeriFone Mx 830");
+  EXPECT_EQ(queryString(again, "COM Port"), "4");
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "Software\\Keystrel\\VeriFone Mx 830"),
+            (std::vector<std::string>{"", "COM Port", "SlideCount"}));
+
+  HKEY missing = reinterpret_cast<HKEY>(1);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nothing", 0, KEY_READ, &missing),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(RegOpenKeyExA(base, "VeriFone Mx 850", 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, "Software\\Keystrel\\VeriFone Mx 830"));
+  EXPECT_FALSE(platform::regKeyExists(HKEY_CURRENT_USER, "Software\\Keystrel\\VeriFone Mx 850"));
+  for (HKEY h : {device, base, again}) EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+}
+
+TEST(Registry, DeletesValuesKeysAndTrees) {
+  TempPrefix prefix;
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\T\\A\\B"));
+  HKEY c = createKey(HKEY_CURRENT_USER, "Software\\T\\C");
+  EXPECT_EQ(setString(c, "v", "1"), ERROR_SUCCESS);
+
+  EXPECT_EQ(RegDeleteValueA(c, "V"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(c, "v"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\T\\A"), ERROR_ACCESS_DENIED);  // has B
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\T\\A\\B"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\T\\A"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\T\\A"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
+
+  // Emptying a key keeps the key.
+  HKEY t = openKey(HKEY_CURRENT_USER, "Software\\T", KEY_ALL_ACCESS);
+  EXPECT_EQ(setString(t, "x", "y"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeA(t, nullptr), ERROR_SUCCESS);
+  EXPECT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, "Software\\T"));
+  EXPECT_TRUE(platform::regSubKeys(HKEY_CURRENT_USER, "Software\\T").empty());
+  EXPECT_TRUE(platform::regValueNames(HKEY_CURRENT_USER, "Software\\T").empty());
+
+  // A handle whose key is gone says so.
+  EXPECT_EQ(setString(c, "v", "1"), ERROR_KEY_DELETED);
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\T\\X\\Y\\Z"));
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\T"), ERROR_SUCCESS);
+  EXPECT_FALSE(platform::regKeyExists(HKEY_CURRENT_USER, "Software\\T"));
+  EXPECT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, "Software"));
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\T"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(t, "x", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(t, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_KEY_DELETED);
+  EXPECT_EQ(RegDeleteValueA(t, "x"), ERROR_KEY_DELETED);
+  RegCloseKey(t);
+  RegCloseKey(c);
+}
+
+TEST(Registry, NamesCompareWithoutRegardToCase) {
+  TempPrefix prefix;
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad", "HHP TT8810"),
+            ERROR_SUCCESS);
+  HKEY k = openKey(HKEY_CURRENT_USER, "SOFTWARE\\KEYSTREL", KEY_ALL_ACCESS);
+  EXPECT_EQ(queryString(k, "PIN PAD"), "HHP TT8810");
+  EXPECT_EQ(setString(k, "pin pad", "Ingenico 6550"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "software\\keystrel"),
+            std::vector<std::string>{"Pin Pad"});
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad"), "Ingenico 6550");
+  RegCloseKey(k);
+
+  // Letters beyond ASCII fold too, as Windows folds them.
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Caf\u00E9", "Zo\u00EB", "1"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\CAF\u00C9", "ZO\u00CB"), "1");
+
+  // The first spelling is the one kept.
+  std::string text = platform::regExportHive(HKEY_CURRENT_USER);
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Keystrel]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Caf\u00E9]"), std::string::npos) << text;
+}
+
+TEST(Registry, QueryGivesSizesAsWindowsDoes) {
+  TempPrefix prefix;
+  HKEY k = createKey(HKEY_CURRENT_USER, "Software\\Sizes");
+  EXPECT_EQ(setString(k, "abc", "abc"), ERROR_SUCCESS);
+  EXPECT_EQ(setString(k, "long1023", std::string(1023, 'L')), ERROR_SUCCESS);
+  EXPECT_EQ(setString(k, "long1024", std::string(1024, 'L')), ERROR_SUCCESS);
+  EXPECT_EQ(setString(k, "accent", "\u00E9"), ERROR_SUCCESS);
+  // Written without its NUL, and with text after an embedded NUL.
+  EXPECT_EQ(RegSetValueExA(k, "noNul", 0, REG_SZ, reinterpret_cast<const uint8_t*>("xyz"), 3),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(k, "embedded", 0, REG_SZ, reinterpret_cast<const uint8_t*>("ab\0cd"), 6),
+            ERROR_SUCCESS);
+
+  struct Case { const char* name; DWORD buffer; LONG result; DWORD size; } cases[] = {
+      {"abc", 3, ERROR_MORE_DATA, 4},   {"abc", 4, ERROR_SUCCESS, 4},
+      {"abc", 100, ERROR_SUCCESS, 4},   {"long1023", 1024, ERROR_SUCCESS, 1024},
+      {"long1024", 1024, ERROR_MORE_DATA, 1025}, {"accent", 3, ERROR_SUCCESS, 3},
+      {"noNul", 4, ERROR_SUCCESS, 4},   {"embedded", 100, ERROR_SUCCESS, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> buf(c.buffer, 0xAA);
+    DWORD size = c.buffer;
+    EXPECT_EQ(RegQueryValueExA(k, c.name, nullptr, nullptr, buf.data(), &size), c.result) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+    if (c.result == ERROR_SUCCESS) {
+      EXPECT_EQ(buf[size - 1], 0) << c.name;
+    }
+  }
+  EXPECT_EQ(queryString(k, "noNul"), "xyz");
+  EXPECT_EQ(queryString(k, "embedded"), "ab");
+  uint8_t one[1];
+  EXPECT_EQ(RegQueryValueExA(k, "abc", nullptr, nullptr, one, nullptr), ERROR_INVALID_PARAMETER);
+  RegCloseKey(k);
+}
+
+TEST(Registry, KeepsQuotesBackslashesAndNonAsciiThroughTheFile) {
+  TempPrefix prefix;
+  struct Case { const char* name; const char* value; } cases[] = {
+      {"Path", "C:\\Program Files\\\"Q\"\\"},
+      {"Name \"x\" \\y", "v"},
+      {"Euro", "\u20AC 5 Zo\u00EB"},
+      {"Lines", "one\r\ntwo"},
+      {"Tab", "a\tb"},
+      {"Empty", ""},
+      {"Brackets", "[HKEY_CURRENT_USER\\x]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Esc", c.name, c.value),
+              ERROR_SUCCESS);
+  HKEY k = openKey(HKEY_CURRENT_USER, "Software\\Esc");
+  for (const auto& c : cases) EXPECT_EQ(queryString(k, c.name), c.value) << c.name;
+  RegCloseKey(k);
+
+  std::string file = readHostFile(prefix.root() / "user.reg");
+  EXPECT_EQ(file.rfind("REGEDIT4\r\n\r\n", 0), 0u);
+  for (const char* line : {
+           "\"Path\"=\"C:\\\\Program Files\\\\\\\"Q\\\"\\\\\"\r\n",
+           "\"Name \\\"x\\\" \\\\y\"=\"v\"\r\n",
+           "\"Euro\"=\"\x80 5 Zo\xEB\"\r\n",
+           "\"Lines\"=hex(1):6f,6e,65,0d,0a,74,77,6f,00\r\n",
+           "\"Empty\"=\"\"\r\n",
+       })
+    EXPECT_NE(file.find(line), std::string::npos) << line << "\nin\n" << file;
+  EXPECT_EQ(file.find("\xE2\x82\xAC"), std::string::npos) << "the file holds Windows-1252, not UTF-8";
+}
+
+TEST(Registry, WritesKeysSortedInRegeditForm) {
+  TempPrefix prefix;
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\b", "v", "1"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\b", "", "d"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regWriteDword(HKEY_CURRENT_USER, "Software\\A", "x", 42), ERROR_SUCCESS);
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\C"));
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\A\\z"));
+  const std::string expected =
+      "REGEDIT4\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software]\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\A]\r\n"
+      "\"x\"=dword:0000002a\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\A\\z]\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\b]\r\n"
+      "@=\"d\"\r\n"
+      "\"v\"=\"1\"\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\C]\r\n"
+      "\r\n";
+  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), expected);
+  EXPECT_EQ(platform::regExportHive(HKEY_CURRENT_USER), expected);
+  EXPECT_EQ(platform::regSubKeys(HKEY_CURRENT_USER, "Software"),
+            (std::vector<std::string>{"A", "b", "C"}));
+  EXPECT_FALSE(std::filesystem::exists(prefix.root() / "system.reg"));
+}
+
+// A hive as an administrator writes it by hand: LF and CR LF lines, comments, blanks around
+// "=", an unescaped backslash, continued hex lines, other roots, removals.
+constexpr std::string_view kHandWrittenSystemHive =
+    "REGEDIT4\n"
+    "\n"
+    "; serial ports of this workstation\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brightmoor\\SerialPorts]\n"
+    "\"COM1\"=\"/dev/ttyUSB0\"\n"
+    "\"COM2\" = \"/dev/ttyS1\"\r\n"
+    "\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Paylane]\n"
+    "\"IgnoreLibraryHandleParameter\"=dword:00000001\n"
+    "\"VERSION\"=\"4.2.1\"\n"
+    "\"Path\"=\"C:\\Paylane\\bin\"\n"
+    "\"Quoted\"=\"say \\\"hi\\\" \\\\o/\"\n"
+    "@=\"default\"\n"
+    "\"Blob\"=hex:01,02,\\\n"
+    "  03,ff\n"
+    "\"Expand\"=hex(2):25,54,45,4d,50,25,00\n"
+    "\"Gone\"=\"x\"\n"
+    "\"Gone\"=-\n"
+    "\"Broken\"=dword:xyz\n"
+    "\n"
+    "[HKEY_CLASSES_ROOT\\Keystrel.PINPad\\CLSID]\n"
+    "@=\"{2E46D751-3F49-4C71-858F-AF523BA2C899}\"\n"
+    "\n"
+    "[HKEY_USERS\\.DEFAULT\\Ignored]\n"
+    "\"x\"=\"y\"\n"
+    "\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+    "\"a\"=\"b\"\n"
+    "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+    "\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Paylane\\Names]\n"
+    "\"Owner\"=\"Zo\xEB \x80\"\n";
+
+TEST(Registry, ReadsAHiveWrittenByHand) {
+  TempPrefix prefix;
+  writeHostFile(prefix.root() / "system.reg", kHandWrittenSystemHive);
+
+  auto check = [&] {
+    const char* ports = "Software\\Brightmoor\\SerialPorts";
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, ports, "com1"), "/dev/ttyUSB0");
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, ports, "COM2"), "/dev/ttyS1");
+    const char* paylane = "SOFTWARE\\Paylane";
+    EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, paylane, "IgnoreLibraryHandleParameter"), 1u);
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "VERSION"), "4.2.1");
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Path"), "C:\\Paylane\\bin");
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Quoted"), "say \"hi\" \\o/");
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, ""), "default");
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Expand"), "%TEMP%");
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Gone"), std::nullopt);
+    EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, paylane, "Broken"), std::nullopt);
+    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane\\Names", "Owner"),
+              "Zo\u00EB \u20AC");
+    EXPECT_EQ(platform::regReadString(HKEY_CLASSES_ROOT, "Keystrel.PINPad\\CLSID", ""), kClsid);
+    EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Old"));
+    EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, ".DEFAULT"));
+
+    HKEY k = openKey(HKEY_LOCAL_MACHINE, paylane);
+    uint8_t blob[8];
+    DWORD type = 0, size = sizeof blob;
+    EXPECT_EQ(RegQueryValueExA(k, "Blob", nullptr, &type, blob, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(blob), size), "\x01\x02\x03\xff");
+    RegCloseKey(k);
+  };
+  check();
+
+  // A write keeps everything that was there, in the form this registry writes.
+  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "New", "1"),
+            ERROR_SUCCESS);
+  check();
+  std::string file = readHostFile(prefix.root() / "system.reg");
+  EXPECT_NE(file.find("\"Blob\"=hex:01,02,03,ff\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\"Expand\"=hex(2):25,54,45,4d,50,25,00\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Keystrel.PINPad\\CLSID]"),
+            std::string::npos)
+      << file;
+}
+
+TEST(Registry, ReadsAHiveSavedAsUtf8WithItsMark) {
+  TempPrefix prefix;
+  writeHostFile(prefix.root() / "user.reg",
+                "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"Owner\"=\"Zo\u00EB\"\n");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\X", "Owner"), "Zo\u00EB");
+}
+
+TEST(Registry, LeavesAFileThatIsNoHiveAlone) {
+  TempPrefix prefix;
+  const std::string junk = "this is not a hive\n[HKEY_CURRENT_USER\\Software]\n";
+  writeHostFile(prefix.root() / "user.reg", junk);
+  HKEY h = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &h), ERROR_BADDB);
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\X", "v", "1"), ERROR_BADDB);
+  EXPECT_EQ(platform::GetSetting("App", "Section", "Key", "dflt"), "dflt");
+  EXPECT_THROW(platform::SaveSetting("App", "Section", "Key", "v"), platform::Error);
+  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), junk);
+  // The other hive is not concerned.
+  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "Software\\X", "v", "1"), ERROR_SUCCESS);
+}
+
+TEST(Registry, ClassesRootIsMachineSoftwareClasses) {
+  TempPrefix prefix;
+  HKEY h = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "", nullptr, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
+
+  std::string clsKey = std::string("CLSID\\") + kClsid;
+  HKEY server = createKey(HKEY_CLASSES_ROOT, (clsKey + "\\InprocServer32").c_str());
+  EXPECT_EQ(setString(server, nullptr, "/opt/brightmoor/lib/libKeystrel.so"), ERROR_SUCCESS);
+  EXPECT_EQ(setString(server, "ThreadingModel", "Apartment"), ERROR_SUCCESS);
+  RegCloseKey(server);
+  EXPECT_EQ(platform::regWriteString(HKEY_CLASSES_ROOT, "Keystrel.PINPad\\CLSID", "", kClsid),
+            ERROR_SUCCESS);
+
+  std::string machinePath = "Software\\Classes\\" + clsKey + "\\InprocServer32";
+  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, machinePath, "ThreadingModel"), "Apartment");
+  EXPECT_EQ(platform::regSubKeys(HKEY_CLASSES_ROOT, ""),
+            (std::vector<std::string>{"CLSID", "Keystrel.PINPad"}));
+  std::string text = platform::regExportHive(HKEY_LOCAL_MACHINE);
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\" + clsKey + "\\InprocServer32]\r\n"
+                      "@=\"/opt/brightmoor/lib/libKeystrel.so\"\r\n"
+                      "\"ThreadingModel\"=\"Apartment\"\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(std::filesystem::exists(prefix.root() / "user.reg"));
+
+  // Unregistering twice succeeds as far as the caller cares; the second finds nothing.
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, clsKey.c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, clsKey.c_str()), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID\\" + std::string(kClsid)));
+  EXPECT_TRUE(platform::regKeyExists(HKEY_CLASSES_ROOT, "Keystrel.PINPad"));
+}
+
+TEST(Registry, ReadOnlyMachineHiveRefusesWritesOnly) {
+  TempPrefix prefix;
+  const char* pinPadKey = "SOFTWARE\\OLEforRetail\\ServiceOPOS\\PINPad\\Ing6XXX";
+  ASSERT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "4.2"),
+            ERROR_SUCCESS);
+  RegCloseKey(createKey(HKEY_LOCAL_MACHINE, pinPadKey));
+  const std::string before = readHostFile(prefix.root() / "system.reg");
+
+  auto refused = [&](const char* how) {
+    SCOPED_TRACE(how);
+    HKEY k = openKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", KEY_ALL_ACCESS);
+    EXPECT_EQ(queryString(k, "VERSION"), "4.2");
+    EXPECT_EQ(setString(k, "VERSION", "5"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(setDword(k, "UseFormFile", 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueA(k, "VERSION"), ERROR_ACCESS_DENIED);
+    RegCloseKey(k);
+
+    HKEY created = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\OLEforRetail\\ServiceOPOS\\LineDisplay\\Ing6XXX",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(created, nullptr);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Keystrel.PINPad", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &created, nullptr),
+              ERROR_ACCESS_DENIED);
+    DWORD disposition = 0;
+    RegCloseKey(createKey(HKEY_LOCAL_MACHINE, pinPadKey, &disposition));  // exists: opens
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, pinPadKey), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "6"),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(platform::systemErrorText(ERROR_ACCESS_DENIED), "Access is denied.");
+    // The user's hive is not concerned.
+    EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad", "x"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(readHostFile(prefix.root() / "system.reg"), before);
+  };
+
+  platform::setMachineHiveReadOnly(true);
+  refused("setMachineHiveReadOnly");
+  platform::setMachineHiveReadOnly(false);
+  setenv("KEL_HKLM_READONLY", "1", 1);
+  refused("KEL_HKLM_READONLY");
+  unsetenv("KEL_HKLM_READONLY");
+
+  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "5"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, pinPadKey), ERROR_SUCCESS);
+}
+
+TEST(Registry, HandlesFollowWindowsRules) {
+  TempPrefix prefix;
+  HKEY h = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x1234567), "", 0, KEY_READ, &h), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(nullptr, "x", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\Keystrel"));
+  for (const char* bad : {"\\Software", "Software\\\\Keystrel"})
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, bad, 0, KEY_READ, &h), ERROR_BAD_PATHNAME) << bad;
+  h = openKey(HKEY_CURRENT_USER, "Software\\Keystrel\\");
+  EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
+
+  // A key opened, or created, for reading refuses writes, as on Windows.
+  DWORD disposition = 0;
+  HKEY readOnly = createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\HHP TT8810", &disposition, KEY_READ);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  EXPECT_EQ(queryString(readOnly, "COM Port"), std::nullopt);
+  EXPECT_EQ(setString(readOnly, "COM Port", "2"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueA(readOnly, "COM Port"), ERROR_ACCESS_DENIED);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(readOnly, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_ACCESS_DENIED);
+  RegCloseKey(readOnly);
+
+  HKEY k = createKey(HKEY_CURRENT_USER, "Software\\Keystrel");
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  EXPECT_EQ(RegSetValueExA(k, "bin", 0, REG_BINARY, bytes, 4), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueExA(k, "short", 0, REG_DWORD, bytes, 3), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(setString(k, "two\nlines", "x"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyExA(k, "bad\rname", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_INVALID_PARAMETER);
+
+  // Each call reads the hive as it is now: a change by another program shows at once.
+  writeHostFile(prefix.root() / "user.reg",
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Keystrel]\r\n\"Pin Pad\"=\"Ingenico 6780\"\r\n");
+  EXPECT_EQ(queryString(k, "Pin Pad"), "Ingenico 6780");
+  RegCloseKey(k);
+}
+
+TEST(Registry, ConvenienceReadersCheckTheType) {
+  TempPrefix prefix;
+  const char* key = "Software\\Keystrel\\HHP TT8500\\SlideShowObjects";
+  EXPECT_EQ(platform::regWriteDword(HKEY_CURRENT_USER, key, "ID 1", 1), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, key, "Text", "12"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, key, "ID 1"), 1u);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, key, "ID 1"), std::nullopt);
+  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, key, "Text"), std::nullopt);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, key, "Missing"), std::nullopt);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\None", "Text"), std::nullopt);
+  EXPECT_TRUE(platform::regSubKeys(HKEY_CURRENT_USER, "Software\\None").empty());
+  EXPECT_EQ(platform::regSubKeys(HKEY_CURRENT_USER, "Software\\Keystrel"),
+            std::vector<std::string>{"HHP TT8500"});
+}
+
+TEST(Registry, SystemErrorTexts) {
+  struct Case { LONG code; const char* text; } cases[] = {
+      {2, "The system cannot find the file specified."},
+      {5, "Access is denied."},
+      {6, "The handle is invalid."},
+      {87, "The parameter is incorrect."},
+      {234, "More data is available."},
+      {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
+      {1009, "The configuration registry database is corrupt."},
+      {424242, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::systemErrorText(c.code), c.text) << c.code;
+}
+
+TEST(VbSettings, SaveSettingAndGetSetting) {
+  TempPrefix prefix;
+  EXPECT_EQ(platform::GetSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor", "0"), "0");
+  EXPECT_EQ(platform::GetSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor"), "");
+  platform::SaveSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor", "16711680");
+  platform::SaveSetting("Tresk", "Tresk\\Settings", "Directory", "07");
+  EXPECT_EQ(platform::GetSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor", "0"), "16711680");
+  EXPECT_EQ(platform::GetSetting("POSTERIS", "sendemail\\settings", "foregroundcolor"), "16711680");
+  EXPECT_EQ(platform::GetSetting("Tresk", "Tresk\\Settings", "Directory"), "07");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER,
+                                    "Software\\VB and VBA Program Settings\\Posteris\\SendEmail\\Settings",
+                                    "ForeGroundColor"),
+            "16711680");
+
+  long number = 0;
+  try {
+    platform::SaveSetting("", "Section", "Key", "v");
+  } catch (const platform::Error& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 5);
+}
+
+// Several programs share a hive: writes that overlap in time must all arrive.
+TEST(RegistryConcurrency, TwoProcessesWritingOneHiveLoseNothing) {
+  TempPrefix prefix;
+  const char* key = "Software\\Stress";
+  pid_t pids[2];
+  const char* names[2] = {"first-", "second-"};
+  for (int i = 0; i < 2; ++i) {
+    char* argv[] = {const_cast<char*>(KEL_REGISTRY_WRITER), const_cast<char*>(key),
+                    const_cast<char*>(names[i]), const_cast<char*>("500"), nullptr};
+    ASSERT_EQ(posix_spawn(&pids[i], KEL_REGISTRY_WRITER, nullptr, nullptr, argv, environ), 0);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, key).size(), 1000u);
+  for (const char* name : names)
+    for (int n = 1; n <= 500; ++n)
+      ASSERT_EQ(platform::regReadString(HKEY_CURRENT_USER, key, name + std::to_string(n)),
+                std::to_string(n))
+          << name << n;
+  // No temporary file is left behind.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(prefix.root()))
+    if (e.is_regular_file()) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+}
+
+TEST(RegistryConcurrency, ThreadsWritingOneHiveLoseNothing) {
+  TempPrefix prefix;
+  constexpr int kThreads = 4, kWrites = 100;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &failures] {
+      for (int n = 0; n < kWrites; ++n) {
+        HKEY k = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Threads", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &k, nullptr) != ERROR_SUCCESS ||
+            setString(k, ("t" + std::to_string(t) + "-" + std::to_string(n)).c_str(), "v") !=
+                ERROR_SUCCESS ||
+            RegCloseKey(k) != ERROR_SUCCESS)
+          ++failures[static_cast<size_t>(t)];
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "Software\\Threads").size(),
+            static_cast<size_t>(kThreads * kWrites));
+}
+
+}  // namespace
