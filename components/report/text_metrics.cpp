@@ -1,6 +1,8 @@
 #include "components/report/text_metrics.h"
 
+#include <QGuiApplication>
 #include <cmath>
+#include <stdexcept>
 
 namespace report {
 namespace {
@@ -15,6 +17,8 @@ QString withoutTrailingBlanks(QString s) {
 const TextMetrics::Face& TextMetrics::face(const Font& spec) {
   for (const auto& f : faces_)
     if (f->spec == spec) return *f;
+  // Fonts need the application object; without one Qt would crash.
+  if (!QGuiApplication::instance()) throw std::logic_error("the report engine needs a QApplication");
   QFont font(QString::fromStdString(spec.name));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * kTwipsPerPoint))));
   font.setBold(spec.bold);
