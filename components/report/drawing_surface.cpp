@@ -16,16 +16,16 @@ void DrawingSurface::setFontSize(double points) {
 }
 
 void DrawingSurface::drawText(const std::string& text, Twips x, Twips y) {
-  const auto& face = metrics_.face(font_);
+  auto& face = metrics_.face(font_);
   Twips lineY = y;
-  for (const QString& line : metrics_.lines(face, text, 0, false)) {
+  for (const auto& line : metrics_.lines(face, text, 0, false)) {
     TextItem t;
     t.x = x;
     t.y = lineY;
-    t.width = metrics_.width(face, line);
+    t.width = line.width;
     t.ascent = face.ascent;
     t.box = Rect{x, lineY, t.width, face.lineSpacing};
-    t.text = line.toStdString();
+    t.text = line.text.toStdString();
     t.font = face.font;
     t.color = color_;
     t.source = "canvas";

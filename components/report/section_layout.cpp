@@ -28,9 +28,10 @@ std::string shownText(const Control& c, const DataFields& fields) {
 }
 
 struct Placed {
-  const Control* control;
-  std::vector<QString> lines;
-  const TextMetrics::Face* face = nullptr;
+  const Control* control = nullptr;
+  std::vector<TextMetrics::Line> lines;
+  std::string text;
+  TextMetrics::Face* face = nullptr;
   Twips growth = 0;  // extra height of the control itself
   Twips shift = 0;   // how far growing controls above pushed it down
 };
@@ -61,11 +62,13 @@ SectionBlock SectionLayout::layout(const Section& section, const DataFields& fie
   for (int i = 0; i < section.count(); ++i) {
     const Control& c = section.control(i);
     if (!c.visible()) continue;
-    Placed p{&c, {}};
+    Placed p;
+    p.control = &c;
     if (isText(c)) {
       p.face = &metrics_.face(c.font());
       if (c.pageValue() == PageValue::None) {
-        p.lines = metrics_.lines(*p.face, shownText(c, fields), c.width(), c.wordWrap());
+        p.text = shownText(c, fields);
+        p.lines = metrics_.lines(*p.face, p.text, c.width(), c.wordWrap());
         const Twips needed = static_cast<Twips>(p.lines.size()) * p.face->lineSpacing;
         if (p.lines.size() > 1 && needed > c.height()) {
           if (c.canGrow()) {
@@ -101,7 +104,7 @@ SectionBlock SectionLayout::layout(const Section& section, const DataFields& fie
     block.height += extra;
   }
 
-  for (const Placed& p : placed) {
+  for (Placed& p : placed) {
     const Control& c = *p.control;
     const Rect box{c.left(), c.top() + p.shift, c.width(), c.height() + p.growth};
     if (c.backStyle() == BackStyle::Normal && c.kind() != ControlKind::Line && c.kind() != ControlKind::Shape) {
@@ -128,14 +131,14 @@ SectionBlock SectionLayout::layout(const Section& section, const DataFields& fie
           break;
         }
         Twips y = box.y;
-        for (const QString& line : p.lines) {
+        for (const auto& line : p.lines) {
           TextItem t;
-          t.width = metrics_.width(*p.face, line);
+          t.width = line.width;
           t.x = alignedX(box, t.width, c.alignment());
           t.y = y;
           t.ascent = p.face->ascent;
           t.box = box;
-          t.text = line.toStdString();
+          t.text = line.whole ? std::move(p.text) : line.text.toStdString();
           t.font = p.face->font;
           t.color = c.foreColor();
           t.source = c.name();

@@ -12,9 +12,11 @@ QString withoutTrailingBlanks(QString s) {
   return s;
 }
 
+constexpr size_t kWidthsKept = 8192;
+
 }  // namespace
 
-const TextMetrics::Face& TextMetrics::face(const Font& spec) {
+TextMetrics::Face& TextMetrics::face(const Font& spec) {
   for (const auto& f : faces_)
     if (f->spec == spec) return *f;
   // Fonts need the application object; without one Qt would crash.
@@ -28,27 +30,43 @@ const TextMetrics::Face& TextMetrics::face(const Font& spec) {
   // Unhinted outlines: the same advances at every resolution.
   font.setHintingPreference(QFont::PreferNoHinting);
   QFontMetricsF metrics(font);
-  auto f = std::unique_ptr<Face>(new Face{spec, font, metrics, static_cast<Twips>(std::lround(metrics.ascent())),
-                                          static_cast<Twips>(std::lround(metrics.lineSpacing()))});
-  faces_.push_back(std::move(f));
+  faces_.push_back(std::unique_ptr<Face>(new Face{spec, font, metrics, static_cast<Twips>(std::lround(metrics.ascent())),
+                                                  static_cast<Twips>(std::lround(metrics.lineSpacing())), {}}));
   return *faces_.back();
 }
 
-Twips TextMetrics::width(const Face& face, const QString& text) const {
-  return static_cast<Twips>(std::ceil(face.metrics.horizontalAdvance(text)));
+Twips TextMetrics::width(Face& face, const QString& text) const {
+  auto it = face.widths.find(text);
+  if (it != face.widths.end()) return it->second;
+  if (face.widths.size() >= kWidthsKept) face.widths.clear();
+  const Twips w = static_cast<Twips>(std::ceil(face.metrics.horizontalAdvance(text)));
+  face.widths.emplace(text, w);
+  return w;
 }
 
-std::vector<QString> TextMetrics::lines(const Face& face, const std::string& text, Twips boxWidth, bool wordWrap) const {
-  std::vector<QString> out;
+std::vector<TextMetrics::Line> TextMetrics::lines(Face& face, const std::string& text, Twips boxWidth,
+                                                  bool wordWrap) const {
+  std::vector<Line> out;
   if (text.empty()) return out;
   QString all = QString::fromStdString(text);
+  const bool breaks = text.find_first_of("\r\n") != std::string::npos;
+  if (!breaks) {
+    const Twips w = width(face, all);
+    if (!wordWrap || w <= boxWidth) {
+      out.push_back({all, w, true});
+      return out;
+    }
+  }
   all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (all.endsWith(QLatin1Char('\n'))) all.chop(1);
-  const qreal limit = boxWidth + 0.5;
+  auto push = [&](QString line) {
+    const Twips w = width(face, line);
+    out.push_back({std::move(line), w, false});
+  };
   for (const QString& paragraph : all.split(QLatin1Char('\n'))) {
-    if (!wordWrap || face.metrics.horizontalAdvance(paragraph) <= limit) {
-      out.push_back(paragraph);
+    if (!wordWrap || width(face, paragraph) <= boxWidth) {
+      push(paragraph);
       continue;
     }
     // Greedy breaking at blanks; the blanks at a break are dropped.
@@ -61,32 +79,31 @@ std::vector<QString> TextMetrics::lines(const Face& face, const std::string& tex
       while (j < n && paragraph[j] == QLatin1Char(' ')) ++j;
       QString word = paragraph.mid(i, j - i);
       QString candidate = line + word;
-      if (face.metrics.horizontalAdvance(withoutTrailingBlanks(candidate)) <= limit || line.isEmpty()) {
-        if (line.isEmpty() && face.metrics.horizontalAdvance(withoutTrailingBlanks(word)) > limit) {
-          // A word wider than the box: as many characters as fit on each line.
-          QString rest = word;
-          while (!rest.isEmpty()) {
-            int k = 1;
-            while (k < rest.size() && face.metrics.horizontalAdvance(rest.left(k + 1)) <= limit) ++k;
-            QString piece = rest.left(k);
-            rest = rest.mid(k);
-            if (rest.trimmed().isEmpty()) {
-              line = piece;
-              rest.clear();
-            } else {
-              out.push_back(piece);
-            }
-          }
-        } else {
-          line = candidate;
-        }
+      if (width(face, withoutTrailingBlanks(candidate)) <= boxWidth) {
+        line = candidate;
+      } else if (!line.isEmpty()) {
+        push(withoutTrailingBlanks(line));
+        line.clear();
+        continue;  // the word again, on a new line
       } else {
-        out.push_back(withoutTrailingBlanks(line));
-        line = word;
+        // A word wider than the box: as many characters as fit on each line.
+        // The last piece keeps the word's blanks, so the next word stays apart from it.
+        QString rest = word;
+        for (;;) {
+          const QString piece = withoutTrailingBlanks(rest);
+          if (width(face, piece) <= boxWidth) {
+            line = rest;
+            break;
+          }
+          int k = 1;
+          while (k < piece.size() && width(face, piece.left(k + 1)) <= boxWidth) ++k;
+          push(piece.left(k));
+          rest = rest.mid(k);
+        }
       }
       i = j;
     }
-    out.push_back(withoutTrailingBlanks(line));
+    push(withoutTrailingBlanks(line));
   }
   return out;
 }

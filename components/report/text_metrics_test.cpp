@@ -10,13 +10,16 @@ using namespace report;
 
 std::vector<std::string> linesOf(TextMetrics& m, const std::string& text, Twips width, bool wrap = true) {
   std::vector<std::string> out;
-  for (const auto& l : m.lines(m.face(Font{}), text, width, wrap)) out.push_back(l.toStdString());
+  for (const auto& l : m.lines(m.face(Font{}), text, width, wrap)) {
+    EXPECT_EQ(l.width, m.width(m.face(Font{}), l.text));
+    out.push_back(l.text.toStdString());
+  }
   return out;
 }
 
 TEST(TextMetrics, ArialIsServedWithArialMetrics) {
   TextMetrics m;
-  const auto& face = m.face(Font{"Arial", 10});
+  auto& face = m.face(Font{"Arial", 10});
   EXPECT_EQ(QFontInfo(face.font).family(), "Liberation Sans");
   // Arial's advance of "0" is 0.556 em: 111 twips at 10 points.
   EXPECT_NEAR(face.metrics.horizontalAdvance("0000000000"), 1112, 3);
@@ -48,6 +51,11 @@ TEST(TextMetrics, LinesBreakAtLineEndsAndBlanks) {
     EXPECT_LE(m.width(m.face(Font{}), QString::fromStdString(l)), 1001);
   }
   EXPECT_EQ(joined, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  // The word after a cut word stays a word of its own.
+  std::string after;
+  for (const auto& l : linesOf(m, "ABCDEFGHIJKLMNOPQRSTUVWXYZ xy", 1000)) after += l + "|";
+  EXPECT_EQ(after.find("Zxy"), std::string::npos) << after;
+  EXPECT_EQ(after.substr(after.size() - 3), "xy|") << after;
 }
 
 }  // namespace
