@@ -65,7 +65,8 @@ int submitPrintJob(const std::string& queue, int copies, const std::string& titl
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
     throw error;
   }
-  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK) {
+  // Status codes up to 0x00FF are the successful ones.
+  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     platform::Error error = printerError("the document could not be sent to \"" + queue + "\"");
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
     throw error;

@@ -16,21 +16,21 @@ constexpr size_t kWidthsKept = 8192;
 
 }  // namespace
 
-TextMetrics::Face& TextMetrics::face(const Font& spec) {
+TextMetrics::Face& TextMetrics::face(const Font& requested) {
   for (const auto& f : faces_)
-    if (f->spec == spec) return *f;
+    if (f->requested == requested) return *f;
   // Fonts need the application object; without one Qt would crash.
   if (!QGuiApplication::instance()) throw std::logic_error("the report engine needs a QApplication");
-  QFont font(QString::fromStdString(spec.name));
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * kTwipsPerPoint))));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strikeout);
+  QFont font(QString::fromStdString(requested.name));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(requested.size * kTwipsPerPoint))));
+  font.setBold(requested.bold);
+  font.setItalic(requested.italic);
+  font.setUnderline(requested.underline);
+  font.setStrikeOut(requested.strikeout);
   // Unhinted outlines: the same advances at every resolution.
   font.setHintingPreference(QFont::PreferNoHinting);
   QFontMetricsF metrics(font);
-  faces_.push_back(std::unique_ptr<Face>(new Face{spec, font, metrics, static_cast<Twips>(std::lround(metrics.ascent())),
+  faces_.push_back(std::unique_ptr<Face>(new Face{requested, font, metrics, static_cast<Twips>(std::lround(metrics.ascent())),
                                                   static_cast<Twips>(std::lround(metrics.lineSpacing())), {}}));
   return *faces_.back();
 }

@@ -20,7 +20,7 @@ namespace report {
 class TextMetrics {
  public:
   struct Face {
-    Font spec;
+    Font requested;
     QFont font;
     QFontMetricsF metrics;
     Twips ascent;
