@@ -92,6 +92,17 @@ std::string pdfPageSize(const std::string& pdf) {
   return m.hasMatch() ? m.captured(1).toStdString() : std::string();
 }
 
+std::vector<PdfWord> pdfWords(const std::string& pdf, int page) {
+  const std::string html = runOnPdf(pdf, "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), "%FILE%", "-"});
+  std::vector<PdfWord> out;
+  QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  for (auto it = word.globalMatch(QString::fromStdString(html)); it.hasNext();) {
+    auto m = it.next();
+    out.push_back({m.captured(3).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble()});
+  }
+  return out;
+}
+
 bool PrivateCups::installed() {
   return access("/usr/sbin/cupsd", X_OK) == 0 || access("/usr/local/sbin/cupsd", X_OK) == 0;
 }

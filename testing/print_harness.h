@@ -38,6 +38,14 @@ int pdfPageCount(const std::string& pdf);
 std::string pdfText(const std::string& pdf, int page = 0);
 // The size of page 1 in points, as pdfinfo gives it ("612 x 792").
 std::string pdfPageSize(const std::string& pdf);
+// The words of one page (from 1) with the top left corner of each, in points from the page's
+// top left corner (pdftotext -bbox).
+struct PdfWord {
+  std::string text;
+  double x;
+  double y;
+};
+std::vector<PdfWord> pdfWords(const std::string& pdf, int page);
 
 class PrivateCups {
  public:

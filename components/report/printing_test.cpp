@@ -101,6 +101,15 @@ TEST_F(Printing, ACopyStampAppearsInThatCopysJobOnly) {
       EXPECT_FALSE(contains(text, names[1 - i])) << "job " << i << " page " << page;
       EXPECT_TRUE(contains(text, "INVOICE"));
     }
+    // The stamp sits at its point in the printable area, below the quarter-inch margins.
+    bool placed = false;
+    for (const auto& w : testing_support::pdfWords(copies[0], 2)) {
+      if (w.text != names[i].substr(0, names[i].find(' '))) continue;
+      placed = true;
+      EXPECT_NEAR(w.x, (360 + 10120) / 20.0, 1.0);
+      EXPECT_NEAR(w.y, (360 + 900) / 20.0, 2.0);
+    }
+    EXPECT_TRUE(placed);
   }
   const std::string exported = pdfText(prefix.readFile(pdf.FileName));
   EXPECT_TRUE(contains(exported, "Item 2"));
