@@ -13,6 +13,7 @@
 #include "platform/pumping_wait.h"
 #include "platform/serial_line.h"
 #include "sim/pty_device.h"
+#include "testing/temp_prefix.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class SerialPortTest : public testing::Test {
 };
 
 TEST(SerialDeviceForPort, EnvironmentOverrideElseTheDefaultDevice) {
+  testing_support::TempPrefix prefix;  // an empty registry
   unsetenv("KEL_SERIAL_COM1");
   unsetenv("KEL_SERIAL_COM12");
   EXPECT_EQ(platform::serialDeviceForPort(1), "/dev/ttyS0");
