@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/clock.h"
 #include "platform/registry.h"
 
 namespace platform {
@@ -41,7 +41,7 @@ constexpr std::size_t kReadChunk = 4096;
 // Above this many unread bytes the reader leaves further input in the device until the owner
 // reads; nothing is dropped.
 constexpr std::size_t kMaxBuffered = 1 << 20;
-constexpr uint32_t kWriteStallMs = 5000;
+constexpr long kWriteStallMs = 5000;
 
 Error makeError(long number, const std::string& text) { return Error(number, kSource, text); }
 
@@ -379,21 +379,23 @@ void SerialPort::PutString(std::string_view bytes) {
   const int dev = d_->fd;
   if (dev < 0) throw makeError(serial_error::NotOpen, d_->label() + " is not open");
   std::size_t done = 0;
-  uint32_t lastProgress = tickCount();
+  // An input/output limit in real time, whatever pace a test gives the tick.
+  auto lastProgress = std::chrono::steady_clock::now();
   while (done < bytes.size()) {
     ssize_t n = ::write(dev, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      lastProgress = tickCount();
+      lastProgress = std::chrono::steady_clock::now();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      uint32_t waited = tickCount() - lastProgress;
+      auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - lastProgress).count();
       if (waited >= kWriteStallMs)
         throw makeError(serial_error::Timeout, d_->label() + ": the device does not take the data");
       pollfd p{dev, POLLOUT, 0};
-      ::poll(&p, 1, static_cast<int>(std::min<uint32_t>(kWriteStallMs - waited, 100)));
+      ::poll(&p, 1, static_cast<int>(std::min<long>(kWriteStallMs - waited, 100)));
       if (!(p.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
       errno = EIO;
     }

@@ -289,6 +289,17 @@ TEST_F(SerialPortTest, UnpluggedDeviceIsAPortErrorAndThePortOpensAgainWhenItIsBa
   ASSERT_TRUE(waitFor([&] { return port.CharReady() == 2; }));
 }
 
+// A device that takes nothing more (the pad's side never reads) ends a write with an error within
+// the write limit instead of hanging the caller.
+TEST_F(SerialPortTest, AWriteThatMakesNoProgressFails) {
+  port.SetComNumber(kCom);
+  port.SetOpen(true);
+  std::string big(4 << 20, 'x');
+  errorOf([&] { port.PutString(big); }, serial_error::Timeout);
+  EXPECT_FALSE(port.LastError());  // the line itself is still up
+  pty.receiveAvailable();
+}
+
 TEST_F(SerialPortTest, ThePortIsExclusive) {
   SerialPort second;
   port.SetComNumber(kCom);
