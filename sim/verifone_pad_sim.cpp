@@ -287,7 +287,8 @@ void VeriFonePadSim::setMaxResends(int count) {
 }
 
 VeriFonePadSim::Clock::time_point VeriFonePadSim::sendBase() const {
-  if (replyBase_ && std::this_thread::get_id() == thread_.get_id()) return *replyBase_;
+  // replyBase_ belongs to the pad's thread: look at it only there.
+  if (std::this_thread::get_id() == thread_.get_id() && replyBase_) return *replyBase_;
   return Clock::now();
 }
 
