@@ -49,8 +49,8 @@ namespace platform::com {
 // What a member that failed reports through Invoke.
 struct ExcepInfo {
   HRESULT scode = S_OK;  // the member's own failure code
-  std::string source;
-  std::string description;
+  std::string source{};
+  std::string description{};
 };
 
 }  // namespace platform::com
@@ -75,9 +75,9 @@ namespace platform::com {
 enum class ParamDir { In, Out, InOut, RetVal };
 
 struct Param {
-  std::string name;
+  std::string name{};
   ParamDir dir = ParamDir::In;
-  std::optional<Variant> defaultValue;  // an optional in argument's value when it is left out
+  std::optional<Variant> defaultValue{};  // an optional in argument's value when it is left out
 };
 inline Param in(std::string name) { return {std::move(name), ParamDir::In, {}}; }
 inline Param optionalIn(std::string name, Variant defaultValue) {

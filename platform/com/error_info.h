@@ -13,9 +13,9 @@
 namespace platform::com {
 
 struct ErrorInfo {
-  std::string source;       // who raised it: usually the class's ProgID
-  std::string description;  // the message the caller shows
-  IID iid{};                // the interface whose member failed (GUID_NULL when unknown)
+  std::string source{};       // who raised it: usually the class's ProgID
+  std::string description{};  // the message the caller shows
+  IID iid{};                  // the interface whose member failed (GUID_NULL when unknown)
 
   friend bool operator==(const ErrorInfo&, const ErrorInfo&) = default;
 };

@@ -34,40 +34,40 @@
 namespace platform::com {
 
 struct ClassRegistration {
-  CLSID clsid;
-  std::string description;
-  std::string progId;                    // empty: none
-  std::string versionIndependentProgId;  // empty: none
+  CLSID clsid{};
+  std::string description{};
+  std::string progId{};                    // empty: none
+  std::string versionIndependentProgId{};  // empty: none
   std::string threadingModel = "Apartment";
-  std::optional<GUID> typeLib;
-  std::string version;  // "1.0": the class key's Version; empty: none
+  std::optional<GUID> typeLib{};
+  std::string version{};  // "1.0": the class key's Version; empty: none
   // ActiveX control entries.
   bool control = false;
   uint32_t miscStatus = 0;
 };
 
 struct CoClass {
-  ClassRegistration registration;
+  ClassRegistration registration{};
   IClassFactory* factory = nullptr;  // a static ClassFactory<T> of the server
 };
 
 struct TypeLibRegistration {
-  GUID libid;
-  std::string version;  // "1.0"
-  std::string helpText;
+  GUID libid{};
+  std::string version{};  // "1.0"
+  std::string helpText{};
 };
 
 struct ServerDeclaration {
-  std::vector<CoClass> classes;
-  std::optional<TypeLibRegistration> typeLib;
+  std::vector<CoClass> classes{};
+  std::optional<TypeLibRegistration> typeLib{};
 };
 
 // One registry entry under HKEY_CLASSES_ROOT: `value` of value `name` ("" for the key's
 // default value) of key `key`; no value: the key alone.
 struct RegistryEntry {
-  std::string key;
-  std::string name;
-  std::optional<std::string> value;
+  std::string key{};
+  std::string name{};
+  std::optional<std::string> value{};
 
   friend bool operator==(const RegistryEntry&, const RegistryEntry&) = default;
 };
