@@ -220,8 +220,8 @@ HRESULT ProgIDFromCLSID(const CLSID& clsid, std::string* progId) {
   if (!progId) return E_POINTER;
   progId->clear();
   std::string value;
-  LONG st = platform::com::readClassesValue("CLSID\\" + platform::com::formatGuid(clsid) + "\\ProgID",
-                                            nullptr, value);
+  const std::string key = "CLSID\\" + platform::com::formatGuid(clsid) + "\\ProgID";
+  LONG st = platform::com::readClassesValue(key, nullptr, value);
   if (st != ERROR_SUCCESS) return platform::com::registryFailure(st, REGDB_E_CLASSNOTREG);
   if (value.empty()) return REGDB_E_CLASSNOTREG;
   *progId = value;

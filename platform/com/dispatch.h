@@ -304,7 +304,8 @@ class DispatchTable {
     for (size_t a = 0; a < members_.size(); ++a)
       for (size_t b = a + 1; b < members_.size(); ++b) {
         const auto &x = members_[a], &y = members_[b];
-        if (x.id == y.id && x.kind == y.kind) detail::badTable(y.name, "DISPID and kind used twice");
+        if (x.id == y.id && x.kind == y.kind)
+          detail::badTable(y.name, "DISPID and kind used twice");
         if (x.id == y.id && x.name != y.name) detail::badTable(y.name, "DISPID used by " + x.name);
         if (x.id != y.id && detail::equalsName(x.name, y.name))
           detail::badTable(y.name, "name has two DISPIDs");

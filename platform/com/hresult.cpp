@@ -14,8 +14,10 @@ std::string hresultText(HRESULT hr) {
     case E_NOINTERFACE: return "No such interface supported";
     case E_POINTER: return "Invalid pointer";
     case E_FAIL: return "Unspecified error";
-    case E_OUTOFMEMORY: return "Not enough memory resources are available to complete this operation.";
-    case CLASS_E_NOAGGREGATION: return "Class does not support aggregation (or class object is remote)";
+    case E_OUTOFMEMORY:
+      return "Not enough memory resources are available to complete this operation.";
+    case CLASS_E_NOAGGREGATION:
+      return "Class does not support aggregation (or class object is remote)";
     case CLASS_E_CLASSNOTAVAILABLE: return "ClassFactory cannot supply requested class";
     case REGDB_E_READREGDB: return "Could not read key from registry";
     case REGDB_E_WRITEREGDB: return "Could not write key to registry";

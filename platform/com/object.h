@@ -65,10 +65,12 @@ class ComObject : public Interfaces... {
  private:
   using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
 
-  static_assert(((std::is_same_v<Interfaces, IUnknown> || Interfaces::iid != IUnknown::iid) && ...),
-                "an interface must declare its own iid");
-  static_assert(((std::is_same_v<Interfaces, IDispatch> || Interfaces::iid != IDispatch::iid) && ...),
-                "an interface must declare its own iid");
+  static_assert(
+      ((std::is_same_v<Interfaces, IUnknown> || Interfaces::iid != IUnknown::iid) && ...),
+      "an interface must declare its own iid");
+  static_assert(
+      ((std::is_same_v<Interfaces, IDispatch> || Interfaces::iid != IDispatch::iid) && ...),
+      "an interface must declare its own iid");
 
   void* find(const IID& id) {
     void* p = nullptr;
