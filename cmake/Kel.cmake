@@ -46,3 +46,20 @@ function(kel_program name)
     add_dependencies(${lower}_app_tests ${name})
   endif()
 endfunction()
+
+# kel_com_server(<target> [EXPORTS names...]): makes <target> (a SHARED or MODULE library) an
+# in-process COM server: it links the COM runtime and exports only the four COM entry points,
+# the runtime's KelComAttach and the extern "C" names listed. Everything else stays inside
+# the library, so its copies of the static libraries never bind to another module's, and
+# dlclose really unloads it.
+function(kel_com_server target)
+  cmake_parse_arguments(K "" "" "EXPORTS" ${ARGN})
+  set(names DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer KelComAttach
+            ${K_EXPORTS})
+  list(JOIN names ";\n    " lines)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.map)
+  file(WRITE ${map} "{\n  global:\n    ${lines};\n  local:\n    *;\n};\n")
+  target_link_libraries(${target} PRIVATE kel_com)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

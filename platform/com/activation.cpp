@@ -1,0 +1,231 @@
+#include "platform/com/activation.h"
+
+#include <dlfcn.h>
+
+#include <cctype>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/com/error_info.h"
+#include "platform/com/server.h"
+#include "platform/com/services.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace platform::com {
+
+namespace {
+
+struct Library {
+  void* handle = nullptr;
+  DllGetClassObjectFn getClassObject = nullptr;
+  DllCanUnloadNowFn canUnloadNow = nullptr;
+};
+
+// The libraries this copy of the runtime loaded, by host path. Recursive: a server may create
+// objects of other servers while it is being asked for a class.
+std::recursive_mutex g_mutex;
+std::map<std::string, Library>& libraries() {
+  static std::map<std::string, Library> table;
+  return table;
+}
+
+// A value below HKEY_CLASSES_ROOT: ERROR_FILE_NOT_FOUND when the key or value is missing.
+LONG readClassesValue(const std::string& key, const char* name, std::string& out) {
+  HKEY h = nullptr;
+  if (LONG st = RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h)) return st;
+  DWORD type = 0, size = 0;
+  LONG st = RegQueryValueExA(h, name, nullptr, &type, nullptr, &size);
+  if (st == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ) st = ERROR_FILE_NOT_FOUND;
+  if (st == ERROR_SUCCESS) {
+    std::string buf(size, '\0');
+    st = RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<uint8_t*>(buf.data()), &size);
+    if (st == ERROR_SUCCESS) {
+      buf.resize(buf.find('\0') == std::string::npos ? size : buf.find('\0'));
+      out = platform::ansiToUtf8(buf);
+    }
+  }
+  RegCloseKey(h);
+  return st;
+}
+
+HRESULT registryFailure(LONG st, HRESULT missing) {
+  return st == ERROR_FILE_NOT_FOUND ? missing : REGDB_E_READREGDB;
+}
+
+// The host path of an InprocServer32 value: an absolute host path as it stands, a Windows
+// path through the prefix. Nothing else: a bare name would let the library search path pick
+// the file.
+std::optional<std::string> libraryHostPath(std::string_view value) {
+  if (value.empty() || value.find('\0') != std::string_view::npos) return std::nullopt;
+  if (value.front() == '/') return std::string(value);
+  bool drive = value.size() >= 3 && std::isalpha(static_cast<unsigned char>(value[0])) &&
+               value[1] == ':' && value[2] == '\\';
+  bool unc = value.size() >= 2 && value[0] == '\\' && value[1] == '\\';
+  if (!drive && !unc) return std::nullopt;
+  auto host = platform::toHostPath(value);
+  if (!host) return std::nullopt;
+  return host->string();
+}
+
+// Loads a library (or finds it loaded) and hands it this process's services.
+HRESULT loadLibrary(const std::string& path, Library** out) {
+  auto& table = libraries();
+  if (auto it = table.find(path); it != table.end()) {
+    *out = &it->second;
+    return S_OK;
+  }
+  dlerror();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    return reportError(CO_E_DLLNOTFOUND, "COM", why ? why : hresultText(CO_E_DLLNOTFOUND));
+  }
+  Library lib;
+  lib.handle = handle;
+  lib.getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
+  lib.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"));
+  if (!lib.getClassObject) {
+    dlclose(handle);
+    return reportError(CO_E_ERRORINDLL, "COM", path + " has no DllGetClassObject");
+  }
+  if (auto attach = reinterpret_cast<decltype(&KelComAttach)>(dlsym(handle, "KelComAttach")))
+    attach(&detail::processServices());
+  *out = &table.emplace(path, lib).first->second;
+  return S_OK;
+}
+
+}  // namespace
+
+namespace detail {
+
+HRESULT localGetClassObject(const CLSID& clsid, const IID& id, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::string value;
+  LONG st = readClassesValue("CLSID\\" + formatGuid(clsid) + "\\InprocServer32", nullptr, value);
+  if (st != ERROR_SUCCESS) return registryFailure(st, REGDB_E_CLASSNOTREG);
+  if (value.empty()) return REGDB_E_CLASSNOTREG;
+  auto path = libraryHostPath(value);
+  if (!path)
+    return reportError(CO_E_DLLNOTFOUND, "COM",
+                       "InprocServer32 of " + formatGuid(clsid) + " is not an absolute path: " +
+                           value);
+  std::lock_guard lock(g_mutex);
+  Library* lib = nullptr;
+  if (HRESULT hr = loadLibrary(*path, &lib); FAILED(hr)) return hr;
+  return lib->getClassObject(clsid, id, out);
+}
+
+void localFreeUnusedLibraries() {
+  std::lock_guard lock(g_mutex);
+  auto& table = libraries();
+  // A library's answer may load or free others (re-entering here): walk a list of names.
+  std::vector<std::string> paths;
+  for (const auto& [path, lib] : table) paths.push_back(path);
+  for (const auto& path : paths) {
+    auto it = table.find(path);
+    if (it == table.end() || !it->second.canUnloadNow) continue;
+    if (it->second.canUnloadNow() != S_OK) continue;
+    void* handle = it->second.handle;
+    table.erase(it);
+    dlclose(handle);
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+HRESULT callServerExport(const std::filesystem::path& library, const char* name) {
+  const std::string path = std::filesystem::absolute(library).lexically_normal().string();
+  dlerror();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    return reportError(CO_E_DLLNOTFOUND, "COM", why ? why : hresultText(CO_E_DLLNOTFOUND));
+  }
+  HRESULT hr = CO_E_ERRORINDLL;
+  if (auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, name))) {
+    if (auto attach = reinterpret_cast<decltype(&KelComAttach)>(dlsym(handle, "KelComAttach")))
+      attach(&detail::processServices());
+    hr = fn();
+  } else {
+    reportError(hr, "COM", path + " has no " + name);
+  }
+  // The library stays loaded while the loaded-library table (or anyone else) holds it.
+  dlclose(handle);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT registerServerLibrary(const std::filesystem::path& library) {
+  return callServerExport(library, "DllRegisterServer");
+}
+
+HRESULT unregisterServerLibrary(const std::filesystem::path& library) {
+  return callServerExport(library, "DllUnregisterServer");
+}
+
+}  // namespace platform::com
+
+HRESULT CoGetClassObject(const CLSID& clsid, const IID& id, void** out) {
+  return platform::com::detail::processServices().getClassObject(clsid, id, out);
+}
+
+HRESULT CoCreateInstance(const CLSID& clsid, const IID& id, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  platform::com::ComPtr<IClassFactory> factory;
+  if (HRESULT hr = CoGetClassObject(clsid, IClassFactory::iid, factory.putVoid()); FAILED(hr))
+    return hr;
+  return factory->CreateInstance(nullptr, id, out);
+}
+
+HRESULT CoCreateInstance(std::string_view clsidOrProgId, const IID& id, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CLSID clsid;
+  if (!clsidOrProgId.empty() && clsidOrProgId.front() == '{') {
+    auto parsed = platform::com::parseGuid(clsidOrProgId);
+    if (!parsed) return CO_E_CLASSSTRING;
+    clsid = *parsed;
+  } else if (HRESULT hr = CLSIDFromProgID(clsidOrProgId, &clsid); FAILED(hr)) {
+    return hr;
+  }
+  return CoCreateInstance(clsid, id, out);
+}
+
+HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = GUID_NULL;
+  // A ProgID is one key name: a "\" would reach into other keys.
+  if (progId.empty() || progId.find('\\') != std::string_view::npos ||
+      progId.find('\0') != std::string_view::npos)
+    return CO_E_CLASSSTRING;
+  std::string value;
+  LONG st = platform::com::readClassesValue(std::string(progId) + "\\CLSID", nullptr, value);
+  if (st != ERROR_SUCCESS) return platform::com::registryFailure(st, CO_E_CLASSSTRING);
+  auto parsed = platform::com::parseGuid(value);
+  if (!parsed) return CO_E_CLASSSTRING;
+  *clsid = *parsed;
+  return S_OK;
+}
+
+HRESULT ProgIDFromCLSID(const CLSID& clsid, std::string* progId) {
+  if (!progId) return E_POINTER;
+  progId->clear();
+  std::string value;
+  const std::string key = "CLSID\\" + platform::com::formatGuid(clsid) + "\\ProgID";
+  LONG st = platform::com::readClassesValue(key, nullptr, value);
+  if (st != ERROR_SUCCESS) return platform::com::registryFailure(st, REGDB_E_CLASSNOTREG);
+  if (value.empty()) return REGDB_E_CLASSNOTREG;
+  *progId = value;
+  return S_OK;
+}
+
+void CoFreeUnusedLibraries() { platform::com::detail::processServices().freeUnusedLibraries(); }
