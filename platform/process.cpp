@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -29,6 +30,7 @@ namespace platform {
 namespace {
 std::mutex g_argsMutex;
 std::string g_tail;
+std::optional<std::vector<std::string>> g_words;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -97,12 +99,29 @@ bool waitForEnd(int pid, int timeoutMs) {
 
 void setCommandLine(int argc, char** argv) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
+  std::vector<std::string> words;
+  for (int i = 0; i < argc; ++i) {
+    words.emplace_back(argv[i]);
+    if (i == 0) continue;
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
   std::lock_guard lock(g_argsMutex);
   g_tail = tail;
+  g_words = std::move(words);
+}
+
+std::vector<std::string> commandLineWords() {
+  {
+    std::lock_guard lock(g_argsMutex);
+    if (g_words) return *g_words;
+  }
+  // A library inside a host that recorded nothing: the kernel's copy of the arguments, each
+  // ended by a NUL.
+  std::vector<std::string> words;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+  return words;
 }
 
 std::string commandLineTail() {
@@ -171,6 +190,32 @@ int runProcess(std::string_view commandLine) {
   auto pid = startProcess(commandLine);
   if (!pid) return -1;
   return *waitProcess(*pid);
+}
+
+bool shellOpenDocument(std::string_view winPath) {
+  auto host = toHostPath(winPath);
+  if (!host) return false;
+  std::error_code ec;
+  fs::path programFolder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+
+  // A shell starts the opener in the background and ends at once, so the opener belongs to
+  // nobody here (no zombie, no thread left waiting in a library that may be unloaded).
+  std::string shell = "/bin/sh", dashC = "-c", name = "sh", file = host->string();
+  std::string script =
+      "command -v xdg-open >/dev/null 2>&1 || exit 127; "
+      "xdg-open \"$1\" </dev/null >/dev/null 2>&1 &";
+  std::vector<char*> argv{shell.data(), dashC.data(), script.data(), name.data(), file.data(),
+                          nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!ec && !programFolder.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, programFolder.c_str());
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, shell.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  return waitBlocking(pid) == 0;
 }
 
 bool acquireSingleInstance(std::string_view name) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -11,6 +12,9 @@ namespace platform {
 void setCommandLine(int argc, char** argv);
 // VB's Command$: the command line after the program name ("" when none).
 std::string commandLineTail();
+// The words of this process's command line, the program first: those recorded by
+// setCommandLine, else the process's own arguments (a library loaded by an outside host).
+std::vector<std::string> commandLineWords();
 
 // Splits a Windows command line into its program (in double quotes, or up to the first blank)
 // and the raw tail after the blank that separates them. Leading blanks are skipped.
@@ -32,6 +36,11 @@ std::optional<int> startProcess(std::string_view commandLine);
 std::optional<int> waitProcess(int pid, int timeoutMs = -1);
 // Starts and waits without limit: the exit code, or -1 when the program cannot start.
 int runProcess(std::string_view commandLine);
+
+// The shell's default action on a file: opens it with the desktop's default application
+// (xdg-open), without waiting, in the folder of the running program. True when the opener
+// started; what it then does is not followed.
+bool shellOpenDocument(std::string_view winPath);
 
 // One instance per user session and prefix: true for the first holder of `name` (compared
 // without regard to case), until the process ends. The holder asking again gets true. The lock

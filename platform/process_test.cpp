@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "testing/temp_prefix.h"
@@ -124,6 +125,66 @@ TEST_F(Processes, SingleInstancePerNameAndPrefix) {
   fs::create_directories(other.root() / "drives" / "c" / "KEL");
   fs::create_symlink(KEL_PROCESS_HELPER, other.root() / "drives" / "c" / "KEL" / "Helper");
   EXPECT_EQ(runProcess("C:\\KEL\\Helper.exe lock:Tresk"), 0);
+}
+
+TEST(CommandLine, WordsAreTheRecordedArguments) {
+  std::vector<std::string> saved = commandLineWords();
+  ASSERT_FALSE(saved.empty());  // the test main recorded its own
+  std::vector<std::string> words{"/opt/host/Host", "/StayOnTop:1", "two words"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  setCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(commandLineWords(), words);
+  EXPECT_EQ(commandLineTail(), "/StayOnTop:1 two words");
+
+  std::vector<char*> back;
+  for (auto& w : saved) back.push_back(w.data());
+  setCommandLine(static_cast<int>(back.size()), back.data());
+}
+
+// A stand-in for the desktop's opener, first on PATH: it records its argument and its folder.
+class ShellOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path bin = p.root() / "bin";
+    fs::create_directories(bin);
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$1\" \"$(pwd)\" > \"" << (p.root() / "opened.tmp").string()
+           << "\"\nmv \"" << (p.root() / "opened.tmp").string() << "\" \"" << (p.root() / "opened").string()
+           << "\"\n";
+    script.close();
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+
+  // The opener's record, once it has run (it runs in the background).
+  std::vector<std::string> opened() {
+    for (int i = 0; i < 3000 && !fs::exists(p.root() / "opened"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> lines;
+    std::ifstream in(p.root() / "opened");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  TempPrefix p;
+  std::string oldPath_;
+};
+
+TEST_F(ShellOpen, HandsTheHostPathToTheOpenerInTheProgramFolder) {
+  p.writeFile("C:\\ProgramData\\Logo Files\\Logo.bmp", "BM");
+  ASSERT_TRUE(shellOpenDocument("c:\\programdata\\logo files\\LOGO.BMP"));
+  auto lines = opened();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (p.root() / "drives" / "c" / "ProgramData" / "Logo Files" / "Logo.bmp").string());
+  EXPECT_EQ(lines[1], fs::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+TEST_F(ShellOpen, WithoutAnOpenerNothingStarts) {
+  setenv("PATH", (p.root() / "empty").string().c_str(), 1);
+  EXPECT_FALSE(shellOpenDocument("C:\\ProgramData\\x.bmp"));
 }
 
 }  // namespace

@@ -165,6 +165,13 @@ std::string ansiToUtf8(std::string_view ansi) {
   return out;
 }
 
+std::string codePointsToUtf8(std::u32string_view codePoints) {
+  std::string out;
+  out.reserve(codePoints.size());
+  for (char32_t cp : codePoints) appendUtf8(out, cp);
+  return out;
+}
+
 std::u32string utf8ToCodePoints(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());

@@ -14,6 +14,8 @@ std::string utf8ToAnsi(std::string_view utf8);
 // UTF-8 decoded to code points; a malformed sequence gives kNoCharacter (U+FFFD).
 constexpr char32_t kNoCharacter = 0xFFFD;
 std::u32string utf8ToCodePoints(std::string_view utf8);
+// Code points back to UTF-8.
+std::string codePointsToUtf8(std::u32string_view codePoints);
 
 // Letter case without regard to locale (ASCII letters only, as the file formats use).
 std::string toUpper(std::string_view s);

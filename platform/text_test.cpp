@@ -50,6 +50,14 @@ TEST(Cp1252, ConvertsTheSpecialRangeAndReplacesWhatItCannotHold) {
   for (const auto& c : toAnsi) EXPECT_EQ(platform::utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
 }
 
+TEST(CodePoints, RoundTripThroughUtf8) {
+  for (std::string text : {"", "plain", "caf\u00e9 \u20AC5", "\U0001F600!", "\u0800\u07FF\u007F"}) {
+    std::u32string cps = platform::utf8ToCodePoints(text);
+    EXPECT_EQ(platform::codePointsToUtf8(cps), text) << text;
+  }
+  EXPECT_EQ(platform::utf8ToCodePoints("caf\u00e9").size(), 4u);
+}
+
 TEST(VbVal, ReadsTheLeadingNumber) {
   struct Case { const char* in; double out; } cases[] = {
       {"  12abc", 12},   {"&H1F", 31},      {"1,234", 1},      {"", 0},

@@ -1,10 +1,40 @@
 #include "pinpad/core/device_types.h"
 
 #include <array>
-#include <utility>
+#include <iterator>
 
-namespace keystrel {
+namespace pinpad {
 namespace {
+
+struct DeviceName {
+  DeviceType type;
+  std::string_view name;
+};
+
+constexpr DeviceName kDeviceDisplayNames[] = {
+    {kNoDeviceConfigured, "No Device Configured"},
+    {kVeriFonePINPad1000, "VeriFone PINPad 1000"},
+    {kWelchAllynHHP3100, "WelchAllyn HHP 3100"},
+    {kWelchAllynHHP1500, "WelchAllyn HHP 1500"},
+    {kHHPTT8810, "HHP TT8810"},
+    {kVeriFoneSC5000, "VeriFone SC 5000 (Canadian Debit)"},
+    {kHHPTT8500, "HHP TT8500"},
+    {kHHPTT8501, "HHP TT8501"},
+    {kIngenico6780, "Ingenico 6780"},
+    {kIngenico6550, "Ingenico 6550"},
+    {kIngenico3070, "Ingenico 3070"},
+    {kVeriFoneVx810, "VeriFone Vx 810 (Canadian Debit)"},
+    {kVeriFoneMx850, "VeriFone Mx 850"},
+    {kVeriFoneMx870, "VeriFone Mx 870"},
+    {kVeriFoneMx830, "VeriFone Mx 830"},
+    {kVeriFoneMx880, "VeriFone Mx 880"},
+    {kVeriFoneMx860, "VeriFone Mx 860"},
+    {kMagTekIPADSC, "MagTek IPAD SC"},
+    {kVeriFoneVx820, "VeriFone Vx 820 (Canadian Debit)"},
+    {kMagTekDynaProSC, "MagTek DynaPro SC"},
+    {kIngenicoISC250, "Ingenico iSC250"},
+    {kIngenicoIPP320, "Ingenico iPP320 (US)"},
+};
 
 constexpr std::array<const char*, 20> kResultTexts = {
     "Success",
@@ -29,36 +59,17 @@ constexpr std::array<const char*, 20> kResultTexts = {
     "Card Blocked",
 };
 
-constexpr std::pair<int32_t, const char*> kDeviceDisplayNames[] = {
-    {0, "No Device Configured"},
-    {1, "VeriFone PINPad 1000"},
-    {2, "WelchAllyn HHP 3100"},
-    {3, "WelchAllyn HHP 1500"},
-    {4, "HHP TT8810"},
-    {5, "VeriFone SC 5000 (Canadian Debit)"},
-    {6, "HHP TT8500"},
-    {7, "HHP TT8501"},
-    {8, "Ingenico 6780"},
-    {9, "Ingenico 6550"},
-    {10, "Ingenico 3070"},
-    {11, "VeriFone Vx 810 (Canadian Debit)"},
-    {13, "VeriFone Mx 850"},
-    {14, "VeriFone Mx 870"},
-    {15, "VeriFone Mx 830"},
-    {16, "VeriFone Mx 880"},
-    {17, "VeriFone Mx 860"},
-    {18, "MagTek IPAD SC"},
-    {19, "VeriFone Vx 820 (Canadian Debit)"},
-    {23, "MagTek DynaPro SC"},
-    {24, "Ingenico iSC250"},
-    {25, "Ingenico iPP320 (US)"},
-};
-
-constexpr int32_t kAllTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 23, 24, 25};
-
 constexpr const char* kIngenicoFormFiles[] = {
     "Logo.icg",     "YesNo.icg",    "DebOrCrd.icg", "Swipe.icg",    "Sign.icg",     "SlideSh1.icg",
     "SlideSh2.icg", "SlideSh3.icg", "SlideSh4.icg", "SlideSh5.icg", "PIN.icg",
+};
+
+constexpr DeviceType kAllTypes[] = {
+    kNoDeviceConfigured, kVeriFonePINPad1000, kWelchAllynHHP3100, kWelchAllynHHP1500, kHHPTT8810,
+    kVeriFoneSC5000,     kHHPTT8500,          kHHPTT8501,         kIngenico6780,      kIngenico6550,
+    kIngenico3070,       kVeriFoneVx810,      kVeriFoneMx850,     kVeriFoneMx870,     kVeriFoneMx830,
+    kVeriFoneMx880,      kVeriFoneMx860,      kMagTekIPADSC,      kVeriFoneVx820,     kMagTekDynaProSC,
+    kIngenicoISC250,     kIngenicoIPP320,
 };
 
 }  // namespace
@@ -68,19 +79,7 @@ std::string TranResultText(int32_t code) {
   return "Unknown error code:  " + std::to_string(code);
 }
 
-std::optional<std::string> DeviceDisplayName(int32_t type) {
-  for (const auto& [code, name] : kDeviceDisplayNames)
-    if (code == type) return std::string(name);
-  return std::nullopt;
-}
-
-int32_t DeviceTypeFromName(std::string_view name) {
-  for (const auto& [code, display] : kDeviceDisplayNames)
-    if (name == display) return code;
-  return dtNone;
-}
-
-const int32_t* AllDeviceTypes(size_t* count) {
+const DeviceType* AllDeviceTypes(size_t* count) {
   *count = std::size(kAllTypes);
   return kAllTypes;
 }
@@ -95,4 +94,16 @@ std::string IngenicoFormFile(int number) {
   return kIngenicoFormFiles[number - 1];
 }
 
-}  // namespace keystrel
+std::string_view DeviceDisplayName(int32_t type) {
+  for (const auto& d : kDeviceDisplayNames)
+    if (d.type == type) return d.name;
+  return {};
+}
+
+DeviceType DeviceTypeFromDisplayName(std::string_view name) {
+  for (const auto& d : kDeviceDisplayNames)
+    if (d.name == name) return d.type;
+  return kNoDeviceConfigured;
+}
+
+}  // namespace pinpad

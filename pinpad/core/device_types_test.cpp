@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace keystrel;
+using namespace pinpad;
 
 TEST(TranResult, TextsAndUnknownCodes) {
   EXPECT_EQ(TranResultText(0), "Success");
@@ -15,20 +15,20 @@ TEST(TranResult, TextsAndUnknownCodes) {
 }
 
 TEST(DeviceType, ExactNamesOnlyAndEveryTypeOnExactlyOnePath) {
-  EXPECT_EQ(DeviceTypeFromName("VeriFone Mx 860"), 17);
-  EXPECT_EQ(DeviceTypeFromName("verifone mx 860"), 0);
-  EXPECT_EQ(DeviceTypeFromName("VeriFone Mx 860 "), 0);
-  EXPECT_EQ(DeviceTypeFromName("Ingenico iPP320 (US)"), 25);
-  EXPECT_FALSE(DeviceDisplayName(12));
-  EXPECT_EQ(*DeviceDisplayName(5), "VeriFone SC 5000 (Canadian Debit)");
+  EXPECT_EQ(DeviceTypeFromDisplayName("VeriFone Mx 860"), 17);
+  EXPECT_EQ(DeviceTypeFromDisplayName("verifone mx 860"), 0);
+  EXPECT_EQ(DeviceTypeFromDisplayName("VeriFone Mx 860 "), 0);
+  EXPECT_EQ(DeviceTypeFromDisplayName("Ingenico iPP320 (US)"), 25);
+  EXPECT_EQ(DeviceDisplayName(12), "");
+  EXPECT_EQ(DeviceDisplayName(5), "VeriFone SC 5000 (Canadian Debit)");
 
   size_t n = 0;
-  const int32_t* all = AllDeviceTypes(&n);
+  const DeviceType* all = AllDeviceTypes(&n);
   EXPECT_EQ(n, 22u);
   int generic = 0;
   for (size_t i = 0; i < n; ++i) {
     int32_t t = all[i];
-    EXPECT_EQ(DeviceTypeFromName(*DeviceDisplayName(t)), t);
+    EXPECT_EQ(DeviceTypeFromDisplayName(DeviceDisplayName(t)), t);
     int paths = IsSecondGenerationType(t) + IsStatusWindowType(t) + IsFamilyType(t);
     EXPECT_EQ(paths, t == 0 ? 0 : 1) << t;
     generic += IsGenericType(t);

@@ -1,10 +1,10 @@
 #include "pinpad/core/library_state.h"
 
-namespace keystrel {
+namespace pinpad {
 
 LibraryState& Library() {
   static LibraryState state;
   return state;
 }
 
-}  // namespace keystrel
+}  // namespace pinpad

@@ -7,7 +7,7 @@
 #include "pinpad/core/pinpad_device.h"
 #include "platform/window_handles.h"
 
-namespace keystrel {
+namespace pinpad {
 
 struct LibraryState {
   std::unique_ptr<TPINPad> CurrentPINPad;  // exists only for a generic device type
@@ -18,4 +18,4 @@ struct LibraryState {
 
 LibraryState& Library();
 
-}  // namespace keystrel
+}  // namespace pinpad

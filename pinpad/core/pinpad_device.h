@@ -9,7 +9,7 @@
 #include "pinpad/core/device_types.h"
 #include "platform/window_handles.h"
 
-namespace keystrel {
+namespace pinpad {
 
 class TfrmPINPadStatus;
 
@@ -111,4 +111,4 @@ class TPINPad {
   void ShowFleetStatus();
 };
 
-}  // namespace keystrel
+}  // namespace pinpad
