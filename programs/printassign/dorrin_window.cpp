@@ -76,6 +76,7 @@ DorrinWindow::DorrinWindow(QStringList printers, QWidget* parent)
     g_->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
   }
   g_->verticalHeader()->hide();
+  g_->verticalHeader()->setDefaultSectionSize(g_->fontMetrics().height() + 8);
   delegate_ = new AssignmentDelegate(this);
   g_->setItemDelegate(delegate_);
   g_->setEditTriggers(QAbstractItemView::AllEditTriggers);
