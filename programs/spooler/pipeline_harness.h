@@ -42,13 +42,22 @@ class PipelineHarness {
       std::ofstream(temp / "KelCatalog.ini")
           << "[Zennel]\r\nServer=SRV\r\nDirectory=KEL1\r\nCatalogShare=VOXHUB\r\n";
       testing_support::linkIntoKel(root, "Melvane", options_.printProgram);
-      fs::create_directories(root / "unc" / "SRV");
-      if (i == 0) {
-        for (const char* sub : {"in", "temp", "out", "reject"}) fs::create_directories(store(sub));
-      } else {
-        fs::create_directory_symlink(share(), root / "unc" / "SRV" / "VOXHUB");
-      }
     }
+    addShare("VOXHUB");
+    for (const char* sub : {"in", "temp", "out", "reject"}) fs::create_directories(store(sub));
+  }
+
+  // A share of the server that every workstation sees: a folder in the first prefix, a link to
+  // it in the others (a real print program also needs "KELLINK"). Returns its host folder.
+  std::filesystem::path addShare(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path folder = prefixes_.front()->root() / "unc" / "SRV" / name;
+    fs::create_directories(folder);
+    for (size_t i = 1; i < prefixes_.size(); ++i) {
+      fs::create_directories(prefixes_[i]->root() / "unc" / "SRV");
+      fs::create_directory_symlink(folder, prefixes_[i]->root() / "unc" / "SRV" / name);
+    }
+    return folder;
   }
   ~PipelineHarness() { stopSpoolers(); }
 

@@ -1,7 +1,8 @@
 // Two workstations serve one store folder with whatever print program is linked in as
 // "C:\KEL\Melvane": the fake print program by default, which succeeds, fails or is killed at
 // random, or the program named by $KEL_PIPELINE_PRINT_PROGRAM. Afterwards every request must
-// be in exactly one of "out\" and "reject\", and no request may have been printed twice.
+// be in exactly one of "out\" and "reject\", and no request may have been printed twice. The fake's
+// random outcomes come from a seed that the test prints; $KEL_PIPELINE_SEED repeats a run.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,7 +56,9 @@ std::string requestBody(const Request& r) {
 TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
   const char* other = std::getenv("KEL_PIPELINE_PRINT_PROGRAM");
   const bool fake = !other || !*other;
-  const unsigned seed = std::random_device{}();
+  const char* seedText = std::getenv("KEL_PIPELINE_SEED");  // to repeat a run
+  const unsigned seed = seedText && *seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                              : std::random_device{}();
 
   tresk_test::PipelineHarness::Options options;
   options.printProgram = fake ? fs::path(KEL_FAKE_PRINT) : fs::path(other);
