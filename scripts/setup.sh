@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libpugixml-dev libssl-dev libzint-dev libcups2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation2 poppler-utils locales
+  fonts-liberation2 poppler-utils locales zbar-tools
   cups cups-client cups-bsd
 )
 

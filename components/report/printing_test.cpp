@@ -1,0 +1,205 @@
+#include "components/report/printing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "components/report/pdf_export.h"
+#include "components/report/scripted_report.h"
+#include "platform/errors.h"
+#include "testing/print_harness.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+using namespace report;
+using testing_support::pdfPageCount;
+using testing_support::pdfText;
+using testing_support::PrivateCups;
+
+bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// Prints through a private scheduler whose queues "Invoices" and "Receipts" store their jobs.
+class Printing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+    cups_ = std::make_unique<PrivateCups>();
+    cups_->exportServer();
+    cups_->addQueue("Invoices");
+    cups_->addQueue("Receipts");
+  }
+
+  // Two pages, one row each.
+  static void build(ScriptedReport& r) {
+    r.pageHeader().setHeight(1200);
+    r.pageHeader().addLabel("Title", 0, 0, 4000, 270, "INVOICE");
+    r.detail().setHeight(300);
+    r.detail().addField("Row", 0, 0, 5000, 270, "Row");
+    r.fields().add("Row");
+    r.deliverRows(2, [&r](int i) { r.fields().set("Row", "Item " + std::to_string(i)); });
+    r.onFormat = [](Section& s) {
+      if (s.kind() == SectionKind::Detail) s.setNewPage(s.newPage() == NewPage::None ? NewPage::After : NewPage::None);
+    };
+  }
+
+  std::unique_ptr<PrivateCups> cups_;
+};
+
+TEST_F(Printing, CopiesArriveAsOneJobWithEveryPageOfEachCopy) {
+  ScriptedReport r;
+  build(r);
+  r.run();
+  ASSERT_EQ(r.pages().count(), 2);
+  r.printer().setDeviceName("invoices");  // queue names without regard to case
+  EXPECT_EQ(r.printer().deviceName(), "Invoices");
+  r.printer().setCopies(3);
+  ASSERT_TRUE(r.printReport(false));
+  auto jobs = cups_->waitForJobs("Invoices", 1);
+  ASSERT_EQ(jobs.size(), 1u) << cups_->log();
+  auto copies = jobs[0].documents();
+  ASSERT_EQ(copies.size(), 3u);
+  for (const auto& copy : copies) {
+    ASSERT_EQ(pdfPageCount(copy), 2);
+    EXPECT_TRUE(contains(pdfText(copy, 1), "Item 1"));
+    EXPECT_TRUE(contains(pdfText(copy, 2), "Item 2"));
+    EXPECT_FALSE(contains(pdfText(copy, 1), "Item 2"));
+  }
+  EXPECT_TRUE(cups_->jobs("Receipts").empty());
+}
+
+// The copy-name loop of a layout: stamp, print, paint the stamp over; then export a PDF.
+TEST_F(Printing, ACopyStampAppearsInThatCopysJobOnly) {
+  testing_support::TempPrefix prefix;
+  ScriptedReport r;
+  build(r);
+  r.run();
+  const std::string before = r.pages().at(0).plainText();
+  r.printer().setDeviceName("Invoices");
+  const std::vector<std::string> names = {"CUSTOMER COPY", "FILE COPY"};
+  for (const auto& name : names) {
+    r.canvas().setForeColor(kBlack);
+    r.canvas().setFontSize(8);
+    r.canvas().drawText(name, 10120, 900);
+    ASSERT_TRUE(r.printReport(false));
+    r.canvas().setForeColor(rgb(255, 255, 255));
+    r.canvas().fillRect(10120, 900, 1500, 300);
+  }
+  PdfExport pdf;
+  pdf.FileName = "C:\\INV_7.PDF";
+  pdf.Export(r.pages());
+
+  auto jobs = cups_->waitForJobs("Invoices", 2);
+  ASSERT_EQ(jobs.size(), 2u) << cups_->log();
+  for (size_t i = 0; i < 2; ++i) {
+    auto copies = jobs[i].documents();
+    ASSERT_EQ(copies.size(), 1u);
+    for (int page = 1; page <= 2; ++page) {
+      const std::string text = pdfText(copies[0], page);
+      EXPECT_TRUE(contains(text, names[i])) << "job " << i << " page " << page << ": " << text;
+      EXPECT_FALSE(contains(text, names[1 - i])) << "job " << i << " page " << page;
+      EXPECT_TRUE(contains(text, "INVOICE"));
+    }
+    // The stamp sits at its point in the printable area, below the quarter-inch margins.
+    bool placed = false;
+    for (const auto& w : testing_support::pdfWords(copies[0], 2)) {
+      if (w.text != names[i].substr(0, names[i].find(' '))) continue;
+      placed = true;
+      EXPECT_NEAR(w.x, (360 + 10120) / 20.0, 1.0);
+      EXPECT_NEAR(w.y, (360 + 900) / 20.0, 2.0);
+    }
+    EXPECT_TRUE(placed);
+  }
+  const std::string exported = pdfText(prefix.readFile(pdf.FileName));
+  EXPECT_TRUE(contains(exported, "Item 2"));
+  EXPECT_FALSE(contains(exported, "COPY"));
+  EXPECT_EQ(r.pages().at(0).plainText(), before);
+}
+
+TEST_F(Printing, AnUnknownQueueIsAnErrorAndKeepsThePrinter) {
+  ScriptedReport r;
+  r.printer().setDeviceName("Receipts");
+  try {
+    r.printer().setDeviceName("NoSuchQueue");
+    FAIL();
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), 482);
+    EXPECT_TRUE(contains(e.description(), "NoSuchQueue"));
+  }
+  EXPECT_EQ(r.printer().deviceName(), "Receipts");
+  EXPECT_FALSE(findPrintQueue("").has_value());
+  EXPECT_FALSE(findPrintQueue("Receipts/x").has_value());
+}
+
+TEST_F(Printing, TheDialogsChoiceBecomesThePrinters) {
+  testing_support::RecordingUi ui;
+  ScriptedReport r;
+  build(r);
+  r.run();
+  r.printer().setDeviceName("Invoices");
+  ui.printAnswers.push_back(std::nullopt);  // cancelled: nothing printed
+  ui.printAnswers.push_back(platform::PrintChoice{"Receipts", 2});
+  r.canvas().drawText("FIRST", 100, 100);
+  EXPECT_FALSE(r.printReport(true));
+  r.canvas().drawText("SECOND", 100, 100);
+  EXPECT_TRUE(r.printReport(true));
+  ASSERT_EQ(ui.printRequests.size(), 2u);
+  EXPECT_EQ(ui.printRequests[0].printerName, "Invoices");
+  EXPECT_EQ(ui.printRequests[0].copies, 1);
+  EXPECT_EQ(r.printer().deviceName(), "Receipts");
+  EXPECT_EQ(r.printer().copies(), 2);
+  // Later prints go to the chosen printer without asking.
+  r.printer().setCopies(1);
+  EXPECT_TRUE(r.printReport(false));
+  auto jobs = cups_->waitForJobs("Receipts", 2);
+  ASSERT_EQ(jobs.size(), 2u) << cups_->log();
+  auto first = jobs[0].documents();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_TRUE(contains(pdfText(first[0], 1), "SECOND"));
+  EXPECT_FALSE(contains(pdfText(first[0], 1), "FIRST"));
+  EXPECT_EQ(jobs[1].documents().size(), 1u);
+  EXPECT_FALSE(contains(pdfText(jobs[1].documents()[0], 1), "SECOND"));
+  EXPECT_TRUE(cups_->jobs("Invoices").empty());
+}
+
+TEST_F(Printing, ZeroCopiesPrintsNothing) {
+  ScriptedReport r;
+  build(r);
+  r.run();
+  r.printer().setDeviceName("Invoices");
+  r.printer().setCopies(0);
+  r.canvas().drawText("ZERO", 100, 100);
+  EXPECT_TRUE(r.printReport(false));
+  r.printer().setCopies(1);
+  r.canvas().drawText("ONE", 100, 100);
+  EXPECT_TRUE(r.printReport(false));
+  auto jobs = cups_->waitForJobs("Invoices", 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string text = pdfText(jobs[0].documents().at(0));
+  EXPECT_TRUE(contains(text, "ONE"));
+  EXPECT_FALSE(contains(text, "ZERO"));
+  long number = 0;
+  try {
+    r.printer().setCopies(-1);
+  } catch (const platform::Error& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 380);
+}
+
+TEST_F(Printing, AReportWithoutPagesIsNotPrinted) {
+  ScriptedReport r;
+  r.printer().setDeviceName("Invoices");
+  r.onDataInitialize = [&] { r.cancel(); };
+  r.run();
+  long number = 0;
+  try {
+    r.printReport(false);
+  } catch (const platform::Error& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 5);
+}
+
+}  // namespace
