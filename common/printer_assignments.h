@@ -1,0 +1,69 @@
+#pragma once
+// The printer assignment file KELPRINTERS in the link root: one line per terminal,
+// "terminal|invoice printer|cash receipt printer|shop receipt printer|PIC ticket printer|
+// signature device". Every program reads it through this one reader, so they agree on which
+// lines count.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+inline constexpr int kTerminalCount = 100;  // terminal numbers 0 to 99
+inline constexpr int kAssignmentColumns = 6;
+
+// Columns of a line and of the table; column 0 is the terminal number itself.
+enum AssignmentColumn : int {
+  kTerminalColumn = 0,
+  kInvoicePrinter = 1,
+  kCashReceiptPrinter = 2,
+  kShopReceiptPrinter = 3,
+  kPicTicketPrinter = 4,
+  kSignatureDevice = 5,
+};
+
+// One usable line: its terminal number and the value fields it holds (fields[0] is column 1);
+// fields beyond the signature device are dropped.
+struct PrinterAssignmentLine {
+  int terminal = 0;
+  std::vector<std::string> fields;
+};
+
+// A line counts when it holds a terminal number of decimal digits (blanks around it allowed)
+// from 0 to 99 and at least one "|". Blank lines, lines without any value field and lines
+// with another terminal give nothing.
+std::optional<PrinterAssignmentLine> ParsePrinterAssignmentLine(std::string_view line);
+
+// 100 rows (terminals 0 to 99) by columns 1 to 5; every cell starts empty.
+class PrinterAssignmentTable {
+ public:
+  // Empty text for a terminal or column out of range.
+  const std::string& cell(int terminal, int column) const;
+  void setCell(int terminal, int column, std::string value);
+  // Sets the cells that the line holds and leaves the others, so a later line for the same
+  // terminal overrides only what it names.
+  void apply(const PrinterAssignmentLine& line);
+  // True when any of columns 1 to 5 holds text.
+  bool hasAssignment(int terminal) const;
+  // The file's lines: one per terminal with an assignment, in terminal order, each the terminal
+  // number followed by "|" + cell for columns 1 to 5.
+  std::vector<std::string> lines() const;
+
+  bool operator==(const PrinterAssignmentTable&) const = default;
+
+ private:
+  std::array<std::array<std::string, kAssignmentColumns>, kTerminalCount> cells_{};
+};
+
+// Link root + "\KELPRINTERS".
+std::string PrinterAssignmentFilePath(std::string_view linkRoot);
+// A directory search (normal, hidden, system and read-only files) finds the file.
+bool PrinterAssignmentFileExists(std::string_view path);
+// The table from the file's usable lines; nothing when the file cannot be read.
+std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view path);
+// Writes the table's lines whole (a temporary file renamed over the old one).
+bool WritePrinterAssignments(std::string_view path, const PrinterAssignmentTable& table);
+
+}  // namespace common

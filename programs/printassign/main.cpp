@@ -1,0 +1,11 @@
+// Dorrin: the printer assignment editor.
+#include <QApplication>
+
+#include "platform/process.h"
+#include "programs/printassign/dorrin_app.h"
+
+int main(int argc, char** argv) {
+  platform::setCommandLine(argc, argv);
+  QApplication app(argc, argv);
+  return dorrin::Run();
+}

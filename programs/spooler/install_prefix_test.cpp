@@ -1,0 +1,74 @@
+// The install step that links built programs into a prefix's "C:\KEL\": the script and the test
+// support function that does the same for tests.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "platform/process.h"
+#include "testing/install_programs.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A build folder whose bin/ holds small scripts named like the programs (ending with a code of
+// their own) and a shared library that is not a program.
+class InstallStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build = prefix.root() / "build";
+    fs::create_directories(build / "bin");
+    int code = 10;
+    for (const char* program : {"Tresk", "Dorrin", "Pagoro"}) {
+      std::ofstream(build / "bin" / program) << "#!/bin/sh\nexit " << code++ << "\n";
+      fs::permissions(build / "bin" / program, fs::perms::owner_all);
+    }
+    std::ofstream(build / "bin" / "libKeystrel.so") << "not a program";
+  }
+
+  int runScript(const fs::path& target) {
+    std::string command = "bash '" KEL_INSTALL_SCRIPT "' '" + build.string() + "' '" +
+                          target.string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+
+  testing_support::TempPrefix prefix;
+  fs::path build;
+};
+
+TEST_F(InstallStep, ScriptLinksTheBuiltProgramsSoWindowsCommandLinesStartThem) {
+  // A "kel" folder in another letter case is reused, and an older link under another case goes.
+  fs::create_directories(prefix.root() / "drives/c/kel");
+  fs::create_symlink("/bin/true", prefix.root() / "drives/c/kel/TRESK");
+  ASSERT_EQ(runScript(prefix.root()), 0);
+  ASSERT_EQ(runScript(prefix.root()), 0);  // again: the links are replaced, nothing fails
+
+  EXPECT_FALSE(fs::exists(prefix.root() / "drives/c/KEL"));
+  EXPECT_FALSE(fs::is_symlink(prefix.root() / "drives/c/kel/TRESK"));
+  EXPECT_EQ(fs::read_symlink(prefix.root() / "drives/c/kel/Tresk"), build / "bin" / "Tresk");
+  EXPECT_FALSE(fs::exists(prefix.root() / "drives/c/kel/Melvane"));
+  EXPECT_FALSE(fs::exists(prefix.root() / "drives/c/kel/libKeystrel.so"));
+
+  EXPECT_EQ(platform::runProcess("C:\\KEL\\Tresk.exe "), 10);
+  EXPECT_EQ(platform::runProcess("C:\\KEL\\Dorrin.exe "), 11);
+  EXPECT_EQ(platform::runProcess("C:\\KEL\\Pagoro.exe INV_1.TXT"), 12);
+  EXPECT_EQ(platform::runProcess("C:\\KEL\\Melvane.exe INV_1.TXT"), -1);
+}
+
+TEST_F(InstallStep, ScriptRefusesAFolderWithoutPrograms) {
+  build = prefix.root() / "nothing built";
+  EXPECT_NE(runScript(prefix.root()), 0);
+  EXPECT_FALSE(fs::exists(prefix.root() / "drives/c/KEL"));
+}
+
+TEST_F(InstallStep, TestSupportLinksTheSameProgramsAndTakesAFakeInTheirPlace) {
+  EXPECT_EQ(testing_support::installBuiltPrograms(prefix.root(), build),
+            (std::vector<std::string>{"Pagoro", "Tresk", "Dorrin"}));
+  EXPECT_EQ(platform::runProcess("C:\\KEL\\Dorrin.exe "), 11);
+  testing_support::linkIntoKel(prefix.root(), "Dorrin", build / "bin" / "Pagoro");
+  EXPECT_EQ(platform::runProcess("C:\\KEL\\Dorrin.exe "), 12);
+}
+
+}  // namespace

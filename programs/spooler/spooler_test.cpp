@@ -1,0 +1,218 @@
+#include "programs/spooler/spooler.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "platform/process.h"
+#include "programs/spooler/tresk_test_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tresk::PollOutcome;
+using tresk::Spooler;
+using tresk_test::kStore;
+
+class SpoolerTest : public tresk_test::Workstation {
+ protected:
+  // A spooler on the store that records every command line it runs through the process layer.
+  Spooler spooler() {
+    Spooler s([this](std::string_view commandLine) {
+      commandLines.emplace_back(commandLine);
+      return platform::runProcess(commandLine);
+    });
+    s.setStoreFolder(kStore);
+    return s;
+  }
+
+  std::vector<std::string> commandLines;
+};
+
+TEST_F(SpoolerTest, HandsTheRequestToThePrintProgramWithItsBareName) {
+  drop("SHOP R 2.txt");
+  drop("INV_1.TXT");
+  Spooler s = spooler();
+
+  auto r = s.pollOnce();
+  EXPECT_EQ(r.outcome, PollOutcome::Printed);
+  EXPECT_EQ(r.name, "INV_1.TXT");
+  r = s.pollOnce();
+  EXPECT_EQ(r.outcome, PollOutcome::Printed);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+
+  EXPECT_EQ(commandLines, (std::vector<std::string>{"C:\\KEL\\Melvane.exe INV_1.TXT",
+                                                    "C:\\KEL\\Melvane.exe SHOP R 2.txt"}));
+  auto runs = this->runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].argumentCount, 1);
+  EXPECT_EQ(runs[0].argument, "INV_1.TXT");
+  EXPECT_EQ(runs[1].argument, "SHOP R 2.txt");
+  EXPECT_EQ(whereIs("INV_1.TXT"), "out");
+  EXPECT_EQ(whereIs("SHOP R 2.txt"), "out");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SpoolerTest, FilesTheRequestByThePrintProgramsExitCode) {
+  struct Case {
+    const char* mode;  // nullptr: no print program installed
+    PollOutcome outcome;
+    int retVal;
+    const char* place;
+  } cases[] = {
+      {"ok", PollOutcome::Printed, 0, "out"},
+      {"exit:2", PollOutcome::Rejected, 2, "reject"},
+      {"exit:1", PollOutcome::Rejected, 1, "reject"},
+      {"fail", PollOutcome::Rejected, 2, "reject"},
+      {"kill-before", PollOutcome::Rejected, -1, "reject"},
+      // Killed after it filed the request: nothing is left to reject.
+      {"kill-after", PollOutcome::Gone, -1, "out"},
+      {nullptr, PollOutcome::Rejected, -1, "reject"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "INV_" + std::to_string(++n) + ".TXT";
+    if (c.mode) {
+      setPrintMode(c.mode);
+    } else {
+      fs::remove(prefix.root() / "drives/c/KEL/Melvane");
+    }
+    drop(name);
+    Spooler s = spooler();
+    auto r = s.pollOnce();
+    EXPECT_EQ(r.outcome, c.outcome) << name;
+    EXPECT_EQ(s.retVal(), c.retVal) << name;
+    EXPECT_EQ(whereIs(name), c.place) << name;
+  }
+  // The print program writes the error log; the spooler only moves the request.
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_4.log")), "fake report error\r\n");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SpoolerTest, RejectsRequestsOfNoKnownKindWithoutPrinting) {
+  const std::vector<std::string> names{"inv_1.txt", "TICK2.TXT", "ab.txt", "INV.txt", "Shop3.TXT",
+                                       "SHOP.TXT.bak.txt"};
+  for (const auto& name : names) drop(name);
+  Spooler s = spooler();
+  std::vector<std::string> rejected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto r = s.pollOnce();
+    if (r.outcome == PollOutcome::Rejected && r.name != "SHOP.TXT.bak.txt") rejected.push_back(r.name);
+  }
+  EXPECT_EQ(rejected.size(), names.size() - 1);
+  for (const auto& name : names)
+    if (name != "SHOP.TXT.bak.txt") {
+      EXPECT_EQ(whereIs(name), "reject") << name;
+    }
+  // "SHOP" is a known kind whatever follows it.
+  EXPECT_EQ(whereIs("SHOP.TXT.bak.txt"), "out");
+  EXPECT_EQ(commandLines, std::vector<std::string>{"C:\\KEL\\Melvane.exe SHOP.TXT.bak.txt"});
+}
+
+TEST_F(SpoolerTest, TakesOneRequestPerPollInNameOrderAndLeavesOtherFilesAlone) {
+  drop("INV_b.txt");
+  drop("inv_A.TXT");
+  drop("INV_c.TXT.old");
+  drop(".INV_hidden.txt");
+  fs::create_directories(prefix.host(at("in", "INV_dir.txt")));
+  Spooler s = spooler();
+  EXPECT_EQ(s.pollOnce().name, "inv_A.TXT");
+  EXPECT_EQ(whereIs("INV_b.txt"), "in");
+  EXPECT_EQ(s.pollOnce().name, "INV_b.txt");
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+  EXPECT_EQ(whereIs("INV_c.TXT.old"), "in");
+  EXPECT_EQ(whereIs(".INV_hidden.txt"), "in");
+}
+
+TEST_F(SpoolerTest, ARequestThatCannotBeClaimedIsReportedOnceAndDoesNotBlockTheQueue) {
+  // A file of the same name already in "temp\" (another workstation is printing it).
+  prefix.writeFile(at("temp", "INV_2.TXT"), "being printed");
+  setPrintMode("exit:2");
+  drop("INV_1.TXT");
+  drop("INV_2.TXT");
+  drop("INV_3.TXT");
+  Spooler s = spooler();
+
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);  // INV_1, exit code 2
+  setPrintMode("ok");
+  auto r = s.pollOnce();
+  EXPECT_EQ(r.outcome, PollOutcome::Failed);
+  EXPECT_EQ(r.name, "INV_2.TXT");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  // RetVal starts again at 0 in each poll: the previous request's 2 is not reported here.
+  EXPECT_EQ(ui.messages[0].text,
+            "Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_2.TXT Failed\r\n"
+            "Error: 58 - File already exists");
+  EXPECT_EQ(ui.messages[0].title, "Tresk");
+  EXPECT_EQ(prefix.readFile(at("temp", "INV_2.TXT")), "being printed");
+
+  EXPECT_EQ(s.pollOnce().name, "INV_3.TXT");
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(whereIs("INV_2.TXT"), "in+temp");
+
+  // Once it has left "in\", a new request of that name is served again.
+  fs::remove(prefix.host(at("in", "INV_2.TXT")));
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+  fs::remove(prefix.host(at("temp", "INV_2.TXT")));
+  drop("INV_2.TXT");
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Printed);
+  EXPECT_EQ(whereIs("INV_2.TXT"), "out");
+}
+
+TEST_F(SpoolerTest, ARequestThatCannotBeRejectedIsReportedOnce) {
+  fs::remove(prefix.host(std::string(kStore) + "reject"));
+  setPrintMode("exit:2");
+  drop("INV_1.TXT");
+  drop("TICK1.TXT");
+  drop("ZZZ.TXT");
+  Spooler s = spooler();
+
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
+  EXPECT_EQ(whereIs("INV_1.TXT"), "temp");
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[0].text, "\r\nError: 76 - Path not found\r\nRetVal = 2");
+  EXPECT_EQ(ui.messages[1].text, "\r\nError: 76 - Path not found");
+  EXPECT_EQ(whereIs("TICK1.TXT"), "in");
+  EXPECT_EQ(whereIs("ZZZ.TXT"), "in");
+}
+
+TEST_F(SpoolerTest, ReplacesAnEarlierRejectOfTheSameName) {
+  prefix.writeFile(at("reject", "INV_1.TXT"), "old");
+  prefix.writeFile(at("reject", "x.TXT"), "old");
+  setPrintMode("exit:2");
+  drop("INV_1.TXT", "new");
+  drop("x.TXT", "new");
+  Spooler s = spooler();
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.TXT")), "new");
+  EXPECT_EQ(prefix.readFile(at("reject", "x.TXT")), "new");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SpoolerTest, PathsAreJoinedToTheStoreFolderEvenWhenItHoldsInOrTemp) {
+  const std::string store = "\\\\SRV\\in\\temp\\in\\";
+  for (const char* sub : {"in", "temp", "reject"}) fs::create_directories(prefix.host(store + sub));
+  prefix.writeFile(store + "in\\INV_1.TXT", "a");
+  prefix.writeFile(store + "in\\odd.txt", "b");
+  Spooler s([](std::string_view) { return 2; });
+  s.setStoreFolder(store);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);
+  EXPECT_EQ(prefix.readFile(store + "reject\\INV_1.TXT"), "a");
+  EXPECT_EQ(prefix.readFile(store + "reject\\odd.txt"), "b");
+}
+
+TEST_F(SpoolerTest, WithoutAStoreFolderNothingIsTouched) {
+  prefix.writeFile("C:\\in\\INV_1.TXT", "x");
+  Spooler s = spooler();
+  s.setStoreFolder("");
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+  EXPECT_TRUE(platform::fileExists("C:\\in\\INV_1.TXT"));
+  EXPECT_TRUE(commandLines.empty());
+}
+
+}  // namespace

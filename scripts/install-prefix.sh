@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Links the built programs into the prefix's "C:\KEL\" folder, so the Windows command lines the
+# programs start one another with ("C:\KEL\Melvane.exe INV_1.TXT") find them.
+#   scripts/install-prefix.sh <build-dir> [prefix]
+# The prefix defaults to $KEL_PREFIX, else ~/.local/share/brightmoor. Programs not built yet are
+# left out; running it again replaces the earlier links.
+set -euo pipefail
+
+PROGRAMS=(Pagoro Melvane Tresk Dorrin Palvo Stilloe Scrivo)
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 <build-dir> [prefix]" >&2
+  exit 2
+fi
+if [ ! -d "$1/bin" ]; then
+  echo "$0: no programs in $1/bin (build first)" >&2
+  exit 1
+fi
+bin=$(cd "$1/bin" && pwd)
+prefix=${2:-${KEL_PREFIX:-$HOME/.local/share/brightmoor}}
+mkdir -p "$prefix/drives/c"
+drive=$(cd "$prefix/drives/c" && pwd)
+
+# Windows looks names up without regard to case: reuse a "kel" folder that is already there.
+kel=$(find "$drive" -mindepth 1 -maxdepth 1 -type d -iname kel -print -quit)
+if [ -z "$kel" ]; then
+  kel="$drive/KEL"
+  mkdir -p "$kel"
+fi
+
+linked=0
+for program in "${PROGRAMS[@]}"; do
+  [ -f "$bin/$program" ] && [ -x "$bin/$program" ] || continue
+  # An earlier link under another letter case would make the name ambiguous.
+  find "$kel" -mindepth 1 -maxdepth 1 -type l -iname "$program" ! -name "$program" -delete
+  ln -sfn "$bin/$program" "$kel/$program"
+  echo "C:\\KEL\\$program -> $bin/$program"
+  linked=$((linked + 1))
+  if find "$kel" -mindepth 1 -maxdepth 1 -iname "$program.exe" | grep -q .; then
+    echo "$0: warning: $program.exe in $kel is started in place of $program" >&2
+  fi
+done
+echo "$linked program(s) linked into $kel"
