@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_prefix.h"
-
 namespace test_requests {
 
 inline std::string join(const std::vector<std::string>& fields) {
