@@ -2,17 +2,17 @@
 // The report programs' printer assignment table, read from KELPRINTERS in the link root: one
 // line per terminal, "terminal|invoice printer|cash receipt printer|shop receipt printer|PIC
 // ticket printer|signature device". The report programs keep the first five fields.
-//
-// This is the report programs' reader until the shared one in common/ takes its place; callers
-// use only PrinterTable, ReadPrinterTable and PrinterTableExists.
+// Lines are parsed by the shared reader of common/printer_assignments.h.
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/printer_assignments.h"
+
 namespace reports {
 
-inline constexpr int kTerminalRows = 100;  // terminal numbers 0 to 99
+inline constexpr int kTerminalRows = common::kTerminalCount;  // terminal numbers 0 to 99
 inline constexpr int kPrinterColumns = 5;  // column 0 unused
 
 enum PrinterColumn : int {
@@ -28,8 +28,8 @@ class PrinterTable {
   const std::string& at(int row, int column) const;
   void set(int row, int column, std::string printer);
 
-  // Takes one line of the file: a line with at least five fields whose first field is a number
-  // from 0 to 99 fills columns 1 to 4 of that row from fields 2 to 5; any other line (blank,
+  // Takes one line of the file: a line with at least five fields whose first field is a terminal
+  // number from 0 to 99 (decimal digits) fills columns 1 to 4 of that row from fields 2 to 5; any other line (blank,
   // short, a terminal that is not such a number) is skipped. True when the line was taken.
   bool applyLine(std::string_view line);
 

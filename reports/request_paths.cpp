@@ -1,5 +1,7 @@
 #include "reports/request_paths.h"
 
+#include "common/store_folder.h"
+
 #include "platform/text.h"
 
 namespace reports {
@@ -51,22 +53,15 @@ std::string FileNamePart(std::string_view path) {
   return str(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string ReplaceTextEnding(std::string_view name, std::string_view ending) {
-  constexpr std::string_view kText = ".txt";
-  if (name.size() >= kText.size() && platform::equalsNoCase(name.substr(name.size() - kText.size()), kText))
-    return str(name.substr(0, name.size() - kText.size())) + str(ending);
-  return str(name) + str(ending);
-}
-
 std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder, std::string_view requestName) {
-  return str(linkRoot) + str(pdfFolder) + ReplaceTextEnding(FileNamePart(requestName), ".PDF");
+  return str(linkRoot) + str(pdfFolder) + common::ReplaceTextEnding(FileNamePart(requestName), ".PDF");
 }
 
 std::string RejectLogPath(std::string_view requestPath) {
   const size_t slash = requestPath.find_last_of('\\');
-  if (slash == std::string_view::npos) return ReplaceTextEnding(requestPath, ".log");
+  if (slash == std::string_view::npos) return common::ReplaceTextEnding(requestPath, ".log");
   std::string folder = str(requestPath.substr(0, slash));
-  const std::string name = ReplaceTextEnding(requestPath.substr(slash + 1), ".log");
+  const std::string name = common::ReplaceTextEnding(requestPath.substr(slash + 1), ".log");
   // Only the request's own folder moves: "...\tresk2\temp" becomes "...\tresk2\reject".
   const size_t parent = folder.find_last_of('\\');
   if (parent != std::string::npos && platform::equalsNoCase(folder.substr(parent + 1), "temp"))

@@ -38,9 +38,6 @@ bool IsPlainFileName(std::string_view name);
 // The last component of a path ("INV_1.TXT" of "tresk2\temp\INV_1.TXT").
 std::string FileNamePart(std::string_view path);
 
-// The name with its ".txt" ending (in any letter case) replaced by `ending`, or with `ending`
-// appended when it has none, so the result never names the file itself.
-std::string ReplaceTextEnding(std::string_view name, std::string_view ending);
 // Link root + PDF folder + the request's file name with ".PDF" for its ".txt" ending.
 std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder, std::string_view requestName);
 // The request path with ".log" for its ".txt" ending, in the store's "reject" folder when the

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/ui_services.h"
 #include "programs/viewer/modCommonDlg.h"
+#include "common/store_folder.h"
 #include "reports/request_paths.h"
 
 namespace {
@@ -65,7 +66,7 @@ void frmViewer::OnViewerToolClick(const report::ViewerTool& tool) {
 
 void frmViewer::exportPdf() {
   viewer::SaveDialog dialog;
-  dialog.fileName = reports::ReplaceTextEnding(requestName_, ".PDF");
+  dialog.fileName = common::ReplaceTextEnding(requestName_, ".PDF");
   dialog.fileTitle = "";
   dialog.overwritePrompt = true;
   dialog.filter = "Portable Document Format (*.PDF)| *.PDF";
