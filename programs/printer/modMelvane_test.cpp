@@ -71,6 +71,8 @@ TEST_F(MelvaneTest, PrintsTheInvoiceOnTheTerminalsQueueAndFilesItInOut) {
   EXPECT_TRUE(platform::fileExists(store("out", "INV_100234.TXT")));
   EXPECT_FALSE(platform::fileExists(store("temp", "INV_100234.TXT")));
   EXPECT_FALSE(platform::fileExists(store("reject", "INV_100234.log")));
+  // The request asks for a PDF: it lands in the data set's link root.
+  EXPECT_TRUE(platform::fileExists("\\\\KELSRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_100234.PDF"));
 }
 
 TEST_F(MelvaneTest, BadRequestsExitNonZeroWithTheReasonInTheRejectLog) {
