@@ -117,7 +117,7 @@ void CashReceipt2::buildDetail() {
   fixed(d.addField("Cost", 990, 630, 810, 270, "Cost"), 8, Alignment::Right);
   fixed(d.addField("Net", 1980, 630, 900, 270, "Net"), 8, Alignment::Right);
   fixed(d.addField("Extended", 2970, 630, 900, 270, "Extended"), 8, Alignment::Right);
-  fixed(d.addField("ExtCR", 3870, 630, 360, 270, "ExtCR"));
+  fixed(d.addField("ExtCR", 3870, 630, 360, 270, "ExtCR"), 8, Alignment::Right);
   fixed(d.addField("BoQty", 180, 990, 720, 270, "BoQty"), 8, Alignment::Right);
   fixed(d.addField("BOtext", 990, 990, 810, 270), 8, Alignment::Center);
   fixed(d.addField("NetBO", 1980, 990, 900, 270), 8, Alignment::Right).setOutputFormat(kAmountFormat);
