@@ -41,7 +41,6 @@ void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
       report_.canvas().drawText(name, stamp->x, stamp->y);
     }
     report_.printReport(copies_.promptFlag);
-    report_.canvas().clear();
     copies_.promptFlag = false;
   }
 }

@@ -1,0 +1,30 @@
+#include "reports/layouts.h"
+
+#include "reports/invoice.h"
+#include "reports/laser.h"
+
+namespace reports {
+
+std::unique_ptr<ReportLayout> MakeLayout(LayoutKind kind, ReportState& state) {
+  switch (kind) {
+    case LayoutKind::Invoice: return std::make_unique<Invoice>(state);
+    case LayoutKind::Laser: return std::make_unique<Laser>(state);
+    case LayoutKind::CashReceipt:
+    case LayoutKind::ShopReceipt:
+    case LayoutKind::ShopQuote: break;
+  }
+  return nullptr;
+}
+
+std::string_view LayoutName(LayoutKind kind) {
+  switch (kind) {
+    case LayoutKind::Invoice: return "Invoice";
+    case LayoutKind::Laser: return "Laser";
+    case LayoutKind::CashReceipt: return "CashReceipt2";
+    case LayoutKind::ShopReceipt: return "ShopReceipt";
+    case LayoutKind::ShopQuote: return "ShopQuote2";
+  }
+  return {};
+}
+
+}  // namespace reports
