@@ -32,7 +32,6 @@ class ReceiptSamplesTest : public ::testing::Test {
     EXPECT_FALSE(code.has_value()) << name << ": " << window->start().state().reportError;
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    if (const char* dump = std::getenv("DUMP_GRABS")) window->grab().save(QString(dump) + QString::fromStdString(name) + ".png");
     return window;
   }
 
