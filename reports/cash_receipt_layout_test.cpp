@@ -137,7 +137,7 @@ TEST_F(CashReceiptTest, TheStoredLayoutIsANarrowReceiptOfThreeSections) {
 }
 
 TEST_F(CashReceiptTest, EachRowIsAsHighAsWhatItShows) {
-  write({star("0", "0", "1", "0"), cashHeader(),
+  write({star("0", "0", "1", "0", "C"), cashHeader(),
          remark("CALL WHEN READY"),
          item("0", "0", "P-1", "8.00", "0.00"),     // nothing shipped, nothing owed: two rows
          item("2", "0", "P-2", "8.00", "16.00"),    // shipped: the quantity row
@@ -173,7 +173,7 @@ TEST_F(CashReceiptTest, EachRowIsAsHighAsWhatItShows) {
 }
 
 TEST_F(CashReceiptTest, BackOrderedAndSpecialOrderedLinesShowTheirAmounts) {
-  write({star("0", "0", "1", "0"), cashHeader(),
+  write({star("0", "0", "1", "0", "C"), cashHeader(),
          item("2", "1", "P-1  ", "8.00", "16.00", "FILTERS", "OIL FILTER   "),
          item("3", "2", "P-2", "0.1", "0.30"),                // 0.1 x 3 is 0.30 to the cent
          item("1", "2", "P-3", "1,234.50", "3,703.50"),       // charged for all three now
@@ -219,7 +219,7 @@ TEST_F(CashReceiptTest, TheHeaderFooterLogoAndVoidMarkComeFromTheRecords) {
       state.pictures.logo.found = "CashLogo";
       prefix.writeFile(state.pictures.logo.path, picture("BMP", Qt::darkBlue));
     }
-    write({star("0", "0", "1", "0"), cashHeader("100234", "5", c.extra), "",
+    write({star("0", "0", "1", "0", "C"), cashHeader("100234", "5", c.extra), "",
            join({"S", "SUBTOTAL      24.00", "TAX            1.44"}), join({"P", "CASH          25.44"}),
            join({"M", "THANK YOU"}), join({"S", "TOTAL         25.44"}), join({"Q", "unknown"})});
     auto r = run();
@@ -253,12 +253,12 @@ TEST_F(CashReceiptTest, TheSignatureIsPlacedOnlyWhenTheTransactionHeaderAskedFir
     bool image;
     bool frame;
   } cases[] = {
-      {{star("0", "0", "1", "1"), cashHeader("100234")}, true, true},
-      {{star("0", "0", "1", "1"), cashHeader("100235")}, true, true},  // a bitmap under a .jpg name
-      {{star("0", "0", "1", "1"), cashHeader("100999")}, false, true},  // no image: the frame alone
-      {{star("0", "0", "1", "0"), cashHeader("100234")}, false, false},
-      {{cashHeader("100234"), star("0", "0", "1", "1")}, false, false},  // asked too late
-      {{star("0", "0", "1", "1"), cashHeader("..\\invoice\\100234")}, false, true},
+      {{star("0", "0", "1", "1", "C"), cashHeader("100234")}, true, true},
+      {{star("0", "0", "1", "1", "C"), cashHeader("100235")}, true, true},  // a bitmap under a .jpg name
+      {{star("0", "0", "1", "1", "C"), cashHeader("100999")}, false, true},  // no image: the frame alone
+      {{star("0", "0", "1", "0", "C"), cashHeader("100234")}, false, false},
+      {{cashHeader("100234"), star("0", "0", "1", "1", "C")}, false, false},  // asked too late
+      {{star("0", "0", "1", "1", "C"), cashHeader("..\\invoice\\100234")}, false, true},
   };
   for (const auto& c : cases) {
     write(c.lines);
@@ -278,16 +278,16 @@ TEST_F(CashReceiptTest, AFailedReadingSetsTheErrorTextAndLeavesTheRequestInPlace
     const char* reportErrorStart;
   } cases[] = {
       {true, {"*\t0\t0\t1", cashHeader()}, " Transaction Header Record", " Transaction Header Record"},
-      {true, {star("0", "0", "5", "0"), cashHeader()}, " Transaction Header Record", " Transaction Header Record"},
-      {true, {star("0", "0", "-1", "0"), cashHeader()}, " Transaction Header Record", " Transaction Header Record"},
-      {true, {star("0", "0", "1", "0"), join(fields("H", 30))}, " Header Record", " Header Record"},
-      {true, {star("0", "0", "1", "0"), cashHeader(), join(fields("L", 5))}, " Legalese Record", " Legalese Record"},
-      {true, {star("0", "0", "1", "0"), cashHeader(), join(fields("D", 11))}, "", "Subscript out of range"},
-      {true, {star("0", "0", "1", "0"), join({"#", "A", "B", "C", "D", "E"}), cashHeader()}, "", "Subscript out of range"},
-      {false, {star("0", "0", "1", "0"), cashHeader("100234", "")}, "", "Type mismatch"},
-      {false, {star("0", "0", "1", "0"), cashHeader("100234", "abc")}, "", "Type mismatch"},
-      {false, {star("0", "0", "1", "0"), cashHeader("100234", "100")}, "", "Subscript out of range"},
-      {false, {star("0", "0", "1", "0"), cashHeader("100234", "-1")}, "", "Subscript out of range"},
+      {true, {star("0", "0", "5", "0", "C"), cashHeader()}, " Transaction Header Record", " Transaction Header Record"},
+      {true, {star("0", "0", "-1", "0", "C"), cashHeader()}, " Transaction Header Record", " Transaction Header Record"},
+      {true, {star("0", "0", "1", "0", "C"), join(fields("H", 30))}, " Header Record", " Header Record"},
+      {true, {star("0", "0", "1", "0", "C"), cashHeader(), join(fields("L", 5))}, " Legalese Record", " Legalese Record"},
+      {true, {star("0", "0", "1", "0", "C"), cashHeader(), join(fields("D", 11))}, "", "Subscript out of range"},
+      {true, {star("0", "0", "1", "0", "C"), join({"#", "A", "B", "C", "D", "E"}), cashHeader()}, "", "Subscript out of range"},
+      {false, {star("0", "0", "1", "0", "C"), cashHeader("100234", "")}, "", "Type mismatch"},
+      {false, {star("0", "0", "1", "0", "C"), cashHeader("100234", "abc")}, "", "Type mismatch"},
+      {false, {star("0", "0", "1", "0", "C"), cashHeader("100234", "100")}, "", "Subscript out of range"},
+      {false, {star("0", "0", "1", "0", "C"), cashHeader("100234", "-1")}, "", "Subscript out of range"},
   };
   for (const auto& c : cases) {
     state.viewMode = c.view;
@@ -314,7 +314,7 @@ TEST_F(CashReceiptTest, AFailedReadingSetsTheErrorTextAndLeavesTheRequestInPlace
 }
 
 TEST_F(CashReceiptTest, EmptyLinesAreSkippedAndARequestWithoutLinesHasNoRows) {
-  write({"", star("0", "0", "1", "0"), "", cashHeader(), "", join({"M", "NO SALE"}), ""});
+  write({"", star("0", "0", "1", "0", "C"), "", cashHeader(), "", join({"M", "NO SALE"}), ""});
   auto r = run();
   ASSERT_EQ(state.reportError, "");
   ASSERT_EQ(r->pages().count(), 1);
@@ -341,7 +341,7 @@ class CashReceiptPrintTest : public CashReceiptTest {
 
 TEST_F(CashReceiptPrintTest, EachCopyCarriesItsOwnNameInItsOwnPrint) {
   prefix.writeFile(std::string(kLinkRoot) + "\\tresk\\invoice\\.keep", "");
-  std::vector<std::string> lines = {star("1", "0", "3", "0"), join({"#", "CUSTOMER", "STORE", "FILE"}), cashHeader()};
+  std::vector<std::string> lines = {star("1", "0", "3", "0", "C"), join({"#", "CUSTOMER", "STORE", "FILE"}), cashHeader()};
   for (int i = 1; i <= 12; ++i) lines.push_back(item("2", "1", "P-" + std::to_string(i), "8.00", "16.00"));
   lines.push_back(join({"S", "TOTAL        192.00"}));
   write(lines);
@@ -392,7 +392,7 @@ TEST_F(CashReceiptPrintTest, ThePrinterIsTheTerminalsCashReceiptPrinterAndOnlyTh
     ui.printRequests.clear();
     ui.printAnswers.push_back(platform::PrintChoice{"Receipts", 1});
     const size_t before = cups->jobs(c.queue).size();
-    write({star("0", "0", "2", "0"), join({"#", "ONE", "TWO"}), cashHeader("100234", c.terminal), item("1", "0", "P-1", "8.00", "8.00")});
+    write({star("0", "0", "2", "0", "C"), join({"#", "ONE", "TWO"}), cashHeader("100234", c.terminal), item("1", "0", "P-1", "8.00", "8.00")});
     auto r = run();
     ASSERT_EQ(state.reportError, "") << c.terminal;
     EXPECT_EQ(ui.printRequests.size(), c.dialogs) << c.terminal;
@@ -405,7 +405,7 @@ TEST_F(CashReceiptPrintTest, NoCopiesPrintNothingButThePdfIsWritten) {
   prefix.writeFile(std::string(kLinkRoot) + "\\tresk\\invoice\\.keep", "");
   state.requestName = "INV_7.txt";
   prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_7.txt",
-                   request({star("1", "0", "0", "0"), cashHeader(), item("1", "0", "P-1", "8.00", "8.00")}));
+                   request({star("1", "0", "0", "0", "C"), cashHeader(), item("1", "0", "P-1", "8.00", "8.00")}));
   auto r = run();
   ASSERT_EQ(state.reportError, "");
   EXPECT_TRUE(platform::fileExists(std::string(kLinkRoot) + "\\tresk\\invoice\\INV_7.PDF"));
@@ -415,14 +415,14 @@ TEST_F(CashReceiptPrintTest, NoCopiesPrintNothingButThePdfIsWritten) {
 TEST_F(CashReceiptPrintTest, APrintingOrPdfFailureIsAReportError) {
   // The printer chosen in the dialog does not exist.
   ui.printAnswers.push_back(platform::PrintChoice{"NoSuchQueue", 1});
-  write({star("0", "0", "1", "0"), cashHeader("100234", "0"), item("1", "0", "P-1", "8.00", "8.00")});
+  write({star("0", "0", "1", "0", "C"), cashHeader("100234", "0"), item("1", "0", "P-1", "8.00", "8.00")});
   run();
   EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer")) << state.reportError;
   EXPECT_TRUE(platform::fileExists(kPrintRequest));
 
   // The PDF folder is missing: the copies are printed, the PDF is a report error.
   state.reportError.clear();
-  write({star("1", "0", "1", "0"), cashHeader(), item("1", "0", "P-1", "8.00", "8.00")});
+  write({star("1", "0", "1", "0", "C"), cashHeader(), item("1", "0", "P-1", "8.00", "8.00")});
   auto r = run();
   EXPECT_EQ(state.reportError, "Path not found");
   EXPECT_EQ(cups->waitForJobs("Receipts", 1).size(), 1u);
