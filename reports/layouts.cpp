@@ -1,7 +1,10 @@
 #include "reports/layouts.h"
 
+#include "reports/cash_receipt_layout.h"
 #include "reports/invoice.h"
 #include "reports/laser.h"
+#include "reports/shop_quote_layout.h"
+#include "reports/shop_receipt_layout.h"
 
 namespace reports {
 
@@ -9,9 +12,9 @@ std::unique_ptr<ReportLayout> MakeLayout(LayoutKind kind, ReportState& state) {
   switch (kind) {
     case LayoutKind::Invoice: return std::make_unique<Invoice>(state);
     case LayoutKind::Laser: return std::make_unique<Laser>(state);
-    case LayoutKind::CashReceipt:
-    case LayoutKind::ShopReceipt:
-    case LayoutKind::ShopQuote: break;
+    case LayoutKind::CashReceipt: return std::make_unique<CashReceipt2>(state);
+    case LayoutKind::ShopReceipt: return std::make_unique<ShopReceipt>(state);
+    case LayoutKind::ShopQuote: return std::make_unique<ShopQuote2>(state);
   }
   return nullptr;
 }

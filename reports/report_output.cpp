@@ -36,7 +36,8 @@ void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
     const std::string& name = state_.copyName(copy);
     if (stamp) {
       report_.canvas().setForeColor(report::kBlack);
-      report_.canvas().setFontSize(8);
+      report_.canvas().setFontSize(stamp->fontSize);
+      report_.canvas().setPage(stamp->page);
       report_.canvas().drawText(name, stamp->x, stamp->y);
     }
     report_.printReport(copies_.promptFlag);

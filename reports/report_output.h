@@ -11,10 +11,13 @@
 
 namespace reports {
 
-// Where a copy name is drawn on each page of its copy, in twips from the printable area's corner.
+// Where a copy name is drawn on each page of its copy (or on its one page), in twips from the
+// printable area's corner, and how large.
 struct CopyStamp {
   report::Twips x = 0;
   report::Twips y = 0;
+  int page = report::kEveryPage;  // a page index from 0, or every page
+  double fontSize = 8;
 };
 
 class ReportOutput {

@@ -108,5 +108,8 @@ int main(int argc, char** argv) {
   ok &= save(logo(280, 136, "PARTS", "Parts and Service", grey), defaults + "CashLogo", "BMP");
   // A customer's signature for invoice 100234, a JPEG as the tablet program writes it.
   ok &= save(signature(), s + "/store/KELLINK/KEL2/sign/invoice/100234.jpg", "JPG");
+  // A customer's signature for shop reference 1001, a bitmap under a ".jpg" name as the PIN-pad
+  // signature program writes it.
+  ok &= save(signature(), s + "/store/KELLINK/KEL2/sign/shop/SR1001.jpg", "BMP");
   return ok ? 0 : 1;
 }
