@@ -30,7 +30,9 @@ for queue in $(cut -d'|' -f2-5 samples/store/KELLINK/KEL2/KELPRINTERS | tr '|' '
 done
 
 store="$prefix/unc/KELSRV/VOXHUB/tresk2"
-for request in samples/store/VOXHUB/*.TXT; do cp "$request" "$store/in/"; done
+# Every sample request goes into "in\" (the viewer's samples wait in "temp\" too: move them).
+rm -f "$store"/temp/*
+for request in samples/store/VOXHUB/*.TXT samples/store/VOXHUB/tresk2/temp/*.TXT; do cp "$request" "$store/in/"; done
 total=$(ls "$store/in" | wc -l)
 echo "Spooling $total sample requests through Tresk and Melvane..."
 

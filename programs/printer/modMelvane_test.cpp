@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files.h"
 #include "testing/print_harness.h"
@@ -31,8 +32,8 @@ class MelvaneTest : public ::testing::Test {
   std::string store(const std::string& sub, const std::string& name) const { return kStore + sub + "\\" + name; }
 
   // Puts a sample request (from the VOXHUB share) or the given text into "temp\".
-  void stageSample(const std::string& name) {
-    ASSERT_TRUE(platform::copyFile("\\\\KELSRV\\VOXHUB\\" + name, store("temp", name), false));
+  void stageSample(const std::string& name, const std::string& share = "\\\\KELSRV\\VOXHUB\\") {
+    ASSERT_TRUE(platform::copyFile(share + name, store("temp", name), false));
   }
   void stage(const std::string& name, const std::string& text) { prefix.writeFile(store("temp", name), text); }
 
@@ -57,22 +58,42 @@ class MelvaneTest : public ::testing::Test {
   testing_support::TempPrefix prefix;
 };
 
-TEST_F(MelvaneTest, PrintsTheInvoiceOnTheTerminalsQueueAndFilesItInOut) {
+// Each kind goes to the terminal's printer for it: invoices and cash receipts print one job per
+// named copy, a shop receipt one job of all its copies.
+TEST_F(MelvaneTest, PrintsEachKindOnTheTerminalsQueueAndFilesItInOut) {
   if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
   PrivateCups cups;
-  cups.addQueue("Invoices");
-  stageSample("INV_100234.TXT");  // terminal 5, two named copies
-
-  EXPECT_EQ(runMelvane("INV_100234.TXT", cups.server()), melvane::kExitFiled);
-  auto jobs = cups.waitForJobs("Invoices", 2);
-  ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_NE(testing_support::pdfText(jobs[0].documents().at(0)).find("CUSTOMER COPY"), std::string::npos);
-  EXPECT_NE(testing_support::pdfText(jobs[1].documents().at(0)).find("STORE COPY"), std::string::npos);
-  EXPECT_TRUE(platform::fileExists(store("out", "INV_100234.TXT")));
-  EXPECT_FALSE(platform::fileExists(store("temp", "INV_100234.TXT")));
-  EXPECT_FALSE(platform::fileExists(store("reject", "INV_100234.log")));
-  // The request asks for a PDF: it lands in the data set's link root.
-  EXPECT_TRUE(platform::fileExists("\\\\KELSRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_100234.PDF"));
+  for (const char* q : {"Invoices", "Receipts", "ShopReceipts"}) cups.addQueue(q);
+  struct Case {
+    const char* name;
+    const char* sample;  // where the sample lies on the VOXHUB share
+    const char* queue;
+    std::vector<size_t> copiesPerJob;
+    std::vector<const char*> copyNames;
+    const char* pdf;  // the PDF export the request asks for, or nullptr
+  } cases[] = {
+      {"INV_100234.TXT", "\\\\KELSRV\\VOXHUB\\", "Invoices", {1, 1}, {"CUSTOMER COPY", "STORE COPY"},
+       "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_100234.PDF"},
+      {"INV_100240.TXT", "\\\\KELSRV\\VOXHUB\\", "Receipts", {1, 1, 1}, {}, nullptr},
+      {"SHOPR1001.TXT", nullptr, "ShopReceipts", {2}, {}, "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\shoprec\\SHOPR1001.PDF"},
+  };
+  for (const auto& c : cases) {
+    if (c.sample) stageSample(c.name, c.sample);  // shop samples already wait in "temp\"
+    EXPECT_EQ(runMelvane(c.name, cups.server()), melvane::kExitFiled) << c.name << ": " << rejectLog(c.name);
+    auto jobs = cups.waitForJobs(c.queue, c.copiesPerJob.size());
+    ASSERT_EQ(jobs.size(), c.copiesPerJob.size()) << c.name;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      EXPECT_EQ(jobs[j].documents().size(), c.copiesPerJob[j]) << c.name << " job " << j;
+      if (j < c.copyNames.size()) {
+        EXPECT_NE(testing_support::pdfText(jobs[j].documents().at(0)).find(c.copyNames[j]), std::string::npos);
+      }
+    }
+    EXPECT_TRUE(platform::fileExists(store("out", c.name))) << c.name;
+    EXPECT_FALSE(platform::fileExists(store("temp", c.name))) << c.name;
+    if (c.pdf) {
+      EXPECT_TRUE(platform::fileExists(c.pdf)) << c.pdf;
+    }
+  }
 }
 
 TEST_F(MelvaneTest, BadRequestsExitNonZeroWithTheReasonInTheRejectLog) {
