@@ -104,6 +104,9 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
     if (at.empty()) ++lost;
     if (at.find('+') != std::string::npos) ++twice;
     EXPECT_TRUE(at == "out" || at == "reject") << r.name << " is in: " << (at.empty() ? "nothing" : at);
+    if (at == "reject") {
+      EXPECT_TRUE(fs::exists(harness.store("reject") / common::RejectLogName(r.name))) << r.name << " has no reason";
+    }
     if (runsOf[r.name] > 1) ++printedTwice;
     EXPECT_LE(runsOf[r.name], 1) << r.name << " was printed " << runsOf[r.name] << " times";
     if (!r.known) {
