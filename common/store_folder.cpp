@@ -19,9 +19,8 @@ bool IsStoreNumber(std::string_view storeNumber) {
   return storeNumber.find_first_of("\\/*?") == std::string_view::npos;
 }
 
-bool IsRequestName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("\\/") == std::string_view::npos;
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?") == std::string_view::npos;
 }
 
 std::string StorePath(std::string_view storeFolder, std::string_view subFolder,

@@ -23,8 +23,10 @@ std::string StoreFolder(std::string_view server, std::string_view catalogShare,
 // A store number names one folder: no folder separators and no wildcards.
 bool IsStoreNumber(std::string_view storeNumber);
 
-// A request file name is one component: not empty, no "\" or "/", and not "." or "..".
-bool IsRequestName(std::string_view name);
+// One path component without wildcards: not empty, no "\", "/", ":", "*" or "?", not "." or
+// "..". Request names, invoice numbers and shop references must be such names before they
+// become part of a path.
+bool IsPlainFileName(std::string_view name);
 
 // storeFolder + subFolder + name.
 std::string StorePath(std::string_view storeFolder, std::string_view subFolder,

@@ -43,11 +43,6 @@ std::string ShopSignaturePath(std::string_view linkRoot, std::string_view shopRe
   return str(linkRoot) + "\\sign\\shop\\SR" + str(shopReference) + ".jpg";
 }
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("\\/:*?") == std::string_view::npos;
-}
-
 std::string FileNamePart(std::string_view path) {
   const size_t slash = path.find_last_of("\\/");
   return str(slash == std::string_view::npos ? path : path.substr(slash + 1));

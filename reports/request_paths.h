@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/store_folder.h"
+
 namespace reports {
 
 // Default logos when the request names no data set.
@@ -33,8 +35,7 @@ std::string InvoiceSignaturePath(std::string_view linkRoot, std::string_view inv
 // Link root + "\sign\shop\SR" + shop reference + ".jpg".
 std::string ShopSignaturePath(std::string_view linkRoot, std::string_view shopReference);
 
-// One path component with no wildcards: not empty, no "\", "/", ":", "*" or "?", not "." or "..".
-bool IsPlainFileName(std::string_view name);
+using common::IsPlainFileName;
 // The last component of a path ("INV_1.TXT" of "tresk2\temp\INV_1.TXT").
 std::string FileNamePart(std::string_view path);
 

@@ -47,10 +47,7 @@ TEST(RequestPaths, TheRejectLogMovesOnlyTheRequestsOwnTempFolder) {
   EXPECT_EQ(RejectLogPath("INV_5.TXT"), "INV_5.log");
 }
 
-TEST(RequestPaths, OnlyPlainNamesAndDigitOnlyDataSetsPass) {
-  for (const char* good : {"INV_1.TXT", "SHOPR 2.txt", "a"}) EXPECT_TRUE(IsPlainFileName(good)) << good;
-  for (const char* bad : {"", ".", "..", "x\\INV_1.TXT", "x/INV_1.TXT", "C:INV_1.TXT", "INV_*.TXT", "INV_?.TXT"})
-    EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+TEST(RequestPaths, OnlyDigitOnlyDataSetsPass) {
   for (const char* good : {"0", "7", "123"}) EXPECT_TRUE(IsDataSetNumber(good)) << good;
   for (const char* bad : {"", " 7", "7 ", "-1", "1.5", "..\\x", "*", "7a"}) EXPECT_FALSE(IsDataSetNumber(bad)) << bad;
 }

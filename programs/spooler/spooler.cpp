@@ -46,7 +46,7 @@ PollResult Spooler::pollOnce() {
 
   const platform::FoundEntry* next = nullptr;
   for (const auto& e : found) {
-    if (common::IsRequestName(e.name) && !skipped_.count(e.name)) {
+    if (common::IsPlainFileName(e.name) && !skipped_.count(e.name)) {
       next = &e;
       break;
     }
