@@ -4,6 +4,7 @@
 // returns a TranResult. Text outputs are caller-owned strings (the export boundary copies them
 // into the caller's buffers); flag outputs are bools.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pinpad/core/device_types.h"
@@ -12,6 +13,10 @@
 namespace pinpad {
 
 class TfrmPINPadStatus;
+
+// The limit of every wait that has none of its own ("no time limit" for a pad reply, the PC
+// answers of the polling defaults): no wait of the library hangs the caller for ever.
+inline constexpr uint32_t kLongestWaitMs = 10 * 60 * 1000;
 
 class TPINPad {
  public:
@@ -88,7 +93,12 @@ class TPINPad {
   std::string DeviceName;                 // display name, set by the concrete classes
   TfrmPINPadStatus* StatusForm = nullptr;  // status window of the call in progress, not owned
 
-  // Status-window routines (the window side is TfrmPINPadStatus).
+  // Status-window routines (the window side is TfrmPINPadStatus). With no status window they do
+  // nothing (the queries answer false or 0).
+  //
+  // ApplyStayOnTop gives the window the stay-on-top style when the host's command line carries
+  // "/STAYONTOP"; it leaves a pending key alone. Every layout routine clears the key, so each new
+  // layout starts with no key pending.
   void ApplyStayOnTop();
   void HideStatusForm();
   void ShowStatusText(const std::string& text);
@@ -109,6 +119,13 @@ class TPINPad {
   void ShowPrinterDownStatus();
   void ShowTipStatus();
   void ShowFleetStatus();
+
+ private:
+  // The PC answer of the polling defaults: every 100 ms, events processed, the key taken; the
+  // result of `answer` for a key it knows (0), 4 once the window is gone or hidden.
+  int32_t PollStatusFormAnswer(int32_t firstKey, int32_t secondKey, const std::function<void(int32_t)>& answer);
+  // Runs `layout` on the status window after ApplyStayOnTop, with the key cleared.
+  void ShowLayout(const std::function<void(TfrmPINPadStatus&)>& layout);
 };
 
 }  // namespace pinpad

@@ -1,0 +1,135 @@
+#pragma once
+// Test support for the serial link and the generic status window: a small device class over the
+// link with a few commands, a pad simulator mapped to a COM port, and a way to act on the status
+// window while an operation runs inside it.
+#include <QLabel>
+#include <QObject>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "pinpad/core/library_state.h"
+#include "pinpad/core/pinpad_status_form.h"
+#include "pinpad/core/verifone_serial_device.h"
+#include "platform/clock.h"
+#include "platform/pumping_wait.h"
+#include "sim/verifone_pad_sim.h"
+
+namespace pinpad_test {
+
+using pinpad::BuildPacket;
+
+inline constexpr int kTestCom = 7;
+
+// A pad class over the link, with one command of each kind the drivers use:
+//   idle prompt / reset / close: "72", acknowledged, no reply;
+//   GetDeviceMID:   "S95", a reply wanted, then WaitForResponseText(5000);
+//   PromptCardSwipe: "Q13" without a reply, then WaitForResponseFields with no time limit;
+//   DisplayText:    "Z2" + the text, no reply.
+// Results: 0 with the reply, 3 when the status window was cancelled, 2 when the port failed or
+// the pad did not acknowledge, 4 when no reply came.
+class SerialTestPad : public pinpad::VeriFoneSerialDevice {
+ public:
+  explicit SerialTestPad(int com = kTestCom) : com_(com) { DeviceName = "Test Pad"; }
+  ~SerialTestPad() override { ComPort.SetOpen(false); }
+
+  int32_t LoadSettings() override {
+    ComNumber = com_;
+    return 1;
+  }
+  void InitComPort() override {
+    ComPort.SetBaud(115200);
+    ComPort.SetDataBits(8);
+    ComPort.SetParity(platform::SerialParity::None);
+    ComPort.SetStopBits(1);
+  }
+  bool SetToIdlePrompt() override {
+    ResetReceiveState();
+    return SendPacket(BuildPacket("72"), false);
+  }
+  int32_t Reset() override { return SetToIdlePrompt() ? 0 : 4; }
+  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN, bool* cardSwipe,
+                                     bool* signature, bool* promptDebitCredit, bool* promptYesNo, bool* displayText,
+                                     bool* showLogo, bool* canadianDebit, bool* promptTip, bool* future1,
+                                     bool* promptManualCardData) override {
+    *deviceType = pinpad::kVeriFoneMx850;
+    *deviceName = DeviceName;
+    for (bool* f : {debitPIN, signature, promptDebitCredit, promptYesNo, showLogo, canadianDebit, promptTip, future1,
+                    promptManualCardData})
+      *f = false;
+    *cardSwipe = true;
+    *displayText = true;
+    return 0;
+  }
+  int32_t GetDeviceMID(std::string* mid) override {
+    ResetReceiveState();
+    if (!SendPacket(BuildPacket("S95"), true)) return StatusFormCancelled() ? 3 : 2;
+    auto reply = WaitForResponseText(5000);
+    if (StatusFormCancelled()) return 3;
+    if (!reply) return LinkDown() ? 2 : 4;
+    *mid = *reply;
+    return 0;
+  }
+  int32_t PromptCardSwipe(std::string* trackData, std::string*, std::string*, std::string*, std::string*,
+                          std::string*, std::string*, std::string*) override {
+    ResetReceiveState();
+    if (!SendPacket(BuildPacket("Q13"), false)) return StatusFormCancelled() ? 3 : 2;
+    auto fields = WaitForResponseFields(0);
+    if (StatusFormCancelled()) return 3;
+    if (!fields) return LinkDown() ? 2 : 4;
+    *trackData = *fields;
+    return 0;
+  }
+  int32_t DisplayText(const std::string& text) override {
+    ResetReceiveState();
+    return SendPacket(BuildPacket("Z2" + text), false) ? 0 : 4;
+  }
+
+ private:
+  int com_;
+};
+
+// Makes the tick run faster for the life of the object.
+struct FastTicks {
+  explicit FastTicks(double factor) { platform::setTickScaleForTest(factor); }
+  ~FastTicks() { platform::setTickScaleForTest(1.0); }
+};
+
+// A pad simulator on a pseudo-terminal behind COM kTestCom.
+class PadOnPort {
+ public:
+  PadOnPort() { setenv(variable().c_str(), pad.linkPath().c_str(), 1); }
+  ~PadOnPort() { unsetenv(variable().c_str()); }
+  static std::string variable() { return "KEL_SERIAL_COM" + std::to_string(kTestCom); }
+
+  std::string toDevice() { return pad.device().bytes(sim::PtyDevice::Direction::ToDevice); }
+  std::string toHost() { return pad.device().bytes(sim::PtyDevice::Direction::ToHost); }
+
+  sim::VeriFonePadSim pad;
+};
+
+// Polls every 5 ms on the UI thread (inside whatever event processing runs) and does `action`
+// once `condition` holds; stops with its context object.
+inline void actWhen(QObject* context, std::function<bool()> condition, std::function<void()> action) {
+  auto* timer = new QTimer(context);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, context, [timer, condition, action] {
+    if (!condition()) return;
+    timer->stop();
+    action();
+  });
+  timer->start();
+}
+
+// The status window of the request under way, when it is shown.
+inline pinpad::TfrmPINPadStatus* shownStatusWindow() {
+  pinpad::TfrmPINPadStatus* form = pinpad::Library().frmPINPadStatus;
+  return form && form->isVisible() ? form : nullptr;
+}
+
+}  // namespace pinpad_test
