@@ -5,7 +5,8 @@
  *   keystrel_host <library> <expected DeviceType> [init <expected result>]
  *
  * Checks PINDevice_GetConfiguredDevice against the expected code, every result text of
- * PINDevice_GetResultMessage, and, when asked, the result of PINDevice_Init. Prints one line per
+ * PINDevice_GetResultMessage, when asked the result of PINDevice_Init, and that dlclose
+ * unloads the library. Prints one line per
  * failed check and a summary; exits 0 when every check passed. */
 #include <dlfcn.h>
 #include <stdio.h>
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
   }
 
   dlclose(lib);
+  {
+    void* again = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
+    check(again == NULL, "the library unloads at dlclose", NULL);
+    if (again) dlclose(again);
+  }
   printf("%d checks, %d failed\n", checks, failures);
   return failures ? 1 : 0;
 }
