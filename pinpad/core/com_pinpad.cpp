@@ -118,19 +118,18 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* D
   });
 }
 
-HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, std::string* Track1,
-                                     std::string* Track2, std::string* Track3, std::string* CCNum,
-                                     std::string* ExpMonth, std::string* ExpYear, std::string* Name,
-                                     int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, std::string* Track1, std::string* Track2,
+                                     std::string* Track3, std::string* CCNum, std::string* ExpMonth,
+                                     std::string* ExpYear, std::string* Name, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
                 track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
                 ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
                 expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name}) WipeText(*out);
-    int32_t result = ex::PINDevice_PromptCardSwipe(static_cast<uint32_t>(hHandle), trackData.data(), track1.data(),
-                                                   track2.data(), track3.data(), ccNum.data(), expMonth.data(),
-                                                   expYear.data(), name.data());
+    int32_t result =
+        ex::PINDevice_PromptCardSwipe(static_cast<uint32_t>(hHandle), trackData.data(), track1.data(), track2.data(),
+                                      track3.data(), ccNum.data(), expMonth.data(), expYear.data(), name.data());
     *TrackData = TextOf(trackData);
     *Track1 = TextOf(track1);
     *Track2 = TextOf(track2);
@@ -193,11 +192,11 @@ HRESULT TPINPadImpl::PromptAll(int32_t hHandle, const std::string& Amount, bool 
       WipeText(*out);
     *SigAvailable = false;
     uint8_t sigAvailable = 0;
-    int32_t result = ex::PINDevice_PromptAll(
-        static_cast<uint32_t>(hHandle), amount.c_str(), Flag(PromptCardSwipe), Flag(PromptDebitOrCredit),
-        Flag(PromptSignature), trackData.data(), track1.data(), track2.data(), track3.data(), ccNum.data(),
-        expMonth.data(), expYear.data(), name.data(), &cardType, pinBlock.data(), pinKey.data(), sigTitle.c_str(),
-        sigFileName.data(), &sigAvailable);
+    int32_t result = ex::PINDevice_PromptAll(static_cast<uint32_t>(hHandle), amount.c_str(), Flag(PromptCardSwipe),
+                                             Flag(PromptDebitOrCredit), Flag(PromptSignature), trackData.data(),
+                                             track1.data(), track2.data(), track3.data(), ccNum.data(), expMonth.data(),
+                                             expYear.data(), name.data(), &cardType, pinBlock.data(), pinKey.data(),
+                                             sigTitle.c_str(), sigFileName.data(), &sigAvailable);
     *TrackData = TextOf(trackData);
     *Track1 = TextOf(track1);
     *Track2 = TextOf(track2);
@@ -242,8 +241,8 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
                                                              &f[5], &f[6], &f[7], &f[8], &f[9]);
     *DeviceType = type;
     *DeviceName = TextOf(name);
-    bool* flags[] = {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
-                     CanadianDebit, PromptTip};
+    bool* flags[] = {DebitPIN,    CardSwipe, Signature,     PromptDebitCredit, PromptYesNo,
+                     DisplayText, ShowLogo,  CanadianDebit, PromptTip};
     for (size_t i = 0; i < std::size(flags); ++i) *flags[i] = f[i] != 0;
     // Future1 stays false.
     return result;
@@ -304,8 +303,7 @@ HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title,
 }
 
 HRESULT TPINPadImpl::CanadianDebitOperation(int32_t hHandle, int32_t Operation, int32_t Language,
-                                            const std::string& Value1, const std::string& Value2,
-                                            int32_t* TranResult) {
+                                            const std::string& Value1, const std::string& Value2, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string value1 = In(Value1, KEYSTREL_VALUE_SIZE), value2 = In(Value2, KEYSTREL_VALUE_SIZE);
     return ex::PINDevice_CanadianDebitOperation(static_cast<uint32_t>(hHandle), Operation, Language, value1.c_str(),
@@ -315,9 +313,8 @@ HRESULT TPINPadImpl::CanadianDebitOperation(int32_t hHandle, int32_t Operation, 
 
 HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& Track2, const std::string& Amount,
                                             int32_t Language, int32_t TransactionType, int32_t TipSupport,
-                                            std::string* PINBlock, std::string* MACBlock,
-                                            std::string* BankAccountType, std::string* SerialNo, int32_t* TipAmount,
-                                            int32_t* TranResult) {
+                                            std::string* PINBlock, std::string* MACBlock, std::string* BankAccountType,
+                                            std::string* SerialNo, int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
                 pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
@@ -342,9 +339,8 @@ HRESULT TPINPadImpl::GetCanadianDebitResponseValidation(
     int32_t hHandle, int32_t Language, const std::string& MACBlock, const std::string& MSGKey,
     const std::string& PINKey, const std::string& MACKey, const std::string& ISOResponseCode,
     const std::string& BankResponseCode, const std::string& Balance, const std::string& MID,
-    const std::string& TranDate, const std::string& TranTime, int32_t TransactionType,
-    const std::string& ApprovalCode, const std::string& POSSequenceNo, std::string* MACResult,
-    int32_t* TranResult) {
+    const std::string& TranDate, const std::string& TranTime, int32_t TransactionType, const std::string& ApprovalCode,
+    const std::string& POSSequenceNo, std::string* MACResult, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
                 pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
@@ -374,8 +370,10 @@ HRESULT TPINPadImpl::GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::s
     std::string name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[12] = {};
-    bool* flags[] = {CanadianDebitPIN, Swipe,  ResponseValidation, InitIdlePrompt, DisplayResponse, AdvisePrinterDown,
-                     MACData,          GetMID, Future2,            Future3,        Future4,         Future5};
+    bool* flags[] = {CanadianDebitPIN, Swipe,           ResponseValidation,
+                     InitIdlePrompt,   DisplayResponse, AdvisePrinterDown,
+                     MACData,          GetMID,          Future2,
+                     Future3,          Future4,         Future5};
     *DeviceType = 0;
     DeviceName->clear();
     for (bool* flag : flags) *flag = false;
@@ -397,9 +395,9 @@ HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string&
                 accountType = In(AccountType, KEYSTREL_SHORT_SIZE), sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
                 track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
     MACData->clear();
-    int32_t result = ex::PINDevice_GetCanadianDebitMACData(static_cast<uint32_t>(hHandle), mid.c_str(),
-                                                           TransactionType, amount.c_str(), accountType.c_str(),
-                                                           sequence.c_str(), track2.c_str(), macData.data());
+    int32_t result = ex::PINDevice_GetCanadianDebitMACData(static_cast<uint32_t>(hHandle), mid.c_str(), TransactionType,
+                                                           amount.c_str(), accountType.c_str(), sequence.c_str(),
+                                                           track2.c_str(), macData.data());
     *MACData = TextOf(macData);
     Wipe(track2);
     return result;
@@ -452,8 +450,8 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(int32_t* DeviceType, std::string
                                                 bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
                                                 bool* PromptYesNo, bool* DisplayText, bool* ShowLogo,
                                                 bool* CanadianDebit, bool* PromptTip, bool* Future1,
-                                                bool* PromptManualCardData, bool* Future2, bool* Future3,
-                                                bool* Future4, bool* Future5, int32_t* TranResult) {
+                                                bool* PromptManualCardData, bool* Future2, bool* Future3, bool* Future4,
+                                                bool* Future5, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
@@ -463,13 +461,13 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(int32_t* DeviceType, std::string
     for (bool* flag : {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
                        CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2, Future3, Future4, Future5})
       *flag = false;
-    int32_t result = ex::PINDevice_GetConfiguredDeviceCapsEx2(&type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4],
-                                                              &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11],
-                                                              &f[12], &f[13], &f[14]);
+    int32_t result =
+        ex::PINDevice_GetConfiguredDeviceCapsEx2(&type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                                                 &f[7], &f[8], &f[9], &f[10], &f[11], &f[12], &f[13], &f[14]);
     *DeviceType = type;
     *DeviceName = TextOf(name);
-    bool* flags[] = {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
-                     CanadianDebit, PromptTip};
+    bool* flags[] = {DebitPIN,    CardSwipe, Signature,     PromptDebitCredit, PromptYesNo,
+                     DisplayText, ShowLogo,  CanadianDebit, PromptTip};
     for (size_t i = 0; i < std::size(flags); ++i) *flags[i] = f[i] != 0;
     *PromptManualCardData = f[10] != 0;
     // Future1 to Future5 stay false.
@@ -487,9 +485,9 @@ HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption,
                 ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
                 expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name}) WipeText(*out);
-    int32_t result = ex::PINDevice_PromptManualCardData(static_cast<uint32_t>(hHandle), PromptOption,
-                                                        trackData.data(), track1.data(), track2.data(), track3.data(),
-                                                        ccNum.data(), expMonth.data(), expYear.data(), name.data());
+    int32_t result = ex::PINDevice_PromptManualCardData(static_cast<uint32_t>(hHandle), PromptOption, trackData.data(),
+                                                        track1.data(), track2.data(), track3.data(), ccNum.data(),
+                                                        expMonth.data(), expYear.data(), name.data());
     *TrackData = TextOf(trackData);
     *Track1 = TextOf(track1);
     *Track2 = TextOf(track2);
@@ -524,15 +522,16 @@ const platform::com::DispatchTable<IPINPad10>& PINPadDispatchTable() {
       method("PromptSignature", 10, &IPINPad10::PromptSignature,
              {in("hHandle"), in("Title"), out("FileName"), retVal("TranResult")}),
       method("PromptAll", 11, &IPINPad10::PromptAll,
-             {in("hHandle"), in("Amount"), in("PromptCardSwipe"), in("PromptDebitOrCredit"), in("PromptSignature"),
-              out("TrackData"), out("Track1"), out("Track2"), out("Track3"), inOut("CCNum"), out("ExpMonth"),
-              out("ExpYear"), out("Name"), inOut("CardType"), out("PINBlock"), inOut("PINKey"), in("SigTitle"),
-              out("SigFileName"), out("SigAvailable"), retVal("TranResult")}),
+             {in("hHandle"),         in("Amount"),       in("PromptCardSwipe"), in("PromptDebitOrCredit"),
+              in("PromptSignature"), out("TrackData"),   out("Track1"),         out("Track2"),
+              out("Track3"),         inOut("CCNum"),     out("ExpMonth"),       out("ExpYear"),
+              out("Name"),           inOut("CardType"),  out("PINBlock"),       inOut("PINKey"),
+              in("SigTitle"),        out("SigFileName"), out("SigAvailable"),   retVal("TranResult")}),
       method("GetResultMessage", 12, &IPINPad10::GetResultMessage, {in("ResultCode"), retVal("Message")}),
       method("GetConfiguredDeviceCapsEx", 13, &IPINPad10::GetConfiguredDeviceCapsEx,
              {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"), out("Signature"),
-              out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"), out("ShowLogo"),
-              out("CanadianDebit"), out("PromptTip"), out("Future1"), retVal("TranResult")}),
+              out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"), out("ShowLogo"), out("CanadianDebit"),
+              out("PromptTip"), out("Future1"), retVal("TranResult")}),
       method("PromptYesNo", 14, &IPINPad10::PromptYesNo,
              {in("hHandle"), in("Text"), out("YesNo"), retVal("TranResult")}),
       method("PromptSignatureEx", 15, &IPINPad10::PromptSignatureEx,
@@ -550,13 +549,12 @@ const platform::com::DispatchTable<IPINPad10>& PINPadDispatchTable() {
               retVal("TranResult")}),
       method("GetCanadianDebitResponseValidation", 21, &IPINPad10::GetCanadianDebitResponseValidation,
              {in("hHandle"), in("Language"), in("MACBlock"), in("MSGKey"), in("PINKey"), in("MACKey"),
-              in("ISOResponseCode"), in("BankResponseCode"), in("Balance"), in("MID"), in("TranDate"),
-              in("TranTime"), in("TransactionType"), in("ApprovalCode"), in("POSSequenceNo"), out("MACResult"),
-              retVal("TranResult")}),
+              in("ISOResponseCode"), in("BankResponseCode"), in("Balance"), in("MID"), in("TranDate"), in("TranTime"),
+              in("TransactionType"), in("ApprovalCode"), in("POSSequenceNo"), out("MACResult"), retVal("TranResult")}),
       method("GetCanadianConfiguredDeviceCaps", 22, &IPINPad10::GetCanadianConfiguredDeviceCaps,
              {out("DeviceType"), out("DeviceName"), out("CanadianDebitPIN"), out("Swipe"), out("ResponseValidation"),
-              out("InitIdlePrompt"), out("DisplayResponse"), out("AdvisePrinterDown"), out("MACData"),
-              out("GetMID"), out("Future2"), out("Future3"), out("Future4"), out("Future5"), retVal("TranResult")}),
+              out("InitIdlePrompt"), out("DisplayResponse"), out("AdvisePrinterDown"), out("MACData"), out("GetMID"),
+              out("Future2"), out("Future3"), out("Future4"), out("Future5"), retVal("TranResult")}),
       method("GetCanadianDebitMACData", 23, &IPINPad10::GetCanadianDebitMACData,
              {in("hHandle"), in("MID"), in("TransactionType"), in("Amount"), in("AccountType"), in("POSSequenceNo"),
               in("Track2"), out("MACData"), retVal("TranResult")}),
@@ -568,9 +566,9 @@ const platform::com::DispatchTable<IPINPad10>& PINPadDispatchTable() {
              {in("hHandle"), in("Language"), in("Amount"), out("TipAmount"), retVal("TranResult")}),
       method("GetConfiguredDeviceCapsEx2", 28, &IPINPad10::GetConfiguredDeviceCapsEx2,
              {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"), out("Signature"),
-              out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"), out("ShowLogo"),
-              out("CanadianDebit"), out("PromptTip"), out("Future1"), out("PromptManualCardData"), out("Future2"),
-              out("Future3"), out("Future4"), out("Future5"), retVal("TranResult")}),
+              out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"), out("ShowLogo"), out("CanadianDebit"),
+              out("PromptTip"), out("Future1"), out("PromptManualCardData"), out("Future2"), out("Future3"),
+              out("Future4"), out("Future5"), retVal("TranResult")}),
       method("PromptManualCardData", 29, &IPINPad10::PromptManualCardData,
              {in("hHandle"), in("PromptOption"), out("TrackData"), out("Track1"), out("Track2"), out("Track3"),
               out("CCNum"), out("ExpMonth"), out("ExpYear"), out("Name"), retVal("TranResult")}),

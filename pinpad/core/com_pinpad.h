@@ -71,8 +71,8 @@ class TPINPadImpl final
                                              std::string* MACResult, int32_t* TranResult) override;
   HRESULT GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* CanadianDebitPIN,
                                           bool* Swipe, bool* ResponseValidation, bool* InitIdlePrompt,
-                                          bool* DisplayResponse, bool* AdvisePrinterDown, bool* MACData,
-                                          bool* GetMID, bool* Future2, bool* Future3, bool* Future4, bool* Future5,
+                                          bool* DisplayResponse, bool* AdvisePrinterDown, bool* MACData, bool* GetMID,
+                                          bool* Future2, bool* Future3, bool* Future4, bool* Future5,
                                           int32_t* TranResult) override;
   HRESULT GetCanadianDebitMACData(int32_t hHandle, const std::string& MID, int32_t TransactionType,
                                   const std::string& Amount, const std::string& AccountType,

@@ -88,8 +88,9 @@ TEST_F(PINPadClassTest, PromptSignatureAlwaysShowsTheSignatureAndPromptSignature
   EXPECT_EQ(result, 0);
   EXPECT_EQ(fileName, "C:\\Temp\\Signature.bmp");
   EXPECT_EQ(pad->PromptSignatureEx(0, "Sign", false, &fileName, &result), S_OK);
-  EXPECT_EQ(lib.log.calls, (std::vector<std::string>{"device.InitPINPad", "device.PromptSignature Enter Signature shown",
-                                                     "device.PromptSignature Sign hidden"}));
+  EXPECT_EQ(lib.log.calls,
+            (std::vector<std::string>{"device.InitPINPad", "device.PromptSignature Enter Signature shown",
+                                      "device.PromptSignature Sign hidden"}));
 }
 
 TEST_F(PINPadClassTest, DisplayTextPassesTheFirst5000Characters) {
@@ -110,8 +111,8 @@ TEST_F(PINPadClassTest, TheCapabilityMethodsCopyOnlyTheFlagsTheyReport) {
   std::string name;
   bool f[15];
   std::fill(std::begin(f), std::end(f), true);
-  EXPECT_EQ(pad->GetConfiguredDeviceCapsEx2(&type, &name, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7],
-                                            &f[8], &f[9], &f[10], &f[11], &f[12], &f[13], &f[14], &result),
+  EXPECT_EQ(pad->GetConfiguredDeviceCapsEx2(&type, &name, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8],
+                                            &f[9], &f[10], &f[11], &f[12], &f[13], &f[14], &result),
             S_OK);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(type, 66);

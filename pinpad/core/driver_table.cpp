@@ -22,16 +22,31 @@ bool DriverFamilyOf(int32_t type, DriverFamily* family) {
     f = DriverFamily::Generic;
   } else {
     switch (type) {
-      case kWelchAllynHHP3100: f = DriverFamily::HHP3100; break;
-      case kWelchAllynHHP1500: f = DriverFamily::HHP1500; break;
-      case kHHPTT8810: f = DriverFamily::HHP8810; break;
-      case kVeriFoneSC5000: f = DriverFamily::SC5000; break;
-      case kHHPTT8500: f = DriverFamily::HHP8500; break;
-      case kHHPTT8501: f = DriverFamily::HHP8501; break;
+      case kWelchAllynHHP3100:
+        f = DriverFamily::HHP3100;
+        break;
+      case kWelchAllynHHP1500:
+        f = DriverFamily::HHP1500;
+        break;
+      case kHHPTT8810:
+        f = DriverFamily::HHP8810;
+        break;
+      case kVeriFoneSC5000:
+        f = DriverFamily::SC5000;
+        break;
+      case kHHPTT8500:
+        f = DriverFamily::HHP8500;
+        break;
+      case kHHPTT8501:
+        f = DriverFamily::HHP8501;
+        break;
       case kIngenico6780:
       case kIngenico6550:
-      case kIngenico3070: f = DriverFamily::OPOS; break;
-      default: return false;
+      case kIngenico3070:
+        f = DriverFamily::OPOS;
+        break;
+      default:
+        return false;
     }
   }
   if (family) *family = f;

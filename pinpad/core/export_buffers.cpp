@@ -151,9 +151,9 @@ int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceNa
                                              uint8_t* PromptManualCardData, uint8_t* Future2, uint8_t* Future3,
                                              uint8_t* Future4, uint8_t* Future5) {
   return Boundary([&] {
-    if (!AllGiven(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo,
-                  DisplayText, ShowLogo, CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2, Future3,
-                  Future4, Future5))
+    if (!AllGiven(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText,
+                  ShowLogo, CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2, Future3, Future4,
+                  Future5))
       return kFailed;
     DeviceCaps caps;
     int32_t result = dispatch::GetConfiguredDeviceCapsEx2(caps);
@@ -183,16 +183,16 @@ int32_t PINDevice_GetConfiguredDeviceCapsEx(int32_t* DeviceType, char* DeviceNam
                                             uint8_t* PromptYesNo, uint8_t* DisplayText, uint8_t* ShowLogo,
                                             uint8_t* CanadianDebit, uint8_t* PromptTip, uint8_t* Future1) {
   uint8_t manual = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0;
-  return PINDevice_GetConfiguredDeviceCapsEx2(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature,
-                                              PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo, CanadianDebit,
-                                              PromptTip, Future1, &manual, &f2, &f3, &f4, &f5);
+  return PINDevice_GetConfiguredDeviceCapsEx2(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit,
+                                              PromptYesNo, DisplayText, ShowLogo, CanadianDebit, PromptTip, Future1,
+                                              &manual, &f2, &f3, &f4, &f5);
 }
 
-int32_t PINDevice_GetConfiguredDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN,
-                                          uint8_t* CardSwipe, uint8_t* Signature, uint8_t* PromptDebitCredit) {
+int32_t PINDevice_GetConfiguredDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN, uint8_t* CardSwipe,
+                                          uint8_t* Signature, uint8_t* PromptDebitCredit) {
   uint8_t yesNo = 0, display = 0, logo = 0, canadian = 0, tip = 0, f1 = 0;
-  return PINDevice_GetConfiguredDeviceCapsEx(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature,
-                                             PromptDebitCredit, &yesNo, &display, &logo, &canadian, &tip, &f1);
+  return PINDevice_GetConfiguredDeviceCapsEx(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit,
+                                             &yesNo, &display, &logo, &canadian, &tip, &f1);
 }
 
 int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* CanadianDebitPIN,
@@ -201,8 +201,8 @@ int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceNa
                                              uint8_t* GetMID, uint8_t* Future2, uint8_t* Future3, uint8_t* Future4,
                                              uint8_t* Future5) {
   return Boundary([&] {
-    if (!AllGiven(DeviceType, DeviceName, CanadianDebitPIN, Swipe, ResponseValidation, InitIdlePrompt,
-                  DisplayResponse, AdvisePrinterDown, MACData, GetMID, Future2, Future3, Future4, Future5))
+    if (!AllGiven(DeviceType, DeviceName, CanadianDebitPIN, Swipe, ResponseValidation, InitIdlePrompt, DisplayResponse,
+                  AdvisePrinterDown, MACData, GetMID, Future2, Future3, Future4, Future5))
       return kFailed;
     CanadianDebitCaps caps;
     int32_t result = dispatch::GetCanadianDebitDeviceCaps(caps);
@@ -311,14 +311,13 @@ int32_t PINDevice_PromptSignature(uint32_t hHandle, const char* Title, char* Fil
   });
 }
 
-int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t PromptCardSwipe,
-                            uint8_t PromptDebitOrCredit, uint8_t PromptSignature, char* TrackData, char* Track1,
-                            char* Track2, char* Track3, char* CCNum, char* ExpMonth, char* ExpYear, char* Name,
-                            int32_t* CardType, char* PINBlock, char* PINKey, const char* SigTitle,
-                            char* SigFileName, uint8_t* SigAvailable) {
+int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t PromptCardSwipe, uint8_t PromptDebitOrCredit,
+                            uint8_t PromptSignature, char* TrackData, char* Track1, char* Track2, char* Track3,
+                            char* CCNum, char* ExpMonth, char* ExpYear, char* Name, int32_t* CardType, char* PINBlock,
+                            char* PINKey, const char* SigTitle, char* SigFileName, uint8_t* SigAvailable) {
   return Boundary([&] {
-    if (!AllGiven(Amount, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name, CardType, PINBlock,
-                  PINKey, SigTitle, SigFileName, SigAvailable))
+    if (!AllGiven(Amount, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name, CardType, PINBlock, PINKey,
+                  SigTitle, SigFileName, SigAvailable))
       return kFailed;
     std::string amount, sigTitle, pinBlock, pinKey, sigFileName;
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) || !ReadText(SigTitle, KEYSTREL_TEXT_SIZE, sigTitle) ||
@@ -328,9 +327,9 @@ int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t Prompt
     card.CCNum = ReadCardNumber(CCNum);
     int32_t cardType = *CardType;
     bool sigAvailable = false;
-    int32_t result = dispatch::PromptAll(hHandle, amount, PromptCardSwipe != 0, PromptDebitOrCredit != 0,
-                                         PromptSignature != 0, card, &cardType, &pinBlock, &pinKey, sigTitle,
-                                         &sigFileName, &sigAvailable);
+    int32_t result =
+        dispatch::PromptAll(hHandle, amount, PromptCardSwipe != 0, PromptDebitOrCredit != 0, PromptSignature != 0, card,
+                            &cardType, &pinBlock, &pinKey, sigTitle, &sigFileName, &sigAvailable);
     CardBuffers{TrackData,
                 Track1,
                 Track2,
@@ -459,8 +458,8 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(uint32_t hHandle, int32_t La
                                                     const char* ApprovalCode, const char* POSSequenceNo,
                                                     char* MACResult) {
   return Boundary([&] {
-    if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID, TranDate,
-                  TranTime, ApprovalCode, POSSequenceNo, MACResult))
+    if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID, TranDate, TranTime,
+                  ApprovalCode, POSSequenceNo, MACResult))
       return kFailed;
     std::string macBlock, msgKey, pinKey, macKey, iso, bank, balance, mid, date, time, approval, sequence, macResult;
     bool ok = ReadText(MACBlock, KEYSTREL_KEY_SIZE, macBlock) && ReadText(MSGKey, KEYSTREL_KEY_SIZE, msgKey) &&

@@ -15,8 +15,8 @@ int32_t PINDevice_Close(uint32_t hHandle);
 int32_t PINDevice_Reset(uint32_t hHandle);
 int32_t PINDevice_GetConfiguredDevice();
 const char* PINDevice_GetResultMessage(int32_t ResultCode);
-int32_t PINDevice_GetConfiguredDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN,
-                                          uint8_t* CardSwipe, uint8_t* Signature, uint8_t* PromptDebitCredit);
+int32_t PINDevice_GetConfiguredDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN, uint8_t* CardSwipe,
+                                          uint8_t* Signature, uint8_t* PromptDebitCredit);
 int32_t PINDevice_GetConfiguredDeviceCapsEx(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN,
                                             uint8_t* CardSwipe, uint8_t* Signature, uint8_t* PromptDebitCredit,
                                             uint8_t* PromptYesNo, uint8_t* DisplayText, uint8_t* ShowLogo,
@@ -39,11 +39,10 @@ int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* C
                               char* PINBlock, char* PINKey);
 int32_t PINDevice_PromptSignature(uint32_t hHandle, const char* Title, char* FileName,
                                   uint8_t DisplayCapturedSignature);
-int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t PromptCardSwipe,
-                            uint8_t PromptDebitOrCredit, uint8_t PromptSignature, char* TrackData, char* Track1,
-                            char* Track2, char* Track3, char* CCNum, char* ExpMonth, char* ExpYear, char* Name,
-                            int32_t* CardType, char* PINBlock, char* PINKey, const char* SigTitle,
-                            char* SigFileName, uint8_t* SigAvailable);
+int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t PromptCardSwipe, uint8_t PromptDebitOrCredit,
+                            uint8_t PromptSignature, char* TrackData, char* Track1, char* Track2, char* Track3,
+                            char* CCNum, char* ExpMonth, char* ExpYear, char* Name, int32_t* CardType, char* PINBlock,
+                            char* PINKey, const char* SigTitle, char* SigFileName, uint8_t* SigAvailable);
 int32_t PINDevice_PromptTip(uint32_t hHandle, int32_t* TipAmount);
 int32_t PINDevice_PromptTipEx(uint32_t hHandle, int32_t Language, const char* Amount, int32_t* TipAmount);
 int32_t PINDevice_PromptFleet(uint32_t hHandle, uint16_t PromptNumber, char* Value);

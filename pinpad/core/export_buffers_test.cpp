@@ -166,9 +166,9 @@ TEST_F(ExportBuffersTest, NullPointersAreRefusedWith4) {
   EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, nullptr), 4);
   EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, nullptr), 4);
   EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCaps(&n, nullptr, &f, &f, &f, &f), 4);
-  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, b.data(), b.data(), b.data(), b.data(), b.data(), b.data(), b.data(),
-                                          nullptr),
-            4);
+  EXPECT_EQ(
+      ex::PINDevice_PromptCardSwipe(0, b.data(), b.data(), b.data(), b.data(), b.data(), b.data(), b.data(), nullptr),
+      4);
   EXPECT_EQ(ex::PINDevice_DisplayText(0, nullptr), 4);
   EXPECT_TRUE(lib.log.events.empty());
 }
@@ -176,7 +176,9 @@ TEST_F(ExportBuffersTest, NullPointersAreRefusedWith4) {
 TEST_F(ExportBuffersTest, TextsCrossTheBoundaryInWindows1252) {
   Change(DriverFamily::Generic, "Generic", [&](pinpad::DriverEntries& e) {
     e.PromptFleet = [&](platform::HWND, uint16_t, std::string* value) {
-      *value = "Gr\xC3\xB6\xC3\x9F" "e";  // UTF-8 "Größe"
+      *value =
+          "Gr\xC3\xB6\xC3\x9F"
+          "e";  // UTF-8 "Größe"
       return 0;
     };
   });
@@ -188,7 +190,9 @@ TEST_F(ExportBuffersTest, TextsCrossTheBoundaryInWindows1252) {
   EXPECT_EQ(lib.log.calls[1], "Generic.DisplayText \xE2\x82\xAC 5");  // the euro sign
   Buffer value(KEYSTREL_TEXT_SIZE);
   EXPECT_EQ(ex::PINDevice_PromptFleet(0, 1, value.data()), 0);
-  EXPECT_EQ(value.text(), "Gr\xF6\xDF" "e");
+  EXPECT_EQ(value.text(),
+            "Gr\xF6\xDF"
+            "e");
 }
 
 TEST_F(ExportBuffersTest, TheCombinedPromptReadsItsInOutArgumentsAndWritesEveryOutput) {

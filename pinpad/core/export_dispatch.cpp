@@ -1,6 +1,7 @@
 #include "pinpad/core/export_dispatch.h"
 
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -41,9 +42,9 @@ void TraceFailure(std::string_view exportName, const char* what) noexcept {
   }
 }
 
-// Runs an export's body; an exception is traced and gives `onFailure`.
+// Runs an export's body; an exception is traced and gives 4.
 template <class Body>
-int32_t Guarded(std::string_view exportName, Body&& body, int32_t onFailure = kFunctionFailed) noexcept {
+int32_t Guarded(std::string_view exportName, Body&& body) noexcept {
   try {
     return body();
   } catch (const std::exception& e) {
@@ -51,7 +52,7 @@ int32_t Guarded(std::string_view exportName, Body&& body, int32_t onFailure = kF
   } catch (...) {
     TraceFailure(exportName, "unknown failure");
   }
-  return onFailure;
+  return kFunctionFailed;
 }
 
 int32_t ReadConfiguredType() {
@@ -142,10 +143,9 @@ int32_t Keystrel2Close() {
 
 int32_t Keystrel2PromptYesNo(TPINPad& pad, const std::string& text, bool* yesNo) {
   DeviceCaps caps;
-  pad.GetConfiguredDeviceCapsEx2(&caps.DeviceType, &caps.DeviceName, &caps.DebitPIN, &caps.CardSwipe,
-                                 &caps.Signature, &caps.PromptDebitCredit, &caps.PromptYesNo, &caps.DisplayText,
-                                 &caps.ShowLogo, &caps.CanadianDebit, &caps.PromptTip, &caps.Future1,
-                                 &caps.PromptManualCardData);
+  pad.GetConfiguredDeviceCapsEx2(&caps.DeviceType, &caps.DeviceName, &caps.DebitPIN, &caps.CardSwipe, &caps.Signature,
+                                 &caps.PromptDebitCredit, &caps.PromptYesNo, &caps.DisplayText, &caps.ShowLogo,
+                                 &caps.CanadianDebit, &caps.PromptTip, &caps.Future1, &caps.PromptManualCardData);
   if (caps.PromptYesNo) return pad.PromptYesNo(text, yesNo);
   return CallDriver(Generic().AskYesNoOnPC, text, yesNo);
 }
@@ -308,8 +308,9 @@ int32_t PromptPINRoute(HWND hHandle, int32_t type, const std::string* title, con
   if (IsStatusWindowType(type)) {
     if (!DeviceObject()) return kDeviceInitializationError;
     std::string t = title ? *title : std::string("Please enter your PIN");
-    return UnderWindowRule(
-        hHandle, [&] { return CallDriver(Generic().PromptDebitPIN, hHandle, t, cardNumber, amount, pinBlock, pinKey); });
+    return UnderWindowRule(hHandle, [&] {
+      return CallDriver(Generic().PromptDebitPIN, hHandle, t, cardNumber, amount, pinBlock, pinKey);
+    });
   }
   if (type == kWelchAllynHHP1500 || type == kVeriFoneSC5000) return kFunctionNotSupported;
   if (const DriverEntries* family = FamilyOf(type)) {
@@ -452,8 +453,8 @@ int32_t GetConfiguredDeviceCapsEx2(DeviceCaps& caps) noexcept {
     } else if (type == kVeriFoneSC5000) {
       caps.DebitPIN = caps.CardSwipe = caps.CanadianDebit = true;
     } else {
-      caps.DebitPIN = caps.CardSwipe = caps.Signature = caps.PromptDebitCredit = caps.PromptYesNo =
-          caps.DisplayText = caps.ShowLogo = true;
+      caps.DebitPIN = caps.CardSwipe = caps.Signature = caps.PromptDebitCredit = caps.PromptYesNo = caps.DisplayText =
+          caps.ShowLogo = true;
     }
     return static_cast<int32_t>(kSuccess);
   });
@@ -605,8 +606,7 @@ int32_t PromptSignature(HWND hHandle, const std::string& title, std::string* fil
     StopSlideShow(type, false);
     int32_t result;
     if (IsSecondGenerationType(type)) {
-      result = DeviceCall(
-          [&](TPINPad& pad) { return pad.PromptSignature(title, fileName, displayCapturedSignature); });
+      result = DeviceCall([&](TPINPad& pad) { return pad.PromptSignature(title, fileName, displayCapturedSignature); });
     } else if (IsStatusWindowType(type)) {
       result = StatusWindowCall(hHandle, type, false, [&] {
         return CallDriver(Generic().PromptSignature, hHandle, title, fileName, displayCapturedSignature);
@@ -637,8 +637,8 @@ int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
 
     std::optional<SecureText> marker;
     if (IsCallerMarker(*pinKey)) marker.emplace(*pinKey);
-    for (std::string* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.ExpMonth,
-                               &card.ExpYear, &card.Name, pinBlock, pinKey, sigFileName})
+    for (std::string* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.ExpMonth, &card.ExpYear,
+                               &card.Name, pinBlock, pinKey, sigFileName})
       WipeText(*field);
     *sigAvailable = false;
     StopSlideShow(type, false);
@@ -704,7 +704,8 @@ int32_t PromptTip(HWND hHandle, int32_t* tipAmount) noexcept {
     if (IsSecondGenerationType(type))
       result = DeviceCall([&](TPINPad& pad) { return pad.PromptTip(tipAmount); });
     else if (IsStatusWindowType(type))
-      result = StatusWindowCall(hHandle, type, false, [&] { return CallDriver(Generic().PromptTip, hHandle, tipAmount); });
+      result =
+          StatusWindowCall(hHandle, type, false, [&] { return CallDriver(Generic().PromptTip, hHandle, tipAmount); });
     else
       result = kFunctionNotSupported;
     StartSlideShow(type, 0, kFromSettings);
@@ -724,8 +725,9 @@ int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount, i
     if (IsSecondGenerationType(type))
       result = DeviceCall([&](TPINPad& pad) { return pad.PromptTipEx(language, amount, tipAmount); });
     else if (IsStatusWindowType(type))
-      result = StatusWindowCall(hHandle, type, false,
-                                [&] { return CallDriver(Generic().PromptTipEx, hHandle, language, amount, tipAmount); });
+      result = StatusWindowCall(hHandle, type, false, [&] {
+        return CallDriver(Generic().PromptTipEx, hHandle, language, amount, tipAmount);
+      });
     else
       result = kFunctionNotSupported;
     StartSlideShow(type, 0, kFromSettings);
@@ -857,8 +859,8 @@ int32_t PromptCanadianDebitPIN(HWND hHandle, const std::string& track2, const st
     return CanadianDebitRoute(
         hHandle, type, false,
         [&](TPINPad& pad) {
-          return pad.PromptCanadianDebitPIN(track2, amount, language, transactionType, tipSupport, pinBlock,
-                                            macBlock, bankAccountType, serialNo, tipAmount);
+          return pad.PromptCanadianDebitPIN(track2, amount, language, transactionType, tipSupport, pinBlock, macBlock,
+                                            bankAccountType, serialNo, tipAmount);
         },
         [&](const DriverEntries& d) {
           return CallDriver(d.PromptCanadianDebitPIN, hHandle, track2, amount, language, transactionType, tipSupport,

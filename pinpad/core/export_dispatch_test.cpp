@@ -16,8 +16,8 @@
 
 #include "pinpad/core/card_store.h"
 #include "pinpad/core/export_buffers.h"
-#include "pinpad/core/secrets.h"
 #include "pinpad/core/library/keystrel_exports.h"
+#include "pinpad/core/secrets.h"
 #include "pinpad/core/test_helpers/recording_drivers.h"
 #include "platform/registry.h"
 #include "testing/recording_ui.h"
@@ -83,17 +83,19 @@ std::vector<Route> Routes() {
     std::string fam = " [" + (exTitle ? title : std::string("Enter PIN")) + "] " + card + " 12.34";
     std::map<int32_t, std::string> m;
     for (auto& [t, label] : FamilyCalls("PromptDebitPIN", {3, 5})) m[t] = label == "=1" ? label : label + fam;
-    return With(m, "device.PromptDebitPIN [" + (exTitle ? title : std::string()) + "] " + card + " 12.34",
-                "Generic.PromptDebitPIN [" + (exTitle ? title : std::string("Please enter your PIN")) + "] " + card +
-                    " 12.34");
+    return With(
+        m, "device.PromptDebitPIN [" + (exTitle ? title : std::string()) + "] " + card + " 12.34",
+        "Generic.PromptDebitPIN [" + (exTitle ? title : std::string("Please enter your PIN")) + "] " + card + " 12.34");
   };
   auto yesNo = FamilyCalls("PromptYesNo");
   yesNo[5] = yesNo[10] = "PC.Question";
   auto signature = FamilyCalls("PromptSignature shown", {5, 10});
   auto display = FamilyCalls("DisplayText Hello", {3, 5, 10});
   return {
-      {"PINDevice_Close", [](Outputs&) { return ex::PINDevice_Close(0); },
-       With(FamilyCalls("Close"), "device.ClosePINPad", "Generic.Close"), {"stop"}},
+      {"PINDevice_Close",
+       [](Outputs&) { return ex::PINDevice_Close(0); },
+       With(FamilyCalls("Close"), "device.ClosePINPad", "Generic.Close"),
+       {"stop"}},
       {"PINDevice_GetConfiguredDeviceCapsEx2",
        [](Outputs& o) {
          return ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
@@ -101,8 +103,15 @@ std::vector<Route> Routes() {
                                                          &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10],
                                                          &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]);
        },
-       With({{2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, "OPOS.GetConfiguredDeviceCaps"},
-             {9, "OPOS.GetConfiguredDeviceCaps"}, {10, "OPOS.GetConfiguredDeviceCaps"}},
+       With({{2, ""},
+             {3, ""},
+             {4, ""},
+             {5, ""},
+             {6, ""},
+             {7, ""},
+             {8, "OPOS.GetConfiguredDeviceCaps"},
+             {9, "OPOS.GetConfiguredDeviceCaps"},
+             {10, "OPOS.GetConfiguredDeviceCaps"}},
             "device.GetConfiguredDeviceCapsEx2", "Generic.GetConfiguredDeviceCaps"),
        {}},
       {"PINDevice_GetConfiguredDeviceCaps",
@@ -110,18 +119,25 @@ std::vector<Route> Routes() {
          return ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
                                                       &o.flags[3]);
        },
-       With({{2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, "OPOS.GetConfiguredDeviceCaps"},
-             {9, "OPOS.GetConfiguredDeviceCaps"}, {10, "OPOS.GetConfiguredDeviceCaps"}},
+       With({{2, ""},
+             {3, ""},
+             {4, ""},
+             {5, ""},
+             {6, ""},
+             {7, ""},
+             {8, "OPOS.GetConfiguredDeviceCaps"},
+             {9, "OPOS.GetConfiguredDeviceCaps"},
+             {10, "OPOS.GetConfiguredDeviceCaps"}},
             "device.GetConfiguredDeviceCapsEx2", "Generic.GetConfiguredDeviceCaps"),
        {}},
       {"PINDevice_GetCanadianDebitDeviceCaps",
        [](Outputs& o) {
-         return ex::PINDevice_GetCanadianDebitDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                         &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6],
-                                                         &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10],
-                                                         &o.flags[11]);
+         return ex::PINDevice_GetCanadianDebitDeviceCaps(
+             &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3], &o.flags[4], &o.flags[5],
+             &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11]);
        },
-       CanadianCalls("GetCanadianDebitDeviceCaps", "GetCanadianDebitDeviceCaps"), {}},
+       CanadianCalls("GetCanadianDebitDeviceCaps", "GetCanadianDebitDeviceCaps"),
+       {}},
       {"PINDevice_PromptCardSwipe",
        [](Outputs& o) {
          return ex::PINDevice_PromptCardSwipe(0, o.text[0], o.text[1], o.text[2], o.text[3], o.text[4], o.text[5],
@@ -140,8 +156,7 @@ std::vector<Route> Routes() {
        With(FamilyCalls("PromptDebitOrCredit"), "device.PromptDebitOrCredit", "Generic.PromptDebitOrCredit"),
        kStopStart},
       {"PINDevice_PromptYesNo", [](Outputs& o) { return ex::PINDevice_PromptYesNo(0, "Proceed?", &o.flags[0]); },
-       With(yesNo, "device.GetConfiguredDeviceCapsEx2 device.PromptYesNo Proceed?", "Generic.PromptYesNo"),
-       kStopStart},
+       With(yesNo, "device.GetConfiguredDeviceCapsEx2 device.PromptYesNo Proceed?", "Generic.PromptYesNo"), kStopStart},
       {"PINDevice_PromptPIN",
        [card](Outputs& o) { return ex::PINDevice_PromptPIN(0, card.c_str(), "12.34", o.text[0], o.text[1]); },
        pinCalls("", false), kStopStart},
@@ -150,8 +165,7 @@ std::vector<Route> Routes() {
          return ex::PINDevice_PromptPINEx(0, "Your PIN", card.c_str(), "12.34", o.text[0], o.text[1]);
        },
        pinCalls("Your PIN", true), kStopStart},
-      {"PINDevice_PromptSignature",
-       [](Outputs& o) { return ex::PINDevice_PromptSignature(0, "Sign", o.text[0], 1); },
+      {"PINDevice_PromptSignature", [](Outputs& o) { return ex::PINDevice_PromptSignature(0, "Sign", o.text[0], 1); },
        With(signature, "device.PromptSignature Sign shown", "Generic.PromptSignature shown"), kStopStart},
       {"PINDevice_PromptTip", [](Outputs& o) { return ex::PINDevice_PromptTip(0, &o.number); },
        With(FamilyCalls("x", {2, 3, 4, 5, 6, 7, 8, 9, 10}), "device.PromptTip", "Generic.PromptTip"), kStopStartNow},
@@ -161,36 +175,45 @@ std::vector<Route> Routes() {
       {"PINDevice_PromptFleet", [](Outputs& o) { return ex::PINDevice_PromptFleet(0, 2, o.text[0]); },
        With(FamilyCalls("x", {2, 3, 4, 5, 6, 7, 8, 9, 10}), "device.PromptFleet Vehicle Id", "Generic.PromptFleet 2"),
        kStopStartNow},
-      {"PINDevice_DisplayText", [](Outputs&) { return ex::PINDevice_DisplayText(0, "Hello"); },
-       With(display, "Generic.DisplayText Hello", "Generic.DisplayText Hello"), {"stop"}},
+      {"PINDevice_DisplayText",
+       [](Outputs&) { return ex::PINDevice_DisplayText(0, "Hello"); },
+       With(display, "Generic.DisplayText Hello", "Generic.DisplayText Hello"),
+       {"stop"}},
       {"PINDevice_ShowLogo", [](Outputs&) { return ex::PINDevice_ShowLogo(0); },
        With(FamilyCalls("ShowLogo", {3, 5}), "Generic.ShowLogo", "Generic.ShowLogo"), kStopStart},
-      {"PINDevice_GetDeviceMID", [](Outputs& o) { return ex::PINDevice_GetDeviceMID(0, o.text[0]); },
-       CanadianCalls("GetDeviceMID", "GetDeviceMID"), {}},
+      {"PINDevice_GetDeviceMID",
+       [](Outputs& o) { return ex::PINDevice_GetDeviceMID(0, o.text[0]); },
+       CanadianCalls("GetDeviceMID", "GetDeviceMID"),
+       {}},
       {"PINDevice_CanadianDebitOperation",
        [](Outputs&) { return ex::PINDevice_CanadianDebitOperation(0, 1, 1, "a", "b"); },
-       CanadianCalls("CanadianDebitOperation 1 1", "CanadianDebitOperation"), {}},
+       CanadianCalls("CanadianDebitOperation 1 1", "CanadianDebitOperation"),
+       {}},
       {"PINDevice_PromptCanadianDebitPIN",
        [](Outputs& o) {
          return ex::PINDevice_PromptCanadianDebitPIN(0, pinpad::test_support::kTestTrack2, "1.00", 2, 0, 0, o.text[0],
                                                      o.text[1], o.text[2], o.text[3], &o.number);
        },
-       CanadianCalls("PromptCanadianDebitPIN", "PromptCanadianDebitPIN"), {}},
+       CanadianCalls("PromptCanadianDebitPIN", "PromptCanadianDebitPIN"),
+       {}},
       {"PINDevice_GetCanadianDebitResponeValidation",
        [](Outputs& o) {
          return ex::PINDevice_GetCanadianDebitResponeValidation(0, 1, "M", "K", "P", "C", "00", "001", "10.00", "MID",
                                                                 "0101", "1200", 0, "A1", "7", o.text[0]);
        },
-       CanadianCalls("GetCanadianDebitResponseValidation", "GetCanadianDebitResponseValidation"), {}},
+       CanadianCalls("GetCanadianDebitResponseValidation", "GetCanadianDebitResponseValidation"),
+       {}},
       {"PINDevice_GetCanadianDebitMACData",
        [](Outputs& o) {
          return ex::PINDevice_GetCanadianDebitMACData(0, "MID", 0, "1.00", "1", "7", pinpad::test_support::kTestTrack2,
                                                       o.text[0]);
        },
-       CanadianCalls("GetCanadianDebitMACData", "GetCanadianDebitMACData"), {}},
+       CanadianCalls("GetCanadianDebitMACData", "GetCanadianDebitMACData"),
+       {}},
       {"PINDevice_GetCanadianDebitSerialNo",
        [](Outputs& o) { return ex::PINDevice_GetCanadianDebitSerialNo(0, o.text[0]); },
-       CanadianCalls("GetCanadianDebitSerialNo", "GetCanadianDebitSerialNo"), {}},
+       CanadianCalls("GetCanadianDebitSerialNo", "GetCanadianDebitSerialNo"),
+       {}},
   };
 }
 
@@ -248,8 +271,8 @@ TEST_F(ExportTest, WithNoDeviceConfiguredEveryDeviceExportGives5AndCallsNoDriver
   EXPECT_EQ(ex::PINDevice_GetConfiguredDevice(), 0);
   Outputs o;
   ex::PINDevice_GetCanadianDebitDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
-                                           &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8],
-                                           &o.flags[9], &o.flags[10], &o.flags[11]);
+                                           &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
+                                           &o.flags[10], &o.flags[11]);
   EXPECT_STREQ(o.text[0], "Something Else");  // the configured name as stored
 }
 
@@ -273,9 +296,9 @@ TEST_F(ExportTest, TheFixedCapabilitiesOfTheFamiliesNeedNoDevice) {
     Outputs o;
     std::fill(std::begin(o.flags), std::end(o.flags), 9);
     EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                       &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6],
-                                                       &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10],
-                                                       &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]),
+                                                       &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
+                                                       &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11],
+                                                       &o.flags[12], &o.flags[13], &o.flags[14]),
               row.result);
     EXPECT_EQ(o.number, row.type);
     EXPECT_STREQ(o.text[0], row.name);
@@ -290,8 +313,8 @@ TEST_F(ExportTest, StatusWindowCapabilitiesNeverReportTheFutureFlags) {
   Outputs o;
   EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
                                                      &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11],
-                                                     &o.flags[12], &o.flags[13], &o.flags[14]),
+                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11], &o.flags[12],
+                                                     &o.flags[13], &o.flags[14]),
             0);
   EXPECT_EQ(o.number, 66);
   EXPECT_EQ(o.flags[0], 1);   // DebitPIN as the driver said
@@ -353,9 +376,9 @@ TEST_F(ExportTest, NoOperationRunsWithoutADeviceObject) {
     EXPECT_EQ(ex::PINDevice_Init(0), 7);
     EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign", o.text[0], 1), 7);
     EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, o.text[0]), 7);
-    EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                    &o.flags[3]),
-              7);
+    EXPECT_EQ(
+        ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3]),
+        7);
     EXPECT_EQ(ex::PINDevice_Close(0), 0);
     EXPECT_EQ(lib.log.calls, std::vector<std::string>{});
   }
@@ -382,8 +405,8 @@ TEST_F(ExportTest, AFailureInsideAnExportGives4AndSkipsTheRestart) {
   lib.log.actions["OPOS.GetConfiguredDeviceCaps"] = [] { throw std::runtime_error("model record"); };
   EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
                                                      &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11],
-                                                     &o.flags[12], &o.flags[13], &o.flags[14]),
+                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11], &o.flags[12],
+                                                     &o.flags[13], &o.flags[14]),
             4);
   lib.Configure(5);
   lib.log.actions["SC5000.GetCanadianDebitDeviceCaps"] = [] { throw std::runtime_error("gone"); };

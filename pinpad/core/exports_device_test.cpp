@@ -23,8 +23,8 @@ struct ProgramRun {
 
 // The host's exit code and output; it inherits the prefix of the running test.
 ProgramRun RunHost(int expectedType, std::optional<int> expectedInit) {
-  std::string command = std::string("'") + KEL_KEYSTREL_HOST + "' '" + KEL_KEYSTREL_LIBRARY + "' " +
-                        std::to_string(expectedType);
+  std::string command =
+      std::string("'") + KEL_KEYSTREL_HOST + "' '" + KEL_KEYSTREL_LIBRARY + "' " + std::to_string(expectedType);
   if (expectedInit) command += " init " + std::to_string(*expectedInit);
   command += " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");

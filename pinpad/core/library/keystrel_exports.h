@@ -9,8 +9,8 @@
  * characters is refused with 4 before anything else happens, except the card numbers of the
  * PIN prompts and the combined prompt: a card number longer than KEYSTREL_CARD_NUMBER_MAX
  * characters gives 9 ("Invalid Credit Card Number"). The sizes are those of the COM class
- * PINPad's buffers. Every output is written when the export returns, emptied (0 for numbers
- * and flags) when the export had nothing to give. */
+ * PINPad's buffers. Once the arguments are accepted, every output is written when the export
+ * returns: empty (0 for numbers and flags) when the export had nothing to give. */
 #ifndef KEYSTREL_EXPORTS_H
 #define KEYSTREL_EXPORTS_H
 
@@ -22,24 +22,24 @@ extern "C" {
 
 /* ---- Buffer sizes (bytes, terminating zero included) ---- */
 
-#define KEYSTREL_CARD_NUMBER_MAX 24       /* characters of a card number the prompts take */
-#define KEYSTREL_TEXT_SIZE 255            /* names, tracks, titles, PIN and MAC blocks, MID... */
-#define KEYSTREL_FILE_NAME_SIZE 256       /* PINDevice_PromptSignature FileName */
-#define KEYSTREL_TRACK_DATA_SIZE 1000     /* TrackData of the swipe and the manual entry */
-#define KEYSTREL_SWIPE_CARD_NUMBER_SIZE 50 /* CCNum of the swipe and the manual entry */
-#define KEYSTREL_SWIPE_EXPIRY_SIZE 10     /* ExpMonth, ExpYear of the swipe and the manual entry */
-#define KEYSTREL_ALL_CARD_NUMBER_SIZE 25  /* CCNum of PINDevice_PromptAll */
-#define KEYSTREL_ALL_EXPIRY_SIZE 4        /* ExpMonth, ExpYear of PINDevice_PromptAll */
-#define KEYSTREL_PIN_SIZE 50              /* PINBlock, PINKey of PINDevice_PromptPIN(Ex); Title of PromptPINEx */
-#define KEYSTREL_PIN_CARD_NUMBER_SIZE 30  /* CCNum of PINDevice_PromptPIN(Ex) */
-#define KEYSTREL_AMOUNT_SIZE 20           /* every Amount */
-#define KEYSTREL_DISPLAY_TEXT_SIZE 5001   /* PINDevice_DisplayText Text: 5000 characters */
-#define KEYSTREL_VALUE_SIZE 256           /* Value1, Value2 of PINDevice_CanadianDebitOperation */
-#define KEYSTREL_SHORT_SIZE 10            /* codes, dates, times, MACResult, MACData, SerialNo... */
-#define KEYSTREL_KEY_SIZE 20              /* MAC block, keys, balance, MID, sequence number */
-#define KEYSTREL_MAC_MID_SIZE 30          /* MID of PINDevice_GetCanadianDebitMACData */
-#define KEYSTREL_MAC_TRACK2_SIZE 100      /* Track2 of PINDevice_GetCanadianDebitMACData */
-#define KEYSTREL_ACCOUNT_TYPE_SIZE 5      /* BankAccountType of PINDevice_PromptCanadianDebitPIN */
+#define KEYSTREL_CARD_NUMBER_MAX 24         /* characters of a card number the prompts take */
+#define KEYSTREL_TEXT_SIZE 255              /* names, tracks, titles, PIN and MAC blocks, MID... */
+#define KEYSTREL_FILE_NAME_SIZE 256         /* PINDevice_PromptSignature FileName */
+#define KEYSTREL_TRACK_DATA_SIZE 1000       /* TrackData of the swipe and the manual entry */
+#define KEYSTREL_SWIPE_CARD_NUMBER_SIZE 50  /* CCNum of the swipe and the manual entry */
+#define KEYSTREL_SWIPE_EXPIRY_SIZE 10       /* ExpMonth, ExpYear of the swipe and the manual entry */
+#define KEYSTREL_ALL_CARD_NUMBER_SIZE 25    /* CCNum of PINDevice_PromptAll */
+#define KEYSTREL_ALL_EXPIRY_SIZE 4          /* ExpMonth, ExpYear of PINDevice_PromptAll */
+#define KEYSTREL_PIN_SIZE 50                /* PINBlock, PINKey of the PIN prompts; Title of PromptPINEx */
+#define KEYSTREL_PIN_CARD_NUMBER_SIZE 30    /* CCNum of the PIN prompts (the COM class's buffer) */
+#define KEYSTREL_AMOUNT_SIZE 20             /* every Amount */
+#define KEYSTREL_DISPLAY_TEXT_SIZE 5001     /* PINDevice_DisplayText Text: 5000 characters */
+#define KEYSTREL_VALUE_SIZE 256             /* Value1, Value2 of PINDevice_CanadianDebitOperation */
+#define KEYSTREL_SHORT_SIZE 10              /* codes, dates, times, MACResult, MACData, SerialNo... */
+#define KEYSTREL_KEY_SIZE 20                /* MAC block, keys, balance, MID, sequence number */
+#define KEYSTREL_MAC_MID_SIZE 30            /* MID of PINDevice_GetCanadianDebitMACData */
+#define KEYSTREL_MAC_TRACK2_SIZE 100        /* Track2 of PINDevice_GetCanadianDebitMACData */
+#define KEYSTREL_ACCOUNT_TYPE_SIZE 5        /* BankAccountType of PINDevice_PromptCanadianDebitPIN */
 
 /* ---- Device exports ----
  * hHandle is the caller's window handle (0 for none). Flags are bytes, 0 false and 1 true.
@@ -82,7 +82,8 @@ int32_t PINDevice_PromptManualCardData(uint32_t hHandle, uint8_t PromptOption, c
 int32_t PINDevice_PromptDebitOrCredit(uint32_t hHandle, int32_t* CardType);
 /* Text: KEYSTREL_TEXT_SIZE. */
 int32_t PINDevice_PromptYesNo(uint32_t hHandle, const char* Text, uint8_t* YesNo);
-/* CCNum: KEYSTREL_PIN_CARD_NUMBER_SIZE (at most KEYSTREL_CARD_NUMBER_MAX characters, else 9);
+/* CCNum: at most KEYSTREL_CARD_NUMBER_MAX characters, else 9 (a masked number is turned back
+ * through the card store; none stored: 9);
  * Amount: KEYSTREL_AMOUNT_SIZE; PINBlock, PINKey: KEYSTREL_PIN_SIZE. */
 int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amount, char* PINBlock, char* PINKey);
 /* As PINDevice_PromptPIN; Title: KEYSTREL_PIN_SIZE; PINKey is read first (in/out). */

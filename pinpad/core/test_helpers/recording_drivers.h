@@ -85,8 +85,8 @@ class RecordingDevice : public TPINPad {
                                      bool* promptManualCardData) override {
     *deviceType = 77;
     *deviceName = "Recording device";
-    for (bool* f : {debitPIN, cardSwipe, signature, promptDebitCredit, displayText, showLogo, canadianDebit,
-                    promptTip, future1, promptManualCardData})
+    for (bool* f : {debitPIN, cardSwipe, signature, promptDebitCredit, displayText, showLogo, canadianDebit, promptTip,
+                    future1, promptManualCardData})
       *f = true;
     *promptYesNo = yesNoOnPad;
     return log_.Answer("device.GetConfiguredDeviceCapsEx2");
@@ -144,13 +144,11 @@ class RecordingDevice : public TPINPad {
     *tipAmount = 5;
     return log_.Answer("device.PromptCanadianDebitPIN");
   }
-  int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string&,
-                                 const std::string&) override {
+  int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string&, const std::string&) override {
     return log_.Answer("device.CanadianDebitOperation " + std::to_string(operation) + " " + std::to_string(language));
   }
-  int32_t GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName, bool* canadianDebitPIN,
-                                     bool* swipe, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                     bool*) override {
+  int32_t GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName, bool* canadianDebitPIN, bool* swipe,
+                                     bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*) override {
     *deviceType = 77;
     *deviceName = "Recording device";
     *canadianDebitPIN = *swipe = true;
@@ -220,8 +218,8 @@ inline DriverEntries RecordingEntries(DriverLog& log, const std::string& family)
     *yesNo = true;
     return log.Answer(label("PromptYesNo"));
   };
-  e.PromptDebitPIN = [&log, label](HWND, const std::string& title, const std::string& ccNum,
-                                   const std::string& amount, std::string* pinBlock, std::string* pinKey) {
+  e.PromptDebitPIN = [&log, label](HWND, const std::string& title, const std::string& ccNum, const std::string& amount,
+                                   std::string* pinBlock, std::string* pinKey) {
     *pinBlock = "PINBLOCK";
     *pinKey = "PINKEY";
     return log.Answer(label("PromptDebitPIN") + " [" + title + "] " + ccNum + " " + amount);
@@ -230,7 +228,9 @@ inline DriverEntries RecordingEntries(DriverLog& log, const std::string& family)
     *fileName = "C:\\Temp\\Signature.bmp";
     return log.Answer(label("PromptSignature") + (display ? " shown" : " hidden"));
   };
-  e.DisplayText = [&log, label](HWND, const std::string& text) { return log.Answer(label("DisplayText") + " " + text); };
+  e.DisplayText = [&log, label](HWND, const std::string& text) {
+    return log.Answer(label("DisplayText") + " " + text);
+  };
   e.ShowLogo = [&log, label](HWND) { return log.Answer(label("ShowLogo")); };
   e.PromptTip = [&log, label](HWND, int32_t* tip) {
     *tip = 150;
@@ -252,22 +252,19 @@ inline DriverEntries RecordingEntries(DriverLog& log, const std::string& family)
     return log.Answer(label("CanadianDebitOperation"));
   };
   e.PromptCanadianDebitPIN = [&log, label](HWND, const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                           std::string* pinBlock, std::string*, std::string*, std::string*,
-                                           int32_t*) {
+                                           std::string* pinBlock, std::string*, std::string*, std::string*, int32_t*) {
     *pinBlock = "PB";
     return log.Answer(label("PromptCanadianDebitPIN"));
   };
   e.GetCanadianDebitResponseValidation =
       [&log, label](HWND, int32_t, const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, const std::string&, int32_t, const std::string&, const std::string&,
-                    std::string* macResult) {
+                    const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&, int32_t, const std::string&, const std::string&, std::string* macResult) {
         *macResult = "0";
         return log.Answer(label("GetCanadianDebitResponseValidation"));
       };
-  e.GetCanadianDebitMACData = [&log, label](HWND, const std::string&, int32_t, const std::string&,
-                                            const std::string&, const std::string&, const std::string&,
-                                            std::string* macData) {
+  e.GetCanadianDebitMACData = [&log, label](HWND, const std::string&, int32_t, const std::string&, const std::string&,
+                                            const std::string&, const std::string&, std::string* macData) {
     *macData = "MAC";
     return log.Answer(label("GetCanadianDebitMACData"));
   };
@@ -346,7 +343,7 @@ class RecordingLibrary {
 
   DriverLog log;
   int devicesMade = 0;
-  bool yesNoOnPad = true;     // for devices made from now on
+  bool yesNoOnPad = true;      // for devices made from now on
   int32_t cardTypeAnswer = 0;  // for devices made from now on
 };
 
