@@ -1,5 +1,7 @@
 #include "common/store_folder.h"
 
+#include "platform/text.h"
+
 namespace common {
 
 std::string StoreFolderWithoutSlash(std::string_view server, std::string_view catalogShare,
@@ -27,16 +29,14 @@ std::string StorePath(std::string_view storeFolder, std::string_view subFolder,
   return std::string(storeFolder) + std::string(subFolder) + std::string(name);
 }
 
-std::string RejectLogName(std::string_view requestName) {
-  std::string name(requestName);
-  if (name.size() >= 4) {
-    std::string_view ext = std::string_view(name).substr(name.size() - 4);
-    bool isTxt = ext[0] == '.' && (ext[1] | 0x20) == 't' && (ext[2] | 0x20) == 'x' &&
-                 (ext[3] | 0x20) == 't';
-    if (isTxt) name.resize(name.size() - 4);
-  }
-  return name + ".log";
+std::string ReplaceTextEnding(std::string_view name, std::string_view ending) {
+  constexpr std::string_view kText = ".txt";
+  if (name.size() >= kText.size() && platform::equalsNoCase(name.substr(name.size() - kText.size()), kText))
+    name.remove_suffix(kText.size());
+  return std::string(name) + std::string(ending);
 }
+
+std::string RejectLogName(std::string_view requestName) { return ReplaceTextEnding(requestName, ".log"); }
 
 std::string RejectLogPath(std::string_view storeFolder, std::string_view requestName) {
   return StorePath(storeFolder, kStoreReject, RejectLogName(requestName));

@@ -34,6 +34,9 @@ std::string StorePath(std::string_view storeFolder, std::string_view subFolder,
 // ".log", or ".log" appended when the name has no such ending, so the log never takes the
 // request's own name.
 std::string RejectLogName(std::string_view requestName);
+// The name with its ".txt" ending (in any letter case) replaced by `ending`, or with `ending`
+// appended when it has none, so the result never names the file itself.
+std::string ReplaceTextEnding(std::string_view name, std::string_view ending);
 // storeFolder + "reject\" + RejectLogName(requestName).
 std::string RejectLogPath(std::string_view storeFolder, std::string_view requestName);
 

@@ -39,4 +39,48 @@ class InvoiceDetailsSig : public common::KeyedCollection<Inv1DetailSig> {
   }
 };
 
+// One requested service of the shop receipt. LineItem2 is never filled: the layout's second
+// column stays empty.
+struct ShopDet {
+  std::string LineItem;
+  std::string LineItem2;
+};
+
+class ShopDets : public common::KeyedCollection<ShopDet> {
+ public:
+  // Builds a service line from its text (the second text is not kept), appends it without a key
+  // and returns it.
+  std::shared_ptr<ShopDet> Add(std::string LineItem, std::string LineItem2) {
+    (void)LineItem2;
+    auto d = std::make_shared<ShopDet>(ShopDet{std::move(LineItem), {}});
+    common::KeyedCollection<ShopDet>::Add(d);
+    return d;
+  }
+};
+
+// One line of the shop quote; every value exactly as the request gives it. "REM" in Line marks
+// a remark whose text is in Part.
+struct QuoteDtl {
+  std::string Line;
+  std::string Part;
+  std::string Desc;
+  std::string Qty;
+  std::string Lst;
+  std::string Net;
+  std::string Ext;
+  std::string ExtCR;
+};
+
+class QuoteDtls : public common::KeyedCollection<QuoteDtl> {
+ public:
+  // Builds a quote line, appends it without a key and returns it.
+  std::shared_ptr<QuoteDtl> Add(std::string Line, std::string Part, std::string Desc, std::string Qty,
+                                std::string Lst, std::string Net, std::string Ext, std::string ExtCR) {
+    auto d = std::make_shared<QuoteDtl>(QuoteDtl{std::move(Line), std::move(Part), std::move(Desc), std::move(Qty),
+                                                 std::move(Lst), std::move(Net), std::move(Ext), std::move(ExtCR)});
+    common::KeyedCollection<QuoteDtl>::Add(d);
+    return d;
+  }
+};
+
 }  // namespace reports

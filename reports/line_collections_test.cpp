@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(InvoiceDetailsSig, KeepsValuesAsGivenInTheOrderAdded) {
@@ -18,6 +21,28 @@ TEST(InvoiceDetailsSig, KeepsValuesAsGivenInTheOrderAdded) {
   EXPECT_EQ(lines.Item(2)->Part, "Remark text");
   EXPECT_EQ(lines.Item(2)->LineName, "Line Name");
   EXPECT_EQ(lines.Item(3)->Line, "");
+}
+
+TEST(ShopDets, KeepOnlyTheServiceTextAndQuoteDtlsEveryValue) {
+  reports::ShopDets services;
+  auto s = services.Add("REPLACE BELT", "ignored");
+  services.Add("", "");
+  ASSERT_EQ(services.Count(), 2);
+  EXPECT_EQ(services.Item(1), s);
+  EXPECT_EQ(s->LineItem, "REPLACE BELT");
+  EXPECT_EQ(s->LineItem2, "");
+  services.Remove(1);
+  EXPECT_EQ(services.Count(), 1);
+  EXPECT_EQ(services.Item(1)->LineItem, "");
+
+  reports::QuoteDtls quote;
+  quote.Add("ABC", "P-1", "BELT", "2", "10.00", "8.00", "16.00", "CR");
+  quote.Add("REM", "CALL BEFORE WORK", "", "", "", "", "", "");
+  ASSERT_EQ(quote.Count(), 2);
+  const auto& q = *quote.Item(1);
+  EXPECT_EQ((std::vector<std::string>{q.Line, q.Part, q.Desc, q.Qty, q.Lst, q.Net, q.Ext, q.ExtCR}),
+            (std::vector<std::string>{"ABC", "P-1", "BELT", "2", "10.00", "8.00", "16.00", "CR"}));
+  EXPECT_EQ(quote.Item(2)->Part, "CALL BEFORE WORK");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ void writePdf(QIODevice& out, const PageCollection& pages, const Overlay& overla
   if (!painter.begin(&writer)) throw platform::Error::runtime(75, "PDF");
   PainterRenderer renderer(painter);
   bool first = true;
+  int index = 0;
   for (const Page& page : pages) {
     if (!first) {
       writer.setPageSize(pageSizeOf(page));
@@ -35,7 +36,9 @@ void writePdf(QIODevice& out, const PageCollection& pages, const Overlay& overla
     }
     first = false;
     renderer.renderItems(page.items());
-    if (overlay.items && !overlay.items->empty()) {
+    const bool overlaid = overlay.page < 0 || overlay.page == index;
+    ++index;
+    if (overlaid && overlay.items && !overlay.items->empty()) {
       painter.save();
       painter.translate(overlay.originX, overlay.originY);
       renderer.renderItems(*overlay.items);

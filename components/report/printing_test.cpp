@@ -117,6 +117,32 @@ TEST_F(Printing, ACopyStampAppearsInThatCopysJobOnly) {
   EXPECT_EQ(r.pages().at(0).plainText(), before);
 }
 
+TEST_F(Printing, ADrawingForOnePageGoesOnThatPageOfThatPrintOnly) {
+  ScriptedReport r;
+  build(r);
+  r.run();
+  r.printer().setDeviceName("Invoices");
+  r.canvas().setPage(1);
+  r.canvas().drawText("SECONDPAGE", 100, 100);
+  ASSERT_TRUE(r.printReport(false));
+  EXPECT_EQ(r.canvas().page(), kEveryPage);
+  r.canvas().drawText("EVERYPAGE", 100, 100);
+  ASSERT_TRUE(r.printReport(false));
+  r.canvas().setPage(5);  // no such page: nothing is drawn
+  r.canvas().drawText("NOWHERE", 100, 100);
+  ASSERT_TRUE(r.printReport(false));
+  auto jobs = cups_->waitForJobs("Invoices", 3);
+  ASSERT_EQ(jobs.size(), 3u) << cups_->log();
+  const std::string one = jobs[0].documents().at(0);
+  EXPECT_FALSE(contains(pdfText(one, 1), "SECONDPAGE"));
+  EXPECT_TRUE(contains(pdfText(one, 2), "SECONDPAGE"));
+  const std::string every = jobs[1].documents().at(0);
+  EXPECT_TRUE(contains(pdfText(every, 1), "EVERYPAGE"));
+  EXPECT_TRUE(contains(pdfText(every, 2), "EVERYPAGE"));
+  EXPECT_FALSE(contains(pdfText(every), "SECONDPAGE"));
+  EXPECT_FALSE(contains(pdfText(jobs[2].documents().at(0)), "NOWHERE"));
+}
+
 TEST_F(Printing, AnUnknownQueueIsAnErrorAndKeepsThePrinter) {
   ScriptedReport r;
   r.printer().setDeviceName("Receipts");

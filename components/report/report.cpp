@@ -138,6 +138,7 @@ void Report::compose() {
 bool Report::printReport(bool showDialog) {
   // The drawing belongs to this print only, whatever happens to it.
   DisplayList overlay = canvas_.items();
+  const int overlayPage = canvas_.page();
   canvas_.clear();
   if (pages_.count() == 0) throw platform::Error(5, "Report", "The report has no pages to print");
   if (showDialog) {
@@ -154,7 +155,7 @@ bool Report::printReport(bool showDialog) {
     queue = *fallback;
   }
   submitPrintJob(queue, printer_.copies(), "Report", pages_,
-                 Overlay{&overlay, pageSetup_.leftMargin, pageSetup_.topMargin});
+                 Overlay{&overlay, pageSetup_.leftMargin, pageSetup_.topMargin, overlayPage});
   return true;
 }
 

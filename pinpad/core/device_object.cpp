@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "pinpad/core/device_settings.h"
 #include "pinpad/core/device_types.h"
 #include "pinpad/core/library_state.h"
 
@@ -35,10 +36,10 @@ bool CreateDeviceObject(int32_t type) {
   return true;
 }
 
-void DestroyDeviceObject() {
-  LibraryState& lib = Library();
-  lib.CurrentPINPad.reset();
-  if (!lib.DeviceInitialized) lib.ActiveDeviceType = kNoDeviceConfigured;
+void CreateConfiguredDeviceObject() {
+  std::string name;
+  ReadConfiguredDeviceName(name);
+  CreateDeviceObject(DeviceTypeFromDisplayName(name));
 }
 
 }  // namespace pinpad

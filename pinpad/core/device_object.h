@@ -23,7 +23,8 @@ void RegisterDeviceClass(int32_t type, DeviceClassFactory factory);
 // object exists afterwards.
 bool CreateDeviceObject(int32_t type);
 
-// Destroys the device object and forgets its type when nothing else is open.
-void DestroyDeviceObject();
+// CreateDeviceObject for the configured type (the registry's "Pin Pad"); the library installs it
+// as Library().CreateDeviceObject, through which the driver functions make a missing object.
+void CreateConfiguredDeviceObject();
 
 }  // namespace pinpad

@@ -103,6 +103,20 @@ void WriteConfiguredDeviceName(std::string_view displayName) {
   key->WriteString("Pin Pad", displayName);
 }
 
+bool ReadIgnoreLibraryHandleParameter() {
+  try {
+    TRMRegistry reg;
+    reg.RootKey = hkey_LOCAL_MACHINE;
+    reg.AccessMask.key_ALL_ACCESS = false;
+    reg.AccessMask.key_READ = true;
+    reg.SubKey = std::string(kProductKey);
+    if (!reg.OpenKey(false)) return false;
+    return reg.ReadBool("IgnoreLibraryHandleParameter");
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 int32_t ReadCardSwipeDelay() {
   SettingsKey key(hkey_CURRENT_USER, kSettingsBaseKey, false);
   if (!key->ValueExists(kCardSwipeDelayValue))

@@ -36,6 +36,10 @@ std::string DeviceSettingsKey(std::string_view displayName);
 bool ReadConfiguredDeviceName(std::string& displayName);
 void WriteConfiguredDeviceName(std::string_view displayName);
 
+// "IgnoreLibraryHandleParameter" under HKEY_LOCAL_MACHINE "SOFTWARE\Paylane", read-only and
+// never created: false when the key or the value is missing or cannot be read.
+bool ReadIgnoreLibraryHandleParameter();
+
 // "Card Swipe Delay" in milliseconds: stores "3000" when the value is missing; a stored whole
 // number from 500 to 10000 is used, anything else gives 3000 (and is left as stored).
 int32_t ReadCardSwipeDelay();

@@ -307,4 +307,18 @@ TEST_F(DeviceSettingsTest, AMachineHiveThatRefusesWritesRaisesTheSystemText) {
   EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, std::string(kOposLineDisplayKey)));
 }
 
+TEST_F(DeviceSettingsTest, IgnoreLibraryHandleParameterIsReadWithoutMakingTheKey) {
+  EXPECT_FALSE(ReadIgnoreLibraryHandleParameter());
+  EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, std::string(kProductKey)));
+  struct Case {
+    uint32_t stored;
+    bool expected;
+  } cases[] = {{1, true}, {0, false}, {0x100, false}};  // the first byte counts
+  for (const Case& c : cases) {
+    ASSERT_EQ(platform::regWriteDword(HKEY_LOCAL_MACHINE, kProductKey, "IgnoreLibraryHandleParameter", c.stored),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ReadIgnoreLibraryHandleParameter(), c.expected) << c.stored;
+  }
+}
+
 }  // namespace

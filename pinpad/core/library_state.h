@@ -3,6 +3,7 @@
 // under way and the application window, shared by the exports, the COM class, the dialogs and
 // the drivers. No lock: the host calls the library from one thread at a time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "pinpad/core/pinpad_device.h"
@@ -19,6 +20,9 @@ struct LibraryState {
   int32_t ActiveDeviceType = 0;
   TfrmPINPadStatus* frmPINPadStatus = nullptr;  // the generic status window of the request under way
   platform::HWND ApplicationWindow = 0;         // owner of every modal window the library shows
+  // Makes CurrentPINPad for the configured device type when none exists and the type is served
+  // by a device object; the library installs its device factory here. Unset, nothing is made.
+  std::function<void()> CreateDeviceObject;
 };
 
 LibraryState& Library();

@@ -191,10 +191,11 @@ int32_t VeriFoneSerialDevice::InitPINPad(platform::HWND ownerWindow) {
 
   bool opened = false;
   try {
+    // A port that hung up is closed first, so that it opens anew (its line settings can no
+    // longer be applied either).
+    if (ComPort.Open() && ComPort.LastError()) ComPort.SetOpen(false);
     InitComPort();
     ComPort.SetComNumber(ComNumber);
-    // A port that hung up is closed first, so that it opens anew.
-    if (ComPort.Open() && ComPort.LastError()) ComPort.SetOpen(false);
     ComPort.SetOpen(true);
     std::this_thread::sleep_for(kOpenSettleTime);
     opened = ComPort.Open();

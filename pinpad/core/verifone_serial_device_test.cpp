@@ -276,6 +276,19 @@ TEST_F(SerialLinkTest, AfterTheCableIsPulledTheLinkGivesUpAtOnceAndWritesNothing
   EXPECT_FALSE(device.ComPort.Open());
 }
 
+TEST_F(SerialLinkTest, APortThatHungUpIsOpenedAnewByTheNextInit) {
+  sim.pad.unplug();
+  ASSERT_TRUE(platform::pumpingWait([&] { return device.ComPort.LastError().has_value(); }, 5000, 1));
+  sim.pad.plugIn();
+  device.Initialized = false;  // as for an object whose initialisation is asked again
+  ASSERT_EQ(device.InitPINPad(0), 0);
+  EXPECT_FALSE(device.ComPort.LastError());
+  sim.pad.queueReply({"00AGAIN"});
+  std::string mid;
+  EXPECT_EQ(device.GetDeviceMID(&mid), 0);
+  EXPECT_EQ(mid, "00AGAIN");
+}
+
 TEST(SerialLinkOpen, APortThatCannotOpenGivesSevenAndNothingShown) {
   setenv(PadOnPort::variable().c_str(), "/nonexistent/pad", 1);
   SerialTestPad device;

@@ -2,26 +2,15 @@
 
 #include "pinpad/core/device_settings.h"
 #include "pinpad/core/library_state.h"
-#include "pinpad/core/rm_registry.h"
 
 namespace pinpad {
 
-bool ReadIgnoreLibraryHandleParameter() noexcept {
-  try {
-    TRMRegistry reg;
-    reg.RootKey = hkey_LOCAL_MACHINE;
-    reg.AccessMask.key_ALL_ACCESS = false;
-    reg.AccessMask.key_READ = true;
-    reg.SubKey = std::string(kProductKey);
-    if (!reg.OpenKey(false)) return false;
-    return reg.ReadBool("IgnoreLibraryHandleParameter");
-  } catch (...) {
-    return false;
-  }
-}
-
 bool WindowRuleApplies(platform::HWND caller) noexcept {
-  return platform::IsWindow(caller) && !ReadIgnoreLibraryHandleParameter();
+  try {
+    return platform::IsWindow(caller) && !ReadIgnoreLibraryHandleParameter();
+  } catch (...) {
+    return false;  // a failure here leaves the application window alone
+  }
 }
 
 ApplicationWindowScope::ApplicationWindowScope(platform::HWND caller, Variant variant) noexcept

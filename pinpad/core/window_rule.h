@@ -1,15 +1,12 @@
 #pragma once
 // The window rule: for the length of a generic or family driver call the caller's window
 // becomes the application window (the owner of the library's modal windows), when it is a live
-// window and HKLM "SOFTWARE\Paylane" "IgnoreLibraryHandleParameter" is not set; afterwards the
-// window that was the application window before is restored, also when the call fails.
+// window and HKLM "SOFTWARE\Paylane" "IgnoreLibraryHandleParameter" is not set (read anew each
+// time); afterwards the window that was the application window before is restored, also when
+// the call fails.
 #include "platform/window_handles.h"
 
 namespace pinpad {
-
-// HKLM "SOFTWARE\Paylane", boolean value "IgnoreLibraryHandleParameter", opened read-only and
-// never created; false when the key or value is missing or cannot be read. Read anew each time.
-bool ReadIgnoreLibraryHandleParameter() noexcept;
 
 // Whether the rule makes the caller's window the application window.
 bool WindowRuleApplies(platform::HWND caller) noexcept;

@@ -75,7 +75,10 @@ PollResult Spooler::pollOnce() {
     if (retVal_ == 0) return {PollOutcome::Printed, name};
   }
 
-  if (moveToReject(tempPath, name)) return {PollOutcome::Rejected, name};
+  if (moveToReject(tempPath, name)) {
+    writeRejectReason(name, known);
+    return {PollOutcome::Rejected, name};
+  }
   if (!platform::fileExists(tempPath)) return {PollOutcome::Gone, name};
   report("", tempPath, rejectPath);
   // A request of no known kind goes back where it came from, to be skipped there.
@@ -88,6 +91,19 @@ bool Spooler::moveToReject(const std::string& source, const std::string& name) {
   const std::string target = common::StorePath(storeFolder_, common::kStoreReject, name);
   if (platform::fileExists(target)) platform::deleteFile(target);
   return platform::moveFile(source, target);
+}
+
+// Every rejected request has its reason beside it: the print program writes its own report
+// error; when it wrote none (a request of no known kind, a print program that could not start
+// or was stopped), the spooler says what happened.
+void Spooler::writeRejectReason(const std::string& name, bool known) {
+  const std::string log = common::RejectLogPath(storeFolder_, name);
+  if (platform::fileExists(log)) return;
+  std::string reason = kUnknownKind;
+  if (known)
+    reason = retVal_ == -1 ? std::string(kPrintProgramStopped)
+                           : std::string(kPrintProgramFailed) + std::to_string(retVal_);
+  platform::writeTextLines(log, {reason});
 }
 
 void Spooler::report(const std::string& stepText, const std::string& from, const std::string& to) {

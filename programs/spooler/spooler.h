@@ -10,6 +10,11 @@ namespace tresk {
 
 inline constexpr char kPrintCommand[] = "C:\\KEL\\Melvane.exe ";
 
+// Reasons the spooler writes to "reject\<name>.log" when the print program left none.
+inline constexpr char kUnknownKind[] = "Not a request kind the print program knows";
+inline constexpr char kPrintProgramFailed[] = "Print program ended with exit code ";
+inline constexpr char kPrintProgramStopped[] = "Print program could not start or was stopped";
+
 enum class PollOutcome {
   Idle,            // no request waiting (or no store folder)
   Printed,         // the print program ended with 0 and filed the request itself
@@ -49,6 +54,7 @@ class Spooler {
 
  private:
   bool moveToReject(const std::string& source, const std::string& name);
+  void writeRejectReason(const std::string& name, bool known);
   void report(const std::string& stepText, const std::string& from, const std::string& to);
 
   Runner run_;

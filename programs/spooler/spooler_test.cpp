@@ -83,8 +83,12 @@ TEST_F(SpoolerTest, FilesTheRequestByThePrintProgramsExitCode) {
     EXPECT_EQ(s.retVal(), c.retVal) << name;
     EXPECT_EQ(whereIs(name), c.place) << name;
   }
-  // The print program writes the error log; the spooler only moves the request.
+  // The print program's own error log is kept; where it left none, the spooler writes the reason.
   EXPECT_EQ(prefix.readFile(at("reject", "INV_4.log")), "fake report error\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_2.log")), std::string(tresk::kPrintProgramFailed) + "2\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_5.log")), std::string(tresk::kPrintProgramStopped) + "\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_7.log")), std::string(tresk::kPrintProgramStopped) + "\r\n");
+  EXPECT_FALSE(fs::exists(prefix.host(at("reject", "INV_6.log"))));
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -103,6 +107,7 @@ TEST_F(SpoolerTest, RejectsRequestsOfNoKnownKindWithoutPrinting) {
     if (name != "SHOP.TXT.bak.txt") {
       EXPECT_EQ(whereIs(name), "reject") << name;
     }
+  EXPECT_EQ(prefix.readFile(at("reject", "TICK2.log")), std::string(tresk::kUnknownKind) + "\r\n");
   // "SHOP" is a known kind whatever follows it.
   EXPECT_EQ(whereIs("SHOP.TXT.bak.txt"), "out");
   EXPECT_EQ(commandLines, std::vector<std::string>{"C:\\KEL\\Melvane.exe SHOP.TXT.bak.txt"});

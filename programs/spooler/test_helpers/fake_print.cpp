@@ -11,6 +11,10 @@
 //                        kill-after (killed after filing), chosen from the seed and the name
 //   KEL_FAKE_PRINT_SEED  seed for "random"
 //   KEL_FAKE_PRINT_DELAY_MS  most milliseconds to sleep before filing (random below it)
+//   KEL_FAKE_PRINT_WRAP  host path of the real print program: "random" then runs it (run), runs
+//                        it and kills it after a random moment (kill-during), or ends with 3
+//                        without running it (exit:3); a killed run ends this program by the
+//                        same signal, so the spooler sees what it would have seen
 // Without an argument it only logs its run (the tests start it as the editor, too).
 #include <chrono>
 #include <csignal>
@@ -18,6 +22,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <random>
+#include <sys/wait.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -53,12 +58,32 @@ int main(int argc, char** argv) {
   std::string plan = mode;
   std::mt19937 random(static_cast<uint32_t>(std::strtoul(env("KEL_FAKE_PRINT_SEED").c_str(), nullptr, 10) ^
                                             std::hash<std::string>{}(name)));
-  if (mode == "random") {
+  const std::string wrapped = env("KEL_FAKE_PRINT_WRAP");
+  if (mode == "random" && !wrapped.empty()) {
+    static const char* plans[] = {"run", "run", "run", "run", "kill-during", "exit:3"};
+    plan = plans[random() % 6];
+  } else if (mode == "random") {
     static const char* plans[] = {"ok", "ok", "ok", "fail", "kill-before", "kill-after"};
     plan = plans[random() % 6];
   }
   logRun(env("KEL_PREFIX") + "\t" + std::to_string(argc - 1) + "\t" + name + "\t" + plan);
   if (argc < 2) return 0;
+  if (!wrapped.empty() && (plan == "run" || plan == "kill-during")) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::execv(wrapped.c_str(), argv);
+      ::_exit(127);
+    }
+    if (child < 0) return 1;
+    int status = 0;
+    if (plan == "kill-during") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
+      ::kill(child, SIGKILL);
+    }
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) ::raise(WTERMSIG(status));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  }
   if (plan.rfind("exit:", 0) == 0) return std::atoi(plan.c_str() + 5);
 
   if (int most = std::atoi(env("KEL_FAKE_PRINT_DELAY_MS").c_str()); most > 0)

@@ -1,0 +1,11 @@
+// Melvane, the print program: started by the spooler with the request's file name.
+#include <QApplication>
+
+#include "platform/process.h"
+#include "programs/printer/modMelvane.h"
+
+int main(int argc, char** argv) {
+  platform::setCommandLine(argc, argv);
+  QApplication app(argc, argv);  // the report engine draws with Qt; no window is shown
+  return melvane::Main(platform::commandLineTail());
+}

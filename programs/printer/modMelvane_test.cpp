@@ -1,0 +1,156 @@
+#include "programs/printer/modMelvane.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files.h"
+#include "testing/print_harness.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::PrivateCups;
+
+constexpr const char* kStore = "\\\\KELSRV\\VOXHUB\\tresk2\\";
+
+// The sample workstation with its store folder; requests are put into "temp\" as the spooler does.
+class MelvaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command =
+        std::string("bash '") + KEL_SAMPLE_PREFIX_SCRIPT + "' '" + prefix.root().string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  std::string store(const std::string& sub, const std::string& name) const { return kStore + sub + "\\" + name; }
+
+  // Puts a sample request (from the VOXHUB share) or the given text into "temp\".
+  void stageSample(const std::string& name, const std::string& share = "\\\\KELSRV\\VOXHUB\\") {
+    ASSERT_TRUE(platform::copyFile(share + name, store("temp", name), false));
+  }
+  void stage(const std::string& name, const std::string& text) { prefix.writeFile(store("temp", name), text); }
+
+  // Runs the built print program as the spooler does; returns its exit code.
+  int runMelvane(const std::string& name, const std::string& cupsServer = {}) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!cupsServer.empty()) env.insert("CUPS_SERVER", QString::fromStdString(cupsServer));
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(std::string(KEL_BUILD_DIR_BIN) + "/Melvane"), {QString::fromStdString(name)});
+    EXPECT_TRUE(p.waitForFinished(120000)) << name;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+
+  std::string rejectLog(const std::string& name) const {
+    auto lines = platform::readTextLines(store("reject", name.substr(0, name.size() - 4) + ".log"));
+    return lines && !lines->empty() ? (*lines)[0] : std::string("<no log>");
+  }
+
+  testing_support::TempPrefix prefix;
+};
+
+// Each kind goes to the terminal's printer for it: invoices and cash receipts print one job per
+// named copy, a shop receipt one job of all its copies.
+TEST_F(MelvaneTest, PrintsEachKindOnTheTerminalsQueueAndFilesItInOut) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  for (const char* q : {"Invoices", "Receipts", "ShopReceipts"}) cups.addQueue(q);
+  struct Case {
+    const char* name;
+    const char* sample;  // where the sample lies on the VOXHUB share
+    const char* queue;
+    std::vector<size_t> copiesPerJob;
+    std::vector<const char*> copyNames;
+    const char* pdf;  // the PDF export the request asks for, or nullptr
+  } cases[] = {
+      {"INV_100234.TXT", "\\\\KELSRV\\VOXHUB\\", "Invoices", {1, 1}, {"CUSTOMER COPY", "STORE COPY"},
+       "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_100234.PDF"},
+      {"INV_100240.TXT", "\\\\KELSRV\\VOXHUB\\", "Receipts", {1, 1, 1}, {}, nullptr},
+      {"SHOPR1001.TXT", nullptr, "ShopReceipts", {2}, {}, "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\shoprec\\SHOPR1001.PDF"},
+  };
+  for (const auto& c : cases) {
+    if (c.sample) stageSample(c.name, c.sample);  // shop samples already wait in "temp\"
+    EXPECT_EQ(runMelvane(c.name, cups.server()), melvane::kExitFiled) << c.name << ": " << rejectLog(c.name);
+    auto jobs = cups.waitForJobs(c.queue, c.copiesPerJob.size());
+    ASSERT_EQ(jobs.size(), c.copiesPerJob.size()) << c.name;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      EXPECT_EQ(jobs[j].documents().size(), c.copiesPerJob[j]) << c.name << " job " << j;
+      if (j < c.copyNames.size()) {
+        EXPECT_NE(testing_support::pdfText(jobs[j].documents().at(0)).find(c.copyNames[j]), std::string::npos);
+      }
+    }
+    EXPECT_TRUE(platform::fileExists(store("out", c.name))) << c.name;
+    EXPECT_FALSE(platform::fileExists(store("temp", c.name))) << c.name;
+    if (c.pdf) {
+      EXPECT_TRUE(platform::fileExists(c.pdf)) << c.pdf;
+    }
+  }
+}
+
+TEST_F(MelvaneTest, BadRequestsExitNonZeroWithTheReasonInTheRejectLog) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no request file at all
+    const char* reason;
+  } cases[] = {
+      {"INV_1.TXT", "*\t0\t0\t1\t0\tI\t0\r\nH\tSHORT\r\n", " Header Record"},
+      {"INV_2.TXT", "*\t0\t0\t1\t0\tI\r\n", melvane::kShortFirstLine},
+      {"INV_3.TXT", "*\t0\t0\t1\t0\tX\t0\r\n", "Unknown report layout"},
+      {"INV_4.TXT", "*\t0\t0\t1\t0\tI\t0\t../2\r\n", "Invalid data set number"},
+      {"INV_5.TXT", "*\t0\t0\t9\t0\tI\t0\r\n", " Transaction Header Record"},
+      {"INV_6.txt", nullptr, "File not found"},
+      {"SHOPX1.TXT", "*\t0\t0\t1\t0\tI\t0\r\n", "Unknown report layout"},
+      {"TICK_1.TXT", "*\r\n", "Unknown report layout"},
+  };
+  for (const auto& c : cases) {
+    if (c.text) stage(c.name, c.text);
+    EXPECT_EQ(runMelvane(c.name), melvane::kExitRejected) << c.name;
+    EXPECT_NE(rejectLog(c.name).find(c.reason), std::string::npos) << c.name << ": " << rejectLog(c.name);
+    EXPECT_FALSE(platform::fileExists(store("out", c.name))) << c.name;
+    // The request stays in "temp\" for the spooler to reject; its log never replaces it.
+    if (c.text) {
+      EXPECT_TRUE(platform::fileExists(store("temp", c.name))) << c.name;
+    }
+  }
+}
+
+TEST_F(MelvaneTest, MissingPrinterTableShowsTheMessageAndRejects) {
+  testing_support::RecordingUi ui;
+  ASSERT_TRUE(platform::deleteFile("\\\\KELSRV\\KELLINK\\KEL2\\KELPRINTERS"));
+  stageSample("INV_100235.TXT");
+  EXPECT_EQ(melvane::Main("INV_100235.TXT"), melvane::kExitRejected);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Printer Assignment File Not Found!  Run Dorrin.exe ");
+  EXPECT_EQ(ui.messages[0].title, "Melvane");
+  EXPECT_EQ(rejectLog("INV_100235.TXT"), melvane::kNoPrinterTable);
+  EXPECT_TRUE(platform::fileExists(store("temp", "INV_100235.TXT")));
+}
+
+TEST_F(MelvaneTest, APrintedRequestThatCannotBeFiledIsRejectedNotLost) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  cups.addQueue("Invoices");
+  stageSample("INV_100234.TXT");
+  prefix.writeFile(store("out", "INV_100234.TXT"), "an older request of that name");
+  EXPECT_EQ(runMelvane("INV_100234.TXT", cups.server()), melvane::kExitRejected);
+  EXPECT_EQ(rejectLog("INV_100234.TXT"), melvane::kNotFiled);
+  EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
+  EXPECT_EQ(prefix.readFile(store("out", "INV_100234.TXT")), "an older request of that name");
+}
+
+TEST_F(MelvaneTest, NoCommandLineIsNothingToDo) {
+  testing_support::RecordingUi ui;
+  EXPECT_EQ(melvane::Main(""), melvane::kExitFiled);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace

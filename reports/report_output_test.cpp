@@ -1,0 +1,160 @@
+#include "reports/report_output.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "components/report/scripted_report.h"
+#include "platform/errors.h"
+#include "reports/printer_table.h"
+#include "reports/request_paths.h"
+#include "testing/print_harness.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+using namespace reports;
+using testing_support::pdfText;
+using testing_support::PrivateCups;
+
+bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class ReportOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.printers.applyLine("5|Invoices|Receipts|||");
+    state.printers.applyLine("6|Invoices|||");
+    state.printers.applyLine("7|NoSuchQueue|||");
+    state.printers.applyLine("8||||");
+  }
+
+  // Two pages with the word "BODY".
+  void build() {
+    r.pageHeader().setHeight(600);
+    r.pageHeader().addLabel("Title", 0, 0, 4000, 270, "BODY");
+    r.detail().setHeight(300);
+    r.deliverRows(2, [](int) {});
+    r.onFormat = [](report::Section& s) {
+      if (s.kind() == report::SectionKind::Detail) s.setNewPage(report::NewPage::After);
+    };
+    r.run();
+  }
+
+  report::ScriptedReport r;
+  ReportState state;
+  CopySettings copies;
+};
+
+TEST_F(ReportOutputTest, ThePrinterComesFromTheTerminalsRow) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  cups.exportServer();
+  cups.addQueue("Invoices");
+  cups.addQueue("Receipts");
+  struct Case {
+    const char* terminal;
+    int column;
+    const char* device;  // printer device afterwards
+    bool prompt;
+    long error;  // 0: none
+  } cases[] = {
+      {"0", kInvoicePrinterColumn, "", true, 0},
+      {"0.0", kInvoicePrinterColumn, "", true, 0},
+      {"5", kInvoicePrinterColumn, "Invoices", false, 0},
+      {"5", kCashReceiptPrinterColumn, "Receipts", false, 0},
+      {"6", kCashReceiptPrinterColumn, "Invoices", false, 0},  // empty column: the invoice printer
+      {"7", kInvoicePrinterColumn, "", true, 0},               // not installed
+      {"8", kInvoicePrinterColumn, "", true, 0},               // no printer assigned
+      {"9", kInvoicePrinterColumn, "", true, 0},               // a terminal without a line
+      {"100", kInvoicePrinterColumn, "", false, 9},
+      {"-3", kInvoicePrinterColumn, "", false, 9},
+      {"abc", kInvoicePrinterColumn, "", false, 13},
+      {"", kInvoicePrinterColumn, "", false, 13},
+  };
+  for (const auto& c : cases) {
+    report::ScriptedReport fresh;
+    CopySettings settings;
+    ReportOutput out(fresh, state, settings);
+    long error = 0;
+    try {
+      out.choosePrinter(c.terminal, c.column);
+    } catch (const platform::Error& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(error, c.error) << c.terminal;
+    EXPECT_EQ(fresh.printer().deviceName(), c.device) << c.terminal;
+    EXPECT_EQ(settings.promptFlag, c.prompt) << c.terminal;
+  }
+}
+
+TEST_F(ReportOutputTest, EachCopyCarriesItsOwnNameAndOnlyTheFirstAsksForThePrinter) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  cups.exportServer();
+  cups.addQueue("Invoices");
+  cups.addQueue("Receipts");
+  testing_support::TempPrefix prefix;
+  testing_support::RecordingUi ui;
+  ui.printAnswers.push_back(platform::PrintChoice{"Receipts", 1});
+  build();
+  state.setCopyName(1, "CUSTOMER");
+  state.setCopyName(2, "FILECOPY");
+  state.setCopyName(3, "OFFICE");
+  state.linkRoot = "\\\\S\\KELLINK\\KEL2";
+  state.requestName = "INV_9.txt";
+  copies.copyCount = 3;
+  copies.promptFlag = true;
+  ReportOutput out(r, state, copies);
+  out.choosePrinter("5", kInvoicePrinterColumn);
+  out.preparePrinter();
+  EXPECT_EQ(r.printer().setting(61), 0);
+  out.printNamedCopies(CopyStamp{10120, 900});
+  EXPECT_FALSE(copies.promptFlag);
+  ASSERT_EQ(ui.printRequests.size(), 1u);
+  EXPECT_EQ(ui.printRequests[0].printerName, "Invoices");
+
+  // The first copy went where the dialog said, the others to the printer chosen there.
+  auto jobs = cups.waitForJobs("Receipts", 3);
+  ASSERT_EQ(jobs.size(), 3u) << cups.log();
+  const char* names[] = {"CUSTOMER", "FILECOPY", "OFFICE"};
+  for (size_t i = 0; i < 3; ++i) {
+    auto docs = jobs[i].documents();
+    ASSERT_EQ(docs.size(), 1u);
+    for (int page = 1; page <= 2; ++page) {
+      const std::string text = pdfText(docs[0], page);
+      EXPECT_TRUE(contains(text, names[i])) << i << " page " << page;
+      for (size_t j = 0; j < 3; ++j) {
+        if (j == i) continue;
+        EXPECT_FALSE(contains(text, names[j])) << i << " carries " << names[j];
+      }
+    }
+  }
+  EXPECT_TRUE(cups.jobs("Invoices").empty());
+
+  prefix.writeFile("\\\\S\\KELLINK\\KEL2\\tresk\\invoice\\.keep", "");
+  out.exportPdf(kInvoicePdfFolder);
+  const std::string pdf = prefix.readFile("\\\\S\\KELLINK\\KEL2\\tresk\\invoice\\INV_9.PDF");
+  EXPECT_TRUE(contains(pdfText(pdf), "BODY"));
+  for (const char* name : names) EXPECT_FALSE(contains(pdfText(pdf), name));
+  for (const auto& page : r.pages()) EXPECT_EQ(page.plainText(), "BODY");
+}
+
+TEST_F(ReportOutputTest, CopyCountZeroPrintsNothingAndAJobOfCopiesIsOnePrint) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  cups.exportServer();
+  cups.addQueue("Invoices");
+  build();
+  ReportOutput out(r, state, copies);
+  out.choosePrinter("6", kInvoicePrinterColumn);
+  copies.copyCount = 0;
+  out.printNamedCopies(CopyStamp{10120, 900});
+  copies.copyCount = 3;
+  out.printCopies();
+  auto jobs = cups.waitForJobs("Invoices", 1);
+  ASSERT_EQ(jobs.size(), 1u) << cups.log();
+  EXPECT_EQ(jobs[0].documents().size(), 3u);
+}
+
+}  // namespace

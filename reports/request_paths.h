@@ -1,0 +1,47 @@
+#pragma once
+// Every path the report code builds from the settings and the request. Paths are Windows path
+// texts joined by concatenation; outside text (request names, invoice numbers, data-set numbers)
+// is checked before it becomes part of one.
+#include <string>
+#include <string_view>
+
+namespace reports {
+
+// Default logos when the request names no data set.
+inline constexpr std::string_view kDefaultLogoFolder = "C:\\Program Files\\Brightmoor Software, Inc\\";
+// PDF folders under the link root.
+inline constexpr std::string_view kInvoicePdfFolder = "\\tresk\\invoice\\";
+inline constexpr std::string_view kShopPdfFolder = "\\tresk\\shoprec\\";
+
+// "\\" + server + "\VOXHUB\" + name: an "INV_" request in the viewer.
+std::string ViewRequestPath(std::string_view server, std::string_view requestName);
+// "\\" + server + "\VOXHUB\tresk" + store digit + "\temp\" + name: every request in the print
+// program, and the shop requests in both programs.
+std::string StoreTempRequestPath(std::string_view server, std::string_view storeDigit, std::string_view requestName);
+
+// "\\" + server + "\KELLINK\KEL" + data-set number: the link root of a data set.
+std::string DataSetLinkRoot(std::string_view server, std::string_view dataSet);
+// "\\" + server + "\" + catalog share + "\tresk" + data-set number + "\": the store's pictures.
+std::string StorePictureFolder(std::string_view server, std::string_view catalogShare, std::string_view dataSet);
+// A data-set number is one or more digits, so it can only name its own folders.
+bool IsDataSetNumber(std::string_view text);
+
+// Link root + "\KELPRINTERS".
+std::string PrinterTablePath(std::string_view linkRoot);
+// Link root + "\sign\invoice\" + invoice number + ".jpg".
+std::string InvoiceSignaturePath(std::string_view linkRoot, std::string_view invoiceNumber);
+// Link root + "\sign\shop\SR" + shop reference + ".jpg".
+std::string ShopSignaturePath(std::string_view linkRoot, std::string_view shopReference);
+
+// One path component with no wildcards: not empty, no "\", "/", ":", "*" or "?", not "." or "..".
+bool IsPlainFileName(std::string_view name);
+// The last component of a path ("INV_1.TXT" of "tresk2\temp\INV_1.TXT").
+std::string FileNamePart(std::string_view path);
+
+// Link root + PDF folder + the request's file name with ".PDF" for its ".txt" ending.
+std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder, std::string_view requestName);
+// The request path with ".log" for its ".txt" ending, in the store's "reject" folder when the
+// request lies in a folder named "temp", otherwise beside the request.
+std::string RejectLogPath(std::string_view requestPath);
+
+}  // namespace reports

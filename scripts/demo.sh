@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The main job on the bundled samples: sets everything up, builds, makes a sample workstation
+# prefix with its store folder, starts a private print scheduler whose queues store each job as
+# a PDF file, drops the sample requests into the store's "in\" folder and runs the spooler Tresk
+# (which hands each request to the print program Melvane) until every request is filed.
+#   scripts/demo.sh [demo-folder]      (default build/demo)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+demo=${1:-build/demo}
+mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
+[ -d "$demo/cups" ] && scripts/private-cups.sh stop "$demo/cups" >/dev/null 2>&1 || true
+rm -rf "$demo/prefix" "$demo/cups"
+prefix="$demo/prefix"
+scripts/sample-prefix.sh "$prefix"
+scripts/install-prefix.sh build "$prefix" >/dev/null
+
+# The print queues named in the sample KELPRINTERS.
+scripts/private-cups.sh start "$demo/cups" >/dev/null
+export CUPS_SERVER="$demo/cups/cups.sock"
+trap 'scripts/private-cups.sh stop "$demo/cups" >/dev/null 2>&1 || true' EXIT
+for queue in $(cut -d'|' -f2-5 samples/store/KELLINK/KEL2/KELPRINTERS | tr '|' '\n' | tr -d '\r' | sort -u); do
+  scripts/private-cups.sh queue "$demo/cups" "$queue" >/dev/null
+done
+
+store="$prefix/unc/KELSRV/VOXHUB/tresk2"
+# Every sample request goes into "in\" (the viewer's samples wait in "temp\" too: move them).
+rm -f "$store"/temp/*
+for request in samples/store/VOXHUB/*.TXT samples/store/VOXHUB/tresk2/temp/*.TXT; do cp "$request" "$store/in/"; done
+total=$(ls "$store/in" | wc -l)
+echo "Spooling $total sample requests through Tresk and Melvane..."
+
+KEL_PREFIX="$prefix" QT_QPA_PLATFORM=offscreen build/bin/Tresk >"$demo/tresk.log" 2>&1 &
+tresk=$!
+deadline=$((SECONDS + 300))
+while [ -n "$(find "$store/in" "$store/temp" -type f -print -quit)" ]; do
+  if ! kill -0 "$tresk" 2>/dev/null; then
+    echo "Tresk ended early; see $demo/tresk.log" >&2
+    exit 1
+  fi
+  if [ $SECONDS -gt $deadline ]; then
+    echo "Requests still waiting after 300 s; see $demo/tresk.log" >&2
+    kill "$tresk"
+    exit 1
+  fi
+  sleep 1
+done
+kill "$tresk" 2>/dev/null || true
+wait "$tresk" 2>/dev/null || true
+sleep 1  # let the last job reach its queue
+
+filed=$(ls "$store/out" | wc -l)
+rejected=$(ls "$store/reject" | grep -vc '\.log$' || true)
+echo
+echo "Filed $filed of $total requests in out\\, rejected $rejected."
+echo "Printed jobs (one PDF per job):   $demo/cups/jobs/<queue>/"
+find "$demo/cups/jobs" -type f -name "*.pdf" | sort | sed 's/^/    /'
+echo "PDF exports:                      $prefix/unc/KELSRV/KELLINK/KEL2/tresk/"
+find "$prefix/unc/KELSRV/KELLINK/KEL2/tresk" -type f | sort | sed 's/^/    /'
+echo "Filed requests (out\\):            $store/out/"
+echo "Rejected requests (reject\\):      $store/reject/"
+ls "$store/reject" | sed 's/^/    /'
+[ "$filed" -eq "$total" ]
