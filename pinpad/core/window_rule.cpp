@@ -1,0 +1,26 @@
+#include "pinpad/core/window_rule.h"
+
+#include "pinpad/core/device_settings.h"
+#include "pinpad/core/library_state.h"
+
+namespace pinpad {
+
+bool WindowRuleApplies(platform::HWND caller) noexcept {
+  try {
+    return platform::IsWindow(caller) && !ReadIgnoreLibraryHandleParameter();
+  } catch (...) {
+    return false;  // a failure here leaves the application window alone
+  }
+}
+
+ApplicationWindowScope::ApplicationWindowScope(platform::HWND caller, Variant variant) noexcept
+    : remembered_(Library().ApplicationWindow) {
+  if (variant == kNoWindow)
+    Library().ApplicationWindow = 0;
+  else if (WindowRuleApplies(caller))
+    Library().ApplicationWindow = caller;
+}
+
+ApplicationWindowScope::~ApplicationWindowScope() { Library().ApplicationWindow = remembered_; }
+
+}  // namespace pinpad
