@@ -9,6 +9,7 @@
 #include "pinpad/core/device_settings.h"
 #include "pinpad/core/device_types.h"
 #include "pinpad/core/driver_table.h"
+#include "pinpad/core/generic_driver.h"
 #include "pinpad/core/library_state.h"
 #include "pinpad/core/secrets.h"
 #include "pinpad/core/secure_text.h"
@@ -23,7 +24,6 @@ namespace pinpad::dispatch {
 namespace {
 
 constexpr int32_t kFromSettings = -1;  // slide-show times: take them from the registry
-constexpr const char* kFleetPromptTexts[] = {"Driver Id", "Odometer", "Vehicle Id", "Id"};
 constexpr const char* kPlaceholderCardNumber = "2000000000000000";
 
 // ---- Small helpers ----
@@ -123,25 +123,19 @@ void ForgetDevice() {
 
 // ---- The second-generation path ----
 
-int32_t Keystrel2Init(int32_t type) {
-  TPINPad* pad = MadeDeviceObject(type);
-  if (!pad) return kDeviceInitializationError;
-  return pad->InitPINPad(0);  // the object stays when the initialisation fails
+// The second-generation helpers of the generic driver, with the type this library opened.
+int32_t InitSecondGeneration(int32_t type) {
+  if (!MadeDeviceObject(type)) return kDeviceInitializationError;
+  return Keystrel2Init();  // the object stays when the initialisation fails
 }
 
-int32_t Keystrel2Close() {
-  LibraryState& lib = Library();
-  if (!lib.CurrentPINPad) {
-    ForgetDevice();
-    return kSuccess;
-  }
-  int32_t result = lib.CurrentPINPad->ClosePINPad();
-  if (result != kSuccess) return result;  // object and flag stay as they were
-  ForgetDevice();
-  return kSuccess;
+int32_t CloseSecondGeneration() {
+  const int32_t result = Keystrel2Close();  // object and flag stay as they were on failure
+  if (result == kSuccess) ForgetDevice();
+  return result;
 }
 
-int32_t Keystrel2PromptYesNo(TPINPad& pad, const std::string& text, bool* yesNo) {
+int32_t AskYesNo(TPINPad& pad, const std::string& text, bool* yesNo) {
   DeviceCaps caps;
   pad.GetConfiguredDeviceCapsEx2(&caps.DeviceType, &caps.DeviceName, &caps.DebitPIN, &caps.CardSwipe, &caps.Signature,
                                  &caps.PromptDebitCredit, &caps.PromptYesNo, &caps.DisplayText, &caps.ShowLogo,
@@ -153,7 +147,7 @@ int32_t Keystrel2PromptYesNo(TPINPad& pad, const std::string& text, bool* yesNo)
 // ---- Opening and closing on a type's own path ----
 
 int32_t InitOnPath(HWND hHandle, int32_t type) {
-  if (IsSecondGenerationType(type)) return Keystrel2Init(type);
+  if (IsSecondGenerationType(type)) return InitSecondGeneration(type);
   if (IsStatusWindowType(type)) {
     if (!MadeDeviceObject(type)) return kDeviceInitializationError;
     int32_t result = UnderWindowRule(hHandle, [&] { return CallDriver(Generic().Init, hHandle); });
@@ -167,7 +161,7 @@ int32_t InitOnPath(HWND hHandle, int32_t type) {
 
 int32_t CloseOnPath(HWND hHandle, int32_t type) {
   LibraryState& lib = Library();
-  if (IsSecondGenerationType(type)) return Keystrel2Close();
+  if (IsSecondGenerationType(type)) return CloseSecondGeneration();
   if (IsStatusWindowType(type)) {
     // The device's close runs in the generic status window; the object goes whatever it gave.
     int32_t result = kSuccess;
@@ -529,7 +523,7 @@ int32_t PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) noexcept
     StopSlideShow(type, false);
     int32_t result;
     if (IsSecondGenerationType(type)) {
-      result = DeviceCall([&](TPINPad& pad) { return Keystrel2PromptYesNo(pad, text, yesNo); });
+      result = DeviceCall([&](TPINPad& pad) { return AskYesNo(pad, text, yesNo); });
     } else if (IsStatusWindowType(type)) {
       result = StatusWindowCall(hHandle, type, false,
                                 [&] { return CallDriver(Generic().PromptYesNo, hHandle, text, yesNo); });
@@ -745,7 +739,7 @@ int32_t PromptFleet(HWND hHandle, uint16_t promptNumber, std::string* value) noe
     StopSlideShow(type, false);
     int32_t result;
     if (IsSecondGenerationType(type))
-      result = DeviceCall([&](TPINPad& pad) { return pad.PromptFleet(kFleetPromptTexts[promptNumber], value); });
+      result = DeviceCall([&](TPINPad&) { return Keystrel2PromptFleet(promptNumber, value); });
     else if (IsStatusWindowType(type))
       result = StatusWindowCall(hHandle, type, false,
                                 [&] { return CallDriver(Generic().PromptFleet, hHandle, promptNumber, value); });

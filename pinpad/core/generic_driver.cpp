@@ -12,6 +12,7 @@
 #include "pinpad/core/pinpad_device.h"
 #include "pinpad/core/pinpad_status_form.h"
 #include "pinpad/core/trace.h"
+#include "pinpad/core/window_rule.h"
 
 namespace pinpad {
 namespace {
@@ -20,51 +21,7 @@ using platform::HWND;
 
 constexpr std::string_view kFleetPromptTexts[] = {"Driver Id", "Odometer", "Vehicle Id", "Id"};
 
-// How a request treats the application window (the owner of the library's windows).
-enum class WindowVariant {
-  RuleRestore,        // the caller's window by the rule, the remembered one back at the end
-  RuleRestoreOrNone,  // the same, but none at the end when the rule did not apply
-  None,               // no application window during the request; the remembered one after
-};
-
-// The caller's window is made the application window when it is a live window and the
-// installation does not ignore it. A failure here leaves the application window alone.
-bool WindowRuleApplies(HWND caller) {
-  try {
-    return platform::IsWindow(caller) && !ReadIgnoreLibraryHandleParameter();
-  } catch (...) {
-    return false;
-  }
-}
-
-class ApplicationWindowScope {
- public:
-  ApplicationWindowScope(WindowVariant variant, HWND caller) {
-    HWND& app = Library().ApplicationWindow;
-    switch (variant) {
-      case WindowVariant::RuleRestore:
-        remembered_ = app;
-        if (WindowRuleApplies(caller)) app = caller;
-        break;
-      case WindowVariant::RuleRestoreOrNone:
-        if (WindowRuleApplies(caller)) {
-          remembered_ = app;
-          app = caller;
-        }
-        break;
-      case WindowVariant::None:
-        remembered_ = app;
-        app = 0;
-        break;
-    }
-  }
-  ~ApplicationWindowScope() { Library().ApplicationWindow = remembered_; }
-  ApplicationWindowScope(const ApplicationWindowScope&) = delete;
-  ApplicationWindowScope& operator=(const ApplicationWindowScope&) = delete;
-
- private:
-  HWND remembered_ = 0;
-};
+using WindowVariant = ApplicationWindowScope::Variant;
 
 void EnsureDeviceObject() {
   LibraryState& lib = Library();
@@ -116,7 +73,7 @@ struct Request {
 int32_t RunRequest(const Request& rq, const std::function<void(TfrmPINPadStatus&)>& fill,
                    const std::function<void(TPINPad&)>& layout) {
   WriteDebugLog("< " + std::string(rq.name) + " > " + std::to_string(rq.hHandle));
-  ApplicationWindowScope appWindow(rq.variant, rq.hHandle);
+  ApplicationWindowScope appWindow(rq.hHandle, rq.variant);
   if (rq.createObject) EnsureDeviceObject();
   TPINPad& pad = DeviceObject(rq.name);
   RequestWindow window(pad);
@@ -138,7 +95,7 @@ std::string_view FleetPromptText(int number) {
 }
 
 int32_t GENERIC_Init(HWND hHandle) {
-  const int32_t result = RunRequest({"GENERIC_Init", hHandle, WindowVariant::RuleRestoreOrNone, true, kMsgInitPINPad},
+  const int32_t result = RunRequest({"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad},
                                     nullptr, [](TPINPad& pad) { pad.ShowInitializingStatus(); });
   // The next initialisation starts with a new object.
   if (result != kSuccess) Library().CurrentPINPad.reset();
@@ -149,7 +106,7 @@ int32_t GENERIC_Close(HWND hHandle) {
   if (!Library().CurrentPINPad) return kSuccess;
   int32_t result = kFunctionFailed;
   try {
-    result = RunRequest({"GENERIC_Close", hHandle, WindowVariant::None, false, kMsgClosePINPad}, nullptr, Busy);
+    result = RunRequest({"GENERIC_Close", hHandle, ApplicationWindowScope::kNoWindow, false, kMsgClosePINPad}, nullptr, Busy);
   } catch (const std::exception& e) {
     WriteDebugLog(std::string("GENERIC_Close Exception: ") + e.what());
     result = kFunctionFailed;
@@ -166,7 +123,7 @@ int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* Device
                                         bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
                                         bool* PromptYesNo, bool* DisplayText, bool* ShowLogo, bool* CanadianDebit,
                                         bool* PromptTip, bool* Future1, bool* PromptManualCardData) {
-  return RunRequest({"GENERIC_GetConfiguredDeviceCaps", 0, WindowVariant::None, true, kMsgGetConfiguredDeviceCaps},
+  return RunRequest({"GENERIC_GetConfiguredDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true, kMsgGetConfiguredDeviceCaps},
                     [&](TfrmPINPadStatus& f) {
                       f.DeviceType = DeviceType;
                       f.DeviceName = DeviceName;
@@ -188,7 +145,7 @@ int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* Device
 int32_t GENERIC_CardSwipe(HWND hHandle, std::string* TrackData, std::string* Track1, std::string* Track2,
                           std::string* Track3, std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
                           std::string* Name) {
-  return RunRequest({"GENERIC_CardSwipe", hHandle, WindowVariant::RuleRestore, false, kMsgPromptCardSwipe},
+  return RunRequest({"GENERIC_CardSwipe", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptCardSwipe},
                     [&](TfrmPINPadStatus& f) {
                       f.TrackData = TrackData;
                       f.Track1 = Track1;
@@ -204,12 +161,12 @@ int32_t GENERIC_CardSwipe(HWND hHandle, std::string* TrackData, std::string* Tra
 
 int32_t GENERIC_PromptDebitOrCredit(HWND hHandle, int32_t* CardType) {
   return RunRequest(
-      {"GENERIC_PromptDebitOrCredit", hHandle, WindowVariant::RuleRestore, false, kMsgPromptDebitOrCredit},
+      {"GENERIC_PromptDebitOrCredit", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitOrCredit},
       [&](TfrmPINPadStatus& f) { f.CardType = CardType; }, [](TPINPad& pad) { pad.ShowDebitOrCreditStatus(); });
 }
 
 int32_t GENERIC_PromptYesNo(HWND hHandle, const std::string& Text, bool* YesNo) {
-  return RunRequest({"GENERIC_PromptYesNo", hHandle, WindowVariant::RuleRestore, false, kMsgPromptYesNo},
+  return RunRequest({"GENERIC_PromptYesNo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptYesNo},
                     [&](TfrmPINPadStatus& f) {
                       f.Text = &Text;
                       f.YesNo = YesNo;
@@ -219,7 +176,7 @@ int32_t GENERIC_PromptYesNo(HWND hHandle, const std::string& Text, bool* YesNo) 
 
 int32_t GENERIC_PromptDebitPIN(HWND hHandle, const std::string& Title, const std::string& CCNum,
                                const std::string& Amount, std::string* PINBlock, std::string* PINKey) {
-  return RunRequest({"GENERIC_PromptDebitPIN", hHandle, WindowVariant::RuleRestore, false, kMsgPromptDebitPIN},
+  return RunRequest({"GENERIC_PromptDebitPIN", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitPIN},
                     [&](TfrmPINPadStatus& f) {
                       f.Title = &Title;
                       f.PINCCNum = &CCNum;
@@ -232,7 +189,7 @@ int32_t GENERIC_PromptDebitPIN(HWND hHandle, const std::string& Title, const std
 
 int32_t GENERIC_PromptSignature(HWND hHandle, const std::string& Title, std::string* FileName,
                                 bool DisplayCapturedSignature) {
-  return RunRequest({"GENERIC_PromptSignature", hHandle, WindowVariant::RuleRestore, false, kMsgPromptSignature},
+  return RunRequest({"GENERIC_PromptSignature", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptSignature},
                     [&](TfrmPINPadStatus& f) {
                       f.Title = &Title;
                       f.FileName = FileName;
@@ -242,16 +199,16 @@ int32_t GENERIC_PromptSignature(HWND hHandle, const std::string& Title, std::str
 }
 
 int32_t GENERIC_ShowLogo(HWND hHandle) {
-  return RunRequest({"GENERIC_ShowLogo", hHandle, WindowVariant::RuleRestore, false, kMsgShowLogo}, nullptr, Busy);
+  return RunRequest({"GENERIC_ShowLogo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgShowLogo}, nullptr, Busy);
 }
 
 int32_t GENERIC_LoadForms(HWND hHandle) {
-  return RunRequest({"GENERIC_LoadForms", hHandle, WindowVariant::RuleRestore, false, kMsgLoadFormsToDevice},
+  return RunRequest({"GENERIC_LoadForms", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgLoadFormsToDevice},
                     nullptr, [](TPINPad& pad) { pad.ShowLoadingFormsStatus(); });
 }
 
 int32_t GENERIC_LoadFile(HWND hHandle, const std::string& Folder, const std::string& FileName) {
-  return RunRequest({"GENERIC_LoadFile", hHandle, WindowVariant::RuleRestore, false, kMsgDownloadFile},
+  return RunRequest({"GENERIC_LoadFile", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgDownloadFile},
                     [&](TfrmPINPadStatus& f) {
                       f.DownloadFolder = Folder;
                       f.DownloadFileName = FileName;
@@ -263,7 +220,7 @@ int32_t GENERIC_PromptCanadianDebitPIN(HWND hHandle, const std::string& Track2, 
                                        int32_t Language, int32_t TransactionType, int32_t TipSupport,
                                        std::string* PINBlock, std::string* MACBlock, std::string* BankAccountType,
                                        std::string* SerialNo, int32_t* TipAmount) {
-  return RunRequest({"GENERIC_PromptCanadianDebitPIN", hHandle, WindowVariant::RuleRestoreOrNone, false,
+  return RunRequest({"GENERIC_PromptCanadianDebitPIN", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgPromptCanadianDebitPIN},
                     [&](TfrmPINPadStatus& f) {
                       f.DebitTrack2 = &Track2;
@@ -282,7 +239,7 @@ int32_t GENERIC_PromptCanadianDebitPIN(HWND hHandle, const std::string& Track2, 
 
 int32_t GENERIC_CanadianDebitOperation(HWND hHandle, int32_t Operation, int32_t Language, const std::string& Value1,
                                        const std::string& Value2) {
-  return RunRequest({"GENERIC_CanadianDebitOperation", hHandle, WindowVariant::RuleRestoreOrNone, false,
+  return RunRequest({"GENERIC_CanadianDebitOperation", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgCanadianDebitOperation},
                     [&](TfrmPINPadStatus& f) {
                       f.Operation = Operation;
@@ -303,7 +260,7 @@ int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* Dev
                                            bool* DisplayResponse, bool* AdvisePrinterDown, bool* MACData,
                                            bool* GetMID, bool* Future2, bool* Future3, bool* Future4,
                                            bool* Future5) {
-  return RunRequest({"GENERIC_GetCanadianDebitDeviceCaps", 0, WindowVariant::None, true,
+  return RunRequest({"GENERIC_GetCanadianDebitDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true,
                      kMsgGetCanadianDebitDeviceCaps},
                     [&](TfrmPINPadStatus& f) {
                       f.DeviceType = DeviceType;
@@ -332,7 +289,7 @@ int32_t GENERIC_GetCanadianDebitResponseValidation(HWND hHandle, int32_t Languag
                                                    const std::string& TranTime, int32_t TransactionType,
                                                    const std::string& ApprovalCode,
                                                    const std::string& POSSequenceNo, std::string* MACResult) {
-  return RunRequest({"GENERIC_GetCanadianDebitResponseValidation", hHandle, WindowVariant::RuleRestoreOrNone, false,
+  return RunRequest({"GENERIC_GetCanadianDebitResponseValidation", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgGetCanadianDebitResponseValidation},
                     [&](TfrmPINPadStatus& f) {
                       f.Language = Language;
@@ -358,7 +315,7 @@ int32_t GENERIC_GetCanadianDebitMACData(HWND hHandle, const std::string& MID, in
                                         const std::string& Amount, const std::string& AccountType,
                                         const std::string& POSSequenceNo, const std::string& Track2,
                                         std::string* MACData) {
-  return RunRequest({"GENERIC_GetCanadianDebitMACData", hHandle, WindowVariant::RuleRestoreOrNone, false,
+  return RunRequest({"GENERIC_GetCanadianDebitMACData", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgGetCanadianDebitMACData},
                     [&](TfrmPINPadStatus& f) {
                       f.MID = &MID;
@@ -374,24 +331,24 @@ int32_t GENERIC_GetCanadianDebitMACData(HWND hHandle, const std::string& MID, in
 
 int32_t GENERIC_CanadianGetDeviceMID(HWND hHandle, std::string* MID) {
   return RunRequest(
-      {"GENERIC_CanadianGetDeviceMID", hHandle, WindowVariant::RuleRestoreOrNone, true, kMsgGetDeviceMID},
+      {"GENERIC_CanadianGetDeviceMID", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgGetDeviceMID},
       [&](TfrmPINPadStatus& f) { f.DeviceMID = MID; }, Busy);
 }
 
 int32_t GENERIC_GetCanadianDebitSerialNo(HWND hHandle, std::string* SerialNo) {
-  return RunRequest({"GENERIC_GetCanadianDebitSerialNo", hHandle, WindowVariant::RuleRestoreOrNone, true,
+  return RunRequest({"GENERIC_GetCanadianDebitSerialNo", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true,
                      kMsgGetCanadianDebitSerialNo},
                     [&](TfrmPINPadStatus& f) { f.SerialNo = SerialNo; }, Busy);
 }
 
 int32_t GENERIC_PromptTip(HWND hHandle, int32_t* TipAmount) {
-  return RunRequest({"GENERIC_PromptTip", hHandle, WindowVariant::RuleRestore, false, kMsgPromptTip},
+  return RunRequest({"GENERIC_PromptTip", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTip},
                     [&](TfrmPINPadStatus& f) { f.TipAmount = TipAmount; },
                     [](TPINPad& pad) { pad.ShowTipStatus(); });
 }
 
 int32_t GENERIC_PromptTipEx(HWND hHandle, int32_t Language, const std::string& Amount, int32_t* TipAmount) {
-  return RunRequest({"GENERIC_PromptTipEx", hHandle, WindowVariant::RuleRestore, false, kMsgPromptTipEx},
+  return RunRequest({"GENERIC_PromptTipEx", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTipEx},
                     [&](TfrmPINPadStatus& f) {
                       f.Language = Language;
                       f.Amount = &Amount;
@@ -406,7 +363,7 @@ int32_t GENERIC_Fleet(HWND hHandle, uint16_t PromptNumber, std::string* Value) {
     WriteDebugLog("< GENERIC_Fleet > no prompt number " + std::to_string(PromptNumber));
     return kFunctionFailed;
   }
-  return RunRequest({"GENERIC_Fleet", hHandle, WindowVariant::RuleRestore, false, kMsgPromptFleet},
+  return RunRequest({"GENERIC_Fleet", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptFleet},
                     [&](TfrmPINPadStatus& f) {
                       f.FleetPrompt = std::string(prompt);
                       f.FleetValue = Value;
@@ -419,7 +376,7 @@ int32_t GENERIC_PromptManualCardData(HWND hHandle, uint8_t PromptOption, std::st
                                      std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
                                      std::string* Name) {
   return RunRequest(
-      {"GENERIC_PromptManualCardData", hHandle, WindowVariant::RuleRestore, false, kMsgPromptManualCardData},
+      {"GENERIC_PromptManualCardData", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptManualCardData},
       [&](TfrmPINPadStatus& f) {
         f.PromptOption = PromptOption;
         f.TrackData = TrackData;

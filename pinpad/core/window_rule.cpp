@@ -15,10 +15,13 @@ bool WindowRuleApplies(platform::HWND caller) noexcept {
 
 ApplicationWindowScope::ApplicationWindowScope(platform::HWND caller, Variant variant) noexcept
     : remembered_(Library().ApplicationWindow) {
-  if (variant == kNoWindow)
+  if (variant == kNoWindow) {
     Library().ApplicationWindow = 0;
-  else if (WindowRuleApplies(caller))
+  } else if (WindowRuleApplies(caller)) {
     Library().ApplicationWindow = caller;
+  } else if (variant == kCallerWindowOrNone) {
+    remembered_ = 0;
+  }
 }
 
 ApplicationWindowScope::~ApplicationWindowScope() { Library().ApplicationWindow = remembered_; }

@@ -14,8 +14,9 @@ bool WindowRuleApplies(platform::HWND caller) noexcept;
 class ApplicationWindowScope {
  public:
   enum Variant {
-    kCallerWindow,  // the rule: the caller's window when it applies, else unchanged
-    kNoWindow,      // no application window at all for the request (the caller's is ignored)
+    kCallerWindow,        // the rule: the caller's window when it applies, else unchanged
+    kCallerWindowOrNone,  // the same, but no application window afterwards when it did not apply
+    kNoWindow,            // no application window at all for the request (the caller's is ignored)
   };
 
   ApplicationWindowScope(platform::HWND caller, Variant variant) noexcept;

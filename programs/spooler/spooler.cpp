@@ -75,10 +75,9 @@ PollResult Spooler::pollOnce() {
     if (retVal_ == 0) return {PollOutcome::Printed, name};
   }
 
-  if (moveToReject(tempPath, name)) {
-    writeRejectReason(name, known);
-    return {PollOutcome::Rejected, name};
-  }
+  // The reason goes first, so a request never lies in "reject\" without it.
+  if (platform::fileExists(tempPath)) writeRejectReason(name, known);
+  if (moveToReject(tempPath, name)) return {PollOutcome::Rejected, name};
   if (!platform::fileExists(tempPath)) return {PollOutcome::Gone, name};
   report("", tempPath, rejectPath);
   // A request of no known kind goes back where it came from, to be skipped there.
