@@ -332,6 +332,27 @@ int32_t DeviceCall(Call&& call) {
   return call(*pad);
 }
 
+// The three paths of an operation: the device object for a second-generation type, the generic
+// entry in the status window for a status-window type, the given family's entry under the
+// window rule; `otherwise` when none serves the type. `driverOp` takes the entry table.
+template <class DeviceOp, class DriverOp>
+int32_t Route(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp,
+              const DriverEntries* family, int32_t otherwise) {
+  if (IsSecondGenerationType(type)) return DeviceCall(deviceOp);
+  if (IsStatusWindowType(type))
+    return StatusWindowCall(hHandle, type, makesObject, [&] { return driverOp(Generic()); });
+  if (family) return UnderWindowRule(hHandle, [&] { return driverOp(*family); });
+  return otherwise;
+}
+
+// The Canadian-debit and MID routes: the device object, the generic entry, or the SC 5000's; 1
+// for every other type.
+template <class DeviceOp, class DriverOp>
+int32_t CanadianDebitRoute(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp) {
+  const DriverEntries* sc5000 = type == kVeriFoneSC5000 ? &DriverEntriesOf(DriverFamily::SC5000) : nullptr;
+  return Route(hHandle, type, makesObject, deviceOp, driverOp, sc5000, kFunctionNotSupported);
+}
+
 }  // namespace
 
 // ---- Configuration and texts ----
@@ -499,16 +520,10 @@ int32_t PromptDebitOrCredit(HWND hHandle, int32_t* cardType) noexcept {
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
     StopSlideShow(type, false);
-    int32_t result;
-    if (IsSecondGenerationType(type))
-      result = DeviceCall([&](TPINPad& pad) { return pad.PromptDebitOrCredit(cardType); });
-    else if (IsStatusWindowType(type))
-      result = StatusWindowCall(hHandle, type, false,
-                                [&] { return CallDriver(Generic().PromptDebitOrCredit, hHandle, cardType); });
-    else if (const DriverEntries* family = FamilyOf(type))
-      result = UnderWindowRule(hHandle, [&] { return CallDriver(family->PromptDebitOrCredit, hHandle, cardType); });
-    else
-      result = kDeviceNotConfigured;
+    const int32_t result = Route(
+        hHandle, type, false, [&](TPINPad& pad) { return pad.PromptDebitOrCredit(cardType); },
+        [&](const DriverEntries& d) { return CallDriver(d.PromptDebitOrCredit, hHandle, cardType); }, FamilyOf(type),
+        kDeviceNotConfigured);
     StartSlideShow(type, kFromSettings, kFromSettings);
     return result;
   });
@@ -522,20 +537,16 @@ int32_t PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) noexcept
     if (int32_t r = Prepare(hHandle, &type)) return r;
     StopSlideShow(type, false);
     int32_t result;
-    if (IsSecondGenerationType(type)) {
-      result = DeviceCall([&](TPINPad& pad) { return AskYesNo(pad, text, yesNo); });
-    } else if (IsStatusWindowType(type)) {
-      result = StatusWindowCall(hHandle, type, false,
-                                [&] { return CallDriver(Generic().PromptYesNo, hHandle, text, yesNo); });
-    } else if (type == kVeriFoneSC5000 || type == kIngenico3070) {
+    if (type == kVeriFoneSC5000 || type == kIngenico3070) {
       // These pads cannot ask: the question goes to the PC.
       int answer = platform::ui().messageBox(text, "Question", platform::kMbYesNo | platform::kMbIconQuestion);
       *yesNo = answer == platform::kIdYes;
       result = kSuccess;
-    } else if (const DriverEntries* family = FamilyOf(type)) {
-      result = UnderWindowRule(hHandle, [&] { return CallDriver(family->PromptYesNo, hHandle, text, yesNo); });
     } else {
-      result = kDeviceNotConfigured;
+      result = Route(
+          hHandle, type, false, [&](TPINPad& pad) { return AskYesNo(pad, text, yesNo); },
+          [&](const DriverEntries& d) { return CallDriver(d.PromptYesNo, hHandle, text, yesNo); }, FamilyOf(type),
+          kDeviceNotConfigured);
     }
     StartSlideShow(type, kFromSettings, kFromSettings);
     return result;
@@ -598,22 +609,16 @@ int32_t PromptSignature(HWND hHandle, const std::string& title, std::string* fil
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
     StopSlideShow(type, false);
-    int32_t result;
-    if (IsSecondGenerationType(type)) {
-      result = DeviceCall([&](TPINPad& pad) { return pad.PromptSignature(title, fileName, displayCapturedSignature); });
-    } else if (IsStatusWindowType(type)) {
-      result = StatusWindowCall(hHandle, type, false, [&] {
-        return CallDriver(Generic().PromptSignature, hHandle, title, fileName, displayCapturedSignature);
-      });
-    } else if (type == kVeriFoneSC5000 || type == kIngenico3070) {
-      result = kFunctionNotSupported;
-    } else if (const DriverEntries* family = FamilyOf(type)) {
-      result = UnderWindowRule(hHandle, [&] {
-        return CallDriver(family->PromptSignature, hHandle, title, fileName, displayCapturedSignature);
-      });
-    } else {
-      result = kNoDeviceConfiguredResult;
-    }
+    const bool noSignaturePad = type == kVeriFoneSC5000 || type == kIngenico3070;
+    const int32_t result = noSignaturePad
+        ? static_cast<int32_t>(kFunctionNotSupported)
+        : Route(
+              hHandle, type, false,
+              [&](TPINPad& pad) { return pad.PromptSignature(title, fileName, displayCapturedSignature); },
+              [&](const DriverEntries& d) {
+                return CallDriver(d.PromptSignature, hHandle, title, fileName, displayCapturedSignature);
+              },
+              FamilyOf(type), kNoDeviceConfiguredResult);
     StartSlideShow(type, kFromSettings, kFromSettings);
     return result;
   });
@@ -694,14 +699,10 @@ int32_t PromptTip(HWND hHandle, int32_t* tipAmount) noexcept {
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
     StopSlideShow(type, false);
-    int32_t result;
-    if (IsSecondGenerationType(type))
-      result = DeviceCall([&](TPINPad& pad) { return pad.PromptTip(tipAmount); });
-    else if (IsStatusWindowType(type))
-      result =
-          StatusWindowCall(hHandle, type, false, [&] { return CallDriver(Generic().PromptTip, hHandle, tipAmount); });
-    else
-      result = kFunctionNotSupported;
+    const int32_t result = Route(
+        hHandle, type, false, [&](TPINPad& pad) { return pad.PromptTip(tipAmount); },
+        [&](const DriverEntries& d) { return CallDriver(d.PromptTip, hHandle, tipAmount); }, nullptr,
+        kFunctionNotSupported);
     StartSlideShow(type, 0, kFromSettings);
     return result;
   });
@@ -715,15 +716,10 @@ int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount, i
     if (int32_t r = Prepare(hHandle, &type)) return r;
     if (!ValidLanguage(language)) return static_cast<int32_t>(kFunctionFailed);
     StopSlideShow(type, false);
-    int32_t result;
-    if (IsSecondGenerationType(type))
-      result = DeviceCall([&](TPINPad& pad) { return pad.PromptTipEx(language, amount, tipAmount); });
-    else if (IsStatusWindowType(type))
-      result = StatusWindowCall(hHandle, type, false, [&] {
-        return CallDriver(Generic().PromptTipEx, hHandle, language, amount, tipAmount);
-      });
-    else
-      result = kFunctionNotSupported;
+    const int32_t result = Route(
+        hHandle, type, false, [&](TPINPad& pad) { return pad.PromptTipEx(language, amount, tipAmount); },
+        [&](const DriverEntries& d) { return CallDriver(d.PromptTipEx, hHandle, language, amount, tipAmount); },
+        nullptr, kFunctionNotSupported);
     StartSlideShow(type, 0, kFromSettings);
     return result;
   });
@@ -737,14 +733,10 @@ int32_t PromptFleet(HWND hHandle, uint16_t promptNumber, std::string* value) noe
     if (int32_t r = Prepare(hHandle, &type)) return r;
     if (promptNumber > 3) return static_cast<int32_t>(kFunctionFailed);
     StopSlideShow(type, false);
-    int32_t result;
-    if (IsSecondGenerationType(type))
-      result = DeviceCall([&](TPINPad&) { return Keystrel2PromptFleet(promptNumber, value); });
-    else if (IsStatusWindowType(type))
-      result = StatusWindowCall(hHandle, type, false,
-                                [&] { return CallDriver(Generic().PromptFleet, hHandle, promptNumber, value); });
-    else
-      result = kFunctionNotSupported;
+    const int32_t result = Route(
+        hHandle, type, false, [&](TPINPad&) { return Keystrel2PromptFleet(promptNumber, value); },
+        [&](const DriverEntries& d) { return CallDriver(d.PromptFleet, hHandle, promptNumber, value); }, nullptr,
+        kFunctionNotSupported);
     StartSlideShow(type, 0, kFromSettings);
     return result;
   });
@@ -795,33 +787,13 @@ int32_t GetDeviceMID(HWND hHandle, std::string* mid) noexcept {
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
     mid->clear();
-    if (IsSecondGenerationType(type)) return DeviceCall([&](TPINPad& pad) { return pad.GetDeviceMID(mid); });
-    if (IsStatusWindowType(type))
-      return StatusWindowCall(hHandle, type, true, [&] { return CallDriver(Generic().GetDeviceMID, hHandle, mid); });
-    if (type == kVeriFoneSC5000)
-      return UnderWindowRule(
-          hHandle, [&] { return CallDriver(DriverEntriesOf(DriverFamily::SC5000).GetDeviceMID, hHandle, mid); });
-    return static_cast<int32_t>(kFunctionNotSupported);
+    return CanadianDebitRoute(
+        hHandle, type, true, [&](TPINPad& pad) { return pad.GetDeviceMID(mid); },
+        [&](const DriverEntries& d) { return CallDriver(d.GetDeviceMID, hHandle, mid); });
   });
 }
 
 // ---- Canadian debit (no slide-show calls) ----
-
-namespace {
-
-// The Canadian-debit routes: the device object, the generic entry, or the SC 5000's; 1 for
-// every other type.
-template <class DeviceOp, class DriverOp>
-int32_t CanadianDebitRoute(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp) {
-  if (IsSecondGenerationType(type)) return DeviceCall(deviceOp);
-  if (IsStatusWindowType(type))
-    return StatusWindowCall(hHandle, type, makesObject, [&] { return driverOp(Generic()); });
-  if (type == kVeriFoneSC5000)
-    return UnderWindowRule(hHandle, [&] { return driverOp(DriverEntriesOf(DriverFamily::SC5000)); });
-  return kFunctionNotSupported;
-}
-
-}  // namespace
 
 int32_t CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t language, const std::string& value1,
                                const std::string& value2) noexcept {

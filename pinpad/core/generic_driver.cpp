@@ -23,6 +23,20 @@ constexpr std::string_view kFleetPromptTexts[] = {"Driver Id", "Odometer", "Vehi
 
 using WindowVariant = ApplicationWindowScope::Variant;
 
+// The eight card outputs of a swipe or manual entry, filled by the window's handler.
+void BindCardOutputs(TfrmPINPadStatus& f, std::string* TrackData, std::string* Track1, std::string* Track2,
+                     std::string* Track3, std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
+                     std::string* Name) {
+  f.TrackData = TrackData;
+  f.Track1 = Track1;
+  f.Track2 = Track2;
+  f.Track3 = Track3;
+  f.CCNum = CCNum;
+  f.ExpMonth = ExpMonth;
+  f.ExpYear = ExpYear;
+  f.Name = Name;
+}
+
 void EnsureDeviceObject() {
   LibraryState& lib = Library();
   if (!lib.CurrentPINPad && lib.CreateDeviceObject) lib.CreateDeviceObject();
@@ -147,14 +161,7 @@ int32_t GENERIC_CardSwipe(HWND hHandle, std::string* TrackData, std::string* Tra
                           std::string* Name) {
   return RunRequest({"GENERIC_CardSwipe", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptCardSwipe},
                     [&](TfrmPINPadStatus& f) {
-                      f.TrackData = TrackData;
-                      f.Track1 = Track1;
-                      f.Track2 = Track2;
-                      f.Track3 = Track3;
-                      f.CCNum = CCNum;
-                      f.ExpMonth = ExpMonth;
-                      f.ExpYear = ExpYear;
-                      f.Name = Name;
+                      BindCardOutputs(f, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
                     },
                     [](TPINPad& pad) { pad.ShowCardSwipeStatus(); });
 }
@@ -379,14 +386,7 @@ int32_t GENERIC_PromptManualCardData(HWND hHandle, uint8_t PromptOption, std::st
       {"GENERIC_PromptManualCardData", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptManualCardData},
       [&](TfrmPINPadStatus& f) {
         f.PromptOption = PromptOption;
-        f.TrackData = TrackData;
-        f.Track1 = Track1;
-        f.Track2 = Track2;
-        f.Track3 = Track3;
-        f.CCNum = CCNum;
-        f.ExpMonth = ExpMonth;
-        f.ExpYear = ExpYear;
-        f.Name = Name;
+        BindCardOutputs(f, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
       },
       [](TPINPad& pad) { pad.ShowManualEntryStatus(); });
 }
