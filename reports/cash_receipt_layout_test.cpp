@@ -7,9 +7,8 @@
 
 #include "platform/files.h"
 #include "reports/receipt_test_requests.h"
+#include "reports/layout_test_fixture.h"
 #include "testing/print_harness.h"
-#include "testing/recording_ui.h"
-#include "testing/temp_prefix.h"
 
 namespace {
 
@@ -21,7 +20,6 @@ using testing_support::PrivateCups;
 
 constexpr const char* kViewRequest = "\\\\SRV\\VOXHUB\\INV_7.TXT";
 constexpr const char* kPrintRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_7.TXT";
-constexpr const char* kLinkRoot = "\\\\SRV\\KELLINK\\KEL2";
 
 bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -82,30 +80,18 @@ std::vector<Row> rowsOf(const report::Page& page) {
   return rows;
 }
 
-class CashReceiptTest : public ::testing::Test {
+class CashReceiptTest : public LayoutTest {
  protected:
   void SetUp() override {
-    state.server = "SRV";
-    state.storeDigit = "2";
-    state.catalogShare = "VOXHUB";
-    state.linkRoot = kLinkRoot;
+    LayoutTest::SetUp();
     state.requestName = "INV_7.TXT";
-    state.viewMode = true;
     state.printers.applyLine("5|Invoices|Receipts|Shop|PIC|Topaz");
     state.printers.applyLine("6|Invoices||Shop||");
   }
 
   const char* requestPath() const { return state.viewMode ? kViewRequest : kPrintRequest; }
   void write(const std::vector<std::string>& lines) { prefix.writeFile(requestPath(), request(lines)); }
-  std::unique_ptr<CashReceipt2> run() {
-    auto layout = std::make_unique<CashReceipt2>(state);
-    layout->run();
-    return layout;
-  }
-
-  testing_support::TempPrefix prefix;
-  testing_support::RecordingUi ui;
-  ReportState state;
+  std::unique_ptr<CashReceipt2> run() { return runLayout<CashReceipt2>(); }
 };
 
 TEST_F(CashReceiptTest, TheStoredLayoutIsANarrowReceiptOfThreeSections) {
@@ -246,8 +232,8 @@ TEST_F(CashReceiptTest, TheHeaderFooterLogoAndVoidMarkComeFromTheRecords) {
 }
 
 TEST_F(CashReceiptTest, TheSignatureIsPlacedOnlyWhenTheTransactionHeaderAskedFirst) {
-  prefix.writeFile(std::string(kLinkRoot) + "\\sign\\invoice\\100234.jpg", picture("JPG", Qt::gray));
-  prefix.writeFile(std::string(kLinkRoot) + "\\sign\\invoice\\100235.jpg", picture("BMP", Qt::gray));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\invoice\\100234.jpg", picture("JPG", Qt::gray));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\invoice\\100235.jpg", picture("BMP", Qt::gray));
   struct Case {
     std::vector<std::string> lines;
     bool image;
@@ -329,18 +315,12 @@ class CashReceiptPrintTest : public CashReceiptTest {
  protected:
   void SetUp() override {
     CashReceiptTest::SetUp();
-    if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
-    cups = std::make_unique<PrivateCups>();
-    cups->exportServer();
-    cups->addQueue("Invoices");
-    cups->addQueue("Receipts");
-    state.viewMode = false;
+    startPrinting({"Invoices", "Receipts"});
   }
-  std::unique_ptr<PrivateCups> cups;
 };
 
 TEST_F(CashReceiptPrintTest, EachCopyCarriesItsOwnNameInItsOwnPrint) {
-  prefix.writeFile(std::string(kLinkRoot) + "\\tresk\\invoice\\.keep", "");
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\tresk\\invoice\\.keep", "");
   std::vector<std::string> lines = {star("1", "0", "3", "0", "C"), join({"#", "CUSTOMER", "STORE", "FILE"}), cashHeader()};
   for (int i = 1; i <= 12; ++i) lines.push_back(item("2", "1", "P-" + std::to_string(i), "8.00", "16.00"));
   lines.push_back(join({"S", "TOTAL        192.00"}));
@@ -376,7 +356,7 @@ TEST_F(CashReceiptPrintTest, EachCopyCarriesItsOwnNameInItsOwnPrint) {
   }
   EXPECT_TRUE(cups->jobs("Invoices").empty());
   // The PDF and the finished pages carry no copy name.
-  const std::string pdf = prefix.readFile(std::string(kLinkRoot) + "\\tresk\\invoice\\INV_7.PDF");
+  const std::string pdf = prefix.readFile(std::string(kTestLinkRoot) + "\\tresk\\invoice\\INV_7.PDF");
   EXPECT_TRUE(contains(pdfText(pdf), "TOTAL"));
   for (const auto& name : names) EXPECT_FALSE(contains(pdfText(pdf), name));
   EXPECT_EQ(textsOf(r->pages().at(1), "CopyName"), std::vector<std::string>{" "});
@@ -402,13 +382,13 @@ TEST_F(CashReceiptPrintTest, ThePrinterIsTheTerminalsCashReceiptPrinterAndOnlyTh
 }
 
 TEST_F(CashReceiptPrintTest, NoCopiesPrintNothingButThePdfIsWritten) {
-  prefix.writeFile(std::string(kLinkRoot) + "\\tresk\\invoice\\.keep", "");
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\tresk\\invoice\\.keep", "");
   state.requestName = "INV_7.txt";
   prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_7.txt",
                    request({star("1", "0", "0", "0", "C"), cashHeader(), item("1", "0", "P-1", "8.00", "8.00")}));
   auto r = run();
   ASSERT_EQ(state.reportError, "");
-  EXPECT_TRUE(platform::fileExists(std::string(kLinkRoot) + "\\tresk\\invoice\\INV_7.PDF"));
+  EXPECT_TRUE(platform::fileExists(std::string(kTestLinkRoot) + "\\tresk\\invoice\\INV_7.PDF"));
   EXPECT_TRUE(cups->jobs("Receipts").empty());
 }
 

@@ -8,8 +8,7 @@
 #include "reports/invoice_reader.h"
 #include "reports/laser.h"
 #include "reports/test_requests.h"
-#include "testing/recording_ui.h"
-#include "testing/temp_prefix.h"
+#include "reports/layout_test_fixture.h"
 
 namespace {
 
@@ -19,15 +18,11 @@ using Form = InvoiceLayout::Form;
 
 constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\INV_1.TXT";
 
-class InvoiceLayoutTest : public ::testing::Test {
+class InvoiceLayoutTest : public LayoutTest {
  protected:
   void SetUp() override {
-    state.server = "SRV";
-    state.storeDigit = "2";
-    state.catalogShare = "VOXHUB";
-    state.linkRoot = "\\\\SRV\\KELLINK\\KEL2";
+    LayoutTest::SetUp();
     state.requestName = "INV_1.TXT";
-    state.viewMode = true;
   }
 
   void write(const std::vector<std::string>& lines) { prefix.writeFile(kRequest, request(lines)); }
@@ -67,10 +62,6 @@ class InvoiceLayoutTest : public ::testing::Test {
       if (auto* i = std::get_if<report::ImageItem>(&item); i && i->source == "watermark") return i;
     return nullptr;
   }
-
-  testing_support::TempPrefix prefix;
-  testing_support::RecordingUi ui;
-  ReportState state;
 };
 
 TEST_F(InvoiceLayoutTest, BothLayoutsHaveTheirStoredControls) {

@@ -7,9 +7,8 @@
 
 #include "platform/files.h"
 #include "reports/receipt_test_requests.h"
+#include "reports/layout_test_fixture.h"
 #include "testing/print_harness.h"
-#include "testing/recording_ui.h"
-#include "testing/temp_prefix.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ using testing_support::pdfText;
 using testing_support::PrivateCups;
 
 constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPQ1.TXT";
-constexpr const char* kLinkRoot = "\\\\SRV\\KELLINK\\KEL2";
 
 bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -70,28 +68,16 @@ std::vector<Row> rowsOf(const report::Page& page) {
   return out;
 }
 
-class ShopQuoteTest : public ::testing::Test {
+class ShopQuoteTest : public LayoutTest {
  protected:
   void SetUp() override {
-    state.server = "SRV";
-    state.storeDigit = "2";
-    state.catalogShare = "VOXHUB";
-    state.linkRoot = kLinkRoot;
+    LayoutTest::SetUp();
     state.requestName = "SHOPQ1.TXT";
-    state.viewMode = true;
     state.printers.applyLine("5|Invoices|Receipts|Shop|PIC|Topaz");
   }
 
   void write(const std::vector<std::string>& lines) { prefix.writeFile(kRequest, request(lines)); }
-  std::unique_ptr<ShopQuote2> run() {
-    auto layout = std::make_unique<ShopQuote2>(state);
-    layout->run();
-    return layout;
-  }
-
-  testing_support::TempPrefix prefix;
-  testing_support::RecordingUi ui;
-  ReportState state;
+  std::unique_ptr<ShopQuote2> run() { return runLayout<ShopQuote2>(); }
 };
 
 TEST_F(ShopQuoteTest, TheStoredLayoutHasItsSectionsAndControls) {
@@ -204,19 +190,14 @@ class ShopQuotePrintTest : public ShopQuoteTest {
  protected:
   void SetUp() override {
     ShopQuoteTest::SetUp();
-    if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
-    cups = std::make_unique<PrivateCups>();
-    cups->exportServer();
-    cups->addQueue("Shop");
-    state.viewMode = false;
+    startPrinting({"Shop"});
   }
-  std::unique_ptr<PrivateCups> cups;
 };
 
 TEST_F(ShopQuotePrintTest, OneJobOfTwoCopiesAsksOnceAndNoPdfEvenWhenAsked) {
   for (const char* folder : {"\\tresk\\shoprec\\.keep", "\\tresk\\invoice\\.keep"})
-    prefix.writeFile(std::string(kLinkRoot) + folder, "");
-  prefix.writeFile(std::string(kLinkRoot) + "\\sign\\shop\\SR00043.jpg", picture("JPG", Qt::gray));
+    prefix.writeFile(std::string(kTestLinkRoot) + folder, "");
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00043.jpg", picture("JPG", Qt::gray));
   ui.printAnswers.push_back(platform::PrintChoice{"Shop", 2});
   write({star("1", "1", "2", "1", "Q"), quoteHeader(), remark("QUOTE VALID 10 DAYS"),
          line("STL", "1234-567", "CHAIN 18IN", "2", "32.00", "28.00", "56.00"), totals()});
@@ -232,7 +213,7 @@ TEST_F(ShopQuotePrintTest, OneJobOfTwoCopiesAsksOnceAndNoPdfEvenWhenAsked) {
   EXPECT_TRUE(contains(text, "QUOTE VALID 10 DAYS"));
   EXPECT_TRUE(contains(text, "132.50"));
   for (const char* pdf : {"\\tresk\\shoprec\\SHOPQ1.PDF", "\\tresk\\invoice\\SHOPQ1.PDF"})
-    EXPECT_FALSE(platform::fileExists(std::string(kLinkRoot) + pdf)) << pdf;
+    EXPECT_FALSE(platform::fileExists(std::string(kTestLinkRoot) + pdf)) << pdf;
   for (const auto& item : q->pages().at(0).items()) EXPECT_FALSE(std::holds_alternative<report::ImageItem>(item));
   EXPECT_FALSE(q->input().isOpen());
 }

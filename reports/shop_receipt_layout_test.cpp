@@ -13,9 +13,8 @@
 #include "components/report/painter_renderer.h"
 #include "platform/files.h"
 #include "reports/receipt_test_requests.h"
+#include "reports/layout_test_fixture.h"
 #include "testing/print_harness.h"
-#include "testing/recording_ui.h"
-#include "testing/temp_prefix.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ using testing_support::pdfText;
 using testing_support::PrivateCups;
 
 constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPR1.TXT";
-constexpr const char* kLinkRoot = "\\\\SRV\\KELLINK\\KEL2";
 
 bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -80,29 +78,17 @@ std::string decodeBarcode(const report::Page& page, const std::string& control) 
   return out;
 }
 
-class ShopReceiptTest : public ::testing::Test {
+class ShopReceiptTest : public LayoutTest {
  protected:
   void SetUp() override {
-    state.server = "SRV";
-    state.storeDigit = "2";
-    state.catalogShare = "VOXHUB";
-    state.linkRoot = kLinkRoot;
+    LayoutTest::SetUp();
     state.requestName = "SHOPR1.TXT";
-    state.viewMode = true;
     state.printers.applyLine("5|Invoices|Receipts|Shop|PIC|Topaz");
     state.printers.applyLine("6|Invoices||||");
   }
 
   void write(const std::vector<std::string>& lines) { prefix.writeFile(kRequest, request(lines)); }
-  std::unique_ptr<ShopReceipt> run() {
-    auto layout = std::make_unique<ShopReceipt>(state);
-    layout->run();
-    return layout;
-  }
-
-  testing_support::TempPrefix prefix;
-  testing_support::RecordingUi ui;
-  ReportState state;
+  std::unique_ptr<ShopReceipt> run() { return runLayout<ShopReceipt>(); }
 };
 
 TEST_F(ShopReceiptTest, TheStoredLayoutHasItsSectionsAndControls) {
@@ -196,7 +182,7 @@ TEST_F(ShopReceiptTest, OptionalHeaderFieldsAndTheShipToBlock) {
 }
 
 TEST_F(ShopReceiptTest, TwoPagesCarryPageNOfMAndTheLegalTextAndSignatureCloseTheLast) {
-  prefix.writeFile(std::string(kLinkRoot) + "\\sign\\shop\\SR00042.jpg", picture("JPG", Qt::gray, 200, 60));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00042.jpg", picture("JPG", Qt::gray, 200, 60));
   std::vector<std::string> lines = {star("0", "0", "1", "0", "R"), shopHeader()};
   for (int i = 1; i <= 50; ++i) lines.push_back(service("SERVICE " + std::to_string(i)));
   lines.push_back(join({"F", "NOT RESPONSIBLE FOR ITEMS LEFT OVER 30 DAYS.", "ESTIMATES VALID FOR 10 DAYS."}));
@@ -229,8 +215,8 @@ TEST_F(ShopReceiptTest, TwoPagesCarryPageNOfMAndTheLegalTextAndSignatureCloseThe
 }
 
 TEST_F(ShopReceiptTest, TheSignatureIsFoundByTheShopReferenceAlone) {
-  prefix.writeFile(std::string(kLinkRoot) + "\\sign\\shop\\SR00042.jpg", picture("BMP", Qt::gray));
-  prefix.writeFile(std::string(kLinkRoot) + "\\sign\\shop\\SR.jpg", picture("BMP", Qt::gray));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00042.jpg", picture("BMP", Qt::gray));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR.jpg", picture("BMP", Qt::gray));
   struct Case {
     std::string star;
     std::string reference;
@@ -327,18 +313,12 @@ class ShopReceiptPrintTest : public ShopReceiptTest {
  protected:
   void SetUp() override {
     ShopReceiptTest::SetUp();
-    if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
-    cups = std::make_unique<PrivateCups>();
-    cups->exportServer();
-    cups->addQueue("Invoices");
-    cups->addQueue("Shop");
-    state.viewMode = false;
+    startPrinting({"Invoices", "Shop"});
   }
-  std::unique_ptr<PrivateCups> cups;
 };
 
 TEST_F(ShopReceiptPrintTest, OneJobOfTheRequestedCopiesAndThePdfInTheShopFolder) {
-  prefix.writeFile(std::string(kLinkRoot) + "\\tresk\\shoprec\\.keep", "");
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\tresk\\shoprec\\.keep", "");
   std::vector<std::string> lines = {star("1", "0", "3", "0", "R"), shopHeader()};
   for (int i = 1; i <= 40; ++i) lines.push_back(service("SERVICE " + std::to_string(i)));
   write(lines);
@@ -356,10 +336,10 @@ TEST_F(ShopReceiptPrintTest, OneJobOfTheRequestedCopiesAndThePdfInTheShopFolder)
   EXPECT_TRUE(ui.printRequests.empty());
   EXPECT_EQ(r->printer().copies(), 3);
   EXPECT_EQ(r->printer().setting(61), 0);
-  const std::string pdf = prefix.readFile(std::string(kLinkRoot) + "\\tresk\\shoprec\\SHOPR1.PDF");
+  const std::string pdf = prefix.readFile(std::string(kTestLinkRoot) + "\\tresk\\shoprec\\SHOPR1.PDF");
   EXPECT_EQ(testing_support::pdfPageCount(pdf), 2);
   EXPECT_TRUE(contains(pdfText(pdf, 1), "LAWN TRACTOR LT-42"));
-  EXPECT_FALSE(platform::fileExists(std::string(kLinkRoot) + "\\tresk\\invoice\\SHOPR1.PDF"));
+  EXPECT_FALSE(platform::fileExists(std::string(kTestLinkRoot) + "\\tresk\\invoice\\SHOPR1.PDF"));
   EXPECT_FALSE(r->input().isOpen());
   EXPECT_TRUE(cups->jobs("Invoices").empty());
 }

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "platform/files.h"
 #include "testing/print_harness.h"
+#include "testing/programs.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 
@@ -24,9 +23,7 @@ constexpr const char* kStore = "\\\\KELSRV\\VOXHUB\\tresk2\\";
 class MelvaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command =
-        std::string("bash '") + KEL_SAMPLE_PREFIX_SCRIPT + "' '" + prefix.root().string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
   }
 
   std::string store(const std::string& sub, const std::string& name) const { return kStore + sub + "\\" + name; }
@@ -39,15 +36,9 @@ class MelvaneTest : public ::testing::Test {
 
   // Runs the built print program as the spooler does; returns its exit code.
   int runMelvane(const std::string& name, const std::string& cupsServer = {}) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    if (!cupsServer.empty()) env.insert("CUPS_SERVER", QString::fromStdString(cupsServer));
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString(std::string(KEL_BUILD_DIR_BIN) + "/Melvane"), {QString::fromStdString(name)});
-    EXPECT_TRUE(p.waitForFinished(120000)) << name;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    std::map<std::string, std::string> env;
+    if (!cupsServer.empty()) env["CUPS_SERVER"] = cupsServer;
+    return testing_support::runProgram(KEL_MELVANE, {name}, prefix, env);
   }
 
   std::string rejectLog(const std::string& name) const {

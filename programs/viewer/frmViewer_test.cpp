@@ -12,12 +12,14 @@
 #include "reports/invoice_layout.h"
 #include "testing/print_harness.h"
 #include "testing/recording_ui.h"
+#include "testing/programs.h"
 #include "testing/temp_prefix.h"
 
 namespace {
 
 using testing_support::pdfPageCount;
 using testing_support::pdfText;
+using testing_support::pixelsNear;
 
 constexpr const char* kShare = "\\\\KELSRV\\VOXHUB\\";
 
@@ -27,25 +29,11 @@ bool contains(const std::string& text, const std::string& what) { return text.fi
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command = std::string("bash '") + KEL_SAMPLE_PREFIX_SCRIPT + "' '" + prefix.root().string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
   }
   void TearDown() override { platform::setCurrentDirectory("C:\\"); }
 
   static std::string request(const std::string& name) { return kShare + name; }
-
-  // Pixels of a colour (within a small tolerance).
-  static int pixelsNear(const QImage& image, QColor colour, int tolerance = 24) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor p = image.pixelColor(x, y);
-        if (std::abs(p.red() - colour.red()) <= tolerance && std::abs(p.green() - colour.green()) <= tolerance &&
-            std::abs(p.blue() - colour.blue()) <= tolerance)
-          ++n;
-      }
-    return n;
-  }
 
   QToolButton* toolButton(QWidget& window, const QString& text) {
     for (auto* b : window.findChildren<QToolButton*>())
@@ -178,22 +166,8 @@ TEST_F(ViewerTest, ARequestWithoutAReportIsDeletedOnlyByAPlainName) {
   }
 }
 
-// The real program, as the outside caller starts it.
 int runPagoro(const testing_support::TempPrefix& prefix, const std::string& commandLine) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.remove("KEL_TEMP");
-  process.setProcessEnvironment(env);
-  process.start(KEL_PAGORO, {QString::fromStdString(commandLine)});
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "Pagoro did not end";
-    return -1;
-  }
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return testing_support::runProgram(KEL_PAGORO, {commandLine}, prefix);
 }
 
 TEST_F(ViewerTest, AReportErrorLeavesTheRequestWritesItsLogAndEndsWithTwo) {

@@ -10,9 +10,12 @@
 #include "platform/paths.h"
 #include "programs/viewer/frmViewer.h"
 #include "testing/recording_ui.h"
+#include "testing/programs.h"
 #include "testing/temp_prefix.h"
 
 namespace {
+
+using testing_support::pixelsNear;
 
 constexpr const char* kShare = "\\\\KELSRV\\VOXHUB\\";
 constexpr const char* kStoreTemp = "\\\\KELSRV\\VOXHUB\\tresk2\\temp\\";
@@ -21,8 +24,7 @@ constexpr const char* kStoreReject = "\\\\KELSRV\\VOXHUB\\tresk2\\reject\\";
 class ReceiptSamplesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command = std::string("bash '") + KEL_SAMPLE_PREFIX_SCRIPT + "' '" + prefix.root().string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
   }
 
   // Shows a request in a new window; the window is exposed and grabbed.
@@ -49,17 +51,6 @@ class ReceiptSamplesTest : public ::testing::Test {
     return n;
   }
 
-  static int pixelsNear(const QImage& image, QColor colour, int tolerance = 24) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor p = image.pixelColor(x, y);
-        if (std::abs(p.red() - colour.red()) <= tolerance && std::abs(p.green() - colour.green()) <= tolerance &&
-            std::abs(p.blue() - colour.blue()) <= tolerance)
-          ++n;
-      }
-    return n;
-  }
   // Columns of the image that hold a dark vertical run of at least `length` pixels: bars and
   // rules, never text. Thin rules drawn between pixels come out grey, hence the light threshold.
   static int tallDarkColumns(const QImage& image, int length) {
@@ -145,20 +136,7 @@ TEST_F(ReceiptSamplesTest, TheShopQuoteShowsRemarkRowsBetweenItsColumnRulesAndIt
 }
 
 int runPagoro(const testing_support::TempPrefix& prefix, const std::string& commandLine) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.remove("KEL_TEMP");
-  process.setProcessEnvironment(env);
-  process.start(KEL_PAGORO, {QString::fromStdString(commandLine)});
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "Pagoro did not end";
-    return -1;
-  }
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return testing_support::runProgram(KEL_PAGORO, {commandLine}, prefix);
 }
 
 TEST_F(ReceiptSamplesTest, AShortHeaderInAShopRequestLeavesTheRequestAndTheRejectLog) {
