@@ -63,3 +63,28 @@ function(kel_com_server target)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
+
+# kel_fuzz_target(<name> SOURCE <file> DEPS libs... [CORPUS <folder>]): a fuzz target, one
+# function LLVMFuzzerTestOneInput over bytes. Every build makes <name>_replay, which ctest runs
+# over the seed corpus (default: fuzz/<name>/ beside the source; a few small files). With
+# KEL_FUZZ=ON (clang) it also makes <name>_fuzzer, a libFuzzer binary, into build/fuzz/.
+function(kel_fuzz_target name)
+  cmake_parse_arguments(K "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  if(NOT K_CORPUS)
+    set(K_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+  endif()
+  add_executable(${name}_replay ${K_SOURCE} ${PROJECT_SOURCE_DIR}/testing/fuzz/replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${K_DEPS})
+  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${K_CORPUS})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_BUILD_DIR=${CMAKE_BINARY_DIR};KEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY KEL_FUZZ_TARGETS "${name}|${K_CORPUS}")
+  if(KEL_FUZZ)
+    add_executable(${name}_fuzzer ${K_SOURCE})
+    target_link_libraries(${name}_fuzzer PRIVATE ${K_DEPS})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  endif()
+endfunction()
