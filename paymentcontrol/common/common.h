@@ -8,9 +8,8 @@
 // Texts are UTF-8. Positions and lengths count characters (code points), as the
 // control's Unicode strings do; a character above code 255 belongs to neither
 // the digit nor the safe set.
-#include <pugixml.hpp>
-
 #include <cstdint>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,14 +40,14 @@ bool IsGiftTransType(std::string_view name);
 // A reply or request text that is not well-formed XML. what() is the parser's
 // description.
 class XmlFormatError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // Parses `text` into `doc`. The empty text (or blanks only) gives an empty
 // document, which has no document element; text that is not well-formed throws
 // XmlFormatError.
-void LoadXml(pugi::xml_document &doc, std::string_view text);
+void LoadXml(pugi::xml_document& doc, std::string_view text);
 
 // The first element named `name` in a depth-first walk that includes `node`;
 // null for a null node or when there is none.
@@ -58,17 +57,14 @@ pugi::xml_node FindNodeByName(pugi::xml_node node, std::string_view name);
 pugi::xml_node FindOrAddChild(pugi::xml_node node, std::string_view name);
 // Sets attribute `name`: an existing attribute keeps its place and takes the
 // value, a new one is appended after the others.
-void SetAttribute(pugi::xml_node node, std::string_view name,
-                  std::string_view value);
+void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value);
 
 // The attribute's value, or `def` when the node (null included) has no such
 // attribute.
-std::string GetAttributeDef(pugi::xml_node node, std::string_view name,
-                            std::string_view def);
+std::string GetAttributeDef(pugi::xml_node node, std::string_view name, std::string_view def);
 // GetAttributeDef with default "0", then TextToIntDef with `def`: a missing
 // attribute gives 0.
-int32_t GetAttributeInt(pugi::xml_node node, std::string_view name,
-                        int32_t def);
+int32_t GetAttributeInt(pugi::xml_node node, std::string_view name, int32_t def);
 // GetAttributeDef with `def` as "True"/"False", then TextToBool.
 bool GetAttributeBool(pugi::xml_node node, std::string_view name, bool def);
 // GetAttributeDef with default "0", then ParseAmount.
@@ -103,14 +99,13 @@ bool IsBlankText(std::string_view text);
 // (blank, "-", ".",
 // "/", digits, ":", "@", letters A to Z and a to z, "_", "|"); then cuts to
 // maxLength characters.
-void FilterAndCap(std::string &text, size_t maxLength, bool digitsOnly,
-                  bool keepAll);
+void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool keepAll);
 
 // Masks card data in a text: in every run of six or more digits, which may be
 // grouped by blanks or hyphens, each digit but the run's last four becomes "*"
 // (the separators stay); and every non-blank character between the first two
 // "^" (a track-1 name) becomes "*".
-void MaskCardData(std::string &text);
+void MaskCardData(std::string& text);
 // An account number as the control shows it: "***" and at most its last four
 // characters (nothing of an account of four characters or fewer), every "X"
 // shown as "*". The empty text stays empty. `shortMode` is accepted for the
@@ -123,8 +118,7 @@ bool HasLongDigitRun(std::string_view text);
 std::string MaskToLastFour(std::string_view text);
 // Every position p from first to last (from 1) where `source` has no blank
 // becomes "*" in `text`; nothing when last < first.
-void MaskRange(std::string &text, std::string_view source, size_t first,
-               size_t last);
+void MaskRange(std::string& text, std::string_view source, size_t first, size_t last);
 // The text with the value of every attribute whose name contains "password"
 // (any letter case) replaced whole by "********", in double or single quotes
 // (name="v", name='v'), so neither the value's length nor its punctuation
@@ -133,7 +127,7 @@ std::string MaskPasswordValues(std::string_view text);
 inline constexpr std::string_view kPasswordMask = "********";
 
 // Overwrites the text's bytes before emptying it (card data, passwords).
-void WipeText(std::string &text);
+void WipeText(std::string& text);
 
 // ---- Text routines
 // -----------------------------------------------------------------------
@@ -143,15 +137,13 @@ std::string RightText(std::string_view text, size_t n);
 size_t TextPos(std::string_view part, std::string_view text);
 std::string TextFrom(std::string_view text, size_t from);
 std::string TextBetween(std::string_view text, size_t a, size_t b);
-std::string ReplaceFirst(std::string_view text, std::string_view find,
-                         std::string_view replacement);
+std::string ReplaceFirst(std::string_view text, std::string_view find, std::string_view replacement);
 // Every occurrence replaced (callers never pass a replacement that contains
 // `find`).
-std::string ReplaceAllOccurrences(std::string_view text, std::string_view find,
-                                  std::string_view replacement);
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, std::string_view replacement);
 // The pieces of the text between occurrences of `delimiter` (blanks kept, a
 // trailing delimiter gives a last empty piece, the empty text no piece; a piece
 // that begins with a double quote loses its quotes).
 std::vector<std::string> SplitString(char delimiter, std::string_view text);
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

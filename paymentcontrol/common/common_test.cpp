@@ -12,7 +12,7 @@ namespace {
 
 TEST(TransTypes, NamesAndDisplayNamesGiveOrdinalsAndAnythingElseIsInvalid) {
   struct Case {
-    const char *name;
+    const char* name;
     int ordinal;
   } cases[] = {
       {"Credit Authorization", 3}, {"CreditAuth", 3},  {"creditauth", 24},
@@ -20,17 +20,14 @@ TEST(TransTypes, NamesAndDisplayNamesGiveOrdinalsAndAnythingElseIsInvalid) {
       {"Generic Void", 9},         {"Void Gift", 19},  {"GiftBalance", 20},
       {"QuickReturn", 23},         {"", 24},           {"Invalid", 24},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(TransTypeFromName(c.name), c.ordinal) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(TransTypeFromName(c.name), c.ordinal) << c.name;
 }
 
 TEST(TransTypes, GiftTypesAreOrdinalsFourteenToTwenty) {
-  for (const char *gift :
-       {"GiftAddValue", "Gift Redeem", "GiftRedeemMax", "GiftVoidAddValue",
-        "Gift Void Redeem", "Void Gift", "GiftBalance"})
+  for (const char* gift : {"GiftAddValue", "Gift Redeem", "GiftRedeemMax", "GiftVoidAddValue", "Gift Void Redeem",
+                           "Void Gift", "GiftBalance"})
     EXPECT_TRUE(IsGiftTransType(gift)) << gift;
-  for (const char *other :
-       {"", "CreditSale", "Void", "ACHSale", "giftbalance", "GetReport"})
+  for (const char* other : {"", "CreditSale", "Void", "ACHSale", "giftbalance", "GetReport"})
     EXPECT_FALSE(IsGiftTransType(other)) << other;
 }
 
@@ -39,23 +36,21 @@ TEST(TransTypes, GiftTypesAreOrdinalsFourteenToTwenty) {
 // masked whole in either quote.
 TEST(Masking, CardDataTable) {
   struct Case {
-    const char *in;
-    const char *out;
+    const char* in;
+    const char* out;
   } cases[] = {
       {"4111111111111111", "************1111"},
       {"4111 1111 1111 1111", "**** **** **** 1111"},
       {"4111-1111-1111-1111", "****-****-****-1111"},
       {"41-11-11-11", "**-**-11-11"},
-      {"12345", "12345"}, // fewer than six digits: not card data
+      {"12345", "12345"},  // fewer than six digits: not card data
       {"123456", "**3456"},
-      {"Amount 12.50 on 4111111111111111.",
-       "Amount 12.50 on ************1111."},
-      {"%B4111111111111111^DOE/JOHN Q^25121",
-       "%B************1111^******** *^25121"},
+      {"Amount 12.50 on 4111111111111111.", "Amount 12.50 on ************1111."},
+      {"%B4111111111111111^DOE/JOHN Q^25121", "%B************1111^******** *^25121"},
       {"no digits", "no digits"},
       {"", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::string text = c.in;
     MaskCardData(text);
     EXPECT_EQ(text, c.out) << c.in;
@@ -64,8 +59,8 @@ TEST(Masking, CardDataTable) {
 
 TEST(Masking, AccountNumbersShowAtMostTheirLastFour) {
   struct Case {
-    const char *in;
-    const char *out;
+    const char* in;
+    const char* out;
   } cases[] = {
       {"1234567890123456", "***3456"},
       {"12345678901", "***8901"},
@@ -75,7 +70,7 @@ TEST(Masking, AccountNumbersShowAtMostTheirLastFour) {
       {"12", "***"},
       {"", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(MaskAccountNumber(c.in, false), c.out) << c.in;
     EXPECT_EQ(MaskAccountNumber(c.in, true), c.out) << c.in;
   }
@@ -92,22 +87,19 @@ TEST(Masking, LongDigitRunsAreFoundWhateverTheGrouping) {
 
 TEST(Masking, PasswordsAreMaskedWholeInEitherQuote) {
   struct Case {
-    const char *in;
-    const char *out;
+    const char* in;
+    const char* out;
   } cases[] = {
-      {R"(<Params UserName="bob" Password="s3cr3t!&quot;x"/>)",
-       R"(<Params UserName="bob" Password="********"/>)"},
+      {R"(<Params UserName="bob" Password="s3cr3t!&quot;x"/>)", R"(<Params UserName="bob" Password="********"/>)"},
       {R"(<Params Password='a b"c'/>)", R"(<Params Password='********'/>)"},
       {R"(<P MultiLocPassword="1" GiftServerPassword = 'longer password here'/>)",
        R"(<P MultiLocPassword="********" GiftServerPassword = '********'/>)"},
       {R"(<P userpassword="x" Passwordless="y" Pass="z"/>)",
        R"(<P userpassword="********" Passwordless="********" Pass="z"/>)"},
       {R"(<P Password=")", R"(<P Password="********)"},
-      {R"(<P Password="" Cashier="Ann"/>)",
-       R"(<P Password="********" Cashier="Ann"/>)"},
+      {R"(<P Password="" Cashier="Ann"/>)", R"(<P Password="********" Cashier="Ann"/>)"},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(MaskPasswordValues(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(MaskPasswordValues(c.in), c.out) << c.in;
 }
 
 TEST(Masking, LastFourAndRanges) {
@@ -123,10 +115,10 @@ TEST(Masking, LastFourAndRanges) {
 
 TEST(Filters, FilterAndCapTable) {
   struct Case {
-    const char *in;
+    const char* in;
     size_t cap;
     bool digits, keepAll;
-    const char *out;
+    const char* out;
   } cases[] = {
       {"12-34", 3, true, false, "123"},
       {"a#b", 10, false, false, "ab"},
@@ -136,7 +128,7 @@ TEST(Filters, FilterAndCapTable) {
       {"12a345678", 5, true, false, "12345"},
       {"short", 10, false, false, "short"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::string text = c.in;
     FilterAndCap(text, c.cap, c.digits, c.keepAll);
     EXPECT_EQ(text, c.out) << c.in;
@@ -144,7 +136,7 @@ TEST(Filters, FilterAndCapTable) {
 }
 
 TEST(Numbers, AmountsAreReadAndWrittenWithAFullStopWhateverTheLocale) {
-  const char *old = std::setlocale(LC_NUMERIC, nullptr);
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
   // A comma locale when the machine has one; the routines must not care either
   // way.
@@ -175,10 +167,8 @@ TEST(Numbers, IntegersAndTruthValues) {
   EXPECT_EQ(DigitsToInt("12-34", 0), 1234);
   EXPECT_TRUE(IsAllDigits(""));
   EXPECT_FALSE(IsAllDigits("1a"));
-  for (const char *t : {"True", "TRUE", "t", "T"})
-    EXPECT_TRUE(TextToBool(t)) << t;
-  for (const char *f : {"", "1", "yes", "False", "Tr"})
-    EXPECT_FALSE(TextToBool(f)) << f;
+  for (const char* t : {"True", "TRUE", "t", "T"}) EXPECT_TRUE(TextToBool(t)) << t;
+  for (const char* f : {"", "1", "yes", "False", "Tr"}) EXPECT_FALSE(TextToBool(f)) << f;
   EXPECT_EQ(BoolText(true), "True");
   EXPECT_EQ(BoolText(false), "False");
 }
@@ -186,11 +176,8 @@ TEST(Numbers, IntegersAndTruthValues) {
 TEST(Xml, FindNodeByNameWalksDepthFirstFromTheNodeItself) {
   pugi::xml_document doc;
   LoadXml(doc, "<Results><A><Receipt n='1'/></A><Receipt n='2'/></Results>");
-  EXPECT_EQ(GetAttributeDef(FindNodeByName(doc.document_element(), "Receipt"),
-                            "n", ""),
-            "1");
-  EXPECT_EQ(FindNodeByName(doc.document_element(), "Results"),
-            doc.document_element());
+  EXPECT_EQ(GetAttributeDef(FindNodeByName(doc.document_element(), "Receipt"), "n", ""), "1");
+  EXPECT_EQ(FindNodeByName(doc.document_element(), "Results"), doc.document_element());
   EXPECT_FALSE(FindNodeByName(pugi::xml_node(), "Results"));
   pugi::xml_node added = FindOrAddChild(doc.document_element(), "FormFields");
   EXPECT_EQ(added.parent(), doc.document_element());
@@ -227,7 +214,7 @@ TEST(Xml, EmptyTextIsAnEmptyDocumentAndBrokenTextFails) {
   EXPECT_FALSE(doc.document_element());
   LoadXml(doc, "  \t");
   EXPECT_FALSE(doc.document_element());
-  for (const char *bad : {"<Results", "<a></b>", "text only", "<a/><b/>"})
+  for (const char* bad : {"<Results", "<a></b>", "text only", "<a/><b/>"})
     EXPECT_THROW(LoadXml(doc, bad), XmlFormatError) << bad;
 }
 
@@ -240,16 +227,14 @@ TEST(Texts, Routines) {
   EXPECT_EQ(TextBetween("abcdef", 1, 3), "bc");
   EXPECT_EQ(ReplaceFirst("a-b-c", "-", "+"), "a+b-c");
   EXPECT_EQ(ReplaceAllOccurrences("XXa X", "X", "*"), "**a *");
-  EXPECT_EQ(SplitString('.', "5.1.12.19"),
-            (std::vector<std::string>{"5", "1", "12", "19"}));
+  EXPECT_EQ(SplitString('.', "5.1.12.19"), (std::vector<std::string>{"5", "1", "12", "19"}));
   EXPECT_EQ(SplitString('.', "a."), (std::vector<std::string>{"a", ""}));
   EXPECT_TRUE(SplitString('.', "").empty());
-  EXPECT_EQ(SplitString(',', "\"x y\",z"),
-            (std::vector<std::string>{"x y", "z"}));
+  EXPECT_EQ(SplitString(',', "\"x y\",z"), (std::vector<std::string>{"x y", "z"}));
   std::string secret = "4111";
   WipeText(secret);
   EXPECT_TRUE(secret.empty());
 }
 
-} // namespace
-} // namespace paymentcontrol
+}  // namespace
+}  // namespace paymentcontrol

@@ -8,35 +8,33 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char *kProgId = "Veltrix32.Linkwell";
+constexpr const char* kProgId = "Veltrix32.Linkwell";
 
-LinkwellParts &Parts() {
+LinkwellParts& Parts() {
   static LinkwellParts parts;
   return parts;
 }
 
-template <class T> HRESULT Set(T *out, T value) {
-  if (!out)
-    return E_POINTER;
+template <class T>
+HRESULT Set(T* out, T value) {
+  if (!out) return E_POINTER;
   *out = std::move(value);
   return S_OK;
 }
 
 // An interface property: an added reference to the field (null stays null).
 template <class I, class T>
-HRESULT Hand(ComPtr<I> *out, const ComPtr<T> &field) {
-  if (!out)
-    return E_POINTER;
+HRESULT Hand(ComPtr<I>* out, const ComPtr<T>& field) {
+  if (!out) return E_POINTER;
   *out = ComPtr<I>(field.get());
   return S_OK;
 }
 
-} // namespace
+}  // namespace
 
 void SetLinkwellParts(LinkwellParts parts) { Parts() = std::move(parts); }
 
-TLinkwell::TLinkwell()
-    : link_(std::make_shared<OwnerLink>(static_cast<ILinkwell *>(this))) {
+TLinkwell::TLinkwell() : link_(std::make_shared<OwnerLink>(static_cast<ILinkwell*>(this))) {
   using platform::com::makeObject;
   FResultsFields = makeObject<TResultsFields>(link_);
   FResultsFeeFields = makeObject<TResultsFields>(link_);
@@ -50,14 +48,12 @@ TLinkwell::TLinkwell()
   FCertificateFields = makeObject<TCertificateFields>(link_);
   FUtilities = makeObject<TUtilities>(link_);
   FCustomer = makeObject<TCustomer>(link_);
-  if (!FResultsFields || !FResultsFeeFields || !FTransFields ||
-      !FFSATransFields || !FFormFields || !FCommunicationFields ||
-      !FReportsFields || !FCloseBatchFields || !FConfigFields ||
-      !FCertificateFields || !FUtilities || !FCustomer)
+  if (!FResultsFields || !FResultsFeeFields || !FTransFields || !FFSATransFields || !FFormFields ||
+      !FCommunicationFields || !FReportsFields || !FCloseBatchFields || !FConfigFields || !FCertificateFields ||
+      !FUtilities || !FCustomer)
     throw std::bad_alloc();
-  const LinkwellParts &parts = Parts();
-  if (parts.makeProxy)
-    FProxy = parts.makeProxy(link_);
+  const LinkwellParts& parts = Parts();
+  if (parts.makeProxy) FProxy = parts.makeProxy(link_);
   FShowDialog = true;
   FResultsFields->Clear();
   FResultsFeeFields->Clear();
@@ -73,11 +69,9 @@ TLinkwell::TLinkwell()
   FwasSwipeEncrypted = false;
   if (parts.makeLog) {
     FOcxLog = parts.makeLog();
-    if (FOcxLog)
-      FOcxLog->SetLW(this);
+    if (FOcxLog) FOcxLog->SetLW(this);
   }
-  if (parts.makeCommandCycle)
-    cycle_ = parts.makeCommandCycle(*this);
+  if (parts.makeCommandCycle) cycle_ = parts.makeCommandCycle(*this);
 }
 
 TLinkwell::~TLinkwell() {
@@ -90,110 +84,62 @@ TLinkwell::~TLinkwell() {
   link_->release();
 }
 
-bool TLinkwell::Run(const std::string &operation) {
-  if (cycle_)
-    return cycle_->RunCommand(operation);
+bool TLinkwell::Run(const std::string& operation) {
+  if (cycle_) return cycle_->RunCommand(operation);
   FResultsFields->SetStatus(false, kNoServerLink);
   return false;
 }
 
-HRESULT TLinkwell::Operation(const char *name, bool *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TLinkwell::Operation(const char* name, bool* Result) {
+  if (!Result) return E_POINTER;
   *Result = false;
   return Guard(kProgId, ILinkwell::iid, [&] { *Result = Run(name); });
 }
 
-HRESULT TLinkwell::CreditSale(bool *Result) {
-  return Operation("CreditSale", Result);
-}
-HRESULT TLinkwell::CreditReturn(bool *Result) {
-  return Operation("CreditReturn", Result);
-}
-HRESULT TLinkwell::CreditAuth(bool *Result) {
-  return Operation("CreditAuth", Result);
-}
-HRESULT TLinkwell::CreditForce(bool *Result) {
-  return Operation("CreditForce", Result);
-}
-HRESULT TLinkwell::GenericVoid(bool *Result) {
-  return Operation("Void", Result);
-}
-HRESULT TLinkwell::GiftAddValue(bool *Result) {
-  return Operation("GiftAddValue", Result);
-}
-HRESULT TLinkwell::GiftRedeem(bool *Result) {
-  return Operation("GiftRedeem", Result);
-}
-HRESULT TLinkwell::CloseBatch(bool *Result) {
-  return Operation("CloseBatch", Result);
-}
-HRESULT TLinkwell::DebitSale(bool *Result) {
-  return Operation("DebitSale", Result);
-}
-HRESULT TLinkwell::CreditAddTip(bool *Result) {
-  return Operation("CreditAddTip", Result);
-}
-HRESULT TLinkwell::GiftBalance(bool *Result) {
-  return Operation("GiftBalance", Result);
-}
-HRESULT TLinkwell::DebitReturn(bool *Result) {
-  return Operation("DebitReturn", Result);
-}
-HRESULT TLinkwell::GiftRedeemMax(bool *Result) {
-  return Operation("GiftRedeemMax", Result);
-}
-HRESULT TLinkwell::PinpadLoaded(bool *Result) {
-  return Operation("PinpadLoaded", Result);
-}
-HRESULT TLinkwell::RequestSignature(bool *Result) {
-  return Operation("RequestSignature", Result);
-}
-HRESULT TLinkwell::ACHSale(bool *Result) {
-  return Operation("ACHSale", Result);
-}
-HRESULT TLinkwell::ACHReturn(bool *Result) {
-  return Operation("ACHReturn", Result);
-}
-HRESULT TLinkwell::GiftVoid(bool *Result) {
-  return Operation("GiftVoid", Result);
-}
-HRESULT TLinkwell::AccountActive(bool *Result) {
-  return Operation("AccountActive", Result);
-}
-HRESULT TLinkwell::CreditSaveCard(bool *Result) {
-  return Operation("CreditSaveCard", Result);
-}
-HRESULT TLinkwell::ShowForm(bool *Result) {
-  return Operation("ShowForm", Result);
-}
+HRESULT TLinkwell::CreditSale(bool* Result) { return Operation("CreditSale", Result); }
+HRESULT TLinkwell::CreditReturn(bool* Result) { return Operation("CreditReturn", Result); }
+HRESULT TLinkwell::CreditAuth(bool* Result) { return Operation("CreditAuth", Result); }
+HRESULT TLinkwell::CreditForce(bool* Result) { return Operation("CreditForce", Result); }
+HRESULT TLinkwell::GenericVoid(bool* Result) { return Operation("Void", Result); }
+HRESULT TLinkwell::GiftAddValue(bool* Result) { return Operation("GiftAddValue", Result); }
+HRESULT TLinkwell::GiftRedeem(bool* Result) { return Operation("GiftRedeem", Result); }
+HRESULT TLinkwell::CloseBatch(bool* Result) { return Operation("CloseBatch", Result); }
+HRESULT TLinkwell::DebitSale(bool* Result) { return Operation("DebitSale", Result); }
+HRESULT TLinkwell::CreditAddTip(bool* Result) { return Operation("CreditAddTip", Result); }
+HRESULT TLinkwell::GiftBalance(bool* Result) { return Operation("GiftBalance", Result); }
+HRESULT TLinkwell::DebitReturn(bool* Result) { return Operation("DebitReturn", Result); }
+HRESULT TLinkwell::GiftRedeemMax(bool* Result) { return Operation("GiftRedeemMax", Result); }
+HRESULT TLinkwell::PinpadLoaded(bool* Result) { return Operation("PinpadLoaded", Result); }
+HRESULT TLinkwell::RequestSignature(bool* Result) { return Operation("RequestSignature", Result); }
+HRESULT TLinkwell::ACHSale(bool* Result) { return Operation("ACHSale", Result); }
+HRESULT TLinkwell::ACHReturn(bool* Result) { return Operation("ACHReturn", Result); }
+HRESULT TLinkwell::GiftVoid(bool* Result) { return Operation("GiftVoid", Result); }
+HRESULT TLinkwell::AccountActive(bool* Result) { return Operation("AccountActive", Result); }
+HRESULT TLinkwell::CreditSaveCard(bool* Result) { return Operation("CreditSaveCard", Result); }
+HRESULT TLinkwell::ShowForm(bool* Result) { return Operation("ShowForm", Result); }
 
 HRESULT TLinkwell::ResetPinpad() {
   bool dropped = false;
   return Operation("ResetPinpad", &dropped);
 }
 
-HRESULT TLinkwell::DisplayText(const std::string &Text, bool *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TLinkwell::DisplayText(const std::string& Text, bool* Result) {
+  if (!Result) return E_POINTER;
   *Result = false;
   FTransFields->put_Text(Text);
   return Operation("DisplayText", Result);
 }
 
-HRESULT TLinkwell::get_Version(std::string *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TLinkwell::get_Version(std::string* Value) {
+  if (!Value) return E_POINTER;
   Value->clear();
   return Guard(kProgId, ILinkwell::iid, [&] {
-    if (cycle_)
-      *Value = cycle_->Version();
+    if (cycle_) *Value = cycle_->Version();
   });
 }
 
-HRESULT TLinkwell::Setup(const std::string &Params, std::string *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TLinkwell::Setup(const std::string& Params, std::string* Result) {
+  if (!Result) return E_POINTER;
   *Result = Params;
   return Guard(kProgId, ILinkwell::iid, [&] {
     if (cycle_) {
@@ -204,33 +150,27 @@ HRESULT TLinkwell::Setup(const std::string &Params, std::string *Result) {
   });
 }
 
-HRESULT TLinkwell::SetDevices(const std::string &Param1, std::string *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TLinkwell::SetDevices(const std::string& Param1, std::string* Result) {
+  if (!Result) return E_POINTER;
   Result->clear();
   return Guard(kProgId, ILinkwell::iid, [&] {
-    if (cycle_)
-      *Result = cycle_->SetDevices(Param1);
+    if (cycle_) *Result = cycle_->SetDevices(Param1);
   });
 }
 
-HRESULT TLinkwell::LoadSetup(const std::string &Params, bool *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TLinkwell::LoadSetup(const std::string& Params, bool* Result) {
+  if (!Result) return E_POINTER;
   *Result = false;
   return Guard(kProgId, ILinkwell::iid, [&] {
-    if (FProxy)
-      CheckCall(FProxy->LoadSetup(Params, Result));
+    if (FProxy) CheckCall(FProxy->LoadSetup(Params, Result));
   });
 }
 
-HRESULT TLinkwell::LoadDevices(const std::string &xmlString, bool *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TLinkwell::LoadDevices(const std::string& xmlString, bool* Result) {
+  if (!Result) return E_POINTER;
   *Result = false;
   return Guard(kProgId, ILinkwell::iid, [&] {
-    if (FProxy)
-      CheckCall(FProxy->LoadDevices(xmlString, Result));
+    if (FProxy) CheckCall(FProxy->LoadDevices(xmlString, Result));
   });
 }
 
@@ -243,112 +183,66 @@ HRESULT TLinkwell::Clear() {
   FResultsFeeFields->Clear();
   FCloseBatchFields->Clear();
   FReportsFields->Clear();
-  if (FMultiTrans)
-    FMultiTrans->Clear();
-  if (FCustomer)
-    FCustomer->Clear();
+  if (FMultiTrans) FMultiTrans->Clear();
+  if (FCustomer) FCustomer->Clear();
   FShowDialog = true;
   return S_OK;
 }
 
-HRESULT TLinkwell::LoadProfile(const std::string &, bool *Result) {
-  return Set(Result, false);
-}
+HRESULT TLinkwell::LoadProfile(const std::string&, bool* Result) { return Set(Result, false); }
 
-HRESULT TLinkwell::get_IsApproved(bool *Value) {
-  return Set(Value, FResultsFields->Status());
-}
+HRESULT TLinkwell::get_IsApproved(bool* Value) { return Set(Value, FResultsFields->Status()); }
 
-HRESULT TLinkwell::get_ResultsFields(ComPtr<IResultsFields> *Value) {
-  return Hand(Value, FResultsFields);
-}
-HRESULT TLinkwell::get_CloseBatchFields(ComPtr<ICloseBatchFields> *Value) {
-  return Hand(Value, FCloseBatchFields);
-}
-HRESULT TLinkwell::get_TransFields(ComPtr<ITransFields> *Value) {
-  return Hand(Value, FTransFields);
-}
+HRESULT TLinkwell::get_ResultsFields(ComPtr<IResultsFields>* Value) { return Hand(Value, FResultsFields); }
+HRESULT TLinkwell::get_CloseBatchFields(ComPtr<ICloseBatchFields>* Value) { return Hand(Value, FCloseBatchFields); }
+HRESULT TLinkwell::get_TransFields(ComPtr<ITransFields>* Value) { return Hand(Value, FTransFields); }
 HRESULT
-TLinkwell::get_CommunicationFields(ComPtr<ICommunicationFields> *Value) {
-  return Hand(Value, FCommunicationFields);
-}
-HRESULT TLinkwell::get_ReportsFields(ComPtr<IReportsFields> *Value) {
-  return Hand(Value, FReportsFields);
-}
-HRESULT TLinkwell::get_ConfigFields(ComPtr<IConfigFields> *Value) {
-  return Hand(Value, FConfigFields);
-}
-HRESULT TLinkwell::get_CertificateFields(ComPtr<ICertificateFields> *Value) {
-  return Hand(Value, FCertificateFields);
-}
-HRESULT TLinkwell::get_Utilities(ComPtr<IUtilities> *Value) {
-  return Hand(Value, FUtilities);
-}
-HRESULT TLinkwell::get_ResultsFeeFields(ComPtr<IResultsFields> *Value) {
-  return Hand(Value, FResultsFeeFields);
-}
-HRESULT TLinkwell::get_MultiTrans(ComPtr<IMultiTrans> *Value) {
-  return Hand(Value, FMultiTrans);
-}
-HRESULT TLinkwell::get_Customer(ComPtr<ICustomer> *Value) {
-  return Hand(Value, FCustomer);
-}
-HRESULT TLinkwell::get_FSATransFields(ComPtr<IFSATransFields> *Value) {
-  return Hand(Value, FFSATransFields);
-}
-HRESULT TLinkwell::get_FormFields(ComPtr<IFormFields> *Value) {
-  return Hand(Value, FFormFields);
-}
-HRESULT TLinkwell::get_Proxy(ComPtr<IProxy> *Value) {
-  return Hand(Value, FProxy);
-}
-HRESULT TLinkwell::get_OcxLog(ComPtr<ILog> *Value) {
-  return Hand(Value, FOcxLog);
-}
+TLinkwell::get_CommunicationFields(ComPtr<ICommunicationFields>* Value) { return Hand(Value, FCommunicationFields); }
+HRESULT TLinkwell::get_ReportsFields(ComPtr<IReportsFields>* Value) { return Hand(Value, FReportsFields); }
+HRESULT TLinkwell::get_ConfigFields(ComPtr<IConfigFields>* Value) { return Hand(Value, FConfigFields); }
+HRESULT TLinkwell::get_CertificateFields(ComPtr<ICertificateFields>* Value) { return Hand(Value, FCertificateFields); }
+HRESULT TLinkwell::get_Utilities(ComPtr<IUtilities>* Value) { return Hand(Value, FUtilities); }
+HRESULT TLinkwell::get_ResultsFeeFields(ComPtr<IResultsFields>* Value) { return Hand(Value, FResultsFeeFields); }
+HRESULT TLinkwell::get_MultiTrans(ComPtr<IMultiTrans>* Value) { return Hand(Value, FMultiTrans); }
+HRESULT TLinkwell::get_Customer(ComPtr<ICustomer>* Value) { return Hand(Value, FCustomer); }
+HRESULT TLinkwell::get_FSATransFields(ComPtr<IFSATransFields>* Value) { return Hand(Value, FFSATransFields); }
+HRESULT TLinkwell::get_FormFields(ComPtr<IFormFields>* Value) { return Hand(Value, FFormFields); }
+HRESULT TLinkwell::get_Proxy(ComPtr<IProxy>* Value) { return Hand(Value, FProxy); }
+HRESULT TLinkwell::get_OcxLog(ComPtr<ILog>* Value) { return Hand(Value, FOcxLog); }
 
-HRESULT TLinkwell::put_Proxy(IProxy *Value) {
+HRESULT TLinkwell::put_Proxy(IProxy* Value) {
   FProxy = ComPtr<IProxy>(Value);
   return S_OK;
 }
 
-HRESULT TLinkwell::put_OcxLog(ILog *Value) {
+HRESULT TLinkwell::put_OcxLog(ILog* Value) {
   FOcxLog = ComPtr<ILog>(Value);
   return S_OK;
 }
 
-HRESULT TLinkwell::TransferData(const std::string &, const std::string &,
-                                std::string *Result) {
+HRESULT TLinkwell::TransferData(const std::string&, const std::string&, std::string* Result) {
   return Set(Result, std::string());
 }
 
-HRESULT TLinkwell::GetFees(const std::string &, double, double *CreditFeeAmount,
-                           double *DebitFeeAmount, const std::string &) {
+HRESULT TLinkwell::GetFees(const std::string&, double, double* CreditFeeAmount, double* DebitFeeAmount,
+                           const std::string&) {
   // The in/out amounts keep the values they came with.
-  if (!CreditFeeAmount || !DebitFeeAmount)
-    return E_POINTER;
+  if (!CreditFeeAmount || !DebitFeeAmount) return E_POINTER;
   return S_OK;
 }
 
-HRESULT TLinkwell::TreatSwipe(const std::string &, std::string *Result) {
-  return Set(Result, std::string());
-}
-HRESULT TLinkwell::SetException(const std::string &) { return S_OK; }
-HRESULT TLinkwell::SetParams(const std::string &) { return S_OK; }
-HRESULT TLinkwell::get_showDialog(bool *Value) {
-  return Set(Value, FShowDialog);
-}
+HRESULT TLinkwell::TreatSwipe(const std::string&, std::string* Result) { return Set(Result, std::string()); }
+HRESULT TLinkwell::SetException(const std::string&) { return S_OK; }
+HRESULT TLinkwell::SetParams(const std::string&) { return S_OK; }
+HRESULT TLinkwell::get_showDialog(bool* Value) { return Set(Value, FShowDialog); }
 HRESULT TLinkwell::put_showDialog(bool Value) {
   FShowDialog = Value;
   return S_OK;
 }
-HRESULT TLinkwell::ReportTransactions(bool *Result) {
-  return Set(Result, false);
-}
-HRESULT TLinkwell::ReportOpenBatch(bool *Result) { return Set(Result, false); }
+HRESULT TLinkwell::ReportTransactions(bool* Result) { return Set(Result, false); }
+HRESULT TLinkwell::ReportOpenBatch(bool* Result) { return Set(Result, false); }
 HRESULT TLinkwell::closeDevices() { return S_OK; }
-HRESULT TLinkwell::get_wasSwipeEncrypted(bool *Value) {
-  return Set(Value, false);
-}
+HRESULT TLinkwell::get_wasSwipeEncrypted(bool* Value) { return Set(Value, false); }
 HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
   FwasSwipeEncrypted = Value;
   return S_OK;
@@ -356,15 +250,12 @@ HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
 
 std::string TLinkwell::ProxyVersionText() {
   std::vector<std::string> parts = SplitString('.', kVeltrix32FileVersion);
-  return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." +
-         parts.at(3) + " Secure Mode";
+  return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." + parts.at(3) + " Secure Mode";
 }
 
-HRESULT TLinkwell::get_ProxyVersion(std::string *Value) {
-  return Set(Value, ProxyVersionText());
-}
+HRESULT TLinkwell::get_ProxyVersion(std::string* Value) { return Set(Value, ProxyVersionText()); }
 
-const platform::com::DispatchTable<ILinkwell> &LinkwellDispatchTable() {
+const platform::com::DispatchTable<ILinkwell>& LinkwellDispatchTable() {
   using namespace platform::com;
   using I = ILinkwell;
   static const DispatchTable<I> table{
@@ -400,12 +291,11 @@ const platform::com::DispatchTable<ILinkwell> &LinkwellDispatchTable() {
       propGet("Utilities", 209, &I::get_Utilities),
       method("RequestSignature", 206, &I::RequestSignature, {retVal()}),
       propGet("ResultsFeeFields", 207, &I::get_ResultsFeeFields),
-      method("TransferData", 202, &I::TransferData,
-             {in("Params"), in("Request"), retVal()}),
+      method("TransferData", 202, &I::TransferData, {in("Params"), in("Request"), retVal()}),
       propGet("MultiTrans", 203, &I::get_MultiTrans),
       method("GetFees", 204, &I::GetFees,
-             {in("Port"), in("BillAmount"), inOut("CreditFeeAmount"),
-              inOut("DebitFeeAmount"), optionalIn("Account", Variant(""))}),
+             {in("Port"), in("BillAmount"), inOut("CreditFeeAmount"), inOut("DebitFeeAmount"),
+              optionalIn("Account", Variant(""))}),
       propGet("Customer", 205, &I::get_Customer),
       method("TreatSwipe", 208, &I::TreatSwipe, {in("Param1"), retVal()}),
       method("ACHSale", 210, &I::ACHSale, {retVal()}),
@@ -432,4 +322,4 @@ const platform::com::DispatchTable<ILinkwell> &LinkwellDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

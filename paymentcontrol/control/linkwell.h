@@ -26,14 +26,14 @@ class TLinkwell;
 // The control's sequences that talk to the local payment server: the command
 // cycle of every operation, Setup, SetDevices and the version command.
 class CommandCycle {
-public:
+ public:
   virtual ~CommandCycle() = default;
   // Runs one operation (its name goes into the request's Command attribute) and
   // gives the result object's status. Failures are reported in the result
   // object, never raised.
-  virtual bool RunCommand(const std::string &operation) = 0;
-  virtual std::string Setup(const std::string &params) = 0;
-  virtual std::string SetDevices(const std::string &param1) = 0;
+  virtual bool RunCommand(const std::string& operation) = 0;
+  virtual std::string Setup(const std::string& params) = 0;
+  virtual std::string SetDevices(const std::string& param1) = 0;
   virtual std::string Version() = 0;
 };
 
@@ -41,117 +41,110 @@ public:
 // proxy and the log. A part left empty is missing: operations then report that
 // the local payment server cannot be reached, and Proxy and OcxLog read null.
 struct LinkwellParts {
-  std::function<std::unique_ptr<CommandCycle>(TLinkwell &control)>
-      makeCommandCycle;
-  std::function<ComPtr<IProxy>(const OwnerLinkRef &link)> makeProxy;
-  std::function<ComPtr<ILog>()> makeLog;
+  std::function<std::unique_ptr<CommandCycle>(TLinkwell& control)> makeCommandCycle = {};
+  std::function<ComPtr<IProxy>(const OwnerLinkRef& link)> makeProxy = {};
+  std::function<ComPtr<ILog>()> makeLog = {};
 };
 void SetLinkwellParts(LinkwellParts parts);
 
 // The ResultMessage of an operation when the control has no command cycle.
-inline constexpr const char *kNoServerLink =
-    "The link to the local payment server is not available";
+inline constexpr const char* kNoServerLink = "The link to the local payment server is not available";
 
 // The control's own file version (four numbers), built in so that it is always
 // readable.
-inline constexpr const char *kVeltrix32FileVersion = "2.1.0.0";
+inline constexpr const char* kVeltrix32FileVersion = "2.1.0.0";
 
-const platform::com::DispatchTable<ILinkwell> &LinkwellDispatchTable();
+const platform::com::DispatchTable<ILinkwell>& LinkwellDispatchTable();
 
 class TLinkwell final
-    : public platform::com::ComObject<
-          TLinkwell,
-          platform::com::DispatchImpl<ILinkwell, &LinkwellDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{5CC65DE8-CA24-456C-820B-91CFDB288D76}");
+    : public platform::com::ComObject<TLinkwell, platform::com::DispatchImpl<ILinkwell, &LinkwellDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{5CC65DE8-CA24-456C-820B-91CFDB288D76}");
   TLinkwell();
   ~TLinkwell() override;
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
-  HRESULT CreditSale(bool *Result) override;
-  HRESULT CreditReturn(bool *Result) override;
-  HRESULT CreditAuth(bool *Result) override;
-  HRESULT CreditForce(bool *Result) override;
-  HRESULT GenericVoid(bool *Result) override;
-  HRESULT GiftAddValue(bool *Result) override;
-  HRESULT GiftRedeem(bool *Result) override;
-  HRESULT CloseBatch(bool *Result) override;
-  HRESULT DebitSale(bool *Result) override;
-  HRESULT get_Version(std::string *Value) override;
+  HRESULT CreditSale(bool* Result) override;
+  HRESULT CreditReturn(bool* Result) override;
+  HRESULT CreditAuth(bool* Result) override;
+  HRESULT CreditForce(bool* Result) override;
+  HRESULT GenericVoid(bool* Result) override;
+  HRESULT GiftAddValue(bool* Result) override;
+  HRESULT GiftRedeem(bool* Result) override;
+  HRESULT CloseBatch(bool* Result) override;
+  HRESULT DebitSale(bool* Result) override;
+  HRESULT get_Version(std::string* Value) override;
   HRESULT Clear() override;
-  HRESULT LoadProfile(const std::string &Profile, bool *Result) override;
-  HRESULT get_IsApproved(bool *Value) override;
-  HRESULT CreditAddTip(bool *Result) override;
-  HRESULT GiftBalance(bool *Result) override;
-  HRESULT DebitReturn(bool *Result) override;
-  HRESULT LoadSetup(const std::string &Params, bool *Result) override;
-  HRESULT Setup(const std::string &Params, std::string *Result) override;
-  HRESULT get_ResultsFields(ComPtr<IResultsFields> *Value) override;
-  HRESULT get_CloseBatchFields(ComPtr<ICloseBatchFields> *Value) override;
-  HRESULT get_TransFields(ComPtr<ITransFields> *Value) override;
-  HRESULT get_CommunicationFields(ComPtr<ICommunicationFields> *Value) override;
-  HRESULT get_ReportsFields(ComPtr<IReportsFields> *Value) override;
-  HRESULT GiftRedeemMax(bool *Result) override;
-  HRESULT PinpadLoaded(bool *Result) override;
-  HRESULT SetDevices(const std::string &Param1, std::string *Result) override;
-  HRESULT get_ConfigFields(ComPtr<IConfigFields> *Value) override;
-  HRESULT get_CertificateFields(ComPtr<ICertificateFields> *Value) override;
-  HRESULT LoadDevices(const std::string &xmlString, bool *Result) override;
-  HRESULT get_Utilities(ComPtr<IUtilities> *Value) override;
-  HRESULT RequestSignature(bool *Result) override;
-  HRESULT get_ResultsFeeFields(ComPtr<IResultsFields> *Value) override;
-  HRESULT TransferData(const std::string &Params, const std::string &Request,
-                       std::string *Result) override;
-  HRESULT get_MultiTrans(ComPtr<IMultiTrans> *Value) override;
-  HRESULT GetFees(const std::string &Port, double BillAmount,
-                  double *CreditFeeAmount, double *DebitFeeAmount,
-                  const std::string &Account) override;
-  HRESULT get_Customer(ComPtr<ICustomer> *Value) override;
-  HRESULT TreatSwipe(const std::string &Param1, std::string *Result) override;
-  HRESULT ACHSale(bool *Result) override;
-  HRESULT ACHReturn(bool *Result) override;
-  HRESULT GiftVoid(bool *Result) override;
-  HRESULT SetException(const std::string &ex) override;
-  HRESULT SetParams(const std::string &Param1) override;
-  HRESULT get_showDialog(bool *Value) override;
+  HRESULT LoadProfile(const std::string& Profile, bool* Result) override;
+  HRESULT get_IsApproved(bool* Value) override;
+  HRESULT CreditAddTip(bool* Result) override;
+  HRESULT GiftBalance(bool* Result) override;
+  HRESULT DebitReturn(bool* Result) override;
+  HRESULT LoadSetup(const std::string& Params, bool* Result) override;
+  HRESULT Setup(const std::string& Params, std::string* Result) override;
+  HRESULT get_ResultsFields(ComPtr<IResultsFields>* Value) override;
+  HRESULT get_CloseBatchFields(ComPtr<ICloseBatchFields>* Value) override;
+  HRESULT get_TransFields(ComPtr<ITransFields>* Value) override;
+  HRESULT get_CommunicationFields(ComPtr<ICommunicationFields>* Value) override;
+  HRESULT get_ReportsFields(ComPtr<IReportsFields>* Value) override;
+  HRESULT GiftRedeemMax(bool* Result) override;
+  HRESULT PinpadLoaded(bool* Result) override;
+  HRESULT SetDevices(const std::string& Param1, std::string* Result) override;
+  HRESULT get_ConfigFields(ComPtr<IConfigFields>* Value) override;
+  HRESULT get_CertificateFields(ComPtr<ICertificateFields>* Value) override;
+  HRESULT LoadDevices(const std::string& xmlString, bool* Result) override;
+  HRESULT get_Utilities(ComPtr<IUtilities>* Value) override;
+  HRESULT RequestSignature(bool* Result) override;
+  HRESULT get_ResultsFeeFields(ComPtr<IResultsFields>* Value) override;
+  HRESULT TransferData(const std::string& Params, const std::string& Request, std::string* Result) override;
+  HRESULT get_MultiTrans(ComPtr<IMultiTrans>* Value) override;
+  HRESULT GetFees(const std::string& Port, double BillAmount, double* CreditFeeAmount, double* DebitFeeAmount,
+                  const std::string& Account) override;
+  HRESULT get_Customer(ComPtr<ICustomer>* Value) override;
+  HRESULT TreatSwipe(const std::string& Param1, std::string* Result) override;
+  HRESULT ACHSale(bool* Result) override;
+  HRESULT ACHReturn(bool* Result) override;
+  HRESULT GiftVoid(bool* Result) override;
+  HRESULT SetException(const std::string& ex) override;
+  HRESULT SetParams(const std::string& Param1) override;
+  HRESULT get_showDialog(bool* Value) override;
   HRESULT put_showDialog(bool Value) override;
-  HRESULT AccountActive(bool *Result) override;
+  HRESULT AccountActive(bool* Result) override;
   HRESULT ResetPinpad() override;
-  HRESULT ReportTransactions(bool *Result) override;
-  HRESULT ReportOpenBatch(bool *Result) override;
+  HRESULT ReportTransactions(bool* Result) override;
+  HRESULT ReportOpenBatch(bool* Result) override;
   HRESULT closeDevices() override;
-  HRESULT DisplayText(const std::string &Text, bool *Result) override;
-  HRESULT get_wasSwipeEncrypted(bool *Value) override;
+  HRESULT DisplayText(const std::string& Text, bool* Result) override;
+  HRESULT get_wasSwipeEncrypted(bool* Value) override;
   HRESULT put_wasSwipeEncrypted(bool Value) override;
-  HRESULT get_Proxy(ComPtr<IProxy> *Value) override;
-  HRESULT put_Proxy(IProxy *Value) override;
-  HRESULT get_ProxyVersion(std::string *Value) override;
-  HRESULT CreditSaveCard(bool *Result) override;
-  HRESULT get_OcxLog(ComPtr<ILog> *Value) override;
-  HRESULT put_OcxLog(ILog *Value) override;
-  HRESULT get_FSATransFields(ComPtr<IFSATransFields> *Value) override;
-  HRESULT get_FormFields(ComPtr<IFormFields> *Value) override;
-  HRESULT ShowForm(bool *Result) override;
+  HRESULT get_Proxy(ComPtr<IProxy>* Value) override;
+  HRESULT put_Proxy(IProxy* Value) override;
+  HRESULT get_ProxyVersion(std::string* Value) override;
+  HRESULT CreditSaveCard(bool* Result) override;
+  HRESULT get_OcxLog(ComPtr<ILog>* Value) override;
+  HRESULT put_OcxLog(ILog* Value) override;
+  HRESULT get_FSATransFields(ComPtr<IFSATransFields>* Value) override;
+  HRESULT get_FormFields(ComPtr<IFormFields>* Value) override;
+  HRESULT ShowForm(bool* Result) override;
 
   // For the command cycle and the proxy: the control's own objects and its
   // owner link.
-  const OwnerLinkRef &Link() const { return link_; }
-  TResultsFields &Results() { return *FResultsFields; }
-  TTransFields &Trans() { return *FTransFields; }
-  TFSATransFields &FSA() { return *FFSATransFields; }
-  TFormFields &Form() { return *FFormFields; }
-  TCloseBatchFields &CloseBatchTotals() { return *FCloseBatchFields; }
-  TReportsFields &Reports() { return *FReportsFields; }
-  TConfigFields &Config() { return *FConfigFields; }
-  TCommunicationFields &Communication() { return *FCommunicationFields; }
-  TCustomer &CustomerObject() { return *FCustomer; }
+  const OwnerLinkRef& Link() const { return link_; }
+  TResultsFields& Results() { return *FResultsFields; }
+  TTransFields& Trans() { return *FTransFields; }
+  TFSATransFields& FSA() { return *FFSATransFields; }
+  TFormFields& Form() { return *FFormFields; }
+  TCloseBatchFields& CloseBatchTotals() { return *FCloseBatchFields; }
+  TReportsFields& Reports() { return *FReportsFields; }
+  TConfigFields& Config() { return *FConfigFields; }
+  TCommunicationFields& Communication() { return *FCommunicationFields; }
+  TCustomer& CustomerObject() { return *FCustomer; }
   // The version text: "2.1 build 0.0 Secure Mode" for file version 2.1.0.0.
   static std::string ProxyVersionText();
 
-private:
-  HRESULT Operation(const char *name, bool *Result);
-  bool Run(const std::string &operation);
+ private:
+  HRESULT Operation(const char* name, bool* Result);
+  bool Run(const std::string& operation);
 
   OwnerLinkRef link_;
   std::unique_ptr<CommandCycle> cycle_;
@@ -163,7 +156,7 @@ private:
   ComPtr<TConfigFields> FConfigFields;
   ComPtr<ICertificateFields> FCertificateFields;
   ComPtr<IUtilities> FUtilities;
-  ComPtr<IMultiTrans> FMultiTrans; // never assigned: stays null
+  ComPtr<IMultiTrans> FMultiTrans;  // never assigned: stays null
   ComPtr<TCloseBatchFields> FCloseBatchFields;
   ComPtr<TCommunicationFields> FCommunicationFields;
   ComPtr<TReportsFields> FReportsFields;
@@ -174,4 +167,4 @@ private:
   ComPtr<ILog> FOcxLog;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -44,7 +44,7 @@ TEST(Linkwell, AFreshControlHandsOutItsObjectsAndANullMultiTrans) {
   EXPECT_TRUE(dialog);
   ComPtr<IProxy> proxy;
   lw->get_Proxy(&proxy);
-  EXPECT_FALSE(proxy); // no exchange installed in this binary
+  EXPECT_FALSE(proxy);  // no exchange installed in this binary
 }
 
 // Ruling: every out value is set, also by the members that do nothing.
@@ -99,8 +99,7 @@ TEST(Linkwell, ClearResetsTheFieldsButKeepsConfigurationAndSecurityFlags) {
   ControlWithProxy c;
   c.lw->put_showDialog(false);
   c.lw->Trans().put_Cashier("Ann");
-  c.lw->Results().Populate(
-      R"(<Results ResultStatus="true" TransactionType="CreditSale" LWVersion="1"/>)");
+  c.lw->Results().Populate(R"(<Results ResultStatus="true" TransactionType="CreditSale" LWVersion="1"/>)");
   c.lw->Communication().put_LWPort(9100);
   c.lw->Config().SetEncryptedSwipe(true);
   c.lw->CustomerObject().put_CustomerRef("C100");
@@ -150,8 +149,7 @@ TEST(Linkwell, DroppingTheControlDestroysItAndHeldObjectsFailCleanly) {
   EXPECT_FALSE(ok);
   std::optional<platform::com::ErrorInfo> info = GetErrorInfo();
   ASSERT_TRUE(info);
-  EXPECT_NE(info->description.find("has been released"), std::string::npos)
-      << info->description;
+  EXPECT_NE(info->description.find("has been released"), std::string::npos) << info->description;
   EXPECT_EQ(reports->put_DateTimeStart("2026-01-01"), DISP_E_EXCEPTION);
   ok = true;
   EXPECT_EQ(reports->GetReport(&ok), DISP_E_EXCEPTION);
@@ -166,8 +164,7 @@ TEST(Linkwell, DroppingTheControlDestroysItAndHeldObjectsFailCleanly) {
   EXPECT_EQ(platform::com::moduleCount(), before);
 }
 
-TEST(Linkwell,
-     WithoutACommandCycleOperationsReportThatTheServerCannotBeReached) {
+TEST(Linkwell, WithoutACommandCycleOperationsReportThatTheServerCannotBeReached) {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   bool ok = true;
   ASSERT_EQ(lw->CreditSale(&ok), S_OK);
@@ -186,9 +183,8 @@ TEST(Linkwell,
 
 TEST(Linkwell, OperationsRunThroughTheInstalledCommandCycle) {
   std::vector<std::string> log;
-  SetLinkwellParts({.makeCommandCycle = [&](TLinkwell &) {
-    return std::make_unique<testing_doubles::RecordingCycle>(log);
-  }});
+  SetLinkwellParts(
+      {.makeCommandCycle = [&](TLinkwell&) { return std::make_unique<testing_doubles::RecordingCycle>(log); }});
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   SetLinkwellParts({});
   bool ok = false;
@@ -202,8 +198,7 @@ TEST(Linkwell, OperationsRunThroughTheInstalledCommandCycle) {
   std::string version;
   lw->get_Version(&version);
   EXPECT_EQ(version, "9.9.9.9");
-  EXPECT_EQ(log, (std::vector<std::string>{"Void", "DisplayText", "ResetPinpad",
-                                           "LWVersion"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Void", "DisplayText", "ResetPinpad", "LWVersion"}));
 }
 
 TEST(Linkwell, LoadSetupAndLoadDevicesGoThroughTheCurrentProxy) {
@@ -214,14 +209,13 @@ TEST(Linkwell, LoadSetupAndLoadDevicesGoThroughTheCurrentProxy) {
   EXPECT_EQ(c.proxy->Setup(), "<Document><Params/></Document>");
   ComPtr<IProxy> current;
   c.lw->get_Proxy(&current);
-  EXPECT_EQ(current.get(), static_cast<IProxy *>(c.proxy.get()));
+  EXPECT_EQ(current.get(), static_cast<IProxy*>(c.proxy.get()));
 }
 
 TEST(CustomerCommands, DeletePaymentSendsTheReferencesAndReadsThemBack) {
   ControlWithProxy c;
   c.lw->Trans().put_AccountData("4111111111111111");
-  c.proxy->replies = {
-      R"(<Results ResultStatus="true" ScheduledPayments="T"/>)"};
+  c.proxy->replies = {R"(<Results ResultStatus="true" ScheduledPayments="T"/>)"};
   ComPtr<ICustomer> customer;
   c.lw->get_Customer(&customer);
   bool ok = false;
@@ -259,11 +253,10 @@ TEST(CustomerCommands, StatusFromTheReplyAndFailuresInTheResultObject) {
     std::string message;
   } cases[] = {
       {R"(<Results ResultStatus="true" CustomerRef="C9"/>)", true, "C9", ""},
-      {R"(<Results ResultStatus="false" CustomerRef="C9" ResultMessage="No"/>)",
-       false, "C9", "No"},
+      {R"(<Results ResultStatus="false" CustomerRef="C9" ResultMessage="No"/>)", false, "C9", "No"},
       {"", false, "", ""},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     ControlWithProxy c;
     c.proxy->replies = {k.reply};
     ComPtr<ICustomer> customer;
@@ -322,19 +315,14 @@ TEST(ReportCommands, GetReportFillsReportDataAndDeprecatedMembersSendNothing) {
   c.lw->get_ReportsFields(&reports);
   reports->put_DateTimeStart("2026-01-01");
   reports->Clear();
-  c.proxy->replies = {
-      R"(<ReportsFields ResultStatus="true" ReportData="r1"/>)"};
+  c.proxy->replies = {R"(<ReportsFields ResultStatus="true" ReportData="r1"/>)"};
   bool ok = false;
   ASSERT_EQ(reports->GetReport(&ok), S_OK);
   EXPECT_TRUE(ok);
   std::string data;
   reports->get_ReportData(&data);
   EXPECT_EQ(data, "r1");
-  EXPECT_EQ(std::string(c.proxy->Request()
-                            .child("TransFields")
-                            .attribute("FromDate")
-                            .value()),
-            "");
+  EXPECT_EQ(std::string(c.proxy->Request().child("TransFields").attribute("FromDate").value()), "");
   EXPECT_EQ(c.proxy->commands, std::vector<std::string>{"GetReport"});
   c.lw->Results().SetStatus(true, "");
   reports->ReportOpenBatch();
@@ -342,18 +330,16 @@ TEST(ReportCommands, GetReportFillsReportDataAndDeprecatedMembersSendNothing) {
   EXPECT_EQ(c.lw->Results().Message(), "Function Deprecated");
   EXPECT_EQ(c.proxy->commands.size(), 1u);
   ok = true;
-  reports->ReportTransactionsToFile(&ok); // no reply left: the empty reply
+  reports->ReportTransactionsToFile(&ok);  // no reply left: the empty reply
   EXPECT_FALSE(ok);
   EXPECT_EQ(c.lw->Results().Message(), "");
 }
 
-TEST(UtilityCommands,
-     InputsGoThroughTheTransactionFieldsAndHashReturnsTheMessage) {
+TEST(UtilityCommands, InputsGoThroughTheTransactionFieldsAndHashReturnsTheMessage) {
   ControlWithProxy c;
   ComPtr<IUtilities> utilities;
   c.lw->get_Utilities(&utilities);
-  c.proxy->replies = {R"(<Results ResultStatus="true" Signature="S"/>)",
-                      R"(<Results ResultMessage="abc123"/>)"};
+  c.proxy->replies = {R"(<Results ResultStatus="true" Signature="S"/>)", R"(<Results ResultMessage="abc123"/>)"};
   bool ok = false;
   ASSERT_EQ(utilities->SaveSignatureAsBMP("sigdata", "C:\\s.bmp", &ok), S_OK);
   EXPECT_TRUE(ok);
@@ -367,15 +353,13 @@ TEST(UtilityCommands,
   std::string hash;
   utilities->Hash(&hash);
   EXPECT_EQ(hash, "abc123");
-  EXPECT_EQ(c.proxy->commands,
-            (std::vector<std::string>{"SaveSignatureAsBmp", "Hash"}));
+  EXPECT_EQ(c.proxy->commands, (std::vector<std::string>{"SaveSignatureAsBmp", "Hash"}));
   ok = true;
   utilities->SaveSignatureAsPCL("s", "f", &ok);
   EXPECT_FALSE(ok);
 }
 
-TEST(CertificateCommands,
-     RegisterSendsAFreshSetupDocumentWithoutTransactionData) {
+TEST(CertificateCommands, RegisterSendsAFreshSetupDocumentWithoutTransactionData) {
   ControlWithProxy c;
   c.lw->Trans().put_Cashier("Ann");
   c.proxy->TransFieldsToXml("CreditSale");
@@ -392,5 +376,5 @@ TEST(CertificateCommands,
   EXPECT_FALSE(flag);
 }
 
-} // namespace
-} // namespace paymentcontrol
+}  // namespace
+}  // namespace paymentcontrol

@@ -18,16 +18,15 @@ namespace paymentcontrol {
 // activate when visible, set client site first).
 inline constexpr uint32_t kLinkwellMiscStatus = 0x12402u | 0x20191u;
 
-const platform::com::ServerDeclaration &Veltrix32Server();
+const platform::com::ServerDeclaration& Veltrix32Server();
 // Every entry that registration writes, in order, for a library at
 // `serverPath`.
-std::vector<platform::com::RegistryEntry>
-Veltrix32RegistryEntries(std::string_view serverPath);
+std::vector<platform::com::RegistryEntry> Veltrix32RegistryEntries(std::string_view serverPath);
 
-HRESULT Veltrix32GetClassObject(const CLSID &clsid, const IID &id, void **out);
+HRESULT Veltrix32GetClassObject(const CLSID& clsid, const IID& id, void** out);
 HRESULT Veltrix32CanUnloadNow();
 HRESULT Veltrix32RegisterServer();
 // Removes every class's keys and the type library's.
 HRESULT Veltrix32UnregisterServer();
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

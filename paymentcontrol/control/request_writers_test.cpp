@@ -32,7 +32,7 @@ const std::string kSecurity =
 
 ComPtr<TLinkwell> FilledControl() {
   ComPtr<TLinkwell> lw = platform::com::makeObject<TLinkwell>();
-  TTransFields &t = lw->Trans();
+  TTransFields& t = lw->Trans();
   t.put_AccountData("4111111111111111");
   t.put_AccountExpirationDate("1225");
   t.put_ACHFormat("CCD");
@@ -52,30 +52,27 @@ ComPtr<TLinkwell> FilledControl() {
   t.put_Level2Tax(1.5);
   t.put_TransactionReference("INV-42");
   t.put_UniqueTransRef("U1");
-  t.put_Routing("021000021"); // never sent
+  t.put_Routing("021000021");  // never sent
   ComPtr<ISecurityFields> security;
   lw->CustomerObject().get_SecurityFields(&security);
   security->put_PreventUseChecks(true);
   return lw;
 }
 
-TEST(TransFieldsWriter,
-     AttributesInTheirFixedOrderWithoutAccountDataForACardSale) {
+TEST(TransFieldsWriter, AttributesInTheirFixedOrderWithoutAccountDataForACardSale) {
   ComPtr<TLinkwell> lw = FilledControl();
   Request r;
   lw->Trans().setTransFields(r.root, "CreditSale");
-  EXPECT_EQ(XmlText(r.root), "<Document><TransFields " + kCommonAttributes +
-                                 ">" + kSecurity + "</TransFields></Document>");
+  EXPECT_EQ(XmlText(r.root),
+            "<Document><TransFields " + kCommonAttributes + ">" + kSecurity + "</TransFields></Document>");
   EXPECT_EQ(lw->Trans().trans(), "CreditSale");
 }
 
 TEST(TransFieldsWriter, GiftTypesAndEncryptedSwipesWriteTheAccountDataFirst) {
-  const std::string withAccount =
-      R"(<Document><TransFields AccountData="4111111111111111" )"
-      R"(AccountExpirationDate="1225" )" +
-      kCommonAttributes + ">" + kSecurity + "</TransFields></Document>";
-  for (const char *gift : {"GiftRedeem", "Gift Add Value", "GiftBalance",
-                           "Void Gift", "GiftVoidRedeem"}) {
+  const std::string withAccount = R"(<Document><TransFields AccountData="4111111111111111" )"
+                                  R"(AccountExpirationDate="1225" )" +
+                                  kCommonAttributes + ">" + kSecurity + "</TransFields></Document>";
+  for (const char* gift : {"GiftRedeem", "Gift Add Value", "GiftBalance", "Void Gift", "GiftVoidRedeem"}) {
     ComPtr<TLinkwell> lw = FilledControl();
     Request r;
     lw->Trans().setTransFields(r.root, gift);
@@ -99,15 +96,11 @@ TEST(TransFieldsWriter, AmountsCarryAFullStopUnderACommaLocale) {
   lw->Trans().setTransFields(r.root, "CreditSale");
   lw->FSA().setFSATransFields(r.root, "CreditSale");
   std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(r.root.child("TransFields").attribute("AmountTotal").value(),
-            std::string("1.5"));
-  EXPECT_EQ(
-      r.root.child("FSATransFields").attribute("HealthCareAmount").value(),
-      std::string("20.25"));
+  EXPECT_EQ(r.root.child("TransFields").attribute("AmountTotal").value(), std::string("1.5"));
+  EXPECT_EQ(r.root.child("FSATransFields").attribute("HealthCareAmount").value(), std::string("20.25"));
 }
 
-TEST(TransFieldsWriter,
-     AnExistingElementAnywhereIsReusedAndItsAttributesKeepTheirPlace) {
+TEST(TransFieldsWriter, AnExistingElementAnywhereIsReusedAndItsAttributesKeepTheirPlace) {
   ComPtr<TLinkwell> lw = platform::com::makeObject<TLinkwell>();
   Request r;
   pugi::xml_node params = r.root.append_child("Params");
@@ -119,9 +112,8 @@ TEST(TransFieldsWriter,
   EXPECT_EQ(r.root.child("TransFields"), pugi::xml_node());
   EXPECT_EQ(inner.first_attribute().name(), std::string("ReportName"));
   EXPECT_EQ(inner.first_attribute().value(),
-            std::string("")); // the transaction fields' own ReportName
-  EXPECT_EQ(inner.first_attribute().next_attribute().name(),
-            std::string("Extra"));
+            std::string(""));  // the transaction fields' own ReportName
+  EXPECT_EQ(inner.first_attribute().next_attribute().name(), std::string("Extra"));
 }
 
 TEST(TransFieldsWriter, AHostsOwnSecurityObjectOrADeadControlFailsTheWriter) {
@@ -143,7 +135,7 @@ TEST(TransFieldsWriter, AHostsOwnSecurityObjectOrADeadControlFailsTheWriter) {
 }
 
 TEST(ClearSensitiveFields, AfterCreditForceTheApprovalNumberStays) {
-  for (const char *trans : {"CreditForce", "CreditSale", "Credit Force"}) {
+  for (const char* trans : {"CreditForce", "CreditSale", "Credit Force"}) {
     ComPtr<TLinkwell> lw = FilledControl();
     Request r;
     lw->Trans().setTransFields(r.root, trans);
@@ -151,8 +143,7 @@ TEST(ClearSensitiveFields, AfterCreditForceTheApprovalNumberStays) {
     std::string approval, account;
     lw->Trans().get_ApprovalNumber(&approval);
     lw->Trans().get_AccountData(&account);
-    EXPECT_EQ(approval, std::string(trans) == "CreditForce" ? "AP1" : "")
-        << trans;
+    EXPECT_EQ(approval, std::string(trans) == "CreditForce" ? "AP1" : "") << trans;
     EXPECT_EQ(account, "");
   }
 }
@@ -161,17 +152,15 @@ TEST(FSAWriter, SixAmountsAllZeroOnAFreshControlAndNegativeValuesAsGiven) {
   ComPtr<TLinkwell> lw = platform::com::makeObject<TLinkwell>();
   Request r;
   lw->FSA().setFSATransFields(r.root, "CreditSale");
-  EXPECT_EQ(
-      XmlText(r.root),
-      R"(<Document><FSATransFields HealthCareAmount="0" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
-      R"(VisionAmount="0" CopayAmount="0"/></Document>)");
+  EXPECT_EQ(XmlText(r.root),
+            R"(<Document><FSATransFields HealthCareAmount="0" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
+            R"(VisionAmount="0" CopayAmount="0"/></Document>)");
   lw->FSA().put_HealthCareAmount(20);
   lw->FSA().put_CopayAmount(-5);
   lw->FSA().setFSATransFields(r.root, "GiftRedeem");
-  EXPECT_EQ(
-      XmlText(r.root),
-      R"(<Document><FSATransFields HealthCareAmount="20" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
-      R"(VisionAmount="0" CopayAmount="-5"/></Document>)");
+  EXPECT_EQ(XmlText(r.root),
+            R"(<Document><FSATransFields HealthCareAmount="20" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
+            R"(VisionAmount="0" CopayAmount="-5"/></Document>)");
 }
 
 TEST(FormWriter, SevenAttributesEscapedByTheWriter) {
@@ -180,10 +169,9 @@ TEST(FormWriter, SevenAttributesEscapedByTheWriter) {
   lw->Form().put_Result(3);
   Request r;
   lw->Form().setFormFields(r.root, "ShowForm");
-  EXPECT_EQ(
-      XmlText(r.root),
-      R"(<Document><FormFields Title="Pay &amp; &quot;go&quot; &lt;now>" Message="" Button1Text="" )"
-      R"(Button2Text="" Button3Text="" Button4Text="" Result="3"/></Document>)");
+  EXPECT_EQ(XmlText(r.root),
+            R"(<Document><FormFields Title="Pay &amp; &quot;go&quot; &lt;now>" Message="" Button1Text="" )"
+            R"(Button2Text="" Button3Text="" Button4Text="" Result="3"/></Document>)");
   // The same text comes back unchanged from a reply that echoes it.
   lw->Form().Populate(XmlText(r.root));
   std::string title;
@@ -191,5 +179,5 @@ TEST(FormWriter, SevenAttributesEscapedByTheWriter) {
   EXPECT_EQ(title, "Pay & \"go\" <now>");
 }
 
-} // namespace
-} // namespace paymentcontrol
+}  // namespace
+}  // namespace paymentcontrol

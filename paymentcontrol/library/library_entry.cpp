@@ -2,16 +2,9 @@
 // entry points.
 #include "paymentcontrol/control/registration.h"
 
-extern "C" HRESULT DllGetClassObject(const CLSID &clsid, const IID &id,
-                                     void **out) {
+extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
   return paymentcontrol::Veltrix32GetClassObject(clsid, id, out);
 }
-extern "C" HRESULT DllCanUnloadNow() {
-  return paymentcontrol::Veltrix32CanUnloadNow();
-}
-extern "C" HRESULT DllRegisterServer() {
-  return paymentcontrol::Veltrix32RegisterServer();
-}
-extern "C" HRESULT DllUnregisterServer() {
-  return paymentcontrol::Veltrix32UnregisterServer();
-}
+extern "C" HRESULT DllCanUnloadNow() { return paymentcontrol::Veltrix32CanUnloadNow(); }
+extern "C" HRESULT DllRegisterServer() { return paymentcontrol::Veltrix32RegisterServer(); }
+extern "C" HRESULT DllUnregisterServer() { return paymentcontrol::Veltrix32UnregisterServer(); }

@@ -8,14 +8,12 @@ HRESULT TCloseBatchFields::Clear() {
   FDebitResultMessage.clear();
   FCreditResultMessage.clear();
   FGiftCount = FDebitCount = FCreditCount = 0;
-  FGiftSettled = FGiftSubmitted = FDebitSettled = FDebitSubmitted =
-      FCreditSettled = FCreditSubmitted = 0;
+  FGiftSettled = FGiftSubmitted = FDebitSettled = FDebitSubmitted = FCreditSettled = FCreditSubmitted = 0;
   return S_OK;
 }
 
-HRESULT TCloseBatchFields::populate(const std::string &Params) {
-  return Guard("Veltrix32.CloseBatchFields", ICloseBatchFields::iid,
-               [&] { Populate(Params); });
+HRESULT TCloseBatchFields::populate(const std::string& Params) {
+  return Guard("Veltrix32.CloseBatchFields", ICloseBatchFields::iid, [&] { Populate(Params); });
 }
 
 ReadNotes TCloseBatchFields::Populate(std::string_view reply) {
@@ -36,8 +34,7 @@ ReadNotes TCloseBatchFields::Populate(std::string_view reply) {
   return {};
 }
 
-const platform::com::DispatchTable<ICloseBatchFields> &
-CloseBatchFieldsDispatchTable() {
+const platform::com::DispatchTable<ICloseBatchFields>& CloseBatchFieldsDispatchTable() {
   using namespace platform::com;
   using I = ICloseBatchFields;
   static const DispatchTable<I> table{
@@ -53,11 +50,9 @@ CloseBatchFieldsDispatchTable() {
       VLX_PROPERTY_ENTRIES(I, CreditSubmitted, 203),
       VLX_PROPERTY_ENTRIES(I, CreditResultMessage, 201),
       method("Clear", 202, &I::Clear, {}),
-      method("populate", 213,
-             static_cast<HRESULT (I::*)(const std::string &)>(&I::populate),
-             {in("Params")}),
+      method("populate", 213, static_cast<HRESULT (I::*)(const std::string&)>(&I::populate), {in("Params")}),
   };
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -6,18 +6,14 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<ICloseBatchFields> &
-CloseBatchFieldsDispatchTable();
+const platform::com::DispatchTable<ICloseBatchFields>& CloseBatchFieldsDispatchTable();
 
 class TCloseBatchFields final
-    : public platform::com::ComObject<
-          TCloseBatchFields,
-          platform::com::DispatchImpl<ICloseBatchFields,
-                                      &CloseBatchFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{339D662A-607B-40AA-AEB8-44651614FB75}");
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+    : public platform::com::ComObject<TCloseBatchFields,
+                                      platform::com::DispatchImpl<ICloseBatchFields, &CloseBatchFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{339D662A-607B-40AA-AEB8-44651614FB75}");
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_VALUE(int32_t, GiftCount)
   VLX_STORED_VALUE(double, GiftSettled)
@@ -31,7 +27,7 @@ public:
   VLX_STORED_VALUE(double, CreditSubmitted)
   VLX_STORED_TEXT(CreditResultMessage)
   HRESULT Clear() override;
-  HRESULT populate(const std::string &Params) override;
+  HRESULT populate(const std::string& Params) override;
 
   // Reads the eleven totals from the reply's document element (counts: not an
   // integer gives 0; amounts: "." decimals, unreadable 0; CreditResultMessage
@@ -39,11 +35,11 @@ public:
   // nothing changes then.
   ReadNotes Populate(std::string_view reply);
 
-private:
+ private:
   int32_t FGiftCount = 0, FDebitCount = 0, FCreditCount = 0;
-  double FGiftSettled = 0, FGiftSubmitted = 0, FDebitSettled = 0,
-         FDebitSubmitted = 0, FCreditSettled = 0, FCreditSubmitted = 0;
+  double FGiftSettled = 0, FGiftSubmitted = 0, FDebitSettled = 0, FDebitSubmitted = 0, FCreditSettled = 0,
+         FCreditSubmitted = 0;
   std::string FDebitResultMessage, FCreditResultMessage;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

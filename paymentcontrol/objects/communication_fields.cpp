@@ -7,9 +7,8 @@ HRESULT TCommunicationFields::Clear() {
   return S_OK;
 }
 
-HRESULT TCommunicationFields::get_LWPort(int32_t *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TCommunicationFields::get_LWPort(int32_t* Value) {
+  if (!Value) return E_POINTER;
   *Value = FLWPort < 500 ? 8000 : FLWPort;
   return S_OK;
 }
@@ -19,8 +18,7 @@ HRESULT TCommunicationFields::put_LWPort(int32_t Value) {
   return S_OK;
 }
 
-const platform::com::DispatchTable<ICommunicationFields> &
-CommunicationFieldsDispatchTable() {
+const platform::com::DispatchTable<ICommunicationFields>& CommunicationFieldsDispatchTable() {
   using namespace platform::com;
   using I = ICommunicationFields;
   static const DispatchTable<I> table{
@@ -30,4 +28,4 @@ CommunicationFieldsDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

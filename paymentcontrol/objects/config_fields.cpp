@@ -7,14 +7,13 @@ HRESULT TConfigFields::Clear() {
   return S_OK;
 }
 
-HRESULT TConfigFields::get_EncryptedSwipe(bool *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TConfigFields::get_EncryptedSwipe(bool* Value) {
+  if (!Value) return E_POINTER;
   *Value = FEncryptedSwipe;
   return S_OK;
 }
 
-const platform::com::DispatchTable<IConfigFields> &ConfigFieldsDispatchTable() {
+const platform::com::DispatchTable<IConfigFields>& ConfigFieldsDispatchTable() {
   using namespace platform::com;
   using I = IConfigFields;
   static const DispatchTable<I> table{
@@ -25,4 +24,4 @@ const platform::com::DispatchTable<IConfigFields> &ConfigFieldsDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -6,31 +6,29 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<IConfigFields> &ConfigFieldsDispatchTable();
+const platform::com::DispatchTable<IConfigFields>& ConfigFieldsDispatchTable();
 
 class TConfigFields final
-    : public platform::com::ComObject<
-          TConfigFields, platform::com::DispatchImpl<
-                             IConfigFields, &ConfigFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{6D8210D7-A0CC-47A2-B135-7D0DE22E72D6}");
+    : public platform::com::ComObject<TConfigFields,
+                                      platform::com::DispatchImpl<IConfigFields, &ConfigFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{6D8210D7-A0CC-47A2-B135-7D0DE22E72D6}");
   TConfigFields() = default;
   explicit TConfigFields(OwnerLinkRef link) : lw(std::move(link)) {}
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   // UserPath back to its default; EncryptedSwipe keeps its value.
   HRESULT Clear() override;
-  HRESULT get_EncryptedSwipe(bool *Value) override;
+  HRESULT get_EncryptedSwipe(bool* Value) override;
   VLX_STORED_TEXT(UserPath)
 
   bool EncryptedSwipe() const { return FEncryptedSwipe; }
   void SetEncryptedSwipe(bool value) { FEncryptedSwipe = value; }
 
-private:
+ private:
   OwnerLinkRef lw;
   bool FEncryptedSwipe = false;
   std::string FUserPath;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -5,17 +5,15 @@
 namespace paymentcontrol {
 
 HRESULT TCustomerFields::Clear() {
-  for (std::string *s :
-       {&FCustomerID, &FCompany, &FFirstName, &FLastName, &FAddress, &FAddress2,
-        &FCity, &FState, &FZip, &FCountry, &FPhone, &FEMail})
+  for (std::string* s : {&FCustomerID, &FCompany, &FFirstName, &FLastName, &FAddress, &FAddress2, &FCity, &FState,
+                         &FZip, &FCountry, &FPhone, &FEMail})
     s->clear();
   FScheduledPayments = false;
   return S_OK;
 }
 
-HRESULT TCustomerFields::get_ScheduledPayments(bool *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TCustomerFields::get_ScheduledPayments(bool* Value) {
+  if (!Value) return E_POINTER;
   *Value = FScheduledPayments;
   return S_OK;
 }
@@ -27,8 +25,7 @@ HRESULT TCustomerFields::SetScheduledPayments(bool Value) {
 
 pugi::xml_node TCustomerFields::writeRequest(pugi::xml_node root) const {
   pugi::xml_node e = FindOrAddChild(root, "CustomerFields");
-  if (!e)
-    throw ControlError("No request document to write the customer fields into");
+  if (!e) throw ControlError("No request document to write the customer fields into");
   SetAttribute(e, "CustomerID", FCustomerID);
   SetAttribute(e, "Company", FCompany);
   SetAttribute(e, "FirstName", FFirstName);
@@ -65,12 +62,10 @@ ReadNotes TCustomerFields::Populate(std::string_view reply) {
 }
 
 void TCustomerFields::setFields(pugi::xml_node elemResults) {
-  FScheduledPayments =
-      GetAttributeBool(elemResults, "ScheduledPayments", false);
+  FScheduledPayments = GetAttributeBool(elemResults, "ScheduledPayments", false);
 }
 
-const platform::com::DispatchTable<ICustomerFields> &
-CustomerFieldsDispatchTable() {
+const platform::com::DispatchTable<ICustomerFields>& CustomerFieldsDispatchTable() {
   using namespace platform::com;
   using I = ICustomerFields;
   static const DispatchTable<I> table{
@@ -88,10 +83,9 @@ CustomerFieldsDispatchTable() {
       VLX_PROPERTY_ENTRIES(I, EMail, 212),
       method("Clear", 213, &I::Clear, {}),
       propGet("ScheduledPayments", 214, &I::get_ScheduledPayments),
-      method("SetScheduledPayments", 215, &I::SetScheduledPayments,
-             {in("Value")}),
+      method("SetScheduledPayments", 215, &I::SetScheduledPayments, {in("Value")}),
   };
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

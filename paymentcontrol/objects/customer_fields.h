@@ -7,19 +7,16 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<ICustomerFields> &
-CustomerFieldsDispatchTable();
+const platform::com::DispatchTable<ICustomerFields>& CustomerFieldsDispatchTable();
 
 class TCustomerFields final
-    : public platform::com::ComObject<
-          TCustomerFields, platform::com::DispatchImpl<
-                               ICustomerFields, &CustomerFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{80B9850C-8077-4641-80F9-A5F517EFF5B5}");
+    : public platform::com::ComObject<TCustomerFields,
+                                      platform::com::DispatchImpl<ICustomerFields, &CustomerFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{80B9850C-8077-4641-80F9-A5F517EFF5B5}");
   TCustomerFields() = default;
   explicit TCustomerFields(OwnerLinkRef link) : FLinkwell(std::move(link)) {}
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_TEXT(CustomerID)
   VLX_STORED_TEXT(FirstName)
@@ -34,7 +31,7 @@ public:
   VLX_STORED_TEXT(Phone)
   VLX_STORED_TEXT(EMail)
   HRESULT Clear() override;
-  HRESULT get_ScheduledPayments(bool *Value) override;
+  HRESULT get_ScheduledPayments(bool* Value) override;
   HRESULT SetScheduledPayments(bool Value) override;
 
   // Writes the CustomerFields element (found anywhere under `root`, or added as
@@ -48,11 +45,11 @@ public:
   // ScheduledPayments from the reply's document element; the texts stay.
   void setFields(pugi::xml_node elemResults);
 
-private:
-  OwnerLinkRef FLinkwell; // not used by any member
-  std::string FCustomerID, FCompany, FFirstName, FLastName, FAddress, FAddress2,
-      FCity, FState, FZip, FCountry, FPhone, FEMail;
+ private:
+  OwnerLinkRef FLinkwell;  // not used by any member
+  std::string FCustomerID, FCompany, FFirstName, FLastName, FAddress, FAddress2, FCity, FState, FZip, FCountry, FPhone,
+      FEMail;
   bool FScheduledPayments = false;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -21,8 +21,8 @@ std::string Xml(pugi::xml_node node) {
   return out.str();
 }
 
-using TextGet = HRESULT (ITransFields::*)(std::string *);
-using TextPut = HRESULT (ITransFields::*)(const std::string &);
+using TextGet = HRESULT (ITransFields::*)(std::string*);
+using TextPut = HRESULT (ITransFields::*)(const std::string&);
 
 TEST(TransFields, WritersFilterAndCapEachText) {
   struct Case {
@@ -31,31 +31,22 @@ TEST(TransFields, WritersFilterAndCapEachText) {
     std::string written;
     std::string stored;
   } cases[] = {
-      {&ITransFields::put_CVVNumber, &ITransFields::get_CVVNumber, "12a345678",
-       "12345"},
-      {&ITransFields::put_AccountExpirationDate,
-       &ITransFields::get_AccountExpirationDate, "12/25", "1225"},
-      {&ITransFields::put_TransactionReference,
-       &ITransFields::get_TransactionReference, "INV-0000123456789",
+      {&ITransFields::put_CVVNumber, &ITransFields::get_CVVNumber, "12a345678", "12345"},
+      {&ITransFields::put_AccountExpirationDate, &ITransFields::get_AccountExpirationDate, "12/25", "1225"},
+      {&ITransFields::put_TransactionReference, &ITransFields::get_TransactionReference, "INV-0000123456789",
        "0123456789"},
-      {&ITransFields::put_TransactionReference,
-       &ITransFields::get_TransactionReference, "AB-12", "AB-12"},
-      {&ITransFields::put_BillingStreetAddress,
-       &ITransFields::get_BillingStreetAddress, "123 Main St.", "123 Main St."},
-      {&ITransFields::put_BillingZip, &ITransFields::get_BillingZip,
-       "12345-6789", "12345-6789"},
-      {&ITransFields::put_Cashier, &ITransFields::get_Cashier,
-       "Till #2, Caf\xC3\xA9", "Till 2 Caf"},
-      {&ITransFields::put_AccountData, &ITransFields::get_AccountData,
-       std::string(600, '#'), std::string(512, '#')},
-      {&ITransFields::put_ApprovalNumber, &ITransFields::get_ApprovalNumber,
-       std::string(25, 'A'), std::string(20, 'A')},
-      {&ITransFields::put_FileName, &ITransFields::get_FileName,
-       "C:\\sig <1>.bmp", "C:\\sig <1>.bmp"},
-      {&ITransFields::put_PinpadBlock, &ITransFields::get_PinpadBlock, "A#B",
-       "A#B"},
+      {&ITransFields::put_TransactionReference, &ITransFields::get_TransactionReference, "AB-12", "AB-12"},
+      {&ITransFields::put_BillingStreetAddress, &ITransFields::get_BillingStreetAddress, "123 Main St.",
+       "123 Main St."},
+      {&ITransFields::put_BillingZip, &ITransFields::get_BillingZip, "12345-6789", "12345-6789"},
+      {&ITransFields::put_Cashier, &ITransFields::get_Cashier, "Till #2, Caf\xC3\xA9", "Till 2 Caf"},
+      {&ITransFields::put_AccountData, &ITransFields::get_AccountData, std::string(600, '#'), std::string(512, '#')},
+      {&ITransFields::put_ApprovalNumber, &ITransFields::get_ApprovalNumber, std::string(25, 'A'),
+       std::string(20, 'A')},
+      {&ITransFields::put_FileName, &ITransFields::get_FileName, "C:\\sig <1>.bmp", "C:\\sig <1>.bmp"},
+      {&ITransFields::put_PinpadBlock, &ITransFields::get_PinpadBlock, "A#B", "A#B"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     auto t = makeObject<TTransFields>();
     ((*t).*c.put)(c.written);
     std::string stored;
@@ -79,8 +70,7 @@ TEST(TransFields, ValidateAppliesItsOwnCaps) {
   EXPECT_EQ(ref, "0123456789");
 }
 
-TEST(TransFields,
-     ClearKeepsTheCheckAndAchDataAndClearSensitiveKeepsTheAmounts) {
+TEST(TransFields, ClearKeepsTheCheckAndAchDataAndClearSensitiveKeepsTheAmounts) {
   auto t = makeObject<TTransFields>();
   t->put_Routing("021000021");
   t->put_Phone("555");
@@ -104,7 +94,7 @@ TEST(TransFields,
   t->get_Level2Tax(&tax);
   EXPECT_EQ(account, "");
   EXPECT_EQ(routing, "");
-  EXPECT_EQ(approval, ""); // before any request: not a CreditForce
+  EXPECT_EQ(approval, "");  // before any request: not a CreditForce
   EXPECT_EQ(cashier, "Ann");
   EXPECT_EQ(ach, "PPD");
   EXPECT_EQ(total, 10);
@@ -160,5 +150,5 @@ TEST(CustomerFields, RequestAttributesInTheirOrderWithZipLast) {
             "Zip=\"12345\"/></Document>");
 }
 
-} // namespace
-} // namespace paymentcontrol
+}  // namespace
+}  // namespace paymentcontrol

@@ -17,13 +17,10 @@ HRESULT TFormFields::Clear() {
   return S_OK;
 }
 
-pugi::xml_node TFormFields::setFormFields(pugi::xml_node root,
-                                          std::string_view /*trans*/) const {
-  ComPtr<TFormFields> f =
-      SiblingOf<TFormFields>(lw, &ILinkwell::get_FormFields, "FormFields");
+pugi::xml_node TFormFields::setFormFields(pugi::xml_node root, std::string_view /*trans*/) const {
+  ComPtr<TFormFields> f = SiblingOf<TFormFields>(lw, &ILinkwell::get_FormFields, "FormFields");
   pugi::xml_node e = FindOrAddChild(root, "FormFields");
-  if (!e)
-    throw ControlError("No request document to write the form fields into");
+  if (!e) throw ControlError("No request document to write the form fields into");
   SetAttribute(e, "Title", f->FTitle);
   SetAttribute(e, "Message", f->FMessage);
   SetAttribute(e, "Button1Text", f->FButton1Text);
@@ -55,20 +52,16 @@ ReadNotes TFormFields::Populate(std::string_view reply) {
   return notes;
 }
 
-const platform::com::DispatchTable<IFormFields> &FormFieldsDispatchTable() {
+const platform::com::DispatchTable<IFormFields>& FormFieldsDispatchTable() {
   using namespace platform::com;
   using I = IFormFields;
   static const DispatchTable<I> table{
-      VLX_PROPERTY_ENTRIES(I, Title, 201),
-      VLX_PROPERTY_ENTRIES(I, Message, 202),
-      VLX_PROPERTY_ENTRIES(I, Button1Text, 203),
-      VLX_PROPERTY_ENTRIES(I, Button2Text, 204),
-      VLX_PROPERTY_ENTRIES(I, Button3Text, 205),
-      VLX_PROPERTY_ENTRIES(I, Button4Text, 206),
-      VLX_PROPERTY_ENTRIES(I, Result, 207),
-      method("Clear", 208, &I::Clear, {}),
+      VLX_PROPERTY_ENTRIES(I, Title, 201),       VLX_PROPERTY_ENTRIES(I, Message, 202),
+      VLX_PROPERTY_ENTRIES(I, Button1Text, 203), VLX_PROPERTY_ENTRIES(I, Button2Text, 204),
+      VLX_PROPERTY_ENTRIES(I, Button3Text, 205), VLX_PROPERTY_ENTRIES(I, Button4Text, 206),
+      VLX_PROPERTY_ENTRIES(I, Result, 207),      method("Clear", 208, &I::Clear, {}),
   };
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -6,18 +6,15 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<IFormFields> &FormFieldsDispatchTable();
+const platform::com::DispatchTable<IFormFields>& FormFieldsDispatchTable();
 
 class TFormFields final
-    : public platform::com::ComObject<
-          TFormFields,
-          platform::com::DispatchImpl<IFormFields, &FormFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{062082B3-0747-4AEE-97F3-E50F64FC340A}");
+    : public platform::com::ComObject<TFormFields, platform::com::DispatchImpl<IFormFields, &FormFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{062082B3-0747-4AEE-97F3-E50F64FC340A}");
   TFormFields() = default;
   explicit TFormFields(OwnerLinkRef link) : lw(std::move(link)) {}
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_TEXT(Title)
   VLX_STORED_TEXT(Message)
@@ -31,19 +28,17 @@ public:
   // Writes the FormFields element (found anywhere under `root`, or added as its
   // child) from the control's form fields; `trans` is not used. Returns the
   // element.
-  pugi::xml_node setFormFields(pugi::xml_node root,
-                               std::string_view trans) const;
+  pugi::xml_node setFormFields(pugi::xml_node root, std::string_view trans) const;
   // Fills the seven values from the reply's first FormFields element (defaults:
   // empty texts, Result -1). A Result that is not an integer reads as -1 and is
   // noted. Throws XmlFormatError for a reply that is not well-formed; nothing
   // changes then.
   ReadNotes Populate(std::string_view reply);
 
-private:
+ private:
   OwnerLinkRef lw;
-  std::string FTitle, FMessage, FButton1Text, FButton2Text, FButton3Text,
-      FButton4Text;
+  std::string FTitle, FMessage, FButton1Text, FButton2Text, FButton3Text, FButton4Text;
   int32_t FResult = 0;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

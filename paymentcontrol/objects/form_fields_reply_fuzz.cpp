@@ -6,12 +6,12 @@
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/objects/form_fields.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string_view reply(reinterpret_cast<const char *>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view reply(reinterpret_cast<const char*>(data), size);
   auto object = platform::com::makeObject<paymentcontrol::TFormFields>();
   try {
     object->Populate(reply);
-  } catch (const paymentcontrol::XmlFormatError &) {
+  } catch (const paymentcontrol::XmlFormatError&) {
   }
   return 0;
 }

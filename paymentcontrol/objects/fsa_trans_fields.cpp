@@ -5,19 +5,14 @@
 namespace paymentcontrol {
 
 HRESULT TFSATransFields::Clear() {
-  FHealthCareAmount = FRxAmount = FClinicalAmount = FDentalAmount =
-      FVisionAmount = FCopayAmount = 0;
+  FHealthCareAmount = FRxAmount = FClinicalAmount = FDentalAmount = FVisionAmount = FCopayAmount = 0;
   return S_OK;
 }
 
-pugi::xml_node
-TFSATransFields::setFSATransFields(pugi::xml_node root,
-                                   std::string_view /*trans*/) const {
-  ComPtr<TFSATransFields> f = SiblingOf<TFSATransFields>(
-      lw, &ILinkwell::get_FSATransFields, "FSATransFields");
+pugi::xml_node TFSATransFields::setFSATransFields(pugi::xml_node root, std::string_view /*trans*/) const {
+  ComPtr<TFSATransFields> f = SiblingOf<TFSATransFields>(lw, &ILinkwell::get_FSATransFields, "FSATransFields");
   pugi::xml_node e = FindOrAddChild(root, "FSATransFields");
-  if (!e)
-    throw ControlError("No request document to write the FSA fields into");
+  if (!e) throw ControlError("No request document to write the FSA fields into");
   SetAttribute(e, "HealthCareAmount", AmountText(f->FHealthCareAmount));
   SetAttribute(e, "RxAmount", AmountText(f->FRxAmount));
   SetAttribute(e, "ClinicalAmount", AmountText(f->FClinicalAmount));
@@ -27,8 +22,7 @@ TFSATransFields::setFSATransFields(pugi::xml_node root,
   return e;
 }
 
-const platform::com::DispatchTable<IFSATransFields> &
-FSATransFieldsDispatchTable() {
+const platform::com::DispatchTable<IFSATransFields>& FSATransFieldsDispatchTable() {
   using namespace platform::com;
   using I = IFSATransFields;
   static const DispatchTable<I> table{
@@ -43,4 +37,4 @@ FSATransFieldsDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

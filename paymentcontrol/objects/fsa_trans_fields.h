@@ -6,19 +6,16 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<IFSATransFields> &
-FSATransFieldsDispatchTable();
+const platform::com::DispatchTable<IFSATransFields>& FSATransFieldsDispatchTable();
 
 class TFSATransFields final
-    : public platform::com::ComObject<
-          TFSATransFields, platform::com::DispatchImpl<
-                               IFSATransFields, &FSATransFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{7D898161-96AC-46CE-A3CE-808F0E51E325}");
+    : public platform::com::ComObject<TFSATransFields,
+                                      platform::com::DispatchImpl<IFSATransFields, &FSATransFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{7D898161-96AC-46CE-A3CE-808F0E51E325}");
   TFSATransFields() = default;
   explicit TFSATransFields(OwnerLinkRef link) : lw(std::move(link)) {}
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_VALUE(double, HealthCareAmount)
   VLX_STORED_VALUE(double, RxAmount)
@@ -31,13 +28,12 @@ public:
   // Writes the FSATransFields element (found anywhere under `root`, or added as
   // its child) with the six amounts of the control's FSA object; `trans` is not
   // used. Returns the element.
-  pugi::xml_node setFSATransFields(pugi::xml_node root,
-                                   std::string_view trans) const;
+  pugi::xml_node setFSATransFields(pugi::xml_node root, std::string_view trans) const;
 
-private:
+ private:
   OwnerLinkRef lw;
-  double FHealthCareAmount = 0, FRxAmount = 0, FClinicalAmount = 0,
-         FDentalAmount = 0, FVisionAmount = 0, FCopayAmount = 0;
+  double FHealthCareAmount = 0, FRxAmount = 0, FClinicalAmount = 0, FDentalAmount = 0, FVisionAmount = 0,
+         FCopayAmount = 0;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

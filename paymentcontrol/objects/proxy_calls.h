@@ -16,14 +16,13 @@ class TResultsFields;
 void CheckCall(HRESULT hr);
 // The control's proxy through the owner link; throws ControlError when there is
 // none.
-ComPtr<IProxy> ProxyOf(const OwnerLinkRef &link);
+ComPtr<IProxy> ProxyOf(const OwnerLinkRef& link);
 // The control's results object through the owner link.
-ComPtr<TResultsFields> ResultsOf(const OwnerLinkRef &link);
+ComPtr<TResultsFields> ResultsOf(const OwnerLinkRef& link);
 // proxy.SendCommand(command, loadSetup): the reply text.
-std::string SendCommand(IProxy &proxy, std::string_view command,
-                        bool loadSetup);
+std::string SendCommand(IProxy& proxy, std::string_view command, bool loadSetup);
 // The message of the exception in flight (for the members that report failures
 // in the results).
 std::string CurrentErrorMessage();
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -18,16 +18,15 @@ namespace {
 using platform::com::makeObject;
 
 template <class T, class I>
-auto Get(T &obj, HRESULT (I::*getter)(std::string *)) {
+auto Get(T& obj, HRESULT (I::*getter)(std::string*)) {
   std::string v;
   EXPECT_EQ((obj.*getter)(&v), S_OK);
   return v;
 }
 
-const char *kNotWellFormed[] = {"<Results ResultStatus=\"true\"",
-                                "<Results></Result>", "plain text", "<a/><b/>"};
+const char* kNotWellFormed[] = {"<Results ResultStatus=\"true\"", "<Results></Result>", "plain text", "<a/><b/>"};
 
-const char *kApproved =
+const char* kApproved =
     R"(<Results ResultStatus="True" ResultMessage="APPROVED" MaskedAccount="XXXXXXXXXXXX1111" )"
     R"(ApprovalNumberResult="A1B2" AccountCardType="VISA" AmountBalance="12.50" AmountProcessed="20.00" )"
     R"(AmountTipped="1.5" TransactionType="CreditSale" UniqueTransID="ABC123456" BillingName="Caf&#233; &amp; Bar" )"
@@ -44,7 +43,7 @@ TEST(ResultsReader, AnApprovedReplyFillsTheResultsAndTheReceipt) {
   EXPECT_EQ(Get(*r, &IResultsFields::get_ResultMessage), "APPROVED");
   EXPECT_EQ(Get(*r, &IResultsFields::get_MaskedAccount), "************1111");
   EXPECT_EQ(Get(*r, &IResultsFields::get_BillingName),
-            "Caf\xC3\xA9 & Bar"); // stored as sent
+            "Caf\xC3\xA9 & Bar");  // stored as sent
   double balance = 0, tipped = 0;
   r->get_AmountBalance(&balance);
   r->get_AmountTipped(&tipped);
@@ -69,7 +68,7 @@ TEST(ResultsReader, AnApprovedReplyFillsTheResultsAndTheReceipt) {
 
 TEST(ResultsReader, StatusIsTrueOnlyForTheTextTrue) {
   struct Case {
-    const char *reply;
+    const char* reply;
     bool status;
   } cases[] = {
       {R"(<Results ResultStatus="True"/>)", true},
@@ -81,7 +80,7 @@ TEST(ResultsReader, StatusIsTrueOnlyForTheTextTrue) {
       {R"(<Results/>)", false},
       {R"(<Document ResultStatus="true"/>)", true},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     auto r = makeObject<TResultsFields>();
     r->Populate(c.reply);
     EXPECT_EQ(r->Status(), c.status) << c.reply;
@@ -102,7 +101,7 @@ TEST(ResultsReader, TheEmptyReplyGivesEveryDefaultAndAnEmptyReceipt) {
 }
 
 TEST(ResultsReader, AReplyThatIsNotWellFormedFailsAndChangesNothing) {
-  for (const char *bad : kNotWellFormed) {
+  for (const char* bad : kNotWellFormed) {
     auto r = makeObject<TResultsFields>();
     r->Populate(kApproved);
     EXPECT_THROW(r->Populate(bad), XmlFormatError) << bad;
@@ -127,8 +126,7 @@ TEST(ResultsReader, ClearKeepsTransactionTypeVersionAndLocation) {
 
 TEST(ResultsReader, EachLocationIdIsRegisteredOncePerResultsObject) {
   std::vector<std::string> registered;
-  SetLocationRegistrar(
-      [&](const std::string &id) { registered.push_back(id); });
+  SetLocationRegistrar([&](const std::string& id) { registered.push_back(id); });
   auto r = makeObject<TResultsFields>();
   r->Populate(R"(<Results LocationID="1001"/>)");
   r->Populate(R"(<Results LocationID="1001"/>)");
@@ -140,11 +138,9 @@ TEST(ResultsReader, EachLocationIdIsRegisteredOncePerResultsObject) {
 }
 
 TEST(ResultsReader, AFailingRegistrationDoesNotFailTheReply) {
-  SetLocationRegistrar(
-      [](const std::string &) { throw std::runtime_error("disk full"); });
+  SetLocationRegistrar([](const std::string&) { throw std::runtime_error("disk full"); });
   auto r = makeObject<TResultsFields>();
-  EXPECT_NO_THROW(
-      r->Populate(R"(<Results ResultStatus="true" LocationID="7"/>)"));
+  EXPECT_NO_THROW(r->Populate(R"(<Results ResultStatus="true" LocationID="7"/>)"));
   SetLocationRegistrar({});
   EXPECT_TRUE(r->Status());
 }
@@ -154,25 +150,21 @@ TEST(ResultsReader, AFailingRegistrationDoesNotFailTheReply) {
 TEST(ResultsReader, ADeadOwnerLinkKeepsTheApprovalAndIsNotedBesideTheMessage) {
   auto link = std::make_shared<OwnerLink>(nullptr);
   auto r = makeObject<TResultsFields>(link);
-  ReadNotes notes =
-      r->Populate(R"(<Results ResultStatus="true" ResultMessage="APPROVED"/>)");
+  ReadNotes notes = r->Populate(R"(<Results ResultStatus="true" ResultMessage="APPROVED"/>)");
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_TRUE(r->Status());
-  EXPECT_EQ(r->Message().rfind("APPROVED (ApprovalNumber not passed on: ", 0),
-            0u)
-      << r->Message();
+  EXPECT_EQ(r->Message().rfind("APPROVED (ApprovalNumber not passed on: ", 0), 0u) << r->Message();
 }
 
 TEST(ResultsFields, MaskedAccountWriterAndReader) {
   struct Case {
-    const char *written;
-    const char *read;
+    const char* written;
+    const char* read;
   } cases[] = {
-      {"1234567890123456", "***3456"}, {"4111-1111-1111-1111", "***1111"},
-      {"12345678901", "***8901"},      {"XXXXXXXXXXXX3456", "************3456"},
-      {"xxxx3456", "xxxx3456"},        {"1234", "1234"},
+      {"1234567890123456", "***3456"},          {"4111-1111-1111-1111", "***1111"}, {"12345678901", "***8901"},
+      {"XXXXXXXXXXXX3456", "************3456"}, {"xxxx3456", "xxxx3456"},           {"1234", "1234"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     auto r = makeObject<TResultsFields>();
     r->put_MaskedAccount(c.written);
     EXPECT_EQ(Get(*r, &IResultsFields::get_MaskedAccount), c.read) << c.written;
@@ -189,16 +181,11 @@ TEST(ResultsFields, BillingNameWriterKeepsTheSafeSetAndAHundredCharacters) {
 
 TEST(ResultsFields, LogStringShowsNoAccountOrTransactionIdInFull) {
   auto r = makeObject<TResultsFields>();
-  r->Populate(
-      R"(<Results ResultStatus="true" MaskedAccount="XXXXXXXXXXXX3456" UniqueTransID="ABC123456" )"
-      R"(AmountBalance="1234.5"/>)");
+  r->Populate(R"(<Results ResultStatus="true" MaskedAccount="XXXXXXXXXXXX3456" UniqueTransID="ABC123456" )"
+              R"(AmountBalance="1234.5"/>)");
   std::string log;
   ASSERT_EQ(r->get_LogString(&log), S_OK);
-  EXPECT_NE(
-      log.find(
-          "AmountBalance: $1,234.50  - AmountBill: $0.00 - AmountFee: $0.00"),
-      std::string::npos)
-      << log;
+  EXPECT_NE(log.find("AmountBalance: $1,234.50  - AmountBill: $0.00 - AmountFee: $0.00"), std::string::npos) << log;
   EXPECT_NE(log.find(" - MaskedAccount: ***3456 - "), std::string::npos) << log;
   EXPECT_NE(log.find(" - ResultStatus: True - "), std::string::npos) << log;
   EXPECT_NE(log.find(" - UniqueTransID: ***3456"), std::string::npos) << log;
@@ -208,9 +195,7 @@ TEST(ResultsFields, LogStringShowsNoAccountOrTransactionIdInFull) {
 TEST(ReceiptReader, PopulateTakesAnElementObjectOrNullAndRefusesAnythingElse) {
   auto receipt = makeObject<TReceiptFields>();
   auto doc = std::make_shared<pugi::xml_document>();
-  LoadXml(
-      *doc,
-      R"(<Receipt StoreName="S" StoreAddress1="ignored" CityStateZip="ignored" UseTips="Yes"/>)");
+  LoadXml(*doc, R"(<Receipt StoreName="S" StoreAddress1="ignored" CityStateZip="ignored" UseTips="Yes"/>)");
   auto element = makeObject<XmlElement>(doc, doc->document_element());
   ASSERT_EQ(receipt->populate(element.get()), S_OK);
   EXPECT_EQ(Get(*receipt, &IReceiptFields::get_StoreName), "S");
@@ -219,15 +204,14 @@ TEST(ReceiptReader, PopulateTakesAnElementObjectOrNullAndRefusesAnythingElse) {
   auto other = makeObject<TCloseBatchFields>();
   EXPECT_EQ(receipt->populate(other->unknown()), E_NOINTERFACE);
   EXPECT_EQ(Get(*receipt, &IReceiptFields::get_StoreName), "S");
-  ASSERT_EQ(receipt->populate(static_cast<IUnknown *>(nullptr)), S_OK);
+  ASSERT_EQ(receipt->populate(static_cast<IUnknown*>(nullptr)), S_OK);
   EXPECT_EQ(Get(*receipt, &IReceiptFields::get_StoreName), "");
 }
 
 TEST(CloseBatchReader, TotalsComeFromTheDocumentElement) {
   auto c = makeObject<TCloseBatchFields>();
-  c->Populate(
-      R"(<Results CreditCount="12" CreditSettled="1520.75" CreditSubmitted="1600" DebitCount="12.0" )"
-      R"(DebitResultMessage="OK" GiftCount="word" GiftSettled="abc" CreditResultMessage="Batch 7"/>)");
+  c->Populate(R"(<Results CreditCount="12" CreditSettled="1520.75" CreditSubmitted="1600" DebitCount="12.0" )"
+              R"(DebitResultMessage="OK" GiftCount="word" GiftSettled="abc" CreditResultMessage="Batch 7"/>)");
   int32_t credit = 0, debit = -1, gift = -1;
   double settled = 0, submitted = 0, giftSettled = -1;
   c->get_CreditCount(&credit);
@@ -247,16 +231,14 @@ TEST(CloseBatchReader, TotalsComeFromTheDocumentElement) {
 }
 
 TEST(CloseBatchReader, MissingTotalsAndTheEmptyReplyGiveTheDefaults) {
-  for (const char *reply :
-       {"<Results><Totals CreditCount=\"5\"/></Results>", ""}) {
+  for (const char* reply : {"<Results><Totals CreditCount=\"5\"/></Results>", ""}) {
     auto c = makeObject<TCloseBatchFields>();
     c->Populate(R"(<Results CreditCount="3" DebitResultMessage="x"/>)");
     c->Populate(reply);
     int32_t credit = -1;
     c->get_CreditCount(&credit);
     EXPECT_EQ(credit, 0) << reply;
-    EXPECT_EQ(Get(*c, &ICloseBatchFields::get_CreditResultMessage), "0")
-        << reply;
+    EXPECT_EQ(Get(*c, &ICloseBatchFields::get_CreditResultMessage), "0") << reply;
     EXPECT_EQ(Get(*c, &ICloseBatchFields::get_DebitResultMessage), "") << reply;
   }
 }
@@ -264,8 +246,7 @@ TEST(CloseBatchReader, MissingTotalsAndTheEmptyReplyGiveTheDefaults) {
 TEST(CloseBatchReader, AReplyThatIsNotWellFormedChangesNothing) {
   auto c = makeObject<TCloseBatchFields>();
   c->Populate(R"(<Results CreditCount="3"/>)");
-  for (const char *bad : kNotWellFormed)
-    EXPECT_EQ(c->populate(bad), DISP_E_EXCEPTION) << bad;
+  for (const char* bad : kNotWellFormed) EXPECT_EQ(c->populate(bad), DISP_E_EXCEPTION) << bad;
   int32_t credit = 0;
   c->get_CreditCount(&credit);
   EXPECT_EQ(credit, 3);
@@ -273,16 +254,15 @@ TEST(CloseBatchReader, AReplyThatIsNotWellFormedChangesNothing) {
 
 TEST(ReportsReader, ReportDataFromTheFirstReportsFieldsElement) {
   struct Case {
-    const char *reply;
-    const char *data;
+    const char* reply;
+    const char* data;
   } cases[] = {
       {R"(<ReportsFields ReportData="a,b"/>)", "a,b"},
-      {R"(<Results><X><ReportsFields ReportData="deep"/></X><ReportsFields ReportData="second"/></Results>)",
-       "deep"},
+      {R"(<Results><X><ReportsFields ReportData="deep"/></X><ReportsFields ReportData="second"/></Results>)", "deep"},
       {R"(<Results ReportData="not here"/>)", ""},
       {"", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     auto r = makeObject<TReportsFields>();
     r->put_ReportData("old");
     r->Populate(c.reply);
@@ -290,16 +270,13 @@ TEST(ReportsReader, ReportDataFromTheFirstReportsFieldsElement) {
   }
   auto r = makeObject<TReportsFields>();
   r->put_ReportData("kept");
-  for (const char *bad : kNotWellFormed)
-    EXPECT_EQ(r->populate(bad), DISP_E_EXCEPTION) << bad;
+  for (const char* bad : kNotWellFormed) EXPECT_EQ(r->populate(bad), DISP_E_EXCEPTION) << bad;
   EXPECT_EQ(Get(*r, &IReportsFields::get_ReportData), "kept");
 }
 
-TEST(FormFieldsReader,
-     ValuesComeBackFromTheReplyAndAMissingElementGivesDefaults) {
+TEST(FormFieldsReader, ValuesComeBackFromTheReplyAndAMissingElementGivesDefaults) {
   auto f = makeObject<TFormFields>();
-  f->Populate(
-      R"(<Results><W><FormFields Title="T &amp; &lt;x&gt;" Button1Text="Yes" Result="2"/></W></Results>)");
+  f->Populate(R"(<Results><W><FormFields Title="T &amp; &lt;x&gt;" Button1Text="Yes" Result="2"/></W></Results>)");
   int32_t result = 0;
   f->get_Result(&result);
   EXPECT_EQ(result, 2);
@@ -317,8 +294,7 @@ TEST(FormFieldsReader,
 // never fails the reply.
 TEST(FormFieldsReader, AResultThatIsNotANumberReadsAsMinusOneAndIsNoted) {
   auto f = makeObject<TFormFields>();
-  ReadNotes notes =
-      f->Populate(R"(<Results><FormFields Title="x" Result="abc"/></Results>)");
+  ReadNotes notes = f->Populate(R"(<Results><FormFields Title="x" Result="abc"/></Results>)");
   int32_t result = 0;
   f->get_Result(&result);
   EXPECT_EQ(result, -1);
@@ -329,19 +305,13 @@ TEST(FormFieldsReader, AResultThatIsNotANumberReadsAsMinusOneAndIsNoted) {
 
 TEST(CustomerFieldsReader, TextsAndScheduledPaymentsFromTheReply) {
   struct Case {
-    const char *value;
+    const char* value;
     bool scheduled;
-  } cases[] = {{"t", true},
-               {"TRUE", true},
-               {"True", true},
-               {"yes", false},
-               {"1", false}};
-  for (const Case &c : cases) {
+  } cases[] = {{"t", true}, {"TRUE", true}, {"True", true}, {"yes", false}, {"1", false}};
+  for (const Case& c : cases) {
     auto f = makeObject<TCustomerFields>();
-    f->Populate(
-        std::string(
-            R"(<Results><CustomerFields CustomerID="C1" EMail="wrong" ScheduledPayments=")") +
-        c.value + "\"/></Results>");
+    f->Populate(std::string(R"(<Results><CustomerFields CustomerID="C1" EMail="wrong" ScheduledPayments=")") + c.value +
+                "\"/></Results>");
     bool scheduled = !c.scheduled;
     f->get_ScheduledPayments(&scheduled);
     EXPECT_EQ(scheduled, c.scheduled) << c.value;
@@ -365,7 +335,7 @@ TEST(TransFieldsReader, AmountTotalFromTheReplyAndTheEmptyReplyLeavesIt) {
   double total = 0;
   t->get_AmountTotal(&total);
   EXPECT_EQ(total, 12.5);
-  t->setAmountTotal(""); // ruling: nothing is known about the amount
+  t->setAmountTotal("");  // ruling: nothing is known about the amount
   t->get_AmountTotal(&total);
   EXPECT_EQ(total, 12.5);
   t->setAmountTotal(R"(<Results/>)");
@@ -377,5 +347,5 @@ TEST(TransFieldsReader, AmountTotalFromTheReplyAndTheEmptyReplyLeavesIt) {
   EXPECT_EQ(total, 3);
 }
 
-} // namespace
-} // namespace paymentcontrol
+}  // namespace
+}  // namespace paymentcontrol

@@ -9,16 +9,14 @@ HRESULT TReceiptFields::Clear() {
   return S_OK;
 }
 
-HRESULT TReceiptFields::populate(IUnknown *Param1) {
+HRESULT TReceiptFields::populate(IUnknown* Param1) {
   if (!Param1) {
     Populate(pugi::xml_node());
     return S_OK;
   }
   ComPtr<IXmlElement> element;
-  if (FAILED(Param1->QueryInterface(IXmlElement::iid, element.putVoid())) ||
-      !element)
-    return platform::com::reportError(E_NOINTERFACE, "Veltrix32.ReceiptFields",
-                                      "Interface not supported",
+  if (FAILED(Param1->QueryInterface(IXmlElement::iid, element.putVoid())) || !element)
+    return platform::com::reportError(E_NOINTERFACE, "Veltrix32.ReceiptFields", "Interface not supported",
                                       IReceiptFields::iid);
   Populate(element->Node());
   return S_OK;
@@ -40,8 +38,7 @@ void TReceiptFields::Populate(pugi::xml_node e) {
   FUseLevel2 = TextToBool(GetAttributeDef(e, "UseLevel2", ""));
 }
 
-const platform::com::DispatchTable<IReceiptFields> &
-ReceiptFieldsDispatchTable() {
+const platform::com::DispatchTable<IReceiptFields>& ReceiptFieldsDispatchTable() {
   using namespace platform::com;
   using I = IReceiptFields;
   static const DispatchTable<I> table{
@@ -59,11 +56,9 @@ ReceiptFieldsDispatchTable() {
       VLX_PROPERTY_ENTRIES(I, UseFees, 212),
       VLX_PROPERTY_ENTRIES(I, UseLevel2, 213),
       method("Clear", 214, &I::Clear, {}),
-      method("populate", 215,
-             static_cast<HRESULT (I::*)(IUnknown *)>(&I::populate),
-             {in("Param1")}),
+      method("populate", 215, static_cast<HRESULT (I::*)(IUnknown*)>(&I::populate), {in("Param1")}),
   };
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -5,17 +5,14 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<IReceiptFields> &
-ReceiptFieldsDispatchTable();
+const platform::com::DispatchTable<IReceiptFields>& ReceiptFieldsDispatchTable();
 
 class TReceiptFields final
-    : public platform::com::ComObject<
-          TReceiptFields, platform::com::DispatchImpl<
-                              IReceiptFields, &ReceiptFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{DA6855E5-39E0-4E2F-89DC-66B180869708}");
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+    : public platform::com::ComObject<TReceiptFields,
+                                      platform::com::DispatchImpl<IReceiptFields, &ReceiptFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{DA6855E5-39E0-4E2F-89DC-66B180869708}");
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_TEXT(LicenseName)
   VLX_STORED_TEXT(MerchantNumber)
@@ -33,16 +30,16 @@ public:
   HRESULT Clear() override;
   // Param1: an XML element (IXmlElement); null reads every attribute as
   // missing; any other object fails with E_NOINTERFACE and changes nothing.
-  HRESULT populate(IUnknown *Param1) override;
+  HRESULT populate(IUnknown* Param1) override;
 
   // Reads every property again from `receipt` (a null node: all empty and
   // false).
   void Populate(pugi::xml_node receipt);
 
-private:
-  std::string FLicenseName, FMerchantNumber, FStoreName, FStoreAddress1,
-      FStoreAddress2, FCityStateZip, FStorePhone, FFooter1, FFooter2, FFooter3;
+ private:
+  std::string FLicenseName, FMerchantNumber, FStoreName, FStoreAddress1, FStoreAddress2, FCityStateZip, FStorePhone,
+      FFooter1, FFooter2, FFooter3;
   bool FUseTips = false, FUseFees = false, FUseLevel2 = false;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

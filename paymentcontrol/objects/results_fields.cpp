@@ -11,7 +11,7 @@
 namespace paymentcontrol {
 namespace {
 
-LocationRegistrar &Registrar() {
+LocationRegistrar& Registrar() {
   static LocationRegistrar registrar;
   return registrar;
 }
@@ -20,8 +20,7 @@ LocationRegistrar &Registrar() {
 // United States):
 // "$1,234.50", negative "($1,234.50)".
 std::string MoneyText(double value) {
-  if (!std::isfinite(value))
-    value = 0;
+  if (!std::isfinite(value)) value = 0;
   char digits[64];
   std::snprintf(digits, sizeof digits, "%.2f", std::fabs(value));
   std::string whole = digits, fraction;
@@ -31,48 +30,40 @@ std::string MoneyText(double value) {
   }
   std::string grouped;
   for (size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0)
-      grouped += ',';
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
     grouped += whole[i];
   }
   std::string text = "$" + grouped + fraction;
   return value < 0 && text != "$0.00" ? "(" + text + ")" : text;
 }
 
-} // namespace
+}  // namespace
 
-void SetLocationRegistrar(LocationRegistrar registrar) {
-  Registrar() = std::move(registrar);
-}
+void SetLocationRegistrar(LocationRegistrar registrar) { Registrar() = std::move(registrar); }
 
-TResultsFields::TResultsFields()
-    : receipt_(platform::com::makeObject<TReceiptFields>()) {}
+TResultsFields::TResultsFields() : receipt_(platform::com::makeObject<TReceiptFields>()) {}
 
 TResultsFields::TResultsFields(OwnerLinkRef link)
-    : lw(std::move(link)),
-      receipt_(platform::com::makeObject<TReceiptFields>()) {}
+    : lw(std::move(link)), receipt_(platform::com::makeObject<TReceiptFields>()) {}
 
-HRESULT TResultsFields::get_MaskedAccount(std::string *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TResultsFields::get_MaskedAccount(std::string* Value) {
+  if (!Value) return E_POINTER;
   *Value = ReplaceAllOccurrences(FMaskedAccount, "X", "*");
   return S_OK;
 }
 
-HRESULT TResultsFields::put_MaskedAccount(const std::string &Value) {
-  FMaskedAccount =
-      HasLongDigitRun(Value) ? MaskAccountNumber(Value, false) : Value;
+HRESULT TResultsFields::put_MaskedAccount(const std::string& Value) {
+  FMaskedAccount = HasLongDigitRun(Value) ? MaskAccountNumber(Value, false) : Value;
   return S_OK;
 }
 
-HRESULT TResultsFields::get_BillingName(std::string *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TResultsFields::get_BillingName(std::string* Value) {
+  if (!Value) return E_POINTER;
   *Value = FBillingName;
   return S_OK;
 }
 
-HRESULT TResultsFields::put_BillingName(const std::string &Value) {
+HRESULT TResultsFields::put_BillingName(const std::string& Value) {
   FBillingName = Value;
   FilterAndCap(FBillingName, 100, false, false);
   return S_OK;
@@ -80,7 +71,7 @@ HRESULT TResultsFields::put_BillingName(const std::string &Value) {
 
 HRESULT TResultsFields::Clear() {
   FResultStatus = false;
-  for (std::string *s : {&FResultMessage,
+  for (std::string* s : {&FResultMessage,
                          &FMaskedAccount,
                          &FApprovalNumberResult,
                          &FAccountCardType,
@@ -107,22 +98,20 @@ HRESULT TResultsFields::Clear() {
                          &FCardHolderVerificationMethod,
                          &FEMVOfflineData})
     s->clear();
-  FAmountBalance = FAmountProcessed = FAmountFee = FAmountBill = FAmountTipped =
-      0;
+  FAmountBalance = FAmountProcessed = FAmountFee = FAmountBill = FAmountTipped = 0;
   receipt_->Clear();
   return S_OK;
 }
 
-HRESULT TResultsFields::populate(const std::string &Params) {
-  return Guard("Veltrix32.ResultsFields", IResultsFields::iid,
-               [&] { Populate(Params); });
+HRESULT TResultsFields::populate(const std::string& Params) {
+  return Guard("Veltrix32.ResultsFields", IResultsFields::iid, [&] { Populate(Params); });
 }
 
 ReadNotes TResultsFields::Populate(std::string_view reply) {
   auto doc = std::make_shared<pugi::xml_document>();
   LoadXml(*doc, reply);
   pugi::xml_node root = doc->document_element();
-  auto text = [&](const char *name) { return GetAttributeDef(root, name, ""); };
+  auto text = [&](const char* name) { return GetAttributeDef(root, name, ""); };
 
   FResultMessage = text("ResultMessage");
   FMaskedAccount = text("MaskedAccount");
@@ -169,61 +158,44 @@ ReadNotes TResultsFields::Populate(std::string_view reply) {
   }
   if (lw) {
     try {
-      SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields")
-          ->setResults(root);
-    } catch (const std::exception &e) {
+      SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields")->setResults(root);
+    } catch (const std::exception& e) {
       notes.push_back(std::string("ApprovalNumber not passed on: ") + e.what());
     }
   }
   receipt_->Populate(FindOrAddChild(root, "Receipt"));
-  for (const std::string &note : notes)
-    NoteBesideMessage(note);
+  for (const std::string& note : notes) NoteBesideMessage(note);
   return notes;
 }
 
-void TResultsFields::NoteBesideMessage(const std::string &note) {
-  FResultMessage =
-      FResultMessage.empty() ? note : FResultMessage + " (" + note + ")";
+void TResultsFields::NoteBesideMessage(const std::string& note) {
+  FResultMessage = FResultMessage.empty() ? note : FResultMessage + " (" + note + ")";
 }
 
-HRESULT TResultsFields::get_ReceiptFields(ComPtr<IReceiptFields> *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TResultsFields::get_ReceiptFields(ComPtr<IReceiptFields>* Value) {
+  if (!Value) return E_POINTER;
   *Value = ComPtr<IReceiptFields>(receipt_.get());
   return S_OK;
 }
 
-HRESULT TResultsFields::get_LogString(std::string *Value) {
-  if (!Value)
-    return E_POINTER;
+HRESULT TResultsFields::get_LogString(std::string* Value) {
+  if (!Value) return E_POINTER;
   return Guard("Veltrix32.ResultsFields", IResultsFields::iid, [&] {
-    *Value = "AccountCardType: " + FAccountCardType +
-             "  - AccountExpiryDate: " + FAccountExpiryDate +
-             "  - AccountEntryMethod: " + FAccountEntryMethod +
-             "  - AmountBalance: " + MoneyText(FAmountBalance) +
-             "  - AmountBill: " + MoneyText(FAmountBill) +
-             " - AmountFee: " + MoneyText(FAmountFee) +
-             "  - AmountProcessed: " + MoneyText(FAmountProcessed) +
-             " - AmountTipped: " + MoneyText(FAmountTipped) +
-             " - ApprovalNumberResult: " + FApprovalNumberResult +
-             "  - CardNickname: " + FCardNickname +
-             "  - AVSResponseCode: " + FAVSResponseCode +
-             " - AVSResponseText: " + FAVSResponseText +
-             " - BatchNumber: " + FBatchNumber +
-             " - BillingName: " + FBillingName +
-             " - CVVResponseCode: " + FCVVResponseCode +
-             " - CVVResponseText: " + FCVVResponseText +
-             " - MaskedAccount: " + MaskAccountNumber(FMaskedAccount, false) +
-             " - ResultMessage: " + FResultMessage +
-             " - ResultStatus: " + BoolText(FResultStatus) +
-             " - Signature: " + FSignature +
-             " - TransactionType: " + FTransactionType +
-             " - UniqueTransID: " + MaskToLastFour(FUniqueTransID);
+    *Value = "AccountCardType: " + FAccountCardType + "  - AccountExpiryDate: " + FAccountExpiryDate +
+             "  - AccountEntryMethod: " + FAccountEntryMethod + "  - AmountBalance: " + MoneyText(FAmountBalance) +
+             "  - AmountBill: " + MoneyText(FAmountBill) + " - AmountFee: " + MoneyText(FAmountFee) +
+             "  - AmountProcessed: " + MoneyText(FAmountProcessed) + " - AmountTipped: " + MoneyText(FAmountTipped) +
+             " - ApprovalNumberResult: " + FApprovalNumberResult + "  - CardNickname: " + FCardNickname +
+             "  - AVSResponseCode: " + FAVSResponseCode + " - AVSResponseText: " + FAVSResponseText +
+             " - BatchNumber: " + FBatchNumber + " - BillingName: " + FBillingName +
+             " - CVVResponseCode: " + FCVVResponseCode + " - CVVResponseText: " + FCVVResponseText +
+             " - MaskedAccount: " + MaskAccountNumber(FMaskedAccount, false) + " - ResultMessage: " + FResultMessage +
+             " - ResultStatus: " + BoolText(FResultStatus) + " - Signature: " + FSignature +
+             " - TransactionType: " + FTransactionType + " - UniqueTransID: " + MaskToLastFour(FUniqueTransID);
   });
 }
 
-const platform::com::DispatchTable<IResultsFields> &
-ResultsFieldsDispatchTable() {
+const platform::com::DispatchTable<IResultsFields>& ResultsFieldsDispatchTable() {
   using namespace platform::com;
   using I = IResultsFields;
   static const DispatchTable<I> table{
@@ -270,4 +242,4 @@ ResultsFieldsDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

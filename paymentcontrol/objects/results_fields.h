@@ -11,29 +11,26 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<IResultsFields> &
-ResultsFieldsDispatchTable();
+const platform::com::DispatchTable<IResultsFields>& ResultsFieldsDispatchTable();
 
 // What populate calls once per results object for each location id it has not
 // seen (the empty id included). The library installs the registration of the
 // control; none by default.
-using LocationRegistrar = std::function<void(const std::string &locationId)>;
+using LocationRegistrar = std::function<void(const std::string& locationId)>;
 void SetLocationRegistrar(LocationRegistrar registrar);
 
 class TResultsFields final
-    : public platform::com::ComObject<
-          TResultsFields, platform::com::DispatchImpl<
-                              IResultsFields, &ResultsFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{8D670730-193E-49B6-8531-42C53D9E0EC0}");
+    : public platform::com::ComObject<TResultsFields,
+                                      platform::com::DispatchImpl<IResultsFields, &ResultsFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{8D670730-193E-49B6-8531-42C53D9E0EC0}");
   TResultsFields();
   explicit TResultsFields(OwnerLinkRef link);
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_TEXT(ResultMessage)
-  HRESULT get_MaskedAccount(std::string *Value) override;
-  HRESULT put_MaskedAccount(const std::string &Value) override;
+  HRESULT get_MaskedAccount(std::string* Value) override;
+  HRESULT put_MaskedAccount(const std::string& Value) override;
   VLX_STORED_TEXT(ApprovalNumberResult)
   VLX_STORED_TEXT(AccountCardType)
   VLX_STORED_TEXT(AVSResponseCode)
@@ -44,16 +41,16 @@ public:
   VLX_STORED_TEXT(TransactionType)
   VLX_STORED_TEXT(UniqueTransID)
   HRESULT Clear() override;
-  HRESULT get_BillingName(std::string *Value) override;
-  HRESULT put_BillingName(const std::string &Value) override;
+  HRESULT get_BillingName(std::string* Value) override;
+  HRESULT put_BillingName(const std::string& Value) override;
   VLX_STORED_VALUE(bool, ResultStatus)
   VLX_STORED_VALUE(double, AmountProcessed)
   VLX_STORED_TEXT(Signature)
-  HRESULT populate(const std::string &Params) override;
+  HRESULT populate(const std::string& Params) override;
   VLX_STORED_VALUE(double, AmountFee)
   VLX_STORED_VALUE(double, AmountBill)
-  HRESULT get_ReceiptFields(ComPtr<IReceiptFields> *Value) override;
-  HRESULT get_LogString(std::string *Value) override;
+  HRESULT get_ReceiptFields(ComPtr<IReceiptFields>* Value) override;
+  HRESULT get_LogString(std::string* Value) override;
   VLX_STORED_TEXT(AccountHash)
   VLX_STORED_TEXT(BatchNumber)
   VLX_STORED_TEXT(LWVersion)
@@ -80,30 +77,27 @@ public:
   // The empty reply gives every default.
   ReadNotes Populate(std::string_view reply);
   // Adds a note of a failed secondary read beside ResultMessage.
-  void NoteBesideMessage(const std::string &note);
-  void SetStatus(bool status, const std::string &message) {
+  void NoteBesideMessage(const std::string& note);
+  void SetStatus(bool status, const std::string& message) {
     FResultStatus = status;
     FResultMessage = message;
   }
   bool Status() const { return FResultStatus; }
-  const std::string &Message() const { return FResultMessage; }
-  const std::string &SignatureText() const { return FSignature; }
-  TReceiptFields &ReceiptObject() { return *receipt_; }
+  const std::string& Message() const { return FResultMessage; }
+  const std::string& SignatureText() const { return FSignature; }
+  TReceiptFields& ReceiptObject() { return *receipt_; }
 
-private:
+ private:
   OwnerLinkRef lw;
   ComPtr<TReceiptFields> receipt_;
   std::set<std::string> LocationDictionary;
-  std::string FResultMessage, FMaskedAccount, FApprovalNumberResult,
-      FAccountCardType, FAVSResponseCode, FAVSResponseText, FCVVResponseCode,
-      FCVVResponseText, FTransactionType, FUniqueTransID, FBillingName,
-      FSignature, FAccountHash, FBatchNumber, FLWVersion, FAccountExpiryDate,
-      FAccountEntryMethod, FLocationID, FCardNickname, FReceipt,
-      FAuthorizationMode, FCurrencyIndicator, FAID, FTVR, FIAD, FTSI, FARC,
-      FCardHolderVerificationMethod, FEMVOfflineData;
-  double FAmountBalance = 0, FAmountProcessed = 0, FAmountFee = 0,
-         FAmountBill = 0, FAmountTipped = 0;
+  std::string FResultMessage, FMaskedAccount, FApprovalNumberResult, FAccountCardType, FAVSResponseCode,
+      FAVSResponseText, FCVVResponseCode, FCVVResponseText, FTransactionType, FUniqueTransID, FBillingName, FSignature,
+      FAccountHash, FBatchNumber, FLWVersion, FAccountExpiryDate, FAccountEntryMethod, FLocationID, FCardNickname,
+      FReceipt, FAuthorizationMode, FCurrencyIndicator, FAID, FTVR, FIAD, FTSI, FARC, FCardHolderVerificationMethod,
+      FEMVOfflineData;
+  double FAmountBalance = 0, FAmountProcessed = 0, FAmountFee = 0, FAmountBill = 0, FAmountTipped = 0;
   bool FResultStatus = false;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -5,21 +5,16 @@
 namespace paymentcontrol {
 
 HRESULT TSecurityFields::Clear() {
-  FPreventOneTimeTransaction = FPreventAddAccount = FPreventDeleteAccount =
-      FPreventChangeExpDate = false;
-  FPreventSetDefault = FPreventChangeName = FPreventTestAVS =
-      FPreventUseChecks = false;
+  FPreventOneTimeTransaction = FPreventAddAccount = FPreventDeleteAccount = FPreventChangeExpDate = false;
+  FPreventSetDefault = FPreventChangeName = FPreventTestAVS = FPreventUseChecks = false;
   FPreventSchedulePayments = false;
   return S_OK;
 }
 
 pugi::xml_node TSecurityFields::setFields(pugi::xml_node elemTrans) const {
   pugi::xml_node e = FindOrAddChild(elemTrans, "SecurityFields");
-  if (!e)
-    throw ControlError(
-        "No TransFields element to write the security fields under");
-  SetAttribute(e, "PreventOneTimeTransaction",
-               BoolText(FPreventOneTimeTransaction));
+  if (!e) throw ControlError("No TransFields element to write the security fields under");
+  SetAttribute(e, "PreventOneTimeTransaction", BoolText(FPreventOneTimeTransaction));
   SetAttribute(e, "PreventAddAccount", BoolText(FPreventAddAccount));
   SetAttribute(e, "PreventDeleteAccount", BoolText(FPreventDeleteAccount));
   SetAttribute(e, "PreventChangeExpDate", BoolText(FPreventChangeExpDate));
@@ -27,13 +22,11 @@ pugi::xml_node TSecurityFields::setFields(pugi::xml_node elemTrans) const {
   SetAttribute(e, "PreventChangeName", BoolText(FPreventChangeName));
   SetAttribute(e, "PreventTestAVS", BoolText(FPreventTestAVS));
   SetAttribute(e, "PreventUseChecks", BoolText(FPreventUseChecks));
-  SetAttribute(e, "PreventSchedulePayments",
-               BoolText(FPreventSchedulePayments));
+  SetAttribute(e, "PreventSchedulePayments", BoolText(FPreventSchedulePayments));
   return e;
 }
 
-const platform::com::DispatchTable<ISecurityFields> &
-SecurityFieldsDispatchTable() {
+const platform::com::DispatchTable<ISecurityFields>& SecurityFieldsDispatchTable() {
   using namespace platform::com;
   using I = ISecurityFields;
   static const DispatchTable<I> table{
@@ -51,4 +44,4 @@ SecurityFieldsDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

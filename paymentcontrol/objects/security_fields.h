@@ -7,19 +7,16 @@
 
 namespace paymentcontrol {
 
-const platform::com::DispatchTable<ISecurityFields> &
-SecurityFieldsDispatchTable();
+const platform::com::DispatchTable<ISecurityFields>& SecurityFieldsDispatchTable();
 
 class TSecurityFields final
-    : public platform::com::ComObject<
-          TSecurityFields, platform::com::DispatchImpl<
-                               ISecurityFields, &SecurityFieldsDispatchTable>> {
-public:
-  static constexpr IID kImplIid =
-      makeGuid("{142ADADB-94E0-4310-B1BE-B948AA4507AA}");
+    : public platform::com::ComObject<TSecurityFields,
+                                      platform::com::DispatchImpl<ISecurityFields, &SecurityFieldsDispatchTable>> {
+ public:
+  static constexpr IID kImplIid = makeGuid("{142ADADB-94E0-4310-B1BE-B948AA4507AA}");
   TSecurityFields() = default;
   explicit TSecurityFields(OwnerLinkRef link) : FLinkwell(std::move(link)) {}
-  void *queryExtra(const IID &id) { return id == kImplIid ? this : nullptr; }
+  void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   VLX_STORED_VALUE(bool, PreventOneTimeTransaction)
   VLX_STORED_VALUE(bool, PreventAddAccount)
@@ -37,8 +34,8 @@ public:
   // order; returns it.
   pugi::xml_node setFields(pugi::xml_node elemTrans) const;
 
-private:
-  OwnerLinkRef FLinkwell; // not used by any member
+ private:
+  OwnerLinkRef FLinkwell;  // not used by any member
   bool FPreventOneTimeTransaction = false;
   bool FPreventAddAccount = false;
   bool FPreventDeleteAccount = false;
@@ -50,4 +47,4 @@ private:
   bool FPreventSchedulePayments = false;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

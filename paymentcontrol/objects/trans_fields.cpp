@@ -10,33 +10,30 @@ namespace {
 
 enum class Filter { Safe, Digits, Any };
 
-std::string Filtered(const std::string &value, Filter filter, size_t cap) {
+std::string Filtered(const std::string& value, Filter filter, size_t cap) {
   std::string text = value;
   FilterAndCap(text, cap, filter == Filter::Digits, filter == Filter::Any);
   return text;
 }
 
-void Refilter(std::string &value, Filter filter, size_t cap) {
+void Refilter(std::string& value, Filter filter, size_t cap) {
   FilterAndCap(value, cap, filter == Filter::Digits, filter == Filter::Any);
 }
 
-HRESULT Read(const std::string &field, std::string *out) {
-  if (!out)
-    return E_POINTER;
+HRESULT Read(const std::string& field, std::string* out) {
+  if (!out) return E_POINTER;
   *out = field;
   return S_OK;
 }
 
-} // namespace
+}  // namespace
 
 // A text property whose writer filters and caps.
-#define VLX_FILTERED_TEXT(Name, FilterKind, Cap)                               \
-  HRESULT TTransFields::get_##Name(std::string *Value) {                       \
-    return Read(F##Name, Value);                                               \
-  }                                                                            \
-  HRESULT TTransFields::put_##Name(const std::string &Value) {                 \
-    F##Name = Filtered(Value, Filter::FilterKind, Cap);                        \
-    return S_OK;                                                               \
+#define VLX_FILTERED_TEXT(Name, FilterKind, Cap)                                        \
+  HRESULT TTransFields::get_##Name(std::string* Value) { return Read(F##Name, Value); } \
+  HRESULT TTransFields::put_##Name(const std::string& Value) {                          \
+    F##Name = Filtered(Value, Filter::FilterKind, Cap);                                 \
+    return S_OK;                                                                        \
   }
 
 VLX_FILTERED_TEXT(AccountData, Any, 512)
@@ -61,48 +58,35 @@ VLX_FILTERED_TEXT(FileName, Any, 100)
 VLX_FILTERED_TEXT(FromDate, Safe, 50)
 VLX_FILTERED_TEXT(ToDate, Safe, 50)
 
-HRESULT TTransFields::get_TransactionReference(std::string *Value) {
-  return Read(FTransactionReference, Value);
-}
-HRESULT TTransFields::put_TransactionReference(const std::string &Value) {
+HRESULT TTransFields::get_TransactionReference(std::string* Value) { return Read(FTransactionReference, Value); }
+HRESULT TTransFields::put_TransactionReference(const std::string& Value) {
   // Filtered and cut to 50, then only the last 10 characters remain.
   FTransactionReference = RightText(Filtered(Value, Filter::Safe, 50), 10);
   return S_OK;
 }
 
 TTransFields::~TTransFields() {
-  for (std::string *s : {&FAccountData, &FAccountExpirationDate, &FCVVNumber,
-                         &FPinpadBlock, &FRouting})
-    WipeText(*s);
+  for (std::string* s : {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock, &FRouting}) WipeText(*s);
 }
 
 HRESULT TTransFields::Clear() {
-  for (std::string *s :
-       {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock})
-    WipeText(*s);
-  for (std::string *s :
-       {&FCashier, &FApprovalNumber, &FTransactionReference,
-        &FBillingStreetAddress, &FBillingZip, &FLevel2CustomerCode,
-        &FLevel2OrderNumber, &FPinpadNumber, &FSMID, &FUniqueTransRef,
-        &FBillingName, &FText, &FFileName, &FFromDate, &FToDate, &FReportName,
-        &FFormat})
+  for (std::string* s : {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock}) WipeText(*s);
+  for (std::string* s : {&FCashier, &FApprovalNumber, &FTransactionReference, &FBillingStreetAddress, &FBillingZip,
+                         &FLevel2CustomerCode, &FLevel2OrderNumber, &FPinpadNumber, &FSMID, &FUniqueTransRef,
+                         &FBillingName, &FText, &FFileName, &FFromDate, &FToDate, &FReportName, &FFormat})
     s->clear();
-  FAmountTotal = FAmountTip = FAmountFee = ForiginalAmount = FLevel2Tax =
-      FCashBack = 0;
+  FAmountTotal = FAmountTip = FAmountFee = ForiginalAmount = FLevel2Tax = FCashBack = 0;
   FSignatureReduction = 0;
   return S_OK;
 }
 
 HRESULT TTransFields::ClearSensitiveFields() {
-  for (std::string *s :
-       {&FAccountData, &FAccountExpirationDate, &FBillingStreetAddress,
-        &FBillingZip, &FBillingName, &FRouting, &FPhone, &FDriversLicense,
-        &FDriversLicenseState, &FChecknumber, &FCVVNumber, &FLevel2CustomerCode,
-        &FLevel2OrderNumber, &FPinpadNumber, &FSMID, &FUniqueTransRef,
-        &FPinpadBlock, &FTransactionReference})
+  for (std::string* s :
+       {&FAccountData, &FAccountExpirationDate, &FBillingStreetAddress, &FBillingZip, &FBillingName, &FRouting, &FPhone,
+        &FDriversLicense, &FDriversLicenseState, &FChecknumber, &FCVVNumber, &FLevel2CustomerCode, &FLevel2OrderNumber,
+        &FPinpadNumber, &FSMID, &FUniqueTransRef, &FPinpadBlock, &FTransactionReference})
     WipeText(*s);
-  if (trans_ != "CreditForce")
-    FApprovalNumber.clear();
+  if (trans_ != "CreditForce") FApprovalNumber.clear();
   FLevel2Tax = 0;
   return S_OK;
 }
@@ -130,26 +114,19 @@ HRESULT TTransFields::Validate() {
   return S_OK;
 }
 
-HRESULT TTransFields::clone(ComPtr<ITransFields> *Result) {
-  if (!Result)
-    return E_POINTER;
+HRESULT TTransFields::clone(ComPtr<ITransFields>* Result) {
+  if (!Result) return E_POINTER;
   Result->reset();
   return S_OK;
 }
 
-pugi::xml_node TTransFields::setTransFields(pugi::xml_node root,
-                                            std::string_view trans) {
+pugi::xml_node TTransFields::setTransFields(pugi::xml_node root, std::string_view trans) {
   pugi::xml_node e = FindOrAddChild(root, "TransFields");
-  if (!e)
-    throw ControlError(
-        "No request document to write the transaction fields into");
+  if (!e) throw ControlError("No request document to write the transaction fields into");
   trans_ = std::string(trans);
-  ComPtr<TTransFields> t =
-      SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
-  ComPtr<TConfigFields> config = SiblingOf<TConfigFields>(
-      lw, &ILinkwell::get_ConfigFields, "ConfigFields");
-  ComPtr<TCustomer> customer =
-      SiblingOf<TCustomer>(lw, &ILinkwell::get_Customer, "Customer");
+  ComPtr<TTransFields> t = SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
+  ComPtr<TConfigFields> config = SiblingOf<TConfigFields>(lw, &ILinkwell::get_ConfigFields, "ConfigFields");
+  ComPtr<TCustomer> customer = SiblingOf<TCustomer>(lw, &ILinkwell::get_Customer, "Customer");
   ComPtr<TSecurityFields> security = customer->OwnSecurityFields();
 
   if (config->EncryptedSwipe() || IsGiftTransType(trans)) {
@@ -190,8 +167,7 @@ void TTransFields::setAmountTotal(std::string_view reply) {
   pugi::xml_document doc;
   LoadXml(doc, reply);
   pugi::xml_node root = doc.document_element();
-  if (!root)
-    return; // the empty reply tells nothing about the amount
+  if (!root) return;  // the empty reply tells nothing about the amount
   FAmountTotal = ParseAmount(GetAttributeDef(root, "AmountTotal", "0"));
 }
 
@@ -199,7 +175,7 @@ void TTransFields::setResults(pugi::xml_node elemResults) {
   FApprovalNumber = GetAttributeDef(elemResults, "ApprovalNumber", "");
 }
 
-const platform::com::DispatchTable<ITransFields> &TransFieldsDispatchTable() {
+const platform::com::DispatchTable<ITransFields>& TransFieldsDispatchTable() {
   using namespace platform::com;
   using I = ITransFields;
   static const DispatchTable<I> table{
@@ -247,4 +223,4 @@ const platform::com::DispatchTable<ITransFields> &TransFieldsDispatchTable() {
   return table;
 }
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol

@@ -10,16 +10,15 @@
 
 namespace paymentcontrol {
 
-class XmlElement final
-    : public platform::com::ComObject<XmlElement, IXmlElement> {
-public:
+class XmlElement final : public platform::com::ComObject<XmlElement, IXmlElement> {
+ public:
   XmlElement(std::shared_ptr<pugi::xml_document> document, pugi::xml_node node)
       : document_(std::move(document)), node_(node) {}
   pugi::xml_node Node() override { return node_; }
 
-private:
+ private:
   std::shared_ptr<pugi::xml_document> document_;
   pugi::xml_node node_;
 };
 
-} // namespace paymentcontrol
+}  // namespace paymentcontrol
