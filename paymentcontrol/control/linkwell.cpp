@@ -248,6 +248,16 @@ HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
   return S_OK;
 }
 
+void TLinkwell::ClearAfterCommand(const std::string& operation) {
+  if (TransTypeFromName(operation) != kInvalidTransType) FTransFields->ClearSensitiveFields();
+  static const char* const kReferenceOperations[] = {"ACHReturn",   "ACHSale",        "CreditAddTip", "CreditAuth",
+                                                     "CreditForce", "CreditReturn",   "CreditSale",   "CreditSaveCard",
+                                                     "DebitReturn", "DebitSale"};
+  for (const char* name : kReferenceOperations)
+    if (operation == name) FCustomer->ClearReferences();
+  FFSATransFields->Clear();
+}
+
 std::string TLinkwell::ProxyVersionText() {
   std::vector<std::string> parts = SplitString('.', kVeltrix32FileVersion);
   return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." + parts.at(3) + " Secure Mode";

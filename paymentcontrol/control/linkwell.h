@@ -139,6 +139,10 @@ class TLinkwell final
   TConfigFields& Config() { return *FConfigFields; }
   TCommunicationFields& Communication() { return *FCommunicationFields; }
   TCustomer& CustomerObject() { return *FCustomer; }
+  // What every command leaves behind, also when it failed: the sensitive transaction fields
+  // after a transaction type, the stored customer and payment references after the card and
+  // ACH operations, and always the health-care amounts.
+  void ClearAfterCommand(const std::string& operation);
   // The version text: "2.1 build 0.0 Secure Mode" for file version 2.1.0.0.
   static std::string ProxyVersionText();
 

@@ -201,6 +201,30 @@ TEST(Linkwell, OperationsRunThroughTheInstalledCommandCycle) {
   EXPECT_EQ(log, (std::vector<std::string>{"Void", "DisplayText", "ResetPinpad", "LWVersion"}));
 }
 
+// Ruling: health-care amounts go after each command; references after card and ACH operations.
+TEST(Linkwell, ClearAfterCommandLeavesNoSensitiveDataOrHealthCareAmounts) {
+  struct Case {
+    const char* operation;
+    bool accountCleared;
+    bool referencesCleared;
+  } cases[] = {{"CreditSale", true, true},    {"GiftRedeem", true, false}, {"Void", true, false},
+               {"CreditSaveCard", false, true}, {"CloseBatch", false, false}};
+  for (const Case& c : cases) {
+    ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
+    lw->Trans().put_AccountData("4111111111111111");
+    lw->CustomerObject().put_CustomerRef("C1");
+    lw->FSA().put_HealthCareAmount(20);
+    lw->ClearAfterCommand(c.operation);
+    std::string account;
+    lw->Trans().get_AccountData(&account);
+    double health = 1;
+    lw->FSA().get_HealthCareAmount(&health);
+    EXPECT_EQ(account.empty(), c.accountCleared) << c.operation;
+    EXPECT_EQ(lw->CustomerObject().CustomerRef().empty(), c.referencesCleared) << c.operation;
+    EXPECT_EQ(health, 0) << c.operation;
+  }
+}
+
 TEST(Linkwell, LoadSetupAndLoadDevicesGoThroughTheCurrentProxy) {
   ControlWithProxy c;
   bool ok = false;
