@@ -135,10 +135,18 @@ void LoadXml(pugi::xml_document& doc, std::string_view text) {
 }
 
 pugi::xml_node FindNodeByName(pugi::xml_node node, std::string_view name) {
-  if (!node) return {};
-  if (node.type() == pugi::node_element && name == node.name()) return node;
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-    if (pugi::xml_node hit = FindNodeByName(child, name)) return hit;
+  // Depth first in document order, without recursion: a reply may nest as deep as it likes.
+  pugi::xml_node current = node;
+  while (current) {
+    if (current.type() == pugi::node_element && name == current.name()) return current;
+    if (current.first_child()) {
+      current = current.first_child();
+      continue;
+    }
+    while (current && current != node && !current.next_sibling()) current = current.parent();
+    if (!current || current == node) break;
+    current = current.next_sibling();
+  }
   return {};
 }
 

@@ -184,6 +184,21 @@ TEST(Xml, FindNodeByNameWalksDepthFirstFromTheNodeItself) {
   EXPECT_EQ(doc.document_element().last_child(), added);
 }
 
+TEST(Xml, FindNodeByNameStaysInsideTheStartNodeAndCopesWithDeepNesting) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<R><A><B/></A><C><B n='2'/></C></R>");
+  pugi::xml_node a = doc.document_element().child("A");
+  EXPECT_FALSE(FindNodeByName(a, "C"));
+  EXPECT_EQ(FindNodeByName(a, "B").parent(), a);
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  deep += "<Receipt/>";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  LoadXml(doc, deep);
+  EXPECT_TRUE(FindNodeByName(doc.document_element(), "Receipt"));
+  EXPECT_FALSE(FindNodeByName(doc.document_element(), "Missing"));
+}
+
 TEST(Xml, AttributesKeepTheirPlaceWhenSetAgain) {
   pugi::xml_document doc;
   LoadXml(doc, "<T A='1' B='2'/>");
