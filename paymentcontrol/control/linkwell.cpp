@@ -248,10 +248,34 @@ HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
   return S_OK;
 }
 
+void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) {
+  {
+    pugi::xml_document check;
+    LoadXml(check, reply);  // a reply that is not well-formed changes nothing
+  }
+  if (operation == "CloseBatch") FCloseBatchFields->Populate(reply);
+  FResultsFields->Populate(reply);
+  auto secondary = [&](const char* what, auto&& read) {
+    try {
+      for (const std::string& note : read()) FResultsFields->NoteBesideMessage(note);
+    } catch (const std::exception& e) {
+      FResultsFields->NoteBesideMessage(std::string(what) + " not read: " + e.what());
+    }
+  };
+  secondary("CustomerFields", [&] { return FCustomer->OwnCustomerFields()->Populate(reply); });
+  secondary("FormFields", [&] { return FFormFields->Populate(reply); });
+  if (operation != "ResetPinpad") {
+    secondary("AmountTotal", [&] {
+      FTransFields->setAmountTotal(reply);
+      return ReadNotes();
+    });
+  }
+}
+
 void TLinkwell::ClearAfterCommand(const std::string& operation) {
   if (TransTypeFromName(operation) != kInvalidTransType) FTransFields->ClearSensitiveFields();
-  static const char* const kReferenceOperations[] = {"ACHReturn",   "ACHSale",        "CreditAddTip", "CreditAuth",
-                                                     "CreditForce", "CreditReturn",   "CreditSale",   "CreditSaveCard",
+  static const char* const kReferenceOperations[] = {"ACHReturn",   "ACHSale",      "CreditAddTip", "CreditAuth",
+                                                     "CreditForce", "CreditReturn", "CreditSale",   "CreditSaveCard",
                                                      "DebitReturn", "DebitSale"};
   for (const char* name : kReferenceOperations)
     if (operation == name) FCustomer->ClearReferences();

@@ -139,6 +139,12 @@ class TLinkwell final
   TConfigFields& Config() { return *FConfigFields; }
   TCommunicationFields& Communication() { return *FCommunicationFields; }
   TCustomer& CustomerObject() { return *FCustomer; }
+  // Reads a command's reply into the result objects in the cycle's order: the close-batch totals
+  // (CloseBatch only), the results, the Customer object's customer fields, the form fields and
+  // the transaction's AmountTotal (not after ResetPinpad). ResultStatus stays the reply's own:
+  // what a later reader could not read is noted beside ResultMessage. Throws XmlFormatError,
+  // with nothing read, when the reply is not well-formed.
+  void ReadReply(const std::string& operation, std::string_view reply);
   // What every command leaves behind, also when it failed: the sensitive transaction fields
   // after a transaction type, the stored customer and payment references after the card and
   // ACH operations, and always the health-care amounts.

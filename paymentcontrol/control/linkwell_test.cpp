@@ -207,8 +207,11 @@ TEST(Linkwell, ClearAfterCommandLeavesNoSensitiveDataOrHealthCareAmounts) {
     const char* operation;
     bool accountCleared;
     bool referencesCleared;
-  } cases[] = {{"CreditSale", true, true},    {"GiftRedeem", true, false}, {"Void", true, false},
-               {"CreditSaveCard", false, true}, {"CloseBatch", false, false}};
+  } cases[] = {{"CreditSale", true, true},
+               {"GiftRedeem", true, false},
+               {"Void", true, false},
+               {"CreditSaveCard", false, true},
+               {"CloseBatch", false, false}};
   for (const Case& c : cases) {
     ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
     lw->Trans().put_AccountData("4111111111111111");
@@ -223,6 +226,51 @@ TEST(Linkwell, ClearAfterCommandLeavesNoSensitiveDataOrHealthCareAmounts) {
     EXPECT_EQ(lw->CustomerObject().CustomerRef().empty(), c.referencesCleared) << c.operation;
     EXPECT_EQ(health, 0) << c.operation;
   }
+}
+
+TEST(Linkwell, ReadReplyFillsEveryResultObjectInTheCyclesOrder) {
+  ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
+  lw->Trans().put_AmountTotal(50);
+  lw->ReadReply("CloseBatch", R"(<Results ResultStatus="true" ResultMessage="OK" CreditCount="3" AmountTotal="12.5">)"
+                              R"(<CustomerFields CustomerID="C7"/><FormFields Result="2"/></Results>)");
+  int32_t count = 0, result = 0;
+  lw->CloseBatchTotals().get_CreditCount(&count);
+  lw->Form().get_Result(&result);
+  double total = 0;
+  lw->Trans().get_AmountTotal(&total);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(total, 12.5);
+  EXPECT_TRUE(lw->Results().Status());
+  EXPECT_EQ(lw->Results().Message(), "OK");
+  std::string id;
+  lw->CustomerObject().OwnCustomerFields()->get_CustomerID(&id);
+  EXPECT_EQ(id, "C7");
+  // Other operations leave the close-batch totals alone; ResetPinpad leaves the amount.
+  lw->ReadReply("ResetPinpad", R"(<Results CreditCount="9" AmountTotal="1"/>)");
+  lw->CloseBatchTotals().get_CreditCount(&count);
+  lw->Trans().get_AmountTotal(&total);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(total, 12.5);
+}
+
+// Ruling: an unreadable attribute or a reader out of reach does not turn an approval into a failure.
+TEST(Linkwell, ReadReplyKeepsTheApprovalAndNotesWhatItCouldNotRead) {
+  ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
+  lw->CustomerObject().put_CustomerFields(nullptr);
+  lw->ReadReply("CreditSale",
+                R"(<Results ResultStatus="true" ResultMessage="APPROVED"><FormFields Result="x"/></Results>)");
+  EXPECT_TRUE(lw->Results().Status());
+  const std::string& message = lw->Results().Message();
+  EXPECT_EQ(message.rfind("APPROVED (CustomerFields not read: ", 0), 0u) << message;
+  EXPECT_NE(message.find("(FormFields Result \"x\" is not a number)"), std::string::npos) << message;
+  // A reply that is not well-formed is refused whole.
+  lw->Trans().put_AmountTotal(7);
+  EXPECT_THROW(lw->ReadReply("CreditSale", "<Results ResultStatus=\"false\""), XmlFormatError);
+  EXPECT_TRUE(lw->Results().Status());
+  double total = 0;
+  lw->Trans().get_AmountTotal(&total);
+  EXPECT_EQ(total, 7);
 }
 
 TEST(Linkwell, LoadSetupAndLoadDevicesGoThroughTheCurrentProxy) {
