@@ -131,8 +131,8 @@ std::vector<uint8_t> encodeBitmap(const PwRaster& raster, BitmapLayout layout, i
     b.u16(1);
     b.u32(0);
     b.u32(pixelBytes);
-    b.u32(static_cast<uint32_t>(pixelsPerInchX * 10000 / 254));
-    b.u32(static_cast<uint32_t>(pixelsPerInchY * 10000 / 254));
+    b.u32(static_cast<uint32_t>(static_cast<int64_t>(pixelsPerInchX) * 10000 / 254));
+    b.u32(static_cast<uint32_t>(static_cast<int64_t>(pixelsPerInchY) * 10000 / 254));
     b.u32(0);
     b.u32(0);
     b.bgr(pen);

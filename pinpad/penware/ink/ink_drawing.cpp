@@ -1,6 +1,8 @@
 #include "pinpad/penware/ink/ink_drawing.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -16,6 +18,10 @@ std::atomic<int32_t> renderHeight{0};
 std::atomic<int32_t> renderResolutionX{0};
 std::atomic<int32_t> renderResolutionY{0};
 
+int32_t clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 struct Paint {
   PwCanvas* dc;
   const PwInk* ink;
@@ -26,12 +32,13 @@ struct Paint {
   PwDevicePoint map(const PwPoint& p) const {
     const int32_t x = detail::mulDiv(PwWordToCoord(p.x), ink->scaleXNum, ink->scaleXDen);
     const int32_t y = detail::mulDiv(PwWordToCoord(p.y), ink->scaleYNum, ink->scaleYDen);
-    return {static_cast<int32_t>(static_cast<int64_t>(left) + x),
-            static_cast<int32_t>(static_cast<int64_t>(top) + static_cast<int64_t>(y) * yDirection)};
+    return {clamp32(static_cast<int64_t>(left) + x),
+            clamp32(static_cast<int64_t>(top) + static_cast<int64_t>(y) * yDirection)};
   }
 };
 
 bool samePosition(const PwDevicePoint& a, const PwDevicePoint& b) { return a.x == b.x && a.y == b.y; }
+
 
 // Fits the ink into the box, paints at (left, top) with the absolute values of the fitted
 // pairs and the ink's pen, and puts the pairs back as they were.
@@ -39,7 +46,7 @@ template <typename Body>
 int paint(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t right, int32_t bottom, Body body) {
   if (!dc || !ink) return 0;
   const int32_t saved[4] = {ink->scaleXNum, ink->scaleXDen, ink->scaleYNum, ink->scaleYDen};
-  PwFitInk(ink, right - left, bottom - top);
+  PwFitInk(ink, clamp32(static_cast<int64_t>(right) - left), clamp32(static_cast<int64_t>(bottom) - top));
   int32_t unitsX = 0, unitsY = 0;
   PwGetLogicalInch(dc, &unitsX, &unitsY);
   const bool ownPen = ink->penWidth > 0;
@@ -62,7 +69,8 @@ int paintWhole(const Paint& p) {
   const PwInk* ink = p.ink;
   if (ink->backColor != kNoColor) {
     const int32_t w = PwGetScaledInkWidth(ink), h = PwGetScaledInkHeight(ink);
-    p.dc->fillRect(p.left, p.top, p.left + w, p.top + h * p.yDirection, ink->backColor);
+    p.dc->fillRect(p.left, p.top, clamp32(static_cast<int64_t>(p.left) + w),
+                   clamp32(static_cast<int64_t>(p.top) + static_cast<int64_t>(h) * p.yDirection), ink->backColor);
   }
   // One polyline per stroke; a point that repeats the one before it is left out.
   std::vector<PwDevicePoint> line;
@@ -90,7 +98,7 @@ int paintWhole(const Paint& p) {
 }
 
 void dash(const Paint& p, const PwDevicePoint& d) {
-  const PwDevicePoint pts[2] = {d, {d.x + 1, d.y}};
+  const PwDevicePoint pts[2] = {d, {clamp32(static_cast<int64_t>(d.x) + 1), d.y}};
   p.dc->polyline(pts, 2);
 }
 

@@ -200,7 +200,8 @@ int PwMirrorInkX(PwInk* ink) {
   const ScalePairs saved = savePairs(ink);
   resetPairs(ink);
   const int32_t W = PwGetScaledInkWidth(ink);
-  for (uint32_t i = 0; i < ink->count; ++i) setX(ink->block[i], W - x(ink->block[i]));
+  for (uint32_t i = 0; i < ink->count; ++i)
+    setX(ink->block[i], static_cast<int32_t>(static_cast<int64_t>(W) - x(ink->block[i])));
   ink->scaleXNum = saved.xNum;
   ink->scaleXDen = saved.xDen;
   return 1;
@@ -211,7 +212,8 @@ int PwMirrorInkY(PwInk* ink) {
   const ScalePairs saved = savePairs(ink);
   resetPairs(ink);
   const int32_t H = PwGetScaledInkHeight(ink);
-  for (uint32_t i = 0; i < ink->count; ++i) setY(ink->block[i], H - y(ink->block[i]));
+  for (uint32_t i = 0; i < ink->count; ++i)
+    setY(ink->block[i], static_cast<int32_t>(static_cast<int64_t>(H) - y(ink->block[i])));
   ink->scaleYNum = saved.yNum;
   ink->scaleYDen = saved.yDen;
   return 1;
