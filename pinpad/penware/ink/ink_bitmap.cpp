@@ -151,19 +151,21 @@ std::vector<uint8_t> encodeBitmap(const PwRaster& raster, BitmapLayout layout, i
       for (int i = 2; i < 16; ++i) b.bgr(kPalette16[i]);
   }
   // Rows bottom first; ink pixels 0, background 1.
-  for (int32_t row = raster.height; row-- > 0;) {
+  const size_t header = out.size();
+  out.resize(header + pixelBytes, 0xFF);
+  uint8_t* dst = out.data() + header;
+  for (int32_t row = raster.height; row-- > 0; dst += rowLength) {
     const uint8_t* src = raster.pixels + static_cast<size_t>(row) * raster.bytesPerRow;
-    if (fourBits) {
-      for (int32_t i = 0; i < raster.bytesPerRow; ++i) {
-        const uint8_t inverted = static_cast<uint8_t>(~src[i]);
-        for (int bit = 7; bit > 0; bit -= 2) {
-          const int left = (inverted >> bit) & 1, right = (inverted >> (bit - 1)) & 1;
-          b.u8(static_cast<uint32_t>(left << 4 | right));
-        }
+    for (int32_t i = 0; i < raster.bytesPerRow; ++i) {
+      const uint8_t inverted = static_cast<uint8_t>(~src[i]);
+      if (!fourBits) {
+        dst[i] = inverted;
+        continue;
       }
-    } else {
-      for (int32_t i = 0; i < raster.bytesPerRow; ++i) b.u8(static_cast<uint8_t>(~src[i]));
-      for (uint32_t i = static_cast<uint32_t>(raster.bytesPerRow); i < rowLength; ++i) b.u8(0xFF);
+      for (int k = 0; k < 4; ++k) {  // two pixels a byte, the left one in the high nibble
+        const int bit = 7 - 2 * k;
+        dst[4 * i + k] = static_cast<uint8_t>(((inverted >> bit) & 1) << 4 | ((inverted >> (bit - 1)) & 1));
+      }
     }
   }
   return out;
