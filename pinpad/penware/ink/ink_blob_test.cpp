@@ -195,6 +195,8 @@ TEST(InkBlob, FileReadersRefuseTruncatedDataAndFallBackToPackedStreams) {
   PwInkPtr ink(PwCreateInk(320, 240, 512, 512));
   EXPECT_EQ(PwLoadInkFile(ink.get(), "C:\\cut.sig"), 0);
   EXPECT_TRUE(PwIsInkEmpty(ink.get()));
+  prefix.writeFile("C:\\head.sig", std::string(kOneStroke.begin(), kOneStroke.begin() + 14));
+  EXPECT_EQ(PwLoadInkFile(ink.get(), "C:\\head.sig"), 0);  // type 2 needs its resolution words
 
   const std::string packed = "\x11\xC4\xF2\xA0\x80\x32\x19\x66";
   prefix.writeFile("C:\\packed.sig", packed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -208,6 +209,21 @@ TEST(PackedInk, EncoderRefusalsAndLimits) {
   kind = 0xC0;  // pen up flushes the waiting code (06 09), then the kind change in delta mode
   EXPECT_EQ(PwEncodePackedPoint(&x, &y, &kind, &n, out), 0);
   EXPECT_EQ(Bytes(out, out + n), (Bytes{0x06, 0x09, 0x0A, 0xC0}));
+}
+
+TEST(PackedInk, StreamWriterWritesTheStoredBytes) {
+  PwInkPtr ink = inkOf(1024, {{0, 0, 0}, {16, 0, 1}, {40, 8, 1}});
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(PwWritePackedInkStream(ink.get(), f), 1);
+  const Bytes expected = encoded(ink.get());
+  Bytes got(expected.size() + 1);
+  std::rewind(f);
+  got.resize(std::fread(got.data(), 1, got.size(), f));
+  EXPECT_EQ(got, expected);
+  PwVoidInk(ink.get());
+  EXPECT_EQ(PwWritePackedInkStream(ink.get(), f), 0);
+  std::fclose(f);
 }
 
 TEST(PackedInk, SavedFileReadsBack) {
