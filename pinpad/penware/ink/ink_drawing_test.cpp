@@ -70,6 +70,17 @@ TEST(InkDrawing, WholeInkIsOnePolylinePerStrokeInTheBox) {
   EXPECT_EQ(ink->scaleYDen, 1);
 }
 
+TEST(InkDrawing, AStrokeFromTheBoxOriginKeepsItsFirstPoint) {
+  // A cropped ink often starts at (0, 0): its first line must still begin there.
+  PwInkPtr ink(PwCreateInk(100, 100, 100, 100));
+  PwAddInkPoint(ink.get(), 0, 0, 0);
+  PwAddInkPoint(ink.get(), 40, 0, 1);
+  RecordingCanvas dc;
+  PwDrawInk(&dc, ink.get(), 0, 0, 100, 100);
+  ASSERT_EQ(dc.lines.size(), 1u);
+  EXPECT_EQ(dc.lines[0], (Line{{0, 0}, {40, 0}}));
+}
+
 TEST(InkDrawing, UpwardYAxisDrawsTheInkUpright) {
   PwInkPtr ink = squareInk();
   RecordingCanvas dc(-96);
