@@ -15,7 +15,6 @@
 namespace {
 
 namespace ex = pinpad::exports;
-using pinpad::DriverFamily;
 using pinpad::test_support::RecordingLibrary;
 using testing_support::TempPrefix;
 
@@ -44,10 +43,10 @@ class ExportBuffersTest : public ::testing::Test {
   }
   // Replaces one family's entries, starting from the recording ones.
   template <class Edit>
-  void Change(DriverFamily family, const char* name, Edit edit) {
+  void Change(const char* name, Edit edit) {
     pinpad::DriverEntries e = pinpad::test_support::RecordingEntries(lib.log, name);
     edit(e);
-    pinpad::RegisterDriverEntries(family, e);
+    pinpad::RegisterDriverEntries(name, e);
   }
 
   TempPrefix prefix;
@@ -56,7 +55,7 @@ class ExportBuffersTest : public ::testing::Test {
 
 TEST_F(ExportBuffersTest, ALongerOutputIsCutToItsBufferAndNothingBehindItIsWritten) {
   const std::string longText(400, 'M');
-  Change(DriverFamily::SC5000, "SC5000", [&](pinpad::DriverEntries& e) {
+  Change("SC5000", [&](pinpad::DriverEntries& e) {
     e.GetDeviceMID = [&](platform::HWND, std::string* mid) {
       *mid = longText;
       return 0;
@@ -98,7 +97,7 @@ TEST_F(ExportBuffersTest, ALongerOutputIsCutToItsBufferAndNothingBehindItIsWritt
 }
 
 TEST_F(ExportBuffersTest, TheSwipeOutputsKeepToTheirSizes) {
-  Change(DriverFamily::HHP3100, "HHP3100", [&](pinpad::DriverEntries& e) {
+  Change("HHP3100", [&](pinpad::DriverEntries& e) {
     e.CardSwipe = [&](platform::HWND, const std::string&, pinpad::CardOutputs& card) {
       pinpad::test_support::FillTestCard(card);
       card.ExpMonth = std::string(30, '1');
@@ -174,7 +173,7 @@ TEST_F(ExportBuffersTest, NullPointersAreRefusedWith4) {
 }
 
 TEST_F(ExportBuffersTest, TextsCrossTheBoundaryInWindows1252) {
-  Change(DriverFamily::Generic, "Generic", [&](pinpad::DriverEntries& e) {
+  Change("Generic", [&](pinpad::DriverEntries& e) {
     e.PromptFleet = [&](platform::HWND, uint16_t, std::string* value) {
       *value =
           "Gr\xC3\xB6\xC3\x9F"
