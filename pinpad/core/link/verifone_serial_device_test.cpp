@@ -112,12 +112,12 @@ TEST_F(SerialLinkTest, ACorruptedReplyIsRefusedExactlyOnceAndOnlyTheGoodCopyIsRe
   for (const auto& fault : faults) {
     SCOPED_TRACE(static_cast<int>(fault.kind));
     sim.pad.device().clearLog();
-    const int naks = sim.pad.naksReceived();
+    const int naks = sim.pad.naksReceived(), acks = sim.pad.acksReceived();
     sim.pad.queueReply({"00SECRET", 0, fault});
     ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
     EXPECT_EQ(device.WaitForResponseText(3000), "00SECRET");
     EXPECT_EQ(device.WaitForResponseFields(0), "00SECRET");
-    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() >= 1 && sim.pad.naksReceived() == naks + 1; },
+    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == acks + 1 && sim.pad.naksReceived() == naks + 1; },
                                   kPadWait));
     EXPECT_EQ(sim.toDevice(), BuildFrame("S70") + kNak + kAck);
   }
