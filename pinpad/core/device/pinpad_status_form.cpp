@@ -190,8 +190,11 @@ bool TfrmPINPadStatus::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+QEvent::Type TfrmPINPadStatus::RequestEventType() { return kRequestEvent; }
+
 void TfrmPINPadStatus::HandleRequest(int message) {
   running_ = true;
+  OperationRan = true;
   // Nothing crosses the event loop: any failure of the operation ends the request with 4.
   try {
     TPINPad* pad = Library().CurrentPINPad.get();

@@ -9,6 +9,7 @@
 //
 // Everything here runs on the UI thread.
 #include <QDialog>
+#include <QEvent>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,6 +75,9 @@ class TfrmPINPadStatus : public QDialog {
   int32_t KeyCode = kKeyNone;
   // The result of the operation the window ran; 0 until a handler stores one.
   int32_t OperationResult = 0;
+  // True once the posted request's handler started its operation. A window closed before (by
+  // the user or the desktop) ran nothing, and its OperationResult means nothing.
+  bool OperationRan = false;
 
   // The fleet prompt the fleet layout shows.
   std::string FleetPrompt;
@@ -126,6 +130,9 @@ class TfrmPINPadStatus : public QDialog {
   QPushButton* btnYes = nullptr;
   QPushButton* btnNo = nullptr;
   QPlainTextEdit* MemoText = nullptr;
+
+  // The type of the event that carries a posted request.
+  static QEvent::Type RequestEventType();
 
   // True while a request handler runs its operation.
   bool RequestRunning() const { return running_; }

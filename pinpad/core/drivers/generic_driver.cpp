@@ -67,6 +67,8 @@ struct Request {
   WindowVariant variant;
   bool createObject;
   int message;
+  // The result when the window was closed before its operation ran.
+  int32_t notRun = kFunctionFailed;
 };
 
 // The call frame shared by every GENERIC_ function but GENERIC_DisplayText: the window laid
@@ -83,6 +85,10 @@ int32_t RunRequest(const Request& rq, const std::function<void(TPINPad&)>& layou
   layout(pad);
   form.PostRequest(rq.message, std::move(operation));
   form.RunModal();
+  if (!form.OperationRan) {
+    WriteDebugLog("< " + std::string(rq.name) + " > the status window closed before its operation ran");
+    return rq.notRun;
+  }
   return form.OperationResult;
 }
 
@@ -96,7 +102,8 @@ std::string_view FleetPromptText(int number) {
 
 int32_t GENERIC_Init(HWND hHandle) {
   const int32_t result =
-      RunRequest({"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad},
+      RunRequest({"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad,
+                  kDeviceInitializationError},
                  [](TPINPad& pad) { pad.ShowInitializingStatus(); }, [](TPINPad& pad) { return pad.InitPINPad(0); });
   // The next initialisation starts with a new object.
   if (result != kSuccess) Library().CurrentPINPad.reset();

@@ -156,6 +156,33 @@ TEST_F(GenericDriverTest, AFailingOperationGivesFourAndTheWindowStillGoes) {
   EXPECT_NE(Library().CurrentPINPad, nullptr);
 }
 
+// Takes the request of every status window away and closes the window instead: a window closed
+// before its operation runs.
+class CloseBeforeTheRequest : public QObject {
+ public:
+  CloseBeforeTheRequest() { qApp->installEventFilter(this); }
+  ~CloseBeforeTheRequest() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* target, QEvent* e) override {
+    if (e->type() != TfrmPINPadStatus::RequestEventType()) return false;
+    if (auto* form = qobject_cast<TfrmPINPadStatus*>(target)) form->reject();
+    return true;
+  }
+};
+
+TEST_F(GenericDriverTest, AWindowClosedBeforeItsOperationRunsGivesFourOrSevenForInit) {
+  CloseBeforeTheRequest closer;
+  EXPECT_EQ(GENERIC_Init(0), kDeviceInitializationError);
+  expectNoStatusWindow();
+  EXPECT_EQ(Library().CurrentPINPad, nullptr);  // a failed initialisation drops the object
+  std::string mid = "old";
+  EXPECT_EQ(GENERIC_CanadianGetDeviceMID(0, &mid), kFunctionFailed);
+  int32_t tip = 7;
+  EXPECT_EQ(GENERIC_PromptTip(0, &tip), kFunctionFailed);
+  EXPECT_EQ(GENERIC_ShowLogo(0), kFunctionFailed);
+  expectNoStatusWindow();
+  EXPECT_TRUE(recording().calls.empty());
+}
+
 // --- Init and Close --------------------------------------------------------------------------
 
 TEST_F(GenericDriverTest, AFailedInitDestroysTheObjectSoTheNextInitStartsAfresh) {
