@@ -12,7 +12,9 @@ using namespace detail;
 template <class DeviceOp, class DriverOp>
 int32_t CanadianDebitRoute(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp) {
   const DriverEntries* family = RowOf(type).canadianDebit ? FamilyOf(type) : nullptr;
-  return Route(hHandle, type, makesObject, deviceOp, driverOp, family, kFunctionNotSupported);
+  // The generic Canadian-debit functions leave no application window when the rule did not apply.
+  return Route(hHandle, type, makesObject, deviceOp, driverOp, family, kFunctionNotSupported,
+               ApplicationWindowScope::kCallerWindowOrNone);
 }
 
 }  // namespace

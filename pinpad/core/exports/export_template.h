@@ -60,10 +60,13 @@ TPINPad* DeviceObject();
 // The device object of a generic type, made when it is missing; nullptr when there is none.
 TPINPad* MadeDeviceObject(int32_t type);
 
-// A generic or family driver call under the window rule.
+using WindowVariant = ApplicationWindowScope::Variant;
+
+// A generic or family driver call under the window rule. A generic call takes the variant its
+// GENERIC_ function applies inside, so that nested they leave the same application window.
 template <class Call>
-int32_t UnderWindowRule(HWND hHandle, Call&& call) {
-  ApplicationWindowScope scope(hHandle, ApplicationWindowScope::kCallerWindow);
+int32_t UnderWindowRule(HWND hHandle, Call&& call, WindowVariant variant = ApplicationWindowScope::kCallerWindow) {
+  ApplicationWindowScope scope(hHandle, variant);
   return call();
 }
 
@@ -77,10 +80,11 @@ int32_t WithoutApplicationWindow(HWND hHandle, Call&& call) {
 // A status-window operation: the generic entry under the window rule, given a device object
 // (made first when the operation makes it).
 template <class Call>
-int32_t StatusWindowCall(HWND hHandle, int32_t type, bool makesObject, Call&& call) {
+int32_t StatusWindowCall(HWND hHandle, int32_t type, bool makesObject, Call&& call,
+                         WindowVariant variant = ApplicationWindowScope::kCallerWindow) {
   TPINPad* pad = makesObject ? MadeDeviceObject(type) : DeviceObject();
   if (!pad) return kDeviceInitializationError;
-  return UnderWindowRule(hHandle, call);
+  return UnderWindowRule(hHandle, call, variant);
 }
 
 // A second-generation operation on the device object.
@@ -93,15 +97,17 @@ int32_t DeviceCall(Call&& call) {
 
 // The three paths of an operation by the type's row: the device object for a second-generation
 // type, the generic entry in the status window for a status-window type, the given family table
-// under the window rule; `otherwise` when none serves the type. `driverOp` takes the table.
+// under the window rule; `otherwise` when none serves the type. `driverOp` takes the table;
+// `genericVariant` is the window variant of the GENERIC_ function the generic entry calls.
 template <class DeviceOp, class DriverOp>
 int32_t Route(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp,
-              const DriverEntries* family, int32_t otherwise) {
+              const DriverEntries* family, int32_t otherwise,
+              WindowVariant genericVariant = ApplicationWindowScope::kCallerWindow) {
   switch (RowOf(type).path) {
     case ExportPath::SecondGeneration:
       return DeviceCall(deviceOp);
     case ExportPath::StatusWindow:
-      return StatusWindowCall(hHandle, type, makesObject, [&] { return driverOp(Generic()); });
+      return StatusWindowCall(hHandle, type, makesObject, [&] { return driverOp(Generic()); }, genericVariant);
     case ExportPath::Family:
       if (family) return UnderWindowRule(hHandle, [&] { return driverOp(*family); });
       return otherwise;

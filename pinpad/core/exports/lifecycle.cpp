@@ -40,7 +40,8 @@ int32_t InitOnPath(HWND hHandle, int32_t type) {
       return InitSecondGeneration(type);
     case ExportPath::StatusWindow: {
       if (!MadeDeviceObject(type)) return kDeviceInitializationError;
-      int32_t result = UnderWindowRule(hHandle, [&] { return CallDriver(Generic().Init, hHandle); });
+      int32_t result = UnderWindowRule(hHandle, [&] { return CallDriver(Generic().Init, hHandle); },
+                                       ApplicationWindowScope::kCallerWindowOrNone);
       if (result != kSuccess) Library().CurrentPINPad.reset();  // the next initialisation starts afresh
       return result;
     }
