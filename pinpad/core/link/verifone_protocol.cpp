@@ -146,4 +146,17 @@ std::optional<char> HandleReceivedChar(RcvData& rcv, char c, bool filtered, uint
   return std::nullopt;
 }
 
+std::string PacketForTrace(std::string_view packet) {
+  if (packet.size() == 1 && packet[0] == ACK) return "ACK";
+  if (packet.size() == 1 && packet[0] == NAK) return "NAK";
+  std::string_view text = packet;
+  if (!text.empty() && text.front() == STX) text.remove_prefix(1);
+  std::string command;
+  for (char c : text) {
+    if (c < 'A' || c > 'Z' || command.size() == 3) break;
+    command += c;
+  }
+  return (command.empty() ? std::string() : command + " ") + "(" + std::to_string(packet.size()) + " bytes)";
+}
+
 }  // namespace pinpad

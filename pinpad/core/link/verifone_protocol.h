@@ -106,4 +106,9 @@ class RcvData {
 std::optional<char> HandleReceivedChar(RcvData& rcv, char c, bool filtered,
                                        uint32_t now = platform::tickCount());
 
+// What the link traces of a packet it sends: the command's leading letters and the packet's size,
+// never its data (card numbers, tracks, PIN blocks, MAC data). "ACK" and "NAK" for the
+// handshakes.
+std::string PacketForTrace(std::string_view packet);
+
 }  // namespace pinpad

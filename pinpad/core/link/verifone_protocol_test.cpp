@@ -266,4 +266,13 @@ TEST(VeriFoneProtocol, TakeLrcFlagsReadAndClear) {
   EXPECT_FALSE(rcv.TakeLRCBad());
 }
 
+TEST(VeriFoneProtocol, APacketIsTracedByItsCommandLettersAndSizeOnly) {
+  EXPECT_EQ(PacketForTrace(BuildPacket("Z62.4111111111111111\x1C" "1234")), "Z (27 bytes)");
+  EXPECT_EQ(PacketForTrace(BuildPacket("72")), "(4 bytes)");
+  EXPECT_EQ(PacketForTrace(BuildPacket("ABCDEF")), "ABC (8 bytes)");
+  EXPECT_EQ(PacketForTrace(std::string(1, ACK)), "ACK");
+  EXPECT_EQ(PacketForTrace(std::string(1, NAK)), "NAK");
+  EXPECT_EQ(PacketForTrace(""), "(0 bytes)");
+}
+
 }  // namespace

@@ -104,7 +104,7 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
     // Each send is answered on its own: an earlier refusal says nothing about this copy.
     if (!handshake) WithReceive([](RcvData& r) { r.AckFlag = r.NakFlag = false; });
 
-    WriteDebugLog("<SND> " + packet);
+    WriteDebugLog("<SND> " + PacketForTrace(packet));
     try {
       ComPort.PutString(packet);
     } catch (const std::exception& e) {

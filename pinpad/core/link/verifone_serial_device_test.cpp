@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
+#include "pinpad/core/base/trace.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "platform/clock.h"
@@ -322,6 +325,50 @@ TEST(SerialLinkOpen, APadThatDoesNotAnswerTheIdlePromptIsACommunicationError) {
   const std::size_t sent = sim.pad.receivedTexts().size();
   EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), false));
   EXPECT_EQ(sim.pad.receivedTexts().size(), sent);
+}
+
+// Every line the link hands the trace sink while it lives.
+class TraceLines {
+ public:
+  TraceLines() { SetTraceListenerForTest(&TraceLines::Add); }
+  ~TraceLines() { SetTraceListenerForTest(nullptr); }
+  static std::string All() {
+    std::lock_guard lock(mutex());
+    std::string all;
+    for (const auto& line : lines()) all += line + "\n";
+    return all;
+  }
+
+ private:
+  static void Add(std::string_view line) {
+    std::lock_guard lock(mutex());
+    lines().emplace_back(line);
+  }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> all;
+    return all;
+  }
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+};
+
+TEST_F(SerialLinkTest, NoCardDataPINBlockOrMACDataReachesTheTraceSink) {
+  TraceLines trace;
+  const std::string track2 = "4111111111111111=25121010000000000000";
+  sim.pad.scriptReply("Z62", {"00" + track2});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("Z62.4111111111111111\x1C" "1234567890ABCDEF\x1C" "7F3A9C21"), true));
+  EXPECT_EQ(device.WaitForResponseText(3000), "00" + track2);
+  sim.pad.scriptReply("S70", {"0012345678ABCDEF0011"});  // a PIN block in the reply
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
+  EXPECT_EQ(device.WaitForResponseText(3000), "0012345678ABCDEF0011");
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() >= 2; }, kPadWait));
+
+  const std::string all = TraceLines::All();
+  EXPECT_NE(all.find("<SND> Z (49 bytes)"), std::string::npos) << all;
+  for (const std::string secret : {"4111", "1111", "=2512", "1234567890ABCDEF", "7F3A9C21", "12345678ABCDEF"})
+    EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
 }
 
 }  // namespace
