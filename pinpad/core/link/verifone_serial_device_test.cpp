@@ -5,6 +5,7 @@
 #include <QObject>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <string_view>
@@ -369,6 +370,77 @@ TEST_F(SerialLinkTest, NoCardDataPINBlockOrMACDataReachesTheTraceSink) {
   EXPECT_NE(all.find("<SND> Z (49 bytes)"), std::string::npos) << all;
   for (const std::string secret : {"4111", "1111", "=2512", "1234567890ABCDEF", "7F3A9C21", "12345678ABCDEF"})
     EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
+}
+
+// Writes at least `total` bytes of `pattern` to the host in large chunks, as a runaway pad
+// would; the number of patterns written.
+std::size_t Flood(PadOnPort& sim, const std::string& pattern, std::size_t total) {
+  std::string chunk;
+  while (chunk.size() < 256 * 1024) chunk += pattern;
+  std::size_t patterns = 0;
+  for (std::size_t sent = 0; sent < total; sent += chunk.size()) {
+    if (!sim.pad.device().send(chunk)) break;
+    patterns += chunk.size() / pattern.size();
+    sim.pad.device().clearLog();  // the simulator's own log would hold the flood
+  }
+  return patterns;
+}
+
+TEST_F(SerialLinkTest, FloodsOfFiftyMegabytesStayWithinTheBoundsAndEveryWaitEnds) {
+  constexpr std::size_t kFlood = 50u << 20;
+  constexpr auto kDrain = std::chrono::milliseconds(120000);
+  const std::size_t bound = (RcvData::kMaxFrames + 1) * RcvData::kMaxFrameBytes;
+  const auto counters = [&] { return device.WithReceive([](RcvData& r) { return r; }); };
+
+  // Frames while a command waits: the list keeps its bound, the rest is dropped and counted.
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), false));
+  const std::string frame = BuildFrame("S02" + std::string(1000, 'F'));
+  std::size_t sent = Flood(sim, frame, kFlood / 2);
+  ASSERT_TRUE(sim.pad.waitUntil(
+      [&] {
+        RcvData r = counters();
+        return r.DroppedFrames + r.Frames.size() + (r.FrameComplete() ? 1 : 0) == sent;
+      },
+      kDrain));
+  EXPECT_EQ(counters().Frames.size(), RcvData::kMaxFrames);
+  EXPECT_TRUE(device.WaitForResponseText(100).has_value());  // ends at its first check
+
+  // Then frames nobody waits for: acknowledged and discarded.
+  device.ResetReceiveState();
+  const uint64_t discardedBefore = counters().DiscardedFrames;
+  sent = Flood(sim, frame, kFlood / 2);
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return counters().DiscardedFrames - discardedBefore == sent; }, kDrain));
+  RcvData after = counters();
+  EXPECT_LE(after.PeakHeldBytes, bound);
+  EXPECT_EQ(after.Frames.size(), 0u);
+  EXPECT_FALSE(after.FrameComplete());
+
+  // 50 MB without an end of frame: dropped as it grows; the waits end at their limits meanwhile.
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S71"), false));
+  const uint64_t droppedBefore = counters().DroppedBytes;
+  std::atomic<bool> flooding{true};
+  std::thread noEnd([&] {
+    Flood(sim, STX + std::string(4095, 'x'), kFlood);
+    flooding = false;
+  });
+  int waits = 0;
+  while (flooding) {
+    const uint32_t start = platform::tickCount();
+    EXPECT_EQ(device.WaitForResponseText(200), std::nullopt);
+    EXPECT_LT(platform::tickCount() - start, 200u + 10000u);
+    ++waits;
+  }
+  noEnd.join();
+  EXPECT_GE(waits, 1);
+  ASSERT_TRUE(
+      sim.pad.waitUntil([&] { return counters().DroppedBytes - droppedBefore >= kFlood - bound; }, kDrain));
+  after = counters();
+  EXPECT_LE(after.PeakHeldBytes, bound);
+  EXPECT_LE(after.HeldBytes(), RcvData::kMaxFrameBytes);
+  // The link still works.
+  sim.pad.queueReply({"00OK"});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_EQ(device.WaitForResponseText(3000), "00OK");
 }
 
 }  // namespace
