@@ -11,7 +11,7 @@ std::atomic<const ProcessServices*> g_attached{nullptr};
 const ProcessServices& localServices() {
   static const ProcessServices services{kServicesVersion, &localSetErrorInfo,
                                         &localTakeErrorInfo, &localGetClassObject,
-                                        &localFreeUnusedLibraries};
+                                        &localFreeUnusedLibraries, &localGetLockedClassFactory};
   return services;
 }
 

@@ -12,6 +12,8 @@
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 
+struct IClassFactory;
+
 namespace platform::com::detail {
 
 struct ProcessServices {
@@ -20,9 +22,12 @@ struct ProcessServices {
   bool (*takeErrorInfo)(ErrorInfo* out);
   HRESULT (*getClassObject)(const CLSID& clsid, const IID& iid, void** out);
   void (*freeUnusedLibraries)();
+  // The class factory fetched and the server locked in one step, so that no unload comes
+  // between; the caller unlocks it once the object is made.
+  HRESULT (*getLockedClassFactory)(const CLSID& clsid, IClassFactory** out);
 };
 // Bumped whenever ProcessServices or ErrorInfo change shape.
-constexpr unsigned kServicesVersion = 1;
+constexpr unsigned kServicesVersion = 2;
 
 // The services this copy uses: the attached ones, else its own.
 const ProcessServices& processServices();
@@ -34,6 +39,11 @@ void localSetErrorInfo(const ErrorInfo* info);
 bool localTakeErrorInfo(ErrorInfo* out);
 HRESULT localGetClassObject(const CLSID& clsid, const IID& iid, void** out);
 void localFreeUnusedLibraries();
+HRESULT localGetLockedClassFactory(const CLSID& clsid, IClassFactory** out);
+
+// For tests only: runs between fetching a class factory and making the object in
+// CoCreateInstance (none by default).
+void setCreateInstanceHookForTest(void (*hook)());
 
 }  // namespace platform::com::detail
 
