@@ -5,12 +5,14 @@
 // in the program is the process's: when it loads a server it hands that server its services
 // (through the server's KelComAttach export), and the server's copy then forwards the
 // thread's error information and every class lookup to them. So error information set in a
-// server reaches its caller, and a library is loaded once per process whichever copy asks.
+// server reaches its caller, and a library is loaded once per process whichever copy asks. The
+// window-handle table of the program's platform layer travels with them.
 #include <optional>
 
 #include "platform/com/error_info.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/window_handles.h"
 
 struct IClassFactory;
 
@@ -25,6 +27,8 @@ struct ProcessServices {
   // The class factory fetched and the server locked in one step, so that no unload comes
   // between; the caller unlocks it once the object is made.
   HRESULT (*getLockedClassFactory)(const CLSID& clsid, IClassFactory** out);
+  // The process's table of window handles (platform/window_handles.h).
+  const platform::detail::WindowTable* windows;
 };
 // Bumped whenever ProcessServices or ErrorInfo change shape.
 constexpr unsigned kServicesVersion = 2;
