@@ -14,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "recordengine/drb_frames.h"
 #include "recordengine/engine_error.h"
 #include "recordengine/engine_module.h"
 
@@ -88,6 +90,43 @@ std::shared_ptr<cOpenFile> resolve(const OpenFileArg& file) {
 void checkOpen(const std::shared_ptr<cOpenFile>& f, std::string_view source) {
   if (!f) raiseRuntime(91, source);
   if (!f->handle || !f->handle->isOpen()) raiseRuntime(52, source);
+}
+
+std::string exchange(const std::string& request, size_t replyLength) {
+  DrbTransport* t = CurrentDrbTransport();
+  return t ? t->exchange(request, replyLength) : std::string();
+}
+
+std::string remoteRead(cOpenFile& f, int32_t count, int64_t position) {
+  if (count > kDrbMaxTransfer) raiseRuntime(5, "WSRead");
+  if (position >= 0) f.Position = static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
+  const int32_t at = f.Position;
+  std::string reply = exchange(DrbRequest(DrbOp::Read, DrbServerPath(f.Path, DrbOp::Read), at, {}, count),
+                               static_cast<size_t>(count) + 2);
+  auto status = DrbStatus(reply, static_cast<size_t>(count) + 2);
+  if (!status || *status != 0)
+    raise(-1, "WSRead",
+          "Error trying to read " + StrForm(count) + " Characters from Position " + StrForm(at) + " in File: " +
+              f.Path + " and could not read full record");
+  f.Position = at + count;
+  return reply.substr(2);
+}
+
+void remoteWrite(cOpenFile& f, std::string_view data) {
+  const int32_t at = f.Position;
+  const int32_t count = static_cast<int32_t>(data.size());
+  if (count > kDrbMaxTransfer) raiseRuntime(5, "iWriteFile");
+  std::string reply = exchange(DrbRequest(DrbOp::Write, DrbServerPath(f.Path, DrbOp::Write), at, data, count),
+                               kDrbStatusReplySize);
+  auto status = DrbStatus(reply, kDrbStatusReplySize);
+  if (!status || *status != 0) {
+    platform::ui().messageBox("Error trying to write " + StrForm(count) + " Characters at Position " + StrForm(at) +
+                                  " in File: " + f.Path + " and could not write the full record",
+                              "", platform::kMbOk | platform::kMbIconError);
+    raise(81, "iWriteFile",
+          "Couldn't Write to File: " + f.Path + "@" + StrForm(at) + " " + StrForm(count) + "bytes");
+  }
+  f.Position = at + count;
 }
 
 }  // namespace
@@ -221,8 +260,9 @@ std::string ReadFile(const OpenFileArg& file, int32_t bytesToRead, int64_t posit
   if (!Module().remoteSwitch) orb = 0;
   auto f = resolve(file);
   checkOpen(f, "ReadFile");
-  if (position < 0) raiseRuntime(63, "ReadFile");
+  if (position < 0 && orb == 0) raiseRuntime(63, "ReadFile");
   if (bytesToRead < 0 || bytesToRead > kMaxTransfer) raiseRuntime(5, "ReadFile");
+  if (orb != 0) return remoteRead(*f, bytesToRead, position);
   std::string out(static_cast<size_t>(bytesToRead), '\0');
   ReadAt(*f, out.data(), out.size(), position, "ReadFile");
   return out;
@@ -234,6 +274,7 @@ void WriteFile(const OpenFileArg& file, std::string_view data, int64_t position,
   if (!f) raise(-10, "iwriteFile", "OpenFile parameter is undefined");
   checkOpen(f, "WriteFile");
   if (position >= 0) f->Position = static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
+  if (orb != 0) return remoteWrite(*f, data);
   int64_t at = position >= 0 ? position : f->Position;
   RangeLock lock(*f, at, static_cast<int64_t>(data.size()), "WriteFile");
   WriteAt(*f, data, at, "WriteFile");
@@ -253,11 +294,23 @@ void CloseFile(const OpenFileArg& file) {
   EngineModule& m = Module();
   if (!m.openFiles || !m.openFiles->Contains(f->Path)) return;
   auto stored = m.openFiles->Item(f->Path);
+  if (m.remoteSwitch) {
+    std::string reply = exchange(DrbRequest(DrbOp::Close, DrbServerPath(f->Path, DrbOp::Close), 0, {}, 0),
+                                 kDrbStatusReplySize);
+    auto status = DrbStatus(reply, kDrbStatusReplySize);
+    if (!status || *status != 0) raise(101, "CloseFile", "Attempting DRB close of " + f->Path);
+  }
   if (stored->handle) stored->handle->close();
   m.openFiles->Remove(f->Path);
 }
 
 EngineDate Now() {
+  if (Module().remoteSwitch) {
+    std::string reply = exchange(DrbRequest(DrbOp::Time, {}, 0, {}, 0), kDrbStatusReplySize);
+    auto status = DrbStatus(reply, kDrbStatusReplySize);
+    if (!status || *status != 0) raise(-1, "WSRead", "Error retreiving Date");
+    return DrbTime(reply);
+  }
   auto now = platform::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
