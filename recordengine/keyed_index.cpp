@@ -236,6 +236,35 @@ void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int3
   buff[kEntryByte] = static_cast<char>(current);
 }
 
+namespace {
+
+// Rebuilds the cursor's path above its depth by searching down from the root for the last key of
+// the current leaf. KNext follows leaf links without touching the upper levels, so after a walk
+// into a leaf with another parent the stored path no longer leads to it. False when the search
+// does not arrive at the current leaf.
+bool rebuildPath(Index& ix, std::string& buff, int depth) {
+  const char* leaf = buff.data() + kNode;
+  const uint32_t n = ix.count(leaf);
+  if (n < 1) return false;
+  const std::string target(ix.entryKey(leaf, n));
+  const uint32_t leafBlock = pathAt(buff, depth);
+  int64_t next = u16(buff.data() + 8);  // root, from the header copy
+  char node[kBlockSize];
+  for (int level = 1; level < depth; ++level) {
+    if (!ix.validBlock(next)) return false;
+    ix.readBlock(next, node);
+    const uint32_t count = ix.count(node);
+    uint32_t i = 1;
+    while (i <= count && KeyCompare(target, ix.entryKey(node, i)) > 0) ++i;
+    if (i > count) return false;
+    setPath(buff, level, static_cast<uint32_t>(next));
+    next = ix.pointer(node, i);
+  }
+  return next == leafBlock;
+}
+
+}  // namespace
+
 void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb) {
   Index ix = openIndex(file, "KPrev");
   if (!Module().remoteSwitch) orb = 0;
@@ -245,7 +274,9 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
     rec = 0;
     return;
   }
-  const std::string saved = buff;
+  std::string saved = buff;
+  const uint32_t start = current;
+  bool rebuilt = false;
   char* node = buff.data() + kNode;
   int level = depth;
   while (current == 1) {
@@ -261,13 +292,24 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
     const uint32_t child = pathAt(buff, level + 1);
     for (int b = 0; b < 4; ++b) parentEntry[ix.keyLength() + static_cast<size_t>(b)] = static_cast<char>((child >> (8 * (3 - b))) & 0xFF);
     const uint32_t parent = pathAt(buff, level);
-    if (!ix.validBlock(parent)) ix.damaged("path block" + StrForm(parent));
-    ix.readBlock(parent, node);
-    uint32_t i = ix.count(node);
-    while (i >= 1 && std::memcmp(ix.entry(node, i), parentEntry.data(), ix.entrySize) != 0) --i;
+    uint32_t i = 0;
+    if (ix.validBlock(parent)) {
+      ix.readBlock(parent, node);
+      i = ix.count(node);
+      while (i >= 1 && std::memcmp(ix.entry(node, i), parentEntry.data(), ix.entrySize) != 0) --i;
+    }
     if (i < 1) {
       buff = saved;
-      raiseRuntime(5, "KPrev");
+      if (rebuilt || !rebuildPath(ix, buff, depth)) {
+        buff = saved;
+        raiseRuntime(5, "KPrev");
+      }
+      rebuilt = true;
+      saved = buff;
+      node = buff.data() + kNode;
+      level = depth;
+      current = start;
+      continue;
     }
     current = i;
   }

@@ -259,3 +259,29 @@ TEST_F(KeyedIndex, NamesThatDoNotOpenFailAsFileNotFound) {
 
 }  // namespace
 }  // namespace recordengine
+
+namespace recordengine {
+namespace {
+
+// A walk forward across nodes with other parents, then back: the path the cursor holds for the
+// upper levels is rebuilt when it no longer leads to the current leaf.
+TEST_F(KeyedIndex, BackwardsAfterAForwardWalkAcrossParents) {
+  auto lf = LogicalOpen("BIG");
+  key = keyOf(0);
+  KFind(lf, buff, key, rec, orb);
+  ASSERT_EQ(rec, 1000);
+  for (int i = 1; i <= 40; ++i) {
+    KNext(lf, buff, key, rec, orb);
+    ASSERT_EQ(rec, 1000 + i);
+  }
+  for (int i = 39; i >= 0; --i) {
+    KPrev(lf, buff, key, rec, orb);
+    ASSERT_EQ(rec, 1000 + i);
+    EXPECT_EQ(key, keyOf(i));
+  }
+  KPrev(lf, buff, key, rec, orb);
+  EXPECT_EQ(rec, 0);
+}
+
+}  // namespace
+}  // namespace recordengine
