@@ -40,6 +40,8 @@ void StartEngine() {
     m.engine = std::move(engine);
   } catch (const platform::Error& e) {
     if (e.number() == 91) m.engine.reset();
+  } catch (const std::exception&) {
+    // Any other failure leaves the shared engine as it was.
   }
 }
 
