@@ -29,7 +29,7 @@ bool StripDashes(std::string& partNumber, std::string& dashCode) {
 
 std::string RestoreDashes(std::string& partNumber, const std::string& dashCode) {
   for (char c : Trun(dashCode, 0)) {
-    size_t k = kPositions.substr(0, 18).find(c);
+    size_t k = kPositions.find(c);
     if (k == std::string_view::npos) continue;
     if (k <= partNumber.size())
       partNumber.insert(k, "-");

@@ -10,7 +10,8 @@ namespace recordengine {
 // inner blank) and appends its position ("1".."9", "A".."L" for 1 to 21) to `dashCode`. True when
 // the dash code has three characters or fewer.
 bool StripDashes(std::string& partNumber, std::string& dashCode);
-// Puts a "-" back at each position of the dash code ("1" to "I"; others are skipped).
+// Puts a "-" back at each position of the dash code ("1" to "L", every position StripDashes
+// records; other characters are skipped).
 std::string RestoreDashes(std::string& partNumber, const std::string& dashCode);
 
 int16_t YNToFlag(const std::string& text);  // 1 for exactly "Y", else 0

@@ -336,8 +336,13 @@ TEST_F(FieldCodec, PartNumberDashCodes) {
     EXPECT_EQ(dashes, c.dashes) << c.part;
     EXPECT_EQ(RestoreDashes(part, dashes), c.restored) << c.part;
   }
+  // Dashes at positions 19 to 21 come back too.
+  std::string longPart = "ABCDEFGHIJKLMNOPQR-S-T", longDashes;
+  EXPECT_TRUE(StripDashes(longPart, longDashes));
+  EXPECT_EQ(longDashes, "JL");
+  EXPECT_EQ(RestoreDashes(longPart, longDashes), "ABCDEFGHIJKLMNOPQR-S-T");
   std::string part = "12345";
-  EXPECT_EQ(RestoreDashes(part, "J"), "12345");
+  EXPECT_EQ(RestoreDashes(part, "x"), "12345");
   EXPECT_EQ(RestoreDashes(part, "3 "), "12-345");
 }
 

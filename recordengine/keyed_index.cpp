@@ -128,6 +128,8 @@ bool find(Index& ix, std::string& buff, std::string& key, int32_t& rec) {
     next = ix.pointer(node, i);
     if (u16(node + 2) != 0) break;  // a leaf
   }
+  // A leaf points at a record number; -1 (the high key's) reads as 0.
+  if (next < 0) ix.damaged("record number" + StrForm(next));
   rec = static_cast<int32_t>(next);
   std::string_view found = ix.entryKey(node, i);
   if (KeyCompare(found, key) > 0) {
