@@ -29,6 +29,10 @@ int32_t ScriptedTablet::callMethod(int32_t id, std::vector<tablet::Variant> args
     line += " " + (SUCCEEDED(a.toText(text)) ? text : std::string("?"));
   }
   calls_.push_back(line);
+  if (id == tablet::kWriteImageFile && failNextWrite_) {
+    failNextWrite_ = false;
+    return 0;
+  }
   return model_.callMethod(id, args);
 }
 

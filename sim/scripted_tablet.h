@@ -39,6 +39,8 @@ class ScriptedTablet : public tablet::TabletControl {
   void touch(int32_t area);
   // A pen going down and up at one screen point.
   void tap(QPointF at);
+  // The next image write (method 71) answers 0 and writes nothing, as on a full disk.
+  void failNextWrite() { failNextWrite_ = true; }
   // How many pen events were raised.
   int eventsRaised() const { return eventsRaised_; }
 
@@ -52,6 +54,7 @@ class ScriptedTablet : public tablet::TabletControl {
   std::vector<std::string> calls_;
   std::unique_ptr<QWidget> widget_;
   int eventsRaised_ = 0;
+  bool failNextWrite_ = false;
 };
 
 }  // namespace sim
