@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/signature_command.h"
-#include "pinpad/core/ipinpad10.h"
+#include "pinpad/core/com/ipinpad10.h"
 #include "platform/com/unknown.h"
 
 class QLabel;

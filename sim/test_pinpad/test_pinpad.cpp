@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-#include "pinpad/core/ipinpad10.h"
+#include "pinpad/core/com/ipinpad10.h"
 #include "platform/com/com.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
