@@ -20,7 +20,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr size_t kLongestText = 64 * 1024;
 constexpr char kReady[] = "ready\n";
 
 void closeFd(int& fd) {
@@ -74,9 +73,7 @@ bool handOverToOwner(const std::string& text, int timeoutMs) {
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  const std::string platformName = QGuiApplication::platformName().toStdString();
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("-platform"),
-                          const_cast<char*>(platformName.c_str()), nullptr};
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -127,47 +124,8 @@ bool HandOverClipboardText(const std::string& text, int timeoutMs) {
     clipboard->setText(QString::fromUtf8(text));
     return true;
   }
-  if (text.size() > kLongestText) return false;
+  if (text.size() > kLongestClipboardText) return false;
   return handOverToOwner(text, timeoutMs);
-}
-
-int RunClipboardOwner(int argc, char** argv) {
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(0, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 1;
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > kLongestText) return 1;
-  }
-  // Detach: the starter waits only for this first process; the owner is its child, in a
-  // session of its own, holding no folder and no terminal.
-  pid_t pid = ::fork();
-  if (pid < 0) return 1;
-  if (pid > 0) ::_exit(0);
-  ::setsid();
-  if (::chdir("/") != 0) {
-  }
-  int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devnull >= 0) {
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 2);
-  }
-  ::signal(SIGHUP, SIG_IGN);
-
-  QGuiApplication app(argc, argv);
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  clipboard->setText(QString::fromUtf8(text));
-  if (!clipboard->ownsClipboard()) return 1;
-  writeAll(1, kReady);
-  if (devnull >= 0) ::dup2(devnull, 1);
-  // Serve until another program takes the clipboard.
-  QObject::connect(clipboard, &QClipboard::changed, &app, [&](QClipboard::Mode mode) {
-    if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) app.quit();
-  });
-  return app.exec();
 }
 
 }  // namespace platform

@@ -72,3 +72,21 @@ TEST(Clipboard, OnADisplayTheOwnerServesTheTextAfterTheProgramEndedUntilAnotherT
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Clipboard, TheOwnerEndsWithItsDisplay) {
+  testing_support::becomeSubreaper();
+  std::vector<int> owners;
+  {
+    VirtualDisplay display;
+    if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.failure();
+    ASSERT_EQ(runOn(display, KEL_CLIPBOARD_PROBE, {"hand", "CANCEL"}).code, 0);
+    owners = testing_support::childProcesses("KelClipboardOwn");
+    ASSERT_EQ(owners.size(), 1u);
+  }
+  EXPECT_TRUE(testing_support::waitChildEnd(owners[0], 10000));
+  testing_support::endChildProcesses("KelClipboardOwn");
+}
+
+}  // namespace

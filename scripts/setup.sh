@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 poppler-utils locales zbar-tools xdg-utils
   cups cups-client cups-bsd
-  xvfb xclip
+  xvfb xclip libxcb1-dev
 )
 
 missing=()
