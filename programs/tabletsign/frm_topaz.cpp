@@ -35,7 +35,8 @@ FrmTopaz::FrmTopaz(std::unique_ptr<tablet::TabletControl> tablet, QWidget* paren
   label2_->setFont(font);
   label2_->setAlignment(Qt::AlignCenter);
 
-  // The grey area: the start screen until the tablet's first event shows the tablet itself.
+  // The grey area holding the tablet. The capture widget is the pen's surface here, so it is
+  // shown from the start (a tablet with its own screen would stay hidden until its first event).
   shape1_ = new QFrame(this);
   shape1_->setAutoFillBackground(true);
   QPalette grey = shape1_->palette();
@@ -43,14 +44,9 @@ FrmTopaz::FrmTopaz(std::unique_ptr<tablet::TabletControl> tablet, QWidget* paren
   shape1_->setPalette(grey);
   auto* area = new QVBoxLayout(shape1_);
   area->setContentsMargins(8, 8, 8, 8);
-  image2Label_ = new QLabel(shape1_);
-  image2Label_->setPixmap(QPixmap::fromImage(image2_.image()));
-  image2Label_->setAlignment(Qt::AlignCenter);
-  area->addWidget(image2Label_, 0, Qt::AlignCenter);
   if (QWidget* pad = tablet_->widget()) {
     pad->setParent(shape1_);
     area->addWidget(pad, 0, Qt::AlignCenter);
-    pad->hide();
   }
 
   btnOkay_ = new QPushButton("&OK", this);
@@ -95,7 +91,6 @@ void FrmTopaz::guarded(F&& step) {
 }
 
 bool FrmTopaz::Form_Load(std::string_view commandLine) {
-  if (QWidget* pad = tablet_->widget()) pad->hide();
   command_ = common::ParseSignatureCommand(commandLine);
   if (!common::IsSignatureNumber(command_.number)) {
     platform::ui().messageBox(common::RefusedNumberMessage(command_), kProgramTitle,
@@ -140,10 +135,7 @@ void FrmTopaz::InitRoutine() {
 
 void FrmTopaz::PadHotSpotEvent() {
   tablet::TabletControl& t = *tablet_;
-  if (QWidget* pad = t.widget()) {
-    image2Label_->hide();
-    pad->show();
-  }
+  if (QWidget* pad = t.widget()) pad->show();
   if (t.callMethod(tablet::kTouchAreaTouched, {0}) > 0 && t.callMethod(tablet::kPointCount, {}) >= 6) {
     t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
     t.callMethod(tablet::kShowPicture, {0, 2, 0, 0, 240, 128, image1_.handle()});

@@ -74,7 +74,6 @@ class FrmTopaz : public QDialog {
   QLabel* label1_ = nullptr;
   QLabel* label2_ = nullptr;
   QFrame* shape1_ = nullptr;
-  QLabel* image2Label_ = nullptr;
   QPushButton* btnOkay_ = nullptr;
   QPushButton* btnClear_ = nullptr;
   QPushButton* btnCancel_ = nullptr;

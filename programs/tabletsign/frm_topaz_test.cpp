@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "components/tablet/signature_tablet.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "programs/tabletsign/stilloe_app.h"
@@ -70,11 +71,10 @@ TEST_F(StilloeTest, SignedShopReferenceIsWrittenAsJpegAndAnswersOkay) {
   EXPECT_EQ(form->shopFlag(), 1);
   EXPECT_EQ(form->imagePath(), kShop88);
   EXPECT_EQ(named(pad->calls(), "<start screen>"), kInitRoutine);
-  EXPECT_FALSE(form->SigPlus1().widget()->isVisibleTo(form.get()));
+  EXPECT_TRUE(form->SigPlus1().widget()->isVisibleTo(form.get()));
 
   form->show();
   pad->sign(10);
-  EXPECT_TRUE(form->SigPlus1().widget()->isVisibleTo(form.get()));
   pad->clearCalls();
   QTest::mouseClick(form->btnOkay(), Qt::LeftButton);
 
@@ -91,6 +91,24 @@ TEST_F(StilloeTest, SignedShopReferenceIsWrittenAsJpegAndAnswersOkay) {
   EXPECT_EQ(clipboard(), "OKAY");
   EXPECT_TRUE(form->unloaded());
   EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(StilloeTest, SigningWithTheMouseOnTheCaptureWidget) {
+  auto t = std::make_unique<tablet::SignatureTablet>();
+  tablet::SignatureTablet* surface = t.get();
+  FrmTopaz form(std::move(t));
+  ASSERT_TRUE(form.Form_Load("REF88"));
+  form.show();
+  // The signing window is x 18..218, y 36..86 on the tablet's screen, drawn at twice the size.
+  QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(50, 110));
+  for (int x = 60; x <= 400; x += 20) QTest::mouseMove(surface, QPoint(x, 100 + (x % 60)));
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(400, 110));
+  EXPECT_GE(surface->model().pointCount(), 6);
+  // OK on the tablet shows the accepted screen; the OK button writes the image.
+  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(2 * 200, 2 * 105));
+  QTest::mouseClick(form.btnOkay(), Qt::LeftButton);
+  EXPECT_EQ(prefix.readFile(kShop88).substr(0, 3), std::string("\xFF\xD8\xFF"));
+  EXPECT_EQ(clipboard(), "OKAY");
 }
 
 TEST_F(StilloeTest, DeclineAnswersCancelAndWritesNothing) {
