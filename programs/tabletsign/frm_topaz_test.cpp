@@ -186,14 +186,17 @@ TEST_F(StilloeTest, RefusedNumbersAndAMissingSettingsFileWriteNothingAndAnswerEm
     SCOPED_TRACE(line);
     ui.messages.clear();
     QGuiApplication::clipboard()->setText("OKAY");
-    auto t = std::make_unique<sim::ScriptedTablet>();
-    sim::ScriptedTablet* tablet = t.get();
-    bool shown = false;
-    stilloe::Run(line, std::move(t), [&](FrmTopaz&) { shown = true; });
-    EXPECT_FALSE(shown);
+    {
+      auto form = load(line, false);
+      EXPECT_FALSE(pad->called("put 28 1"));  // the tablet was never prepared
+    }
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("No signature was saved."), std::string::npos);
-    EXPECT_FALSE(tablet->called("put 28 1"));
+    ui.messages.clear();
+    bool shown = false;
+    stilloe::Run(line, std::make_unique<sim::ScriptedTablet>(), [&](FrmTopaz&) { shown = true; });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(clipboard(), "");
   }
 
