@@ -118,14 +118,17 @@ std::string ClipboardOwnerProgram() {
 
 bool HandOverClipboardText(const std::string& text, int timeoutMs) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  QClipboard* clipboard = QGuiApplication::clipboard();
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(QString::fromUtf8(text));
     return true;
   }
-  if (text.size() > kLongestClipboardText) return false;
-  return handOverToOwner(text, timeoutMs);
+  if (text.size() <= kLongestClipboardText && handOverToOwner(text, timeoutMs)) return true;
+  // No owner took it: this process takes the clipboard itself, so that an older answer served
+  // by an earlier owner cannot pass as this one; the text then lasts as long as this process.
+  clipboard->setText(QString::fromUtf8(text));
+  return false;
 }
 
 }  // namespace platform

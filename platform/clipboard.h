@@ -15,7 +15,8 @@ inline constexpr size_t kLongestClipboardText = 64 * 1024;
 // input, detaches, owns the clipboard of the display in $DISPLAY and serves the text until
 // another program takes the clipboard or the display ends. This waits at most `timeoutMs` for
 // the owner to report that it holds the clipboard. On any other platform (offscreen) the text
-// is set in this process. False when the text could not be placed.
+// is set in this process. False when no owner took the text: then this process takes the
+// clipboard itself (ending an earlier owner, so an older answer never stays readable).
 bool HandOverClipboardText(const std::string& text, int timeoutMs = 5000);
 
 // The owner program: $KEL_CLIPBOARD_OWNER, else "KelClipboardOwner" beside this program.

@@ -18,12 +18,13 @@ struct Outcome {
 };
 
 // A program on the virtual display, bounded to 20 s.
-Outcome runOn(const VirtualDisplay& display, const QString& program, const QStringList& args) {
+Outcome runOn(const VirtualDisplay& display, const QString& program, const QStringList& args,
+              const char* owner = KEL_CLIPBOARD_OWNER_PROGRAM) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("DISPLAY", QString::fromStdString(display.name()));
-  env.insert("KEL_CLIPBOARD_OWNER", KEL_CLIPBOARD_OWNER_PROGRAM);
+  env.insert("KEL_CLIPBOARD_OWNER", owner);
   p.setProcessEnvironment(env);
   p.start(program, args);
   if (!p.waitForFinished(20000)) {
@@ -86,6 +87,24 @@ TEST(Clipboard, TheOwnerEndsWithItsDisplay) {
     ASSERT_EQ(owners.size(), 1u);
   }
   EXPECT_TRUE(testing_support::waitChildEnd(owners[0], 10000));
+  testing_support::endChildProcesses("KelClipboardOwn");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Clipboard, WithoutAnOwnerAnOlderAnswerDoesNotStay) {
+  testing_support::becomeSubreaper();
+  VirtualDisplay display;
+  if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.failure();
+  ASSERT_EQ(runOn(display, KEL_CLIPBOARD_PROBE, {"hand", "OKAY"}).code, 0);
+  std::vector<int> owners = testing_support::childProcesses("KelClipboardOwn");
+  ASSERT_EQ(owners.size(), 1u);
+  // The next program's owner cannot start: it fails, and the older "OKAY" is gone.
+  EXPECT_EQ(runOn(display, KEL_CLIPBOARD_PROBE, {"hand", "CANCEL"}, "/nonexistent/KelClipboardOwner").code, 1);
+  EXPECT_TRUE(testing_support::waitChildEnd(owners[0], 10000));
+  EXPECT_EQ(runOn(display, KEL_CLIPBOARD_PROBE, {"read"}).out, "");
   testing_support::endChildProcesses("KelClipboardOwn");
 }
 
