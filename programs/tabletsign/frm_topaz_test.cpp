@@ -223,11 +223,14 @@ TEST_F(StilloeTest, TabletEventsOnTheOkAndClearAreas) {
   pad->sign(1);
   pad->clearCalls();
   form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 5000));
+  form->btnCancel()->setFocus();
   pad->touch(0);
   EXPECT_EQ(named(pad->calls(), "<accepted screen>"),
             (std::vector<std::string>{"call 107 0", "call 70", "call 105 0 0 0 240 128",
                                       "call 104 0 2 0 0 240 128 <accepted screen>"}));
-  EXPECT_TRUE(form->btnOkay()->hasFocus() || !QGuiApplication::focusWindow());
+  EXPECT_TRUE(form->btnOkay()->hasFocus());
   // CLEAR with strokes: the tablet is prepared again and the signature dropped.
   pad->callMethod(113, {1});
   pad->clearCalls();
