@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/registry.h"
 #include "platform/text.h"
 
 namespace paymentcontrol {
@@ -355,6 +356,34 @@ void WipeText(std::string& text) {
   volatile char* p = text.data();
   for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
   text.clear();
+}
+
+bool IsDotNetInstalled(std::string_view version) {
+  static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
+      {"1.0", "SOFTWARE\\Microsoft\\.NETFramework\\policy\\v1.0"},
+      {"1.1", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v1.1.4322"},
+      {"2.0", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v2.0.50727"},
+      {"3.0", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v3.0"},
+      {"3.5", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v3.5"},
+      {"4", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4"},
+  };
+  for (const auto& [v, key] : kKeys)
+    if (v == version) {
+      try {
+        return platform::regKeyExists(HKEY_LOCAL_MACHINE, key);
+      } catch (...) {
+        return false;
+      }
+    }
+  return false;
+}
+
+std::string SystemDirectory() { return "C:\\Windows\\system32"; }
+
+std::string SystemDriveRoot() {
+  std::string dir = SystemDirectory();
+  if (dir.size() < 2 || dir[1] != ':') return "C:\\";
+  return dir.substr(0, 2) + "\\";
 }
 
 std::string RightText(std::string_view text, size_t n) {

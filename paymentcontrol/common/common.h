@@ -129,6 +129,17 @@ inline constexpr std::string_view kPasswordMask = "********";
 // Overwrites the text's bytes before emptying it (card data, passwords).
 void WipeText(std::string& text);
 
+// ---- System ------------------------------------------------------------------------------
+
+// True when the registry key of that .NET Framework version ("1.0", "1.1", "2.0", "3.0", "3.5",
+// "4") exists under HKEY_LOCAL_MACHINE; false for any other version.
+bool IsDotNetInstalled(std::string_view version);
+inline bool IsDotNet4Installed() { return IsDotNetInstalled("4"); }
+// The Windows system directory, as a Windows path of the prefix ("C:\Windows\system32").
+std::string SystemDirectory();
+// The drive of the system directory followed by "\"; "C:\" when there is none.
+std::string SystemDriveRoot();
+
 // ---- Text routines
 // -----------------------------------------------------------------------
 

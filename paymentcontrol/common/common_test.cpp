@@ -7,6 +7,9 @@
 #include <clocale>
 #include <sstream>
 
+#include "platform/registry.h"
+#include "testing/temp_prefix.h"
+
 namespace paymentcontrol {
 namespace {
 
@@ -231,6 +234,16 @@ TEST(Xml, EmptyTextIsAnEmptyDocumentAndBrokenTextFails) {
   EXPECT_FALSE(doc.document_element());
   for (const char* bad : {"<Results", "<a></b>", "text only", "<a/><b/>"})
     EXPECT_THROW(LoadXml(doc, bad), XmlFormatError) << bad;
+}
+
+TEST(System, DotNetVersionsAreRegistryKeysAndTheSystemDriveIsC) {
+  testing_support::TempPrefix prefix;
+  EXPECT_FALSE(IsDotNet4Installed());
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4", "", "");
+  EXPECT_TRUE(IsDotNet4Installed());
+  EXPECT_FALSE(IsDotNetInstalled("3.5"));
+  EXPECT_FALSE(IsDotNetInstalled("5"));
+  EXPECT_EQ(SystemDriveRoot(), "C:\\");
 }
 
 TEST(Texts, Routines) {
