@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-liberation2 poppler-utils locales zbar-tools xdg-utils
   cups cups-client cups-bsd
   xvfb xclip libxcb1-dev
+  libsqlite3-dev
 )
 
 missing=()

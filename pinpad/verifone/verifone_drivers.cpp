@@ -8,7 +8,7 @@
 namespace pinpad {
 
 void RegisterVeriFoneDrivers() {
-  RegisterDriverEntries(DriverFamily::SC5000, {});
+  RegisterDriverEntries("SC5000", {});
 }
 
 }  // namespace pinpad
