@@ -44,6 +44,8 @@ VeriFoneSerialDevice::~VeriFoneSerialDevice() {
 
 bool VeriFoneSerialDevice::FilterReceivedChar(char) { return false; }
 
+void VeriFoneSerialDevice::ResetReceiveFilter() {}
+
 bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
 
 bool VeriFoneSerialDevice::KeyPending() const { return StatusForm && StatusForm->KeyCode != kKeyNone; }
@@ -78,7 +80,10 @@ bool VeriFoneSerialDevice::ReplyAckNak(std::string_view text) {
 }
 
 void VeriFoneSerialDevice::ResetReceiveState() {
-  WithReceive([](RcvData& r) { r.ClearReceive(); });
+  WithReceive([this](RcvData& r) {
+    r.ClearReceive();
+    ResetReceiveFilter();
+  });
   if (StatusForm) StatusForm->KeyCode = kKeyNone;
 }
 
@@ -87,7 +92,10 @@ void VeriFoneSerialDevice::ResetReceiveState() {
 bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
   const bool handshake = isHandshake(packet);
   if (!handshake) {
-    WithReceive([](RcvData& r) { r.ClearReceive(); });
+    WithReceive([this](RcvData& r) {
+      r.ClearReceive();
+      ResetReceiveFilter();
+    });
     packet += ComputeLRC(packet);
   }
   const auto interrupted = [this] { return StatusFormCancelled() || StatusFormKeyPressed() || LinkDown(); };
