@@ -5,14 +5,14 @@
 #include <exception>
 #include <thread>
 
-#include "pinpad/core/device_object.h"
-#include "pinpad/core/device_settings.h"
-#include "pinpad/core/html_parser.h"
-#include "pinpad/core/pinpad_status_form.h"
-#include "pinpad/core/rm_registry.h"
-#include "pinpad/core/secure_text.h"
-#include "pinpad/core/trace.h"
-#include "pinpad/core/utilities.h"
+#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/base/html_parser.h"
+#include "pinpad/core/device/pinpad_status_form.h"
+#include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/base/utilities.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"

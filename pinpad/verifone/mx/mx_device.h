@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "pinpad/core/verifone_serial_device.h"
+#include "pinpad/core/link/verifone_serial_device.h"
 #include "pinpad/verifone/mx/mx_models.h"
 #include "pinpad/verifone/mx/mx_protocol.h"
 

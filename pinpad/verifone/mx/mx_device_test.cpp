@@ -9,17 +9,18 @@
 #include <cstring>
 #include <thread>
 
-#include "pinpad/core/card_store.h"
-#include "pinpad/core/device_settings.h"
-#include "pinpad/core/driver_table.h"
-#include "pinpad/core/export_buffers.h"
-#include "pinpad/core/generic_driver.h"
-#include "pinpad/core/library_state.h"
-#include "pinpad/core/pinpad_status_form.h"
-#include "pinpad/core/rm_registry.h"
-#include "pinpad/core/slide_show.h"
+#include "pinpad/core/card/card_store.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/drivers/driver_table.h"
+#include "pinpad/core/exports/export_buffers.h"
+#include "pinpad/core/drivers/generic_driver.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/pinpad_status_form.h"
+#include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/core/windows/slide_show.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
-#include "pinpad/core/utilities.h"
+#include "pinpad/core/base/utilities.h"
 #include "platform/clock.h"
 #include "platform/known_folders.h"
 #include "sim/mx_pad_sim.h"
@@ -75,7 +76,8 @@ class MxTest : public ::testing::TestWithParam<int32_t> {
   void SetUp() override {
     setenv(("KEL_SERIAL_COM" + std::to_string(kCom)).c_str(), sim.linkPath().c_str(), 1);
     ForgetLibraryState();
-    RegisterLibraryDrivers();
+    Library().CreateDeviceObject = CreateConfiguredDeviceObject;
+    RegisterDriverEntries(DriverFamily::Generic, GenericDriverEntries());
     RegisterMXDevices();
     RegisterSlideShow({});
     SetCardDataParser(ParseTracks);

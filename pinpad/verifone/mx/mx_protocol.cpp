@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pinpad/core/utilities.h"
+#include "pinpad/core/base/utilities.h"
 #include "platform/text.h"
 
 namespace pinpad::mx {
