@@ -64,7 +64,6 @@ bool MxPadSim::handle(VeriFonePadSim& pad, const std::string& text) {
 
   if (text == "72") {
     ++resets_;
-    stallAfter_.reset();
     transfer_.reset();
     lock.unlock();
     pad.dropPendingSends();  // whatever it was sending is abandoned

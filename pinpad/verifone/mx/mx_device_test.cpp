@@ -148,6 +148,32 @@ TEST_P(MxTest, InitShowsTheIdleFormAndTheCapabilitiesNeedNoPad) {
   EXPECT_EQ(device().ComNumber, kCom);
 }
 
+TEST_P(MxTest, SettingsUnsupportedOperationsAndABusyDisplay) {
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);
+  const std::size_t start = commands().size();
+  char out[8][1000] = {};
+  EXPECT_EQ(ex::PINDevice_PromptManualCardData(0, 1, out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7]),
+            1);
+  char value[256] = {};
+  EXPECT_EQ(ex::PINDevice_PromptFleet(0, 0, value), 1);
+  EXPECT_EQ(commands().size(), start);  // nothing went to the pad
+
+  device().DisplayBusy = true;  // a text on its way: no reset may cut in
+  EXPECT_EQ(device().Reset(), 4);
+  device().DisplayBusy = false;
+  EXPECT_EQ(commands().size(), start);
+
+  TRMRegistry reg;
+  reg.RootKey = hkey_CURRENT_USER;
+  reg.SubKey = DeviceSettingsKey(name);
+  ASSERT_TRUE(reg.OpenKey(true));
+  reg.WriteString("COM Port", "COM3");
+  reg.WriteInteger("SlideCount", 4);
+  EXPECT_EQ(device().LoadSettings(), 1);
+  EXPECT_EQ(device().ComNumber, 1);
+  EXPECT_EQ(device().SlideCount, 4);
+}
+
 TEST_P(MxTest, ACardSwipeGivesTracksAMaskedNumberAndATemporaryId) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   const std::size_t start = commands().size();
@@ -286,20 +312,31 @@ TEST_P(MxTest, ASignatureIsWrittenByteForByteAndHandedBackOnOK) {
 TEST_P(MxTest, ACancelDuringTheUploadLeavesTheLinkReadyForTheNextPrompt) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   sim.sign(SignatureBitmap(3000), 1000);
-  sim.stallUploadAfter(21 + 200);  // the header and 200 bytes of the first data frame
-  const int acks = sim.link().acksReceived();
+  sim.stallUploadAfter(20 + 200);  // the header and 200 bytes of the first data frame
+  // Decline once the first data frame is half on its way: the receive filter is inside its
+  // payload then. The short pause lets the port's reader take the bytes the pad wrote.
   QObject context;
   actWhen(&context,
-          [&] { return shownStatusWindow() && sim.link().acksReceived() > acks + 2; },  // S03, S00, the header
-          [] { shownStatusWindow()->btnDecline->click(); });
+          [&] {
+            return shownStatusWindow() && sim.link().device().bytes(sim::PtyDevice::Direction::ToHost).find(
+                                              "\x02S0211000") != std::string::npos;
+          },
+          [&] {
+            QTimer::singleShot(100, &context, [] {
+              if (shownStatusWindow()) shownStatusWindow()->btnDecline->click();
+            });
+          });
   char fileName[256] = {};
   EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 1), 3);
   EXPECT_STREQ(fileName, "");
+  EXPECT_EQ(sim.uploadBytesSent(), 220u);
 
   sim.pressYes();
   uint8_t yes = 0;
+  const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Still there?", &yes), 0);
   EXPECT_EQ(yes, 1);
+  EXPECT_LT(platform::tickCount() - start, VeriFoneSerialDevice::kAckWaitMs);  // no send was lost
 }
 
 TEST_P(MxTest, DisplayTextDrawsEveryRowWithItsColourRuns) {
