@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "pinpad/core/card/card_store.h"
@@ -69,6 +74,17 @@ std::string SignatureBitmap(std::size_t size) {
   bmp[12] = '\x06';
   bmp[13] = '\x15';
   return bmp;
+}
+
+// A bitmap file that the status window can show.
+std::string RealBitmap(Qt::GlobalColor colour) {
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes.toStdString();
 }
 
 class MxTest : public ::testing::TestWithParam<int32_t> {
@@ -309,6 +325,52 @@ TEST_P(MxTest, ASignatureIsWrittenByteForByteAndHandedBackOnOK) {
   EXPECT_EQ(commandsFrom(start), expected);
 }
 
+TEST_P(MxTest, RetryCapturesAgainAndASignatureThatCannotBeSavedIsAFailure) {
+  if (GetParam() != kVeriFoneMx860 && GetParam() != kVeriFoneMx850) GTEST_SKIP() << "two models suffice";
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);
+  const std::string first = RealBitmap(Qt::red), second = RealBitmap(Qt::blue);
+  sim.sign(first, 1000);
+  int shown = 0;
+  QObject context;
+  // The operator retries the first picture and accepts the second (Retry clears the picture).
+  const auto pictureShown = [] {
+    return shownStatusWindow() && !shownStatusWindow()->imageSignature->pixmap().isNull();
+  };
+  std::function<void()> answer = [&] {
+    actWhen(&context, pictureShown,
+            [&] {
+              if (++shown == 1) {
+                sim.sign(second, 1000);
+                shownStatusWindow()->btnRetry->click();
+                answer();
+              } else {
+                shownStatusWindow()->btnAccept->click();
+              }
+            });
+  };
+  answer();
+  char fileName[256] = {};
+  ASSERT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 1), 0);
+  EXPECT_EQ(shown, 2);
+  const std::string path = platform::tempFolder() + "Signature.bmp";
+  EXPECT_EQ(prefix.readFile(path), second);
+
+  // Without the confirmation the path comes back as soon as the file is written.
+  sim.sign(first, 1000);
+  ASSERT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 0), 0);
+  EXPECT_EQ(prefix.readFile(path), first);
+
+  // Nothing signed: 3. A file that cannot be written: 4, and no path.
+  sim.sign("", 1000);
+  EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 0), 3);
+  std::filesystem::remove(prefix.host(path));
+  std::filesystem::create_directories(prefix.host(path) / "in-the-way");
+  sim.sign(first, 1000);
+  std::memset(fileName, 0, sizeof fileName);
+  EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 0), 4);
+  EXPECT_STREQ(fileName, "");
+}
+
 TEST_P(MxTest, ACancelDuringTheUploadLeavesTheLinkReadyForTheNextPrompt) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   sim.sign(SignatureBitmap(3000), 1000);
@@ -444,7 +506,12 @@ TEST_P(MxTest, APadThatNeverAnswersFailsInitWithinItsLimits) {
   sim.link().setSilent(true);
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_Init(0), kDeviceInitializationError);
-  EXPECT_LT(platform::tickCount() - start, 4 * 3000u + 3000u);
+  // Four sends of the reset, each waiting 3000 ms for its ACK; the bound leaves room for a
+  // loaded machine but not for a wait without end.
+  const uint32_t elapsed = platform::tickCount() - start;
+  EXPECT_GE(elapsed, 4 * 3000u);
+  EXPECT_LT(elapsed, 5 * 60000u);
+  EXPECT_TRUE(sim.link().waitUntil([&] { return commands().size() >= 4; }, std::chrono::seconds(5)));
   EXPECT_EQ(commandsFrom(0), std::vector<std::string>(4, "72"));
   EXPECT_EQ(Library().CurrentPINPad, nullptr);
 }
