@@ -178,17 +178,18 @@ void MxPadSim::answerForm(VeriFonePadSim& pad, const std::string& form) {
   std::unique_lock lock(mutex_);
   const uint32_t delay = delayMs_;
   std::optional<std::string> event;
-  if (endsWith(form, "_CBYN") && button_ && (*button_ == "yes" || *button_ == "no")) {
-    event = (*button_ == "yes" ? "XEVT210" : "XEVT211") + form;
-    button_.reset();
-  } else if (endsWith(form, "_TRANS") && button_ && (*button_ == "debit" || *button_ == "credit")) {
+  const std::string button = buttons_.empty() ? std::string() : buttons_.front();
+  if (endsWith(form, "_CBYN") && (button == "yes" || button == "no")) {
+    event = (button == "yes" ? "XEVT210" : "XEVT211") + form;
+    buttons_.pop_front();
+  } else if (endsWith(form, "_TRANS") && (button == "debit" || button == "credit")) {
     // The Mx 870's own forms have events of their own.
     const bool own = form.rfind("FA_", 0) == 0;
-    if (*button_ == "debit")
+    if (button == "debit")
       event = (own ? "XEVT2110" : "XEVT260") + form;
     else
       event = (own ? "XEVT2100" : "XEVT250") + form;
-    button_.reset();
+    buttons_.pop_front();
   } else if ((endsWith(form, "_TIP") || endsWith(form, "_TIP2")) && tip_) {
     event = std::move(tip_);
     tip_.reset();
@@ -248,19 +249,19 @@ void MxPadSim::enterPin(std::string reply) {
 
 void MxPadSim::pressYes() {
   std::lock_guard lock(mutex_);
-  button_ = "yes";
+  buttons_.push_back("yes");
 }
 void MxPadSim::pressNo() {
   std::lock_guard lock(mutex_);
-  button_ = "no";
+  buttons_.push_back("no");
 }
 void MxPadSim::pressDebit() {
   std::lock_guard lock(mutex_);
-  button_ = "debit";
+  buttons_.push_back("debit");
 }
 void MxPadSim::pressCredit() {
   std::lock_guard lock(mutex_);
-  button_ = "credit";
+  buttons_.push_back("credit");
 }
 
 void MxPadSim::enterTip(std::string amountField) {

@@ -7,6 +7,7 @@
 //
 // The command set is parsed here on its own, independently of the protocol code under test.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -29,7 +30,7 @@ class MxPadSim {
 
   // --- The customer: each answer is given once, when its form is shown (a swipe when the card
   // reader starts, a PIN when PIN entry starts, a signature when the pad is asked for it). Without
-  // an answer the pad waits. ------------------------------------------------------------------
+  // an answer the pad waits. Buttons queue up: each press answers one form, in order. ------------------------------------------------------------------
   void setCustomerDelayMs(uint32_t ms);  // from the form shown to the answer (default 50)
   void swipeCard(std::string track1, std::string track2, std::string track3 = "");
   void cancelSwipe();                        // the cancel button of the swipe form
@@ -82,7 +83,7 @@ class MxPadSim {
   uint32_t delayMs_ = 50;
   std::optional<std::string> swipe_;    // the card data frame's text
   std::optional<std::string> pin_;
-  std::optional<std::string> button_;   // "yes", "no", "debit", "credit"
+  std::deque<std::string> buttons_;     // "yes", "no", "debit", "credit", in the order pressed
   std::optional<std::string> tip_;      // the tip event's text
   std::optional<std::pair<std::string, std::size_t>> signature_;
   std::optional<std::size_t> stallAfter_;

@@ -286,16 +286,10 @@ TEST_P(MxTest, TipsInWholeCentsWithTheirQuestions) {
   EXPECT_EQ(ex::PINDevice_PromptTip(0, &tip), 3);
 
   const std::size_t start = commands().size();
-  sim.pressYes();
+  sim.pressYes();  // a tip, please
   sim.enterTip("  2.25");
-  // The confirmation is asked only once the tip came; the customer answers it too.
-  std::thread confirm([&] {
-    sim.link().waitUntil([&] { return sim.question().find("with tip") != std::string::npos; },
-                         std::chrono::seconds(10));
-    sim.pressYes();
-  });
+  sim.pressYes();  // the total with the tip is right
   EXPECT_EQ(ex::PINDevice_PromptTipEx(0, 1, "12.5", &tip), 0);
-  confirm.join();
   EXPECT_EQ(tip, 225);
   std::vector<std::string> questions;
   for (const std::string& c : commandsFrom(start))
