@@ -12,11 +12,11 @@
 namespace pinpad {
 
 void RegisterHHPDrivers() {
-  RegisterDriverEntries(DriverFamily::HHP3100, {});
-  RegisterDriverEntries(DriverFamily::HHP1500, {});
-  RegisterDriverEntries(DriverFamily::HHP8810, {});
-  RegisterDriverEntries(DriverFamily::HHP8500, {});
-  RegisterDriverEntries(DriverFamily::HHP8501, {});
+  RegisterDriverEntries("HHP3100", {});
+  RegisterDriverEntries("HHP1500", {});
+  RegisterDriverEntries("HHP8810", {});
+  RegisterDriverEntries("HHP8500", {});
+  RegisterDriverEntries("HHP8501", {});
 }
 
 }  // namespace pinpad

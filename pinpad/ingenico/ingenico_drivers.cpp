@@ -8,7 +8,7 @@
 namespace pinpad {
 
 void RegisterIngenicoDrivers() {
-  RegisterDriverEntries(DriverFamily::OPOS, {});
+  RegisterDriverEntries("OPOS", {});
 }
 
 }  // namespace pinpad

@@ -18,7 +18,7 @@ namespace pinpad {
 
 void RegisterLibraryDrivers() {
   Library().CreateDeviceObject = CreateConfiguredDeviceObject;
-  RegisterDriverEntries(DriverFamily::Generic, GenericDriverEntries());
+  RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
   RegisterHHPDrivers();
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();

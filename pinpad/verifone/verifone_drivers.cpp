@@ -11,7 +11,7 @@ namespace pinpad {
 
 void RegisterVeriFoneDrivers() {
   RegisterMXDevices();
-  RegisterDriverEntries(DriverFamily::SC5000, {});
+  RegisterDriverEntries("SC5000", {});
 }
 
 }  // namespace pinpad

@@ -179,11 +179,14 @@ std::string PadCenter(std::string_view text, char32_t, int width) {
 
 std::string ReplaceAllText(std::string_view text, std::string_view search, std::string_view replacement) {
   if (search.empty()) return std::string(text);
-  // Searching again from the start ends only while every replacement shortens the text.
-  if (replacement.size() >= search.size()) return platform::Replace(text, search, replacement);
-  std::string result(text);
-  for (size_t at = result.find(search); at != std::string::npos; at = result.find(search))
-    result.replace(at, search.size(), replacement);
+  std::string result = platform::Replace(text, search, replacement);
+  // A replacement holding the search text would be found again for ever: one pass only.
+  if (replacement.find(search) != std::string_view::npos) return result;
+  // Again from the start, so that what replacements form with their neighbours goes too, until
+  // a pass finds nothing.
+  for (std::string next = platform::Replace(result, search, replacement); next != result;
+       next = platform::Replace(result, search, replacement))
+    result = std::move(next);
   return result;
 }
 

@@ -140,9 +140,14 @@ TEST(Texts, ReplaceAllReplacesWhatReplacementsForm) {
   EXPECT_EQ(ReplaceAllText("<b<br>r>", "<br>", ""), "");
   EXPECT_EQ(ReplaceAllText("1 2  3", " ", "0"), "10200" "3");
   EXPECT_EQ(ReplaceAllText("abc", "", "x"), "abc");
+  // Replacements as long as the search text are searched again from the start too.
+  EXPECT_EQ(ReplaceAllText("aab", "ab", "ba"), "baa");
+  EXPECT_EQ(ReplaceAllText("aaab", "ab", "bba"), "bbbbbbbbaaa");
+  EXPECT_EQ(ReplaceAllText("x\n\rrn", "\r", "\n"), "x\n\nrn");
   // A replacement holding the search text ends after one pass.
   EXPECT_EQ(ReplaceAllText("a-b", "-", "--"), "a--b");
   EXPECT_EQ(ReplaceAllText("aXa", "a", "aa"), "aaXaa");
+  EXPECT_EQ(ReplaceAllText("ab", "ab", "xaby"), "xaby");
 }
 
 TEST(Texts, StartsAndEndsWithRegardToCase) {

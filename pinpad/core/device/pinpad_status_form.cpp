@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 #include "pinpad/core/device/library_state.h"
@@ -58,11 +59,6 @@ class RequestEvent : public QEvent {
  private:
   int message_;
 };
-
-const std::string& in(const std::string* text) {
-  static const std::string empty;
-  return text ? *text : empty;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* caption, const Bounds& b) {
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -168,7 +164,8 @@ TfrmPINPadStatus::~TfrmPINPadStatus() {
 
 // --- Call frame ------------------------------------------------------------------------------
 
-void TfrmPINPadStatus::PostRequest(int message) {
+void TfrmPINPadStatus::PostRequest(int message, Operation operation) {
+  operation_ = std::move(operation);
   QCoreApplication::postEvent(this, new RequestEvent(message));
 }
 
@@ -193,11 +190,23 @@ bool TfrmPINPadStatus::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+QEvent::Type TfrmPINPadStatus::RequestEventType() { return kRequestEvent; }
+
 void TfrmPINPadStatus::HandleRequest(int message) {
   running_ = true;
+  OperationRan = true;
   // Nothing crosses the event loop: any failure of the operation ends the request with 4.
   try {
-    OperationResult = RunOperation(message);
+    TPINPad* pad = Library().CurrentPINPad.get();
+    if (!pad) throw std::runtime_error("no device object");
+    if (!operation_) throw std::runtime_error("no operation for request " + std::to_string(message));
+    OperationResult = operation_(*pad);
+    if (message == kMsgPromptYesNo) {
+      // The answer stays on screen a moment before the window closes.
+      const uint32_t start = platform::tickCount();
+      while (platform::tickCount() - start < kYesNoClosePauseMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   } catch (const std::exception& e) {
     WriteDebugLog(std::string("!! Status window request ") + std::to_string(message) + " - " + e.what());
     OperationResult = kFunctionFailed;
@@ -207,80 +216,6 @@ void TfrmPINPadStatus::HandleRequest(int message) {
   }
   running_ = false;
   done(1);
-}
-
-int32_t TfrmPINPadStatus::RunOperation(int message) {
-  TPINPad* pad = Library().CurrentPINPad.get();
-  if (!pad) throw std::runtime_error("no device object");
-  switch (message) {
-    case kMsgInitPINPad:
-      return pad->InitPINPad(0);
-    case kMsgClosePINPad:
-      return pad->ClosePINPad();
-    case kMsgGetConfiguredDeviceCaps:
-      return pad->GetConfiguredDeviceCapsEx2(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature,
-                                             PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
-                                             CanadianDebit, PromptTip, Future1, PromptManualCardData);
-    case kMsgPromptCardSwipe:
-      return pad->PromptCardSwipe(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
-    case kMsgPromptDebitOrCredit:
-      return pad->PromptDebitOrCredit(CardType);
-    case kMsgPromptYesNo: {
-      const int32_t result = pad->PromptYesNo(in(Text), YesNo);
-      // The answer stays on screen a moment before the window closes.
-      const uint32_t start = platform::tickCount();
-      while (platform::tickCount() - start < kYesNoClosePauseMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return result;
-    }
-    case kMsgPromptDebitPIN:
-      return pad->PromptDebitPIN(in(Title), in(PINCCNum), in(Amount), PINBlock, PINKey);
-    case kMsgPromptSignature:
-      return pad->PromptSignature(in(Title), FileName, DisplayCapturedSignature);
-    case kMsgDisplayText:
-      return pad->DisplayText(in(Text));
-    case kMsgShowLogo:
-      return pad->ShowLogo();
-    case kMsgLoadFormsToDevice:
-      return pad->LoadFormsToDevice();
-    case kMsgDownloadFile:
-      return pad->DownloadFile(DownloadFolder, DownloadFileName);
-    case kMsgPromptCanadianDebitPIN:
-      return pad->PromptCanadianDebitPIN(in(DebitTrack2), in(Amount), Language, TransactionType, TipSupport,
-                                         PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount);
-    case kMsgCanadianDebitOperation:
-      return pad->CanadianDebitOperation(Operation, Language, in(Value1), in(Value2));
-    case kMsgGetCanadianDebitDeviceCaps:
-      return pad->GetCanadianDebitDeviceCaps(DeviceType, DeviceName, CanadianDebitPIN, CardSwipe,
-                                             ResponseValidation, InitIdlePrompt, DisplayResponse,
-                                             AdvisePrinterDown, MACDataFlag, GetMID, Future2, Future3, Future4,
-                                             Future5);
-    case kMsgGetCanadianDebitResponseValidation:
-      return pad->GetCanadianDebitResponseValidation(
-          Language, in(ValidationMACBlock), in(MSGKey), in(ValidationPINKey), in(MACKey), in(ISOResponseCode),
-          in(BankResponseCode), in(Balance), in(MID), in(TranDate), in(TranTime), TransactionType,
-          in(ApprovalCode), in(POSSequenceNo), MACResult);
-    case kMsgGetCanadianDebitMACData:
-      return pad->GetCanadianDebitMACData(in(MID), TransactionType, in(Amount), in(AccountType),
-                                          in(POSSequenceNo), in(DebitTrack2), MACData);
-    case kMsgGetDeviceMID:
-      return pad->GetDeviceMID(DeviceMID);
-    case kMsgGetCanadianDebitSerialNo:
-      return pad->GetCanadianDebitSerialNo(SerialNo);
-    case kMsgPromptTip:
-      return pad->PromptTip(TipAmount);
-    case kMsgPromptTipEx:
-      return pad->PromptTipEx(Language, in(Amount), TipAmount);
-    case kMsgPromptFleet: {
-      const std::string prompt = FleetPrompt;
-      return pad->PromptFleet(prompt, FleetValue);
-    }
-    case kMsgPromptManualCardData:
-      return pad->PromptManualCardData(PromptOption, TrackData, Track1, Track2, Track3, CCNum, ExpMonth,
-                                       ExpYear, Name);
-    default:
-      throw std::runtime_error("no operation for request " + std::to_string(message));
-  }
 }
 
 // --- Buttons ---------------------------------------------------------------------------------

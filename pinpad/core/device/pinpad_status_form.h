@@ -1,15 +1,17 @@
 #pragma once
 // TfrmPINPadStatus: the generic status window, a modal dialog used as a call frame. A generic
-// driver function fills the request fields, lays the window out through the device object,
-// posts one request message and runs the window modally; the message's handler runs exactly one
-// operation of the library's device object inside the modal loop, stores its result and closes
-// the window. While the operation waits for the pad it processes events, so the buttons stay
+// driver function lays the window out through the device object, posts one request message with
+// its operation (a callable holding the call's inputs and outputs) and runs the window modally;
+// the message's handler runs that one operation on the library's device object inside the modal
+// loop, stores its result and closes the window. While the operation waits for the pad it processes events, so the buttons stay
 // live: each stores its key code, which the operation reads through the device's status-window
 // routines.
 //
 // Everything here runs on the UI thread.
 #include <QDialog>
+#include <QEvent>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QFrame;
@@ -18,6 +20,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace pinpad {
+
+class TPINPad;
 
 // Key codes the buttons store in KeyCode.
 enum StatusKey : int32_t {
@@ -71,89 +75,19 @@ class TfrmPINPadStatus : public QDialog {
   int32_t KeyCode = kKeyNone;
   // The result of the operation the window ran; 0 until a handler stores one.
   int32_t OperationResult = 0;
+  // True once the posted request's handler started its operation. A window closed before (by
+  // the user or the desktop) ran nothing, and its OperationResult means nothing.
+  bool OperationRan = false;
 
-  // --- Request fields ----------------------------------------------------------------------
-  // Inputs hold the address of the caller's value, outputs the address of the caller's
-  // variable, which the operation writes directly; both stay the caller's. Only the two download
-  // texts and the fleet prompt are the window's own copies.
-  int32_t* DeviceType = nullptr;
-  std::string* DeviceName = nullptr;
-  bool* DebitPIN = nullptr;
-  bool* CardSwipe = nullptr;  // also the Swipe capability of the Canadian-debit query
-  bool* Signature = nullptr;
-  bool* PromptDebitCredit = nullptr;
-  bool* PromptYesNo = nullptr;
-  bool* DisplayText = nullptr;
-  bool* ShowLogo = nullptr;
-  bool* CanadianDebit = nullptr;
-  bool* PromptTip = nullptr;
-  bool* Future1 = nullptr;
-  bool* PromptManualCardData = nullptr;
-  bool* CanadianDebitPIN = nullptr;
-  bool* ResponseValidation = nullptr;
-  bool* InitIdlePrompt = nullptr;
-  bool* DisplayResponse = nullptr;
-  bool* AdvisePrinterDown = nullptr;
-  bool* MACDataFlag = nullptr;
-  bool* GetMID = nullptr;
-  bool* Future2 = nullptr;
-  bool* Future3 = nullptr;
-  bool* Future4 = nullptr;
-  bool* Future5 = nullptr;
-  uint8_t PromptOption = 0;
-  std::string* TrackData = nullptr;
-  std::string* Track1 = nullptr;
-  std::string* Track2 = nullptr;
-  std::string* Track3 = nullptr;
-  std::string* CCNum = nullptr;
-  std::string* ExpMonth = nullptr;
-  std::string* ExpYear = nullptr;
-  std::string* Name = nullptr;
-  int32_t* CardType = nullptr;
-  const std::string* Text = nullptr;
-  bool* YesNo = nullptr;
-  const std::string* Title = nullptr;
-  const std::string* PINCCNum = nullptr;
-  const std::string* Amount = nullptr;
-  std::string* PINBlock = nullptr;
-  std::string* PINKey = nullptr;
-  std::string* FileName = nullptr;
-  bool DisplayCapturedSignature = false;
-  std::string DownloadFolder;
-  std::string DownloadFileName;
-  const std::string* DebitTrack2 = nullptr;
-  int32_t Language = 0;
-  int32_t TransactionType = 0;
-  int32_t TipSupport = 0;
-  std::string* MACBlock = nullptr;
-  std::string* BankAccountType = nullptr;
-  std::string* SerialNo = nullptr;
-  int32_t* TipAmount = nullptr;
-  int32_t Operation = 0;
-  const std::string* Value1 = nullptr;
-  const std::string* Value2 = nullptr;
-  const std::string* ValidationMACBlock = nullptr;
-  const std::string* MSGKey = nullptr;
-  const std::string* ValidationPINKey = nullptr;
-  const std::string* MACKey = nullptr;
-  const std::string* ISOResponseCode = nullptr;
-  const std::string* BankResponseCode = nullptr;
-  const std::string* Balance = nullptr;
-  const std::string* TranDate = nullptr;
-  const std::string* TranTime = nullptr;
-  const std::string* ApprovalCode = nullptr;
-  const std::string* MID = nullptr;
-  const std::string* POSSequenceNo = nullptr;
-  std::string* MACResult = nullptr;
-  const std::string* AccountType = nullptr;
-  std::string* MACData = nullptr;
-  std::string* DeviceMID = nullptr;
-  std::string* FleetValue = nullptr;
+  // The fleet prompt the fleet layout shows.
   std::string FleetPrompt;
 
   // --- Call frame ----------------------------------------------------------------------------
-  // Posts the request message; it is handled once RunModal's loop runs.
-  void PostRequest(int message);
+  // One device operation: it takes the library's device object, reads its inputs and writes
+  // its outputs through what it captured, and returns the result.
+  using Operation = std::function<int32_t(TPINPad&)>;
+  // Posts the request message with its operation; it is handled once RunModal's loop runs.
+  void PostRequest(int message, Operation operation);
   // Shows the window modally until it closes; returns its modal result (1 when a request
   // handler closed it, 2 when a button did, 0 for any other close).
   int RunModal();
@@ -197,6 +131,9 @@ class TfrmPINPadStatus : public QDialog {
   QPushButton* btnNo = nullptr;
   QPlainTextEdit* MemoText = nullptr;
 
+  // The type of the event that carries a posted request.
+  static QEvent::Type RequestEventType();
+
   // True while a request handler runs its operation.
   bool RequestRunning() const { return running_; }
 
@@ -218,7 +155,6 @@ class TfrmPINPadStatus : public QDialog {
   void closeFromButton();
 
   void HandleRequest(int message);
-  int32_t RunOperation(int message);
 
   void showStatusRow();
   void showCancelRow(bool enabled);
@@ -226,6 +162,7 @@ class TfrmPINPadStatus : public QDialog {
   void busyCursor();
   void processPendingEvents();
 
+  Operation operation_;      // the posted request's operation
   bool modalLoop_ = false;   // RunModal's loop is running
   bool running_ = false;     // a request handler is running
   bool cursorSet_ = false;   // this window set the busy cursor

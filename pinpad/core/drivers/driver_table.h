@@ -1,6 +1,6 @@
 #pragma once
-// The driver entry points that the export dispatch calls: one table per driver family, and one
-// for the generic path (the status-window devices, whose operations run in the generic status
+// The driver entry points that the export dispatch calls: tables by name, one per driver family
+// (the device-type table's rows name them), and one for the generic path (the status-window devices, whose operations run in the generic status
 // window). Each driver fills its family's table and registers it; an entry left empty answers
 // 1 ("Function not supported by device").
 //
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/base/device_caps.h"
@@ -20,19 +21,8 @@
 
 namespace pinpad {
 
-enum class DriverFamily {
-  Generic,  // the status-window devices 11 and 13 to 17 (GENERIC_ functions)
-  HHP3100,  // 2
-  HHP1500,  // 3
-  HHP8810,  // 4
-  SC5000,   // 5
-  HHP8500,  // 6
-  HHP8501,  // 7
-  OPOS,     // 8, 9, 10
-};
-
-// The family of a device type; Generic for a status-window type, nothing for the others.
-bool DriverFamilyOf(int32_t type, DriverFamily* family);
+// The generic path's table: the status-window types' rows name it.
+inline constexpr std::string_view kGenericDrivers = "Generic";
 
 struct DriverEntries {
   using HWND = platform::HWND;
@@ -84,9 +74,13 @@ struct DriverEntries {
   std::function<int32_t(const std::string& text, bool* yesNo)> AskYesNoOnPC;
 };
 
-// Replaces the family's table (an empty table makes every entry answer 1 again).
-void RegisterDriverEntries(DriverFamily family, DriverEntries entries);
-const DriverEntries& DriverEntriesOf(DriverFamily family);
+// Replaces the table of that name (an empty table makes every entry answer 1 again). A family
+// registers its tables under the names its device types' rows give (device_type_table.h).
+void RegisterDriverEntries(std::string_view name, DriverEntries entries);
+// The table of that name; an empty one (every entry answers 1) until it is registered.
+const DriverEntries& DriverEntriesOf(std::string_view name);
+// The table that serves a device type by its row; nullptr for a type no table serves.
+const DriverEntries* DriverEntriesFor(int32_t type);
 
 // Calls an entry; 1 ("Function not supported by device") when it is empty.
 template <class Fn, class... Args>

@@ -23,20 +23,6 @@ constexpr std::string_view kFleetPromptTexts[] = {"Driver Id", "Odometer", "Vehi
 
 using WindowVariant = ApplicationWindowScope::Variant;
 
-// The eight card outputs of a swipe or manual entry, filled by the window's handler.
-void BindCardOutputs(TfrmPINPadStatus& f, std::string* TrackData, std::string* Track1, std::string* Track2,
-                     std::string* Track3, std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
-                     std::string* Name) {
-  f.TrackData = TrackData;
-  f.Track1 = Track1;
-  f.Track2 = Track2;
-  f.Track3 = Track3;
-  f.CCNum = CCNum;
-  f.ExpMonth = ExpMonth;
-  f.ExpYear = ExpYear;
-  f.Name = Name;
-}
-
 void EnsureDeviceObject() {
   LibraryState& lib = Library();
   if (!lib.CurrentPINPad && lib.CreateDeviceObject) lib.CreateDeviceObject();
@@ -81,22 +67,28 @@ struct Request {
   WindowVariant variant;
   bool createObject;
   int message;
+  // The result when the window was closed before its operation ran.
+  int32_t notRun = kFunctionFailed;
 };
 
-// The call frame shared by every GENERIC_ function but GENERIC_DisplayText.
-int32_t RunRequest(const Request& rq, const std::function<void(TfrmPINPadStatus&)>& fill,
-                   const std::function<void(TPINPad&)>& layout) {
+// The call frame shared by every GENERIC_ function but GENERIC_DisplayText: the window laid
+// out by `layout`, then `operation` run in it as its one request.
+int32_t RunRequest(const Request& rq, const std::function<void(TPINPad&)>& layout,
+                   TfrmPINPadStatus::Operation operation) {
   WriteDebugLog("< " + std::string(rq.name) + " > " + std::to_string(rq.hHandle));
   ApplicationWindowScope appWindow(rq.hHandle, rq.variant);
   if (rq.createObject) EnsureDeviceObject();
   TPINPad& pad = DeviceObject(rq.name);
   RequestWindow window(pad);
   TfrmPINPadStatus& form = window.form();
-  if (fill) fill(form);
   pad.StatusForm = &form;
   layout(pad);
-  form.PostRequest(rq.message);
+  form.PostRequest(rq.message, std::move(operation));
   form.RunModal();
+  if (!form.OperationRan) {
+    WriteDebugLog("< " + std::string(rq.name) + " > the status window closed before its operation ran");
+    return rq.notRun;
+  }
   return form.OperationResult;
 }
 
@@ -109,8 +101,10 @@ std::string_view FleetPromptText(int number) {
 }
 
 int32_t GENERIC_Init(HWND hHandle) {
-  const int32_t result = RunRequest({"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad},
-                                    nullptr, [](TPINPad& pad) { pad.ShowInitializingStatus(); });
+  const int32_t result =
+      RunRequest({"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad,
+                  kDeviceInitializationError},
+                 [](TPINPad& pad) { pad.ShowInitializingStatus(); }, [](TPINPad& pad) { return pad.InitPINPad(0); });
   // The next initialisation starts with a new object.
   if (result != kSuccess) Library().CurrentPINPad.reset();
   return result;
@@ -120,7 +114,8 @@ int32_t GENERIC_Close(HWND hHandle) {
   if (!Library().CurrentPINPad) return kSuccess;
   int32_t result = kFunctionFailed;
   try {
-    result = RunRequest({"GENERIC_Close", hHandle, ApplicationWindowScope::kNoWindow, false, kMsgClosePINPad}, nullptr, Busy);
+    result = RunRequest({"GENERIC_Close", hHandle, ApplicationWindowScope::kNoWindow, false, kMsgClosePINPad}, Busy,
+                        [](TPINPad& pad) { return pad.ClosePINPad(); });
   } catch (const std::exception& e) {
     WriteDebugLog(std::string("GENERIC_Close Exception: ") + e.what());
     result = kFunctionFailed;
@@ -137,90 +132,68 @@ int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* Device
                                         bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
                                         bool* PromptYesNo, bool* DisplayText, bool* ShowLogo, bool* CanadianDebit,
                                         bool* PromptTip, bool* Future1, bool* PromptManualCardData) {
-  return RunRequest({"GENERIC_GetConfiguredDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true, kMsgGetConfiguredDeviceCaps},
-                    [&](TfrmPINPadStatus& f) {
-                      f.DeviceType = DeviceType;
-                      f.DeviceName = DeviceName;
-                      f.DebitPIN = DebitPIN;
-                      f.CardSwipe = CardSwipe;
-                      f.Signature = Signature;
-                      f.PromptDebitCredit = PromptDebitCredit;
-                      f.PromptYesNo = PromptYesNo;
-                      f.DisplayText = DisplayText;
-                      f.ShowLogo = ShowLogo;
-                      f.CanadianDebit = CanadianDebit;
-                      f.PromptTip = PromptTip;
-                      f.Future1 = Future1;
-                      f.PromptManualCardData = PromptManualCardData;
-                    },
-                    Busy);
+  return RunRequest(
+      {"GENERIC_GetConfiguredDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true, kMsgGetConfiguredDeviceCaps},
+      Busy, [=](TPINPad& pad) {
+        return pad.GetConfiguredDeviceCapsEx2(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature,
+                                              PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo, CanadianDebit,
+                                              PromptTip, Future1, PromptManualCardData);
+      });
 }
 
 int32_t GENERIC_CardSwipe(HWND hHandle, std::string* TrackData, std::string* Track1, std::string* Track2,
                           std::string* Track3, std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
                           std::string* Name) {
-  return RunRequest({"GENERIC_CardSwipe", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptCardSwipe},
-                    [&](TfrmPINPadStatus& f) {
-                      BindCardOutputs(f, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
-                    },
-                    [](TPINPad& pad) { pad.ShowCardSwipeStatus(); });
+  return RunRequest(
+      {"GENERIC_CardSwipe", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptCardSwipe},
+      [](TPINPad& pad) { pad.ShowCardSwipeStatus(); },
+      [=](TPINPad& pad) { return pad.PromptCardSwipe(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name); });
 }
 
 int32_t GENERIC_PromptDebitOrCredit(HWND hHandle, int32_t* CardType) {
   return RunRequest(
       {"GENERIC_PromptDebitOrCredit", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitOrCredit},
-      [&](TfrmPINPadStatus& f) { f.CardType = CardType; }, [](TPINPad& pad) { pad.ShowDebitOrCreditStatus(); });
+      [](TPINPad& pad) { pad.ShowDebitOrCreditStatus(); },
+      [=](TPINPad& pad) { return pad.PromptDebitOrCredit(CardType); });
 }
 
 int32_t GENERIC_PromptYesNo(HWND hHandle, const std::string& Text, bool* YesNo) {
   return RunRequest({"GENERIC_PromptYesNo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptYesNo},
-                    [&](TfrmPINPadStatus& f) {
-                      f.Text = &Text;
-                      f.YesNo = YesNo;
-                    },
-                    [&](TPINPad& pad) { pad.ShowYesNoStatus(Text); });
+                    [&](TPINPad& pad) { pad.ShowYesNoStatus(Text); },
+                    [&](TPINPad& pad) { return pad.PromptYesNo(Text, YesNo); });
 }
 
 int32_t GENERIC_PromptDebitPIN(HWND hHandle, const std::string& Title, const std::string& CCNum,
                                const std::string& Amount, std::string* PINBlock, std::string* PINKey) {
-  return RunRequest({"GENERIC_PromptDebitPIN", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitPIN},
-                    [&](TfrmPINPadStatus& f) {
-                      f.Title = &Title;
-                      f.PINCCNum = &CCNum;
-                      f.Amount = &Amount;
-                      f.PINBlock = PINBlock;
-                      f.PINKey = PINKey;
-                    },
-                    [](TPINPad& pad) { pad.ShowPINStatus(); });
+  return RunRequest(
+      {"GENERIC_PromptDebitPIN", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitPIN},
+      [](TPINPad& pad) { pad.ShowPINStatus(); },
+      [&](TPINPad& pad) { return pad.PromptDebitPIN(Title, CCNum, Amount, PINBlock, PINKey); });
 }
 
 int32_t GENERIC_PromptSignature(HWND hHandle, const std::string& Title, std::string* FileName,
                                 bool DisplayCapturedSignature) {
-  return RunRequest({"GENERIC_PromptSignature", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptSignature},
-                    [&](TfrmPINPadStatus& f) {
-                      f.Title = &Title;
-                      f.FileName = FileName;
-                      f.DisplayCapturedSignature = DisplayCapturedSignature;
-                    },
-                    [&](TPINPad& pad) { pad.ShowSignatureStatus(Title, DisplayCapturedSignature); });
+  return RunRequest(
+      {"GENERIC_PromptSignature", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptSignature},
+      [&](TPINPad& pad) { pad.ShowSignatureStatus(Title, DisplayCapturedSignature); },
+      [&](TPINPad& pad) { return pad.PromptSignature(Title, FileName, DisplayCapturedSignature); });
 }
 
 int32_t GENERIC_ShowLogo(HWND hHandle) {
-  return RunRequest({"GENERIC_ShowLogo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgShowLogo}, nullptr, Busy);
+  return RunRequest({"GENERIC_ShowLogo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgShowLogo}, Busy,
+                    [](TPINPad& pad) { return pad.ShowLogo(); });
 }
 
 int32_t GENERIC_LoadForms(HWND hHandle) {
-  return RunRequest({"GENERIC_LoadForms", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgLoadFormsToDevice},
-                    nullptr, [](TPINPad& pad) { pad.ShowLoadingFormsStatus(); });
+  return RunRequest(
+      {"GENERIC_LoadForms", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgLoadFormsToDevice},
+      [](TPINPad& pad) { pad.ShowLoadingFormsStatus(); }, [](TPINPad& pad) { return pad.LoadFormsToDevice(); });
 }
 
 int32_t GENERIC_LoadFile(HWND hHandle, const std::string& Folder, const std::string& FileName) {
   return RunRequest({"GENERIC_LoadFile", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgDownloadFile},
-                    [&](TfrmPINPadStatus& f) {
-                      f.DownloadFolder = Folder;
-                      f.DownloadFileName = FileName;
-                    },
-                    [](TPINPad& pad) { pad.ShowLoadingImageStatus(); });
+                    [](TPINPad& pad) { pad.ShowLoadingImageStatus(); },
+                    [folder = Folder, file = FileName](TPINPad& pad) { return pad.DownloadFile(folder, file); });
 }
 
 int32_t GENERIC_PromptCanadianDebitPIN(HWND hHandle, const std::string& Track2, const std::string& Amount,
@@ -229,37 +202,24 @@ int32_t GENERIC_PromptCanadianDebitPIN(HWND hHandle, const std::string& Track2, 
                                        std::string* SerialNo, int32_t* TipAmount) {
   return RunRequest({"GENERIC_PromptCanadianDebitPIN", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgPromptCanadianDebitPIN},
-                    [&](TfrmPINPadStatus& f) {
-                      f.DebitTrack2 = &Track2;
-                      f.Amount = &Amount;
-                      f.Language = Language;
-                      f.TransactionType = TransactionType;
-                      f.TipSupport = TipSupport;
-                      f.PINBlock = PINBlock;
-                      f.MACBlock = MACBlock;
-                      f.BankAccountType = BankAccountType;
-                      f.SerialNo = SerialNo;
-                      f.TipAmount = TipAmount;
-                    },
-                    [](TPINPad& pad) { pad.ShowPINStatus(); });
+                    [](TPINPad& pad) { pad.ShowPINStatus(); },
+                    [&](TPINPad& pad) {
+                      return pad.PromptCanadianDebitPIN(Track2, Amount, Language, TransactionType, TipSupport,
+                                                        PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount);
+                    });
 }
 
 int32_t GENERIC_CanadianDebitOperation(HWND hHandle, int32_t Operation, int32_t Language, const std::string& Value1,
                                        const std::string& Value2) {
   return RunRequest({"GENERIC_CanadianDebitOperation", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgCanadianDebitOperation},
-                    [&](TfrmPINPadStatus& f) {
-                      f.Operation = Operation;
-                      f.Language = Language;
-                      f.Value1 = &Value1;
-                      f.Value2 = &Value2;
-                    },
                     [&](TPINPad& pad) {
                       if (Operation == 3)
                         pad.ShowPrinterDownStatus();
                       else
                         pad.ShowBusyStatus();
-                    });
+                    },
+                    [&](TPINPad& pad) { return pad.CanadianDebitOperation(Operation, Language, Value1, Value2); });
 }
 
 int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* CanadianDebitPIN,
@@ -269,23 +229,12 @@ int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* Dev
                                            bool* Future5) {
   return RunRequest({"GENERIC_GetCanadianDebitDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true,
                      kMsgGetCanadianDebitDeviceCaps},
-                    [&](TfrmPINPadStatus& f) {
-                      f.DeviceType = DeviceType;
-                      f.DeviceName = DeviceName;
-                      f.CanadianDebitPIN = CanadianDebitPIN;
-                      f.CardSwipe = Swipe;
-                      f.ResponseValidation = ResponseValidation;
-                      f.InitIdlePrompt = InitIdlePrompt;
-                      f.DisplayResponse = DisplayResponse;
-                      f.AdvisePrinterDown = AdvisePrinterDown;
-                      f.MACDataFlag = MACData;
-                      f.GetMID = GetMID;
-                      f.Future2 = Future2;
-                      f.Future3 = Future3;
-                      f.Future4 = Future4;
-                      f.Future5 = Future5;
-                    },
-                    Busy);
+                    Busy, [=](TPINPad& pad) {
+                      return pad.GetCanadianDebitDeviceCaps(DeviceType, DeviceName, CanadianDebitPIN, Swipe,
+                                                            ResponseValidation, InitIdlePrompt, DisplayResponse,
+                                                            AdvisePrinterDown, MACData, GetMID, Future2, Future3,
+                                                            Future4, Future5);
+                    });
 }
 
 int32_t GENERIC_GetCanadianDebitResponseValidation(HWND hHandle, int32_t Language, const std::string& MACBlock,
@@ -296,26 +245,14 @@ int32_t GENERIC_GetCanadianDebitResponseValidation(HWND hHandle, int32_t Languag
                                                    const std::string& TranTime, int32_t TransactionType,
                                                    const std::string& ApprovalCode,
                                                    const std::string& POSSequenceNo, std::string* MACResult) {
-  return RunRequest({"GENERIC_GetCanadianDebitResponseValidation", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
-                     kMsgGetCanadianDebitResponseValidation},
-                    [&](TfrmPINPadStatus& f) {
-                      f.Language = Language;
-                      f.ValidationMACBlock = &MACBlock;
-                      f.MSGKey = &MSGKey;
-                      f.ValidationPINKey = &PINKey;
-                      f.MACKey = &MACKey;
-                      f.ISOResponseCode = &ISOResponseCode;
-                      f.BankResponseCode = &BankResponseCode;
-                      f.Balance = &Balance;
-                      f.MID = &MID;
-                      f.TranDate = &TranDate;
-                      f.TranTime = &TranTime;
-                      f.TransactionType = TransactionType;
-                      f.ApprovalCode = &ApprovalCode;
-                      f.POSSequenceNo = &POSSequenceNo;
-                      f.MACResult = MACResult;
-                    },
-                    Busy);
+  return RunRequest({"GENERIC_GetCanadianDebitResponseValidation", hHandle,
+                     ApplicationWindowScope::kCallerWindowOrNone, false, kMsgGetCanadianDebitResponseValidation},
+                    Busy, [&](TPINPad& pad) {
+                      return pad.GetCanadianDebitResponseValidation(Language, MACBlock, MSGKey, PINKey, MACKey,
+                                                                    ISOResponseCode, BankResponseCode, Balance, MID,
+                                                                    TranDate, TranTime, TransactionType,
+                                                                    ApprovalCode, POSSequenceNo, MACResult);
+                    });
 }
 
 int32_t GENERIC_GetCanadianDebitMACData(HWND hHandle, const std::string& MID, int32_t TransactionType,
@@ -324,58 +261,47 @@ int32_t GENERIC_GetCanadianDebitMACData(HWND hHandle, const std::string& MID, in
                                         std::string* MACData) {
   return RunRequest({"GENERIC_GetCanadianDebitMACData", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
                      kMsgGetCanadianDebitMACData},
-                    [&](TfrmPINPadStatus& f) {
-                      f.MID = &MID;
-                      f.TransactionType = TransactionType;
-                      f.Amount = &Amount;
-                      f.AccountType = &AccountType;
-                      f.POSSequenceNo = &POSSequenceNo;
-                      f.DebitTrack2 = &Track2;
-                      f.MACData = MACData;
-                    },
-                    Busy);
+                    Busy, [&](TPINPad& pad) {
+                      return pad.GetCanadianDebitMACData(MID, TransactionType, Amount, AccountType, POSSequenceNo,
+                                                         Track2, MACData);
+                    });
 }
 
 int32_t GENERIC_CanadianGetDeviceMID(HWND hHandle, std::string* MID) {
   return RunRequest(
       {"GENERIC_CanadianGetDeviceMID", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgGetDeviceMID},
-      [&](TfrmPINPadStatus& f) { f.DeviceMID = MID; }, Busy);
+      Busy, [=](TPINPad& pad) { return pad.GetDeviceMID(MID); });
 }
 
 int32_t GENERIC_GetCanadianDebitSerialNo(HWND hHandle, std::string* SerialNo) {
   return RunRequest({"GENERIC_GetCanadianDebitSerialNo", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true,
                      kMsgGetCanadianDebitSerialNo},
-                    [&](TfrmPINPadStatus& f) { f.SerialNo = SerialNo; }, Busy);
+                    Busy, [=](TPINPad& pad) { return pad.GetCanadianDebitSerialNo(SerialNo); });
 }
 
 int32_t GENERIC_PromptTip(HWND hHandle, int32_t* TipAmount) {
   return RunRequest({"GENERIC_PromptTip", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTip},
-                    [&](TfrmPINPadStatus& f) { f.TipAmount = TipAmount; },
-                    [](TPINPad& pad) { pad.ShowTipStatus(); });
+                    [](TPINPad& pad) { pad.ShowTipStatus(); }, [=](TPINPad& pad) { return pad.PromptTip(TipAmount); });
 }
 
 int32_t GENERIC_PromptTipEx(HWND hHandle, int32_t Language, const std::string& Amount, int32_t* TipAmount) {
   return RunRequest({"GENERIC_PromptTipEx", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTipEx},
-                    [&](TfrmPINPadStatus& f) {
-                      f.Language = Language;
-                      f.Amount = &Amount;
-                      f.TipAmount = TipAmount;
-                    },
-                    [](TPINPad& pad) { pad.ShowTipStatus(); });
+                    [](TPINPad& pad) { pad.ShowTipStatus(); },
+                    [&](TPINPad& pad) { return pad.PromptTipEx(Language, Amount, TipAmount); });
 }
 
 int32_t GENERIC_Fleet(HWND hHandle, uint16_t PromptNumber, std::string* Value) {
-  const std::string_view prompt = FleetPromptText(PromptNumber);
+  const std::string prompt(FleetPromptText(PromptNumber));
   if (prompt.empty()) {
     WriteDebugLog("< GENERIC_Fleet > no prompt number " + std::to_string(PromptNumber));
     return kFunctionFailed;
   }
   return RunRequest({"GENERIC_Fleet", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptFleet},
-                    [&](TfrmPINPadStatus& f) {
-                      f.FleetPrompt = std::string(prompt);
-                      f.FleetValue = Value;
+                    [&](TPINPad& pad) {
+                      pad.StatusForm->FleetPrompt = prompt;
+                      pad.ShowFleetStatus();
                     },
-                    [](TPINPad& pad) { pad.ShowFleetStatus(); });
+                    [&](TPINPad& pad) { return pad.PromptFleet(prompt, Value); });
 }
 
 int32_t GENERIC_PromptManualCardData(HWND hHandle, uint8_t PromptOption, std::string* TrackData,
@@ -384,11 +310,10 @@ int32_t GENERIC_PromptManualCardData(HWND hHandle, uint8_t PromptOption, std::st
                                      std::string* Name) {
   return RunRequest(
       {"GENERIC_PromptManualCardData", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptManualCardData},
-      [&](TfrmPINPadStatus& f) {
-        f.PromptOption = PromptOption;
-        BindCardOutputs(f, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
-      },
-      [](TPINPad& pad) { pad.ShowManualEntryStatus(); });
+      [](TPINPad& pad) { pad.ShowManualEntryStatus(); }, [=](TPINPad& pad) {
+        return pad.PromptManualCardData(PromptOption, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear,
+                                        Name);
+      });
 }
 
 int32_t GENERIC_DisplayText(HWND, const std::string& Text) {
@@ -434,8 +359,6 @@ int32_t Keystrel2PromptYesNo(const std::string& Text, bool* YesNo) {
   } restore;
   RequestWindow window(pad);
   TfrmPINPadStatus& form = window.form();
-  form.Text = &Text;
-  form.YesNo = YesNo;
   pad.StatusForm = &form;
   pad.ShowYesNoStatus(Text);
   form.RunModal();

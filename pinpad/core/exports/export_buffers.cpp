@@ -4,6 +4,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <openssl/crypto.h>
 
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/base/device_caps.h"
@@ -41,14 +45,38 @@ std::string ReadCardNumber(const char* text) {
   return utf8;
 }
 
-// An output text, cut to size - 1 characters.
-void WriteText(char* buffer, std::string_view utf8, size_t size) {
-  std::string ansi = platform::utf8ToAnsi(utf8);
-  size_t n = std::min(ansi.size(), size - 1);
-  std::memcpy(buffer, ansi.data(), n);
-  buffer[n] = '\0';
-  WipeText(ansi);
-}
+// The output texts of one call. A text is never cut: one longer than its documented buffer is
+// not written, and the call then fails with 4 and wipes every text it had written (a cut card
+// number, expiry or key would pass for a whole one).
+class OutputTexts {
+ public:
+  OutputTexts() = default;
+  OutputTexts(const OutputTexts&) = delete;
+  OutputTexts& operator=(const OutputTexts&) = delete;
+
+  void Write(char* buffer, std::string_view utf8, size_t size) {
+    std::string ansi = platform::utf8ToAnsi(utf8);
+    written_.push_back({buffer, size});
+    if (ansi.size() > size - 1) {
+      overflow_ = true;
+      buffer[0] = '\0';
+    } else {
+      std::memcpy(buffer, ansi.data(), ansi.size());
+      buffer[ansi.size()] = '\0';
+    }
+    WipeText(ansi);
+  }
+  // The call's result, or 4 with every written text wiped when one did not fit.
+  int32_t Result(int32_t result) {
+    if (!overflow_) return result;
+    for (const auto& [buffer, size] : written_) OPENSSL_cleanse(buffer, size);
+    return kFailed;
+  }
+
+ private:
+  std::vector<std::pair<char*, size_t>> written_;
+  bool overflow_ = false;
+};
 
 void WriteFlag(uint8_t* flag, bool value) { *flag = value ? 1 : 0; }
 
@@ -74,15 +102,15 @@ struct CardBuffers {
   size_t trackDataSize, trackSize, cardNumberSize, expirySize, nameSize;
 
   bool Given() const { return AllGiven(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name); }
-  void Write(const CardOutputs& card) const {
-    WriteText(TrackData, card.TrackData, trackDataSize);
-    WriteText(Track1, card.Track1, trackSize);
-    WriteText(Track2, card.Track2, trackSize);
-    WriteText(Track3, card.Track3, trackSize);
-    WriteText(CCNum, card.CCNum, cardNumberSize);
-    WriteText(ExpMonth, card.ExpMonth, expirySize);
-    WriteText(ExpYear, card.ExpYear, expirySize);
-    WriteText(Name, card.Name, nameSize);
+  void Write(OutputTexts& out, const CardOutputs& card) const {
+    out.Write(TrackData, card.TrackData, trackDataSize);
+    out.Write(Track1, card.Track1, trackSize);
+    out.Write(Track2, card.Track2, trackSize);
+    out.Write(Track3, card.Track3, trackSize);
+    out.Write(CCNum, card.CCNum, cardNumberSize);
+    out.Write(ExpMonth, card.ExpMonth, expirySize);
+    out.Write(ExpYear, card.ExpYear, expirySize);
+    out.Write(Name, card.Name, nameSize);
   }
 };
 
@@ -93,9 +121,10 @@ int32_t CardPrompt(const CardBuffers& buffers, Run&& run) {
   CardOutputs card;
   if (!ReadText(buffers.Name, buffers.nameSize, card.Name)) return kFailed;
   int32_t result = run(card);
-  buffers.Write(card);
+  OutputTexts out;
+  buffers.Write(out, card);
   card.Clear();
-  return result;
+  return out.Result(result);
 }
 
 CardBuffers SwipeBuffers(char* TrackData, char* Track1, char* Track2, char* Track3, char* CCNum, char* ExpMonth,
@@ -151,6 +180,7 @@ int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceNa
                                              uint8_t* PromptManualCardData, uint8_t* Future2, uint8_t* Future3,
                                              uint8_t* Future4, uint8_t* Future5) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText,
                   ShowLogo, CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2, Future3, Future4,
                   Future5))
@@ -158,7 +188,7 @@ int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceNa
     DeviceCaps caps;
     int32_t result = dispatch::GetConfiguredDeviceCapsEx2(caps);
     *DeviceType = caps.DeviceType;
-    WriteText(DeviceName, caps.DeviceName, KEYSTREL_TEXT_SIZE);
+    out.Write(DeviceName, caps.DeviceName, KEYSTREL_TEXT_SIZE);
     WriteFlag(DebitPIN, caps.DebitPIN);
     WriteFlag(CardSwipe, caps.CardSwipe);
     WriteFlag(Signature, caps.Signature);
@@ -174,7 +204,7 @@ int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceNa
     WriteFlag(Future3, caps.Future3);
     WriteFlag(Future4, caps.Future4);
     WriteFlag(Future5, caps.Future5);
-    return result;
+    return out.Result(result);
   });
 }
 
@@ -201,13 +231,14 @@ int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceNa
                                              uint8_t* GetMID, uint8_t* Future2, uint8_t* Future3, uint8_t* Future4,
                                              uint8_t* Future5) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(DeviceType, DeviceName, CanadianDebitPIN, Swipe, ResponseValidation, InitIdlePrompt, DisplayResponse,
                   AdvisePrinterDown, MACData, GetMID, Future2, Future3, Future4, Future5))
       return kFailed;
     CanadianDebitCaps caps;
     int32_t result = dispatch::GetCanadianDebitDeviceCaps(caps);
     *DeviceType = caps.DeviceType;
-    WriteText(DeviceName, caps.DeviceName, KEYSTREL_TEXT_SIZE);
+    out.Write(DeviceName, caps.DeviceName, KEYSTREL_TEXT_SIZE);
     WriteFlag(CanadianDebitPIN, caps.CanadianDebitPIN);
     WriteFlag(Swipe, caps.Swipe);
     WriteFlag(ResponseValidation, caps.ResponseValidation);
@@ -220,7 +251,7 @@ int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceNa
     WriteFlag(Future3, caps.Future3);
     WriteFlag(Future4, caps.Future4);
     WriteFlag(Future5, caps.Future5);
-    return result;
+    return out.Result(result);
   });
 }
 
@@ -267,23 +298,25 @@ int32_t PINDevice_PromptYesNo(uint32_t hHandle, const char* Text, uint8_t* YesNo
 
 int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amount, char* PINBlock, char* PINKey) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(CCNum, Amount, PINBlock, PINKey)) return kFailed;
     std::string amount;
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount)) return kFailed;
     SecureText card(ReadCardNumber(CCNum));
     std::string pinBlock, pinKey;
     int32_t result = dispatch::PromptPIN(hHandle, card.str(), amount, &pinBlock, &pinKey);
-    WriteText(PINBlock, pinBlock, KEYSTREL_PIN_SIZE);
-    WriteText(PINKey, pinKey, KEYSTREL_PIN_SIZE);
+    out.Write(PINBlock, pinBlock, KEYSTREL_PIN_SIZE);
+    out.Write(PINKey, pinKey, KEYSTREL_PIN_SIZE);
     WipeText(pinBlock);
     WipeText(pinKey);
-    return result;
+    return out.Result(result);
   });
 }
 
 int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* CCNum, const char* Amount,
                               char* PINBlock, char* PINKey) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(Title, CCNum, Amount, PINBlock, PINKey)) return kFailed;
     std::string title, amount, pinBlock, pinKey;
     if (!ReadText(Title, KEYSTREL_PIN_SIZE, title) || !ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) ||
@@ -291,23 +324,24 @@ int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* C
       return kFailed;
     SecureText card(ReadCardNumber(CCNum));
     int32_t result = dispatch::PromptPINEx(hHandle, title, card.str(), amount, &pinBlock, &pinKey);
-    WriteText(PINBlock, pinBlock, KEYSTREL_PIN_SIZE);
-    WriteText(PINKey, pinKey, KEYSTREL_PIN_SIZE);
+    out.Write(PINBlock, pinBlock, KEYSTREL_PIN_SIZE);
+    out.Write(PINKey, pinKey, KEYSTREL_PIN_SIZE);
     WipeText(pinBlock);
     WipeText(pinKey);
-    return result;
+    return out.Result(result);
   });
 }
 
 int32_t PINDevice_PromptSignature(uint32_t hHandle, const char* Title, char* FileName,
                                   uint8_t DisplayCapturedSignature) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(Title, FileName)) return kFailed;
     std::string title, fileName;
     if (!ReadText(Title, KEYSTREL_TEXT_SIZE, title)) return kFailed;
     int32_t result = dispatch::PromptSignature(hHandle, title, &fileName, DisplayCapturedSignature != 0);
-    WriteText(FileName, fileName, KEYSTREL_FILE_NAME_SIZE);
-    return result;
+    out.Write(FileName, fileName, KEYSTREL_FILE_NAME_SIZE);
+    return out.Result(result);
   });
 }
 
@@ -316,6 +350,7 @@ int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t Prompt
                             char* CCNum, char* ExpMonth, char* ExpYear, char* Name, int32_t* CardType, char* PINBlock,
                             char* PINKey, const char* SigTitle, char* SigFileName, uint8_t* SigAvailable) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(Amount, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name, CardType, PINBlock, PINKey,
                   SigTitle, SigFileName, SigAvailable))
       return kFailed;
@@ -343,16 +378,16 @@ int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t Prompt
                 KEYSTREL_ALL_CARD_NUMBER_SIZE,
                 KEYSTREL_ALL_EXPIRY_SIZE,
                 KEYSTREL_TEXT_SIZE}
-        .Write(card);
+        .Write(out, card);
     *CardType = cardType;
-    WriteText(PINBlock, pinBlock, KEYSTREL_TEXT_SIZE);
-    WriteText(PINKey, pinKey, KEYSTREL_TEXT_SIZE);
-    WriteText(SigFileName, sigFileName, KEYSTREL_TEXT_SIZE);
+    out.Write(PINBlock, pinBlock, KEYSTREL_TEXT_SIZE);
+    out.Write(PINKey, pinKey, KEYSTREL_TEXT_SIZE);
+    out.Write(SigFileName, sigFileName, KEYSTREL_TEXT_SIZE);
     WriteFlag(SigAvailable, sigAvailable);
     card.Clear();
     WipeText(pinBlock);
     WipeText(pinKey);
-    return result;
+    return out.Result(result);
   });
 }
 
@@ -380,11 +415,12 @@ int32_t PINDevice_PromptTipEx(uint32_t hHandle, int32_t Language, const char* Am
 
 int32_t PINDevice_PromptFleet(uint32_t hHandle, uint16_t PromptNumber, char* Value) {
   return Boundary([&] {
+    OutputTexts out;
     if (!Value) return kFailed;
     std::string value;
     int32_t result = dispatch::PromptFleet(hHandle, PromptNumber, &value);
-    WriteText(Value, value, KEYSTREL_TEXT_SIZE);
-    return result;
+    out.Write(Value, value, KEYSTREL_TEXT_SIZE);
+    return out.Result(result);
   });
 }
 
@@ -401,11 +437,12 @@ int32_t PINDevice_ShowLogo(uint32_t hHandle) { return dispatch::ShowLogo(hHandle
 
 int32_t PINDevice_GetDeviceMID(uint32_t hHandle, char* MID) {
   return Boundary([&] {
+    OutputTexts out;
     if (!MID) return kFailed;
     std::string mid;
     int32_t result = dispatch::GetDeviceMID(hHandle, &mid);
-    WriteText(MID, mid, KEYSTREL_TEXT_SIZE);
-    return result;
+    out.Write(MID, mid, KEYSTREL_TEXT_SIZE);
+    return out.Result(result);
   });
 }
 
@@ -426,6 +463,7 @@ int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, c
                                          int32_t TransactionType, int32_t TipSupport, char* PINBlock, char* MACBlock,
                                          char* BankAccountType, char* SerialNo, int32_t* TipAmount) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(Track2, Amount, PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount)) return kFailed;
     std::string amount, pinBlock, macBlock, accountType, serialNo;
     SecureText track2;
@@ -439,14 +477,14 @@ int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, c
     int32_t tip = 0;
     int32_t result = dispatch::PromptCanadianDebitPIN(hHandle, track2.str(), amount, Language, TransactionType,
                                                       TipSupport, &pinBlock, &macBlock, &accountType, &serialNo, &tip);
-    WriteText(PINBlock, pinBlock, KEYSTREL_TEXT_SIZE);
-    WriteText(MACBlock, macBlock, KEYSTREL_TEXT_SIZE);
-    WriteText(BankAccountType, accountType, KEYSTREL_ACCOUNT_TYPE_SIZE);
-    WriteText(SerialNo, serialNo, KEYSTREL_SHORT_SIZE);
+    out.Write(PINBlock, pinBlock, KEYSTREL_TEXT_SIZE);
+    out.Write(MACBlock, macBlock, KEYSTREL_TEXT_SIZE);
+    out.Write(BankAccountType, accountType, KEYSTREL_ACCOUNT_TYPE_SIZE);
+    out.Write(SerialNo, serialNo, KEYSTREL_SHORT_SIZE);
     *TipAmount = tip;
     WipeText(pinBlock);
     WipeText(macBlock);
-    return result;
+    return out.Result(result);
   });
 }
 
@@ -458,6 +496,7 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(uint32_t hHandle, int32_t La
                                                     const char* ApprovalCode, const char* POSSequenceNo,
                                                     char* MACResult) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID, TranDate, TranTime,
                   ApprovalCode, POSSequenceNo, MACResult))
       return kFailed;
@@ -474,10 +513,10 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(uint32_t hHandle, int32_t La
       result = dispatch::GetCanadianDebitResponseValidation(hHandle, Language, macBlock, msgKey, pinKey, macKey, iso,
                                                             bank, balance, mid, date, time, TransactionType, approval,
                                                             sequence, &macResult);
-      WriteText(MACResult, macResult, KEYSTREL_SHORT_SIZE);
+      out.Write(MACResult, macResult, KEYSTREL_SHORT_SIZE);
     }
     for (std::string* key : {&macBlock, &msgKey, &pinKey, &macKey}) WipeText(*key);
-    return result;
+    return out.Result(result);
   });
 }
 
@@ -485,6 +524,7 @@ int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID, int
                                           const char* Amount, const char* AccountType, const char* POSSequenceNo,
                                           const char* Track2, char* MACData) {
   return Boundary([&] {
+    OutputTexts out;
     if (!AllGiven(MID, Amount, AccountType, POSSequenceNo, Track2, MACData)) return kFailed;
     std::string mid, amount, accountType, sequence, track2, macData;
     bool ok = ReadText(MID, KEYSTREL_MAC_MID_SIZE, mid) && ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) &&
@@ -495,20 +535,21 @@ int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID, int
     if (ok) {
       result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType, sequence, track2,
                                                  &macData);
-      WriteText(MACData, macData, KEYSTREL_SHORT_SIZE);
+      out.Write(MACData, macData, KEYSTREL_SHORT_SIZE);
     }
     WipeText(track2);
-    return result;
+    return out.Result(result);
   });
 }
 
 int32_t PINDevice_GetCanadianDebitSerialNo(uint32_t hHandle, char* SerialNo) {
   return Boundary([&] {
+    OutputTexts out;
     if (!SerialNo) return kFailed;
     std::string serialNo;
     int32_t result = dispatch::GetCanadianDebitSerialNo(hHandle, &serialNo);
-    WriteText(SerialNo, serialNo, KEYSTREL_TEXT_SIZE);
-    return result;
+    out.Write(SerialNo, serialNo, KEYSTREL_TEXT_SIZE);
+    return out.Result(result);
   });
 }
 

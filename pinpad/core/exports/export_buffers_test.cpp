@@ -1,5 +1,5 @@
-// The exports' boundary: Windows-1252 buffers of documented sizes, outputs cut safely, over-long
-// inputs and null pointers refused before anything runs.
+// The exports' boundary: Windows-1252 buffers of documented sizes, outputs that do not fit never
+// cut, over-long inputs and null pointers refused before anything runs.
 #include "pinpad/core/exports/export_buffers.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 namespace {
 
 namespace ex = pinpad::exports;
-using pinpad::DriverFamily;
 using pinpad::test_support::RecordingLibrary;
 using testing_support::TempPrefix;
 
@@ -26,6 +25,12 @@ struct Buffer {
   explicit Buffer(size_t size) : bytes(size + 16, kCanary), size(size) {}
   char* data() { return bytes.data(); }
   std::string text() const { return std::string(bytes.data(), strnlen(bytes.data(), bytes.size())); }
+  // Every byte of the buffer is zero: nothing of a written text is left.
+  bool wiped() const {
+    for (size_t i = 0; i < size; ++i)
+      if (bytes[i] != 0) return false;
+    return true;
+  }
   bool behindUntouched() const {
     for (size_t i = size; i < bytes.size(); ++i)
       if (bytes[i] != kCanary) return false;
@@ -44,19 +49,19 @@ class ExportBuffersTest : public ::testing::Test {
   }
   // Replaces one family's entries, starting from the recording ones.
   template <class Edit>
-  void Change(DriverFamily family, const char* name, Edit edit) {
+  void Change(const char* name, Edit edit) {
     pinpad::DriverEntries e = pinpad::test_support::RecordingEntries(lib.log, name);
     edit(e);
-    pinpad::RegisterDriverEntries(family, e);
+    pinpad::RegisterDriverEntries(name, e);
   }
 
   TempPrefix prefix;
   RecordingLibrary lib;
 };
 
-TEST_F(ExportBuffersTest, ALongerOutputIsCutToItsBufferAndNothingBehindItIsWritten) {
+TEST_F(ExportBuffersTest, AnOutputLongerThanItsBufferIsNeverCutTheCallFailsWith4AndWipesItsTexts) {
   const std::string longText(400, 'M');
-  Change(DriverFamily::SC5000, "SC5000", [&](pinpad::DriverEntries& e) {
+  Change("SC5000", [&](pinpad::DriverEntries& e) {
     e.GetDeviceMID = [&](platform::HWND, std::string* mid) {
       *mid = longText;
       return 0;
@@ -75,13 +80,13 @@ TEST_F(ExportBuffersTest, ALongerOutputIsCutToItsBufferAndNothingBehindItIsWritt
   Open(5);
 
   Buffer mid(KEYSTREL_TEXT_SIZE);
-  EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, mid.data()), 0);
-  EXPECT_EQ(mid.text(), longText.substr(0, KEYSTREL_TEXT_SIZE - 1));
+  EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, mid.data()), 4);
+  EXPECT_TRUE(mid.wiped());
   EXPECT_TRUE(mid.behindUntouched());
 
   Buffer serial(KEYSTREL_TEXT_SIZE);
-  EXPECT_EQ(ex::PINDevice_GetCanadianDebitSerialNo(0, serial.data()), 0);
-  EXPECT_EQ(serial.text().size(), KEYSTREL_TEXT_SIZE - 1u);
+  EXPECT_EQ(ex::PINDevice_GetCanadianDebitSerialNo(0, serial.data()), 4);
+  EXPECT_TRUE(serial.wiped());
   EXPECT_TRUE(serial.behindUntouched());
 
   Buffer pinBlock(KEYSTREL_TEXT_SIZE), macBlock(KEYSTREL_TEXT_SIZE), account(KEYSTREL_ACCOUNT_TYPE_SIZE),
@@ -89,35 +94,65 @@ TEST_F(ExportBuffersTest, ALongerOutputIsCutToItsBufferAndNothingBehindItIsWritt
   int32_t tip = -1;
   EXPECT_EQ(ex::PINDevice_PromptCanadianDebitPIN(0, "track", "1.00", 1, 0, 0, pinBlock.data(), macBlock.data(),
                                                  account.data(), serialNo.data(), &tip),
-            0);
+            4);
   for (Buffer* b : {&pinBlock, &macBlock, &account, &serialNo}) {
-    EXPECT_EQ(b->text(), longText.substr(0, b->size - 1));
+    EXPECT_TRUE(b->wiped());
     EXPECT_TRUE(b->behindUntouched());
   }
   EXPECT_EQ(tip, 0);
+
+  // A text exactly as long as its buffer allows is whole, and the call keeps its result.
+  Change("SC5000", [&](pinpad::DriverEntries& e) {
+    e.GetDeviceMID = [&](platform::HWND, std::string* m) {
+      *m = longText.substr(0, KEYSTREL_TEXT_SIZE - 1);
+      return 0;
+    };
+  });
+  EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, mid.data()), 0);
+  EXPECT_EQ(mid.text(), longText.substr(0, KEYSTREL_TEXT_SIZE - 1));
+  EXPECT_TRUE(mid.behindUntouched());
 }
 
-TEST_F(ExportBuffersTest, TheSwipeOutputsKeepToTheirSizes) {
-  Change(DriverFamily::HHP3100, "HHP3100", [&](pinpad::DriverEntries& e) {
+TEST_F(ExportBuffersTest, ASwipeOutputThatDoesNotFitWipesEveryOutputWith4) {
+  std::string expMonth = "12", name = "J SMITH";
+  Change("HHP3100", [&](pinpad::DriverEntries& e) {
     e.CardSwipe = [&](platform::HWND, const std::string&, pinpad::CardOutputs& card) {
       pinpad::test_support::FillTestCard(card);
-      card.ExpMonth = std::string(30, '1');
-      card.Name = std::string(600, 'N');
+      card.ExpMonth = expMonth;
+      card.Name = name;
       return 0;
     };
   });
   Open(2);
-  Buffer trackData(KEYSTREL_TRACK_DATA_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE), t3(KEYSTREL_TEXT_SIZE),
-      ccNum(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), month(KEYSTREL_SWIPE_EXPIRY_SIZE), year(KEYSTREL_SWIPE_EXPIRY_SIZE),
-      name(KEYSTREL_TEXT_SIZE);
-  std::strcpy(name.data(), "");
-  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData.data(), t1.data(), t2.data(), t3.data(), ccNum.data(),
-                                          month.data(), year.data(), name.data()),
-            0);
-  EXPECT_EQ(ccNum.text(), "XXXXXXXXXXXX1111");
-  EXPECT_EQ(month.text(), std::string(KEYSTREL_SWIPE_EXPIRY_SIZE - 1, '1'));
-  EXPECT_EQ(name.text(), std::string(KEYSTREL_TEXT_SIZE - 1, 'N'));
-  for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &name}) EXPECT_TRUE(b->behindUntouched());
+  struct Case {
+    const char* what;
+    std::string expMonth, name;
+    int32_t result;
+  } cases[] = {
+      {"all fit", std::string(KEYSTREL_SWIPE_EXPIRY_SIZE - 1, '1'), std::string(KEYSTREL_TEXT_SIZE - 1, 'N'), 0},
+      {"month too long", std::string(KEYSTREL_SWIPE_EXPIRY_SIZE, '1'), "J SMITH", 4},
+      {"name too long", "12", std::string(600, 'N'), 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expMonth = c.expMonth;
+    name = c.name;
+    Buffer trackData(KEYSTREL_TRACK_DATA_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE),
+        t3(KEYSTREL_TEXT_SIZE), ccNum(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), month(KEYSTREL_SWIPE_EXPIRY_SIZE),
+        year(KEYSTREL_SWIPE_EXPIRY_SIZE), nameOut(KEYSTREL_TEXT_SIZE);
+    std::strcpy(nameOut.data(), "");
+    EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData.data(), t1.data(), t2.data(), t3.data(), ccNum.data(),
+                                            month.data(), year.data(), nameOut.data()),
+              c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(ccNum.text(), "XXXXXXXXXXXX1111");
+      EXPECT_EQ(month.text(), c.expMonth);
+      EXPECT_EQ(nameOut.text(), c.name);
+    } else {
+      for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &nameOut}) EXPECT_TRUE(b->wiped());
+    }
+    for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &nameOut}) EXPECT_TRUE(b->behindUntouched());
+  }
 }
 
 TEST_F(ExportBuffersTest, AnOverLongInputIsRefusedWith4BeforeAnythingRuns) {
@@ -174,7 +209,7 @@ TEST_F(ExportBuffersTest, NullPointersAreRefusedWith4) {
 }
 
 TEST_F(ExportBuffersTest, TextsCrossTheBoundaryInWindows1252) {
-  Change(DriverFamily::Generic, "Generic", [&](pinpad::DriverEntries& e) {
+  Change("Generic", [&](pinpad::DriverEntries& e) {
     e.PromptFleet = [&](platform::HWND, uint16_t, std::string* value) {
       *value =
           "Gr\xC3\xB6\xC3\x9F"
@@ -215,6 +250,33 @@ TEST_F(ExportBuffersTest, TheCombinedPromptReadsItsInOutArgumentsAndWritesEveryO
   EXPECT_EQ(trackData.text(), "");
   EXPECT_EQ(sigAvailable, 0);
   EXPECT_EQ(cardType, 0);
+}
+
+TEST_F(ExportBuffersTest, AFourDigitExpiryYearInTheCombinedPromptsFourByteBufferFailsWith4) {
+  Change("HHP3100", [&](pinpad::DriverEntries& e) {
+    e.CardSwipe = [&](platform::HWND, const std::string&, pinpad::CardOutputs& card) {
+      pinpad::test_support::FillTestCard(card);
+      card.ExpYear = "2031";
+      return 0;
+    };
+  });
+  Open(2);
+  Buffer trackData(KEYSTREL_TEXT_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE), t3(KEYSTREL_TEXT_SIZE),
+      ccNum(KEYSTREL_ALL_CARD_NUMBER_SIZE), month(KEYSTREL_ALL_EXPIRY_SIZE), year(KEYSTREL_ALL_EXPIRY_SIZE),
+      name(KEYSTREL_TEXT_SIZE), pinBlock(KEYSTREL_TEXT_SIZE), pinKey(KEYSTREL_TEXT_SIZE), sigFile(KEYSTREL_TEXT_SIZE);
+  std::strcpy(ccNum.data(), "");
+  std::strcpy(pinKey.data(), "");
+  int32_t cardType = 1;
+  uint8_t sigAvailable = 7;
+  EXPECT_EQ(ex::PINDevice_PromptAll(0, "3.5", 1, 0, 1, trackData.data(), t1.data(), t2.data(), t3.data(), ccNum.data(),
+                                    month.data(), year.data(), name.data(), &cardType, pinBlock.data(), pinKey.data(),
+                                    "Sign", sigFile.data(), &sigAvailable),
+            4);
+  EXPECT_EQ(lib.log.Joined(), "HHP3100.PromptSignature shown");  // the swipe and the signature ran
+  for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &name, &pinBlock, &pinKey, &sigFile}) {
+    EXPECT_TRUE(b->wiped());
+    EXPECT_TRUE(b->behindUntouched());
+  }
 }
 
 TEST_F(ExportBuffersTest, TheResultMessageIsHeldUntilTheNextCall) {

@@ -10,16 +10,20 @@
 //      the result);
 //   4. argument checks (4 for a bad value);
 //   5. the slide show stopped;
-//   6. one of three paths by the configured type: the device object's operation directly
-//      (second-generation types), the generic driver entry (status-window types), or the
-//      family's driver entry (types 2 to 10); generic and family calls run under the window
-//      rule (window_rule.h);
+//   6. one of three paths by the configured type's row in the device-type table
+//      (device_type_table.h): the device object's operation directly (second-generation types),
+//      the generic driver entry (status-window types), or the family's driver entry; generic
+//      and family calls run under the window rule (window_rule.h); what a family type lacks
+//      answers from its row without a call;
 //   7. the slide show started again;
 //   8. the result.
 //
 // A failure (exception) inside an export is traced and gives 4; the remaining steps, the
 // slide-show restart among them, are skipped. No exception leaves these functions. No
 // operation ever runs through a missing device object: that is 7.
+//
+// The template is export_template.h; the exports live in lifecycle.cpp (opening, closing,
+// capabilities), prompts.cpp and canadian_debit.cpp.
 #include <cstdint>
 #include <string>
 

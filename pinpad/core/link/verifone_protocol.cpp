@@ -27,10 +27,14 @@ std::string BuildFrame(std::string_view text) {
 
 void RcvData::ClearReceive() {
   Buffer.clear();
-  AckFlag = NakFlag = LRCGood = LRCBad = false;
+  AckFlag = NakFlag = LRCGood = LRCBad = ReplyAwaited = false;
   Frames.clear();
+  framesBytes_ = 0;
   ScanPos = 0;
+  skipToSTX_ = false;
 }
+
+void RcvData::NoteHeld() { PeakHeldBytes = std::max(PeakHeldBytes, HeldBytes()); }
 
 int RcvData::FindETX() const {
   if (ScanPos < 0 || static_cast<std::size_t>(ScanPos) >= Buffer.size()) return 0;
@@ -66,22 +70,58 @@ void RcvData::DropFront(std::size_t count) {
 
 void RcvData::MoveCompleteFrame() {
   const std::size_t length = static_cast<std::size_t>(FindETX()) + 1;  // through the LRC
-  Frames.push_back(Buffer.substr(0, length));
+  if (Frames.size() < kMaxFrames) {
+    Frames.push_back(Buffer.substr(0, length));
+    framesBytes_ += length;
+  } else {
+    ++DroppedFrames;
+  }
   DropFront(length);
 }
 
 void RcvData::AppendReceived(std::string_view text, bool filtered, uint32_t now) {
   LastReceiveTick = now != 0 ? now : 1;  // 0 means "nothing received"
   if (FrameComplete()) MoveCompleteFrame();
+  if (skipToSTX_) {
+    // The rest of a run that was too long: dropped up to the next frame's STX.
+    const std::size_t stx = filtered ? std::string_view::npos : text.find(STX);
+    if (stx == std::string_view::npos) {
+      DroppedBytes += text.size();
+      return;
+    }
+    DroppedBytes += stx;
+    text.remove_prefix(stx);
+    skipToSTX_ = false;
+  }
   Buffer += text;
+  if (Buffer.size() > kMaxFrameBytes) {
+    // Longer than any frame of the pads: dropped with the rest of it, and no frame completes
+    // from it.
+    DroppedBytes += Buffer.size();
+    Buffer.clear();
+    ScanPos = 0;
+    skipToSTX_ = true;
+    return;
+  }
+  NoteHeld();
   if (filtered) {
     ScanPos = static_cast<int>(Buffer.size());
     return;
   }
-  if (!FrameComplete()) return;
+  if (!FrameComplete()) {
+    // What has been searched holds no ETX: the next search starts behind it.
+    if (FindETX() == 0) ScanPos = static_cast<int>(Buffer.size());
+    return;
+  }
   const std::size_t etx = static_cast<std::size_t>(FindETX()) - 1;
   if (CheckLRC()) {
     LRCGood = true;
+    if (DiscardUnawaited && !ReplyAwaited && WaitsRunning == 0) {
+      // Nobody waits for it: acknowledged, then gone.
+      ++DiscardedFrames;
+      DropFront(etx + 2);
+      return;
+    }
     // Noise received before the frame's STX is not part of the frame.
     const std::size_t stx = Buffer.find(STX);
     if (stx != std::string::npos && stx < etx) DropFront(stx);
@@ -144,6 +184,19 @@ std::optional<char> HandleReceivedChar(RcvData& rcv, char c, bool filtered, uint
   if (rcv.TakeLRCGood()) return ACK;
   if (rcv.TakeLRCBad()) return NAK;
   return std::nullopt;
+}
+
+std::string PacketForTrace(std::string_view packet) {
+  if (packet.size() == 1 && packet[0] == ACK) return "ACK";
+  if (packet.size() == 1 && packet[0] == NAK) return "NAK";
+  std::string_view text = packet;
+  if (!text.empty() && text.front() == STX) text.remove_prefix(1);
+  std::string command;
+  for (char c : text) {
+    if (c < 'A' || c > 'Z' || command.size() == 3) break;
+    command += c;
+  }
+  return (command.empty() ? std::string() : command + " ") + "(" + std::to_string(packet.size()) + " bytes)";
 }
 
 }  // namespace pinpad

@@ -37,12 +37,20 @@ std::string BuildFrame(std::string_view text);
 // checks their LRC and keeps the completed frames in a list.
 //
 // Positions (ScanPos, FindETX) count from 1, as the link's description of the buffer does; 0 means
-// "none" / "before the first character".
+// "none" / "before the first character". The search for the ETX moves on with what it has
+// searched, so a long run without an ETX costs linear time.
 //
 // A frame whose LRC is wrong is refused (LRCBad) and dropped from the buffer at once: it never
 // reaches Frames and no wait can read its text. Characters received before a frame's STX (line
 // noise between frames) are dropped when the frame completes, so a frame always begins with its
 // STX and its text is only what the pad framed.
+//
+// What it holds is bounded: a frame longer than kMaxFrameBytes is dropped as it grows, with the
+// rest of it up to the next STX (its bytes counted in DroppedBytes; no frame completes from it,
+// so it is neither acknowledged nor refused), a completed frame beyond kMaxFrames
+// kept ones is dropped (DroppedFrames), and a good frame that completes while no command waits
+// for one (no send since the receive state was cleared, no wait running) is acknowledged and
+// discarded (DiscardedFrames). PeakHeldBytes is the most Buffer and Frames ever held together.
 //
 // Not thread-safe: the link serialises every use (its receive handler and its waits) with one lock.
 class RcvData {
@@ -56,7 +64,24 @@ class RcvData {
   bool NakFlag = false;             // NAK received
   bool AckFlag = false;             // ACK received
 
-  // Empties Buffer and Frames, clears the four flags, ScanPos 0; LastReceiveTick stays.
+  static constexpr std::size_t kMaxFrameBytes = 8192;
+  static constexpr std::size_t kMaxFrames = 64;
+  // A command waits for frames: replies are awaited from a send until the receive state is
+  // cleared (ClearReceive), and any frame is kept while a wait runs. Only with DiscardUnawaited (the link sets it) are the frames
+  // nobody waits for discarded.
+  bool DiscardUnawaited = false;
+  bool ReplyAwaited = false;
+  int WaitsRunning = 0;
+  // Counters for the bounds (never reset).
+  uint64_t DroppedBytes = 0;
+  uint64_t DroppedFrames = 0;
+  uint64_t DiscardedFrames = 0;
+  std::size_t PeakHeldBytes = 0;
+  // Buffer and Frames together, in bytes.
+  std::size_t HeldBytes() const { return Buffer.size() + framesBytes_; }
+
+  // Empties Buffer and Frames, clears the four flags and ReplyAwaited, ScanPos 0;
+  // LastReceiveTick, WaitsRunning and the counters stay.
   void ClearReceive();
 
   // Stores received text. The frame completed in Buffer moves to Frames first; then the text is
@@ -70,7 +95,11 @@ class RcvData {
   bool AwaitingLRC() const;
   // The ETX has been followed by its LRC.
   bool FrameComplete() const;
-  // The completed frame's LRC is right (false when no frame is complete).
+  // The completed frame's LRC is right (false when no frame is complete): the XOR of the bytes
+  // after the first STX of Buffer, or from its first byte when no STX comes before the ETX, up
+  // to and including the first ETX after ScanPos, equals the byte after that ETX. So the check
+  // also accepts a frame without an STX and one whose text holds further STX bytes; noise before
+  // the first STX is outside it.
   bool CheckLRC() const;
 
   // The printable characters (0x20 to 0x7E) of the text in Buffer: STX skipped, up to the first
@@ -96,6 +125,10 @@ class RcvData {
   void MoveCompleteFrame();
   // Removes the first `count` characters of Buffer, moving ScanPos back with them.
   void DropFront(std::size_t count);
+  void NoteHeld();
+
+  std::size_t framesBytes_ = 0;
+  bool skipToSTX_ = false;  // a run was too long: drop until the next STX
 };
 
 // The link's handling of one received character, without the port. An unfiltered ACK or NAK sets
@@ -105,5 +138,10 @@ class RcvData {
 // otherwise.
 std::optional<char> HandleReceivedChar(RcvData& rcv, char c, bool filtered,
                                        uint32_t now = platform::tickCount());
+
+// What the link traces of a packet it sends: the command's leading letters and the packet's size,
+// never its data (card numbers, tracks, PIN blocks, MAC data). "ACK" and "NAK" for the
+// handshakes.
+std::string PacketForTrace(std::string_view packet);
 
 }  // namespace pinpad

@@ -266,4 +266,74 @@ TEST(VeriFoneProtocol, TakeLrcFlagsReadAndClear) {
   EXPECT_FALSE(rcv.TakeLRCBad());
 }
 
+TEST(VeriFoneProtocol, APacketIsTracedByItsCommandLettersAndSizeOnly) {
+  EXPECT_EQ(PacketForTrace(BuildPacket("Z62.4111111111111111\x1C" "1234")), "Z (27 bytes)");
+  EXPECT_EQ(PacketForTrace(BuildPacket("72")), "(4 bytes)");
+  EXPECT_EQ(PacketForTrace(BuildPacket("ABCDEF")), "ABC (8 bytes)");
+  EXPECT_EQ(PacketForTrace(std::string(1, ACK)), "ACK");
+  EXPECT_EQ(PacketForTrace(std::string(1, NAK)), "NAK");
+  EXPECT_EQ(PacketForTrace(""), "(0 bytes)");
+}
+
+TEST(VeriFoneProtocol, ARunWithoutAnEndOfFrameIsDroppedAsItGrowsAndAFrameAfterItStillComes) {
+  RcvData rcv;
+  // 4 MB byte by byte: a search from the start at every byte would not end in time.
+  const std::string chunk(64 * 1024, 'x');
+  std::string answers;
+  for (int i = 0; i < 64; ++i) answers += feed(rcv, i == 0 ? STX + chunk : chunk);
+  EXPECT_EQ(answers, "");
+  EXPECT_LE(rcv.PeakHeldBytes, RcvData::kMaxFrameBytes);
+  EXPECT_GE(rcv.DroppedBytes, 64u * chunk.size() - RcvData::kMaxFrameBytes);
+  EXPECT_LE(rcv.HeldBytes(), RcvData::kMaxFrameBytes);
+  EXPECT_EQ(feed(rcv, BuildFrame("00OK")), std::string(1, ACK));
+  EXPECT_EQ(rcv.ExtractPrintable(), "00OK");
+  // A frame just longer than the bound never completes, is neither acknowledged nor refused, and
+  // the next frame is whole.
+  rcv.ClearReceive();
+  for (std::size_t length : {RcvData::kMaxFrameBytes, RcvData::kMaxFrameBytes + 1}) {
+    EXPECT_EQ(feed(rcv, BuildFrame(std::string(length, 'L'))), "") << length;
+    EXPECT_FALSE(rcv.FrameComplete());
+  }
+  EXPECT_EQ(feed(rcv, "zz" + BuildFrame("00NEXT")), std::string(1, ACK));
+  EXPECT_EQ(rcv.ExtractPrintable(), "00NEXT");
+  // The longest frame the bound allows still comes.
+  rcv.ClearReceive();
+  EXPECT_EQ(feed(rcv, BuildFrame(std::string(RcvData::kMaxFrameBytes - 3, 'L'))), std::string(1, ACK));
+}
+
+TEST(VeriFoneProtocol, FramesBeyondTheBoundAreDroppedAndCounted) {
+  RcvData rcv;
+  const std::string frame = BuildFrame("S02" + std::string(500, 'F'));
+  std::string stream;
+  for (int i = 0; i < 1000; ++i) stream += frame;
+  EXPECT_EQ(feed(rcv, stream), std::string(1000, ACK));  // every good frame is acknowledged
+  EXPECT_EQ(rcv.Frames.size(), RcvData::kMaxFrames);       // the last one is still in Buffer
+  EXPECT_EQ(rcv.DroppedFrames, 1000u - 1 - RcvData::kMaxFrames);
+  EXPECT_LE(rcv.PeakHeldBytes, (RcvData::kMaxFrames + 1) * frame.size());
+  EXPECT_EQ(rcv.TakeFrames().size(), RcvData::kMaxFrames);
+}
+
+TEST(VeriFoneProtocol, WithDiscardUnawaitedOnlyFramesSomebodyWaitsForAreKept) {
+  RcvData rcv;
+  rcv.DiscardUnawaited = true;
+  // Nobody waits: acknowledged and gone.
+  EXPECT_EQ(feed(rcv, BuildFrame("IDLE")), std::string(1, ACK));
+  EXPECT_FALSE(rcv.FrameComplete());
+  EXPECT_EQ(rcv.DiscardedFrames, 1u);
+  // A wait runs: kept.
+  ++rcv.WaitsRunning;
+  EXPECT_EQ(feed(rcv, BuildFrame("00A")), std::string(1, ACK));
+  EXPECT_EQ(rcv.ExtractPrintable(), "00A");
+  --rcv.WaitsRunning;
+  // After a send, every frame until the state is cleared.
+  rcv.ClearReceive();
+  rcv.ReplyAwaited = true;
+  EXPECT_EQ(feed(rcv, BuildFrame("00B") + BuildFrame("00C")), std::string(2, ACK));
+  EXPECT_EQ(rcv.TakeFrames(), (std::vector<std::string>{BuildFrame("00B"), BuildFrame("00C")}));
+  rcv.ClearReceive();
+  EXPECT_EQ(feed(rcv, BuildFrame("LATE")), std::string(1, ACK));
+  EXPECT_FALSE(rcv.FrameComplete());
+  EXPECT_EQ(rcv.DiscardedFrames, 2u);
+}
+
 }  // namespace

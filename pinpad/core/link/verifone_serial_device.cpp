@@ -31,6 +31,7 @@ uint32_t remaining(uint32_t start, uint32_t limit) {
 }  // namespace
 
 VeriFoneSerialDevice::VeriFoneSerialDevice() {
+  Rcv.DiscardUnawaited = true;
   ComPort.SetOnTriggerAvail([this](std::size_t count) { ComPortTriggerAvail(count); });
 }
 
@@ -57,12 +58,21 @@ bool VeriFoneSerialDevice::FrameComplete() {
 // --- Receiving -------------------------------------------------------------------------------
 
 void VeriFoneSerialDevice::ComPortTriggerAvail(std::size_t count) {
-  std::lock_guard lock(rcvMutex_);
   try {
-    for (std::size_t i = 0; i < count; ++i) {
-      const char c = ComPort.GetChar();
-      const bool filtered = FilterReceivedChar(c);
-      if (auto answer = HandleReceivedChar(Rcv, c, filtered)) {
+    std::size_t handled = 0;
+    while (handled < count) {
+      // The characters up to the next frame end under the lock; the ACK or NAK for that frame is
+      // written after the lock is given back, so no wait stands behind the port's write.
+      std::optional<char> answer;
+      {
+        std::lock_guard lock(rcvMutex_);
+        while (handled < count && !answer) {
+          const char c = ComPort.GetChar();
+          ++handled;
+          answer = HandleReceivedChar(Rcv, c, FilterReceivedChar(c));
+        }
+      }
+      if (answer) {
         WriteDebugLog(*answer == ACK ? "<RCV> frame, LRC right: ACK" : "<RCV> frame, LRC wrong: NAK");
         ReplyAckNak(std::string_view(&*answer, 1));
       }
@@ -94,6 +104,7 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
   if (!handshake) {
     WithReceive([this](RcvData& r) {
       r.ClearReceive();
+      r.ReplyAwaited = true;  // the frame that answers this packet is kept
       ResetReceiveFilter();
     });
     packet += ComputeLRC(packet);
@@ -112,7 +123,7 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
     // Each send is answered on its own: an earlier refusal says nothing about this copy.
     if (!handshake) WithReceive([](RcvData& r) { r.AckFlag = r.NakFlag = false; });
 
-    WriteDebugLog("<SND> " + packet);
+    WriteDebugLog("<SND> " + PacketForTrace(packet));
     try {
       ComPort.PutString(packet);
     } catch (const std::exception& e) {
@@ -145,6 +156,7 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
 // --- Waits -----------------------------------------------------------------------------------
 
 std::optional<std::string> VeriFoneSerialDevice::WaitForResponseText(uint32_t timeoutMs) {
+  WaitRunning running(*this);
   const uint32_t limit = timeoutMs == 0 ? kLongestWaitMs : timeoutMs;
   const uint32_t start = platform::tickCount();
   while (!FrameComplete()) {
@@ -166,6 +178,7 @@ std::optional<std::string> VeriFoneSerialDevice::WaitForResponseFields(uint32_t 
 
 std::optional<std::vector<std::string>> VeriFoneSerialDevice::WaitForPacketBurst(uint32_t timeoutMs,
                                                                                 bool keepTimer) {
+  WaitRunning running(*this);
   if (!keepTimer) {
     // Only what arrives from now on counts; a frame already complete starts the quiet time now.
     WithReceive([](RcvData& r) {

@@ -79,11 +79,13 @@ class VeriFoneSerialDevice : public TPINPad {
   // frame had already completed. Nothing on time-out, Cancel or Decline, or when no frame came.
   std::optional<std::vector<std::string>> WaitForPacketBurst(uint32_t timeoutMs, bool keepTimer);
 
-  // Empties the receive buffer and clears the status window's key.
+  // Empties the receive buffer and clears the status window's key. Until the next send, frames
+  // that complete while no wait runs are acknowledged and discarded.
   void ResetReceiveState();
   // Writes ACK or NAK; any other text is not written and gives false.
   bool ReplyAckNak(std::string_view text);
-  // The port's data-available handler (reader thread): files `count` waiting characters.
+  // The port's data-available handler (reader thread): files `count` waiting characters. It
+  // holds the receive lock only while it files them; ACK and NAK are written outside it.
   void ComPortTriggerAvail(std::size_t count);
 
   // Runs `f` on the receive buffer under the receive lock.
@@ -109,6 +111,22 @@ class VeriFoneSerialDevice : public TPINPad {
   // A key pressed on the status window and not yet taken.
   bool KeyPending() const;
   bool FrameComplete();
+
+  // Marks a wait as running for its lifetime: frames completing meanwhile are kept.
+  class WaitRunning {
+   public:
+    explicit WaitRunning(VeriFoneSerialDevice& link) : link_(link) {
+      link_.WithReceive([](RcvData& r) { ++r.WaitsRunning; });
+    }
+    ~WaitRunning() {
+      link_.WithReceive([](RcvData& r) { --r.WaitsRunning; });
+    }
+    WaitRunning(const WaitRunning&) = delete;
+    WaitRunning& operator=(const WaitRunning&) = delete;
+
+   private:
+    VeriFoneSerialDevice& link_;
+  };
 
   std::mutex rcvMutex_;
 };

@@ -5,9 +5,13 @@
 #include <QObject>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <iostream>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
+#include "pinpad/core/base/trace.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "platform/clock.h"
@@ -112,12 +116,12 @@ TEST_F(SerialLinkTest, ACorruptedReplyIsRefusedExactlyOnceAndOnlyTheGoodCopyIsRe
   for (const auto& fault : faults) {
     SCOPED_TRACE(static_cast<int>(fault.kind));
     sim.pad.device().clearLog();
-    const int naks = sim.pad.naksReceived();
+    const int naks = sim.pad.naksReceived(), acks = sim.pad.acksReceived();
     sim.pad.queueReply({"00SECRET", 0, fault});
     ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
     EXPECT_EQ(device.WaitForResponseText(3000), "00SECRET");
     EXPECT_EQ(device.WaitForResponseFields(0), "00SECRET");
-    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() >= 1 && sim.pad.naksReceived() == naks + 1; },
+    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == acks + 1 && sim.pad.naksReceived() == naks + 1; },
                                   kPadWait));
     EXPECT_EQ(sim.toDevice(), BuildFrame("S70") + kNak + kAck);
   }
@@ -322,6 +326,121 @@ TEST(SerialLinkOpen, APadThatDoesNotAnswerTheIdlePromptIsACommunicationError) {
   const std::size_t sent = sim.pad.receivedTexts().size();
   EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), false));
   EXPECT_EQ(sim.pad.receivedTexts().size(), sent);
+}
+
+// Every line the link hands the trace sink while it lives.
+class TraceLines {
+ public:
+  TraceLines() { SetTraceListenerForTest(&TraceLines::Add); }
+  ~TraceLines() { SetTraceListenerForTest(nullptr); }
+  static std::string All() {
+    std::lock_guard lock(mutex());
+    std::string all;
+    for (const auto& line : lines()) all += line + "\n";
+    return all;
+  }
+
+ private:
+  static void Add(std::string_view line) {
+    std::lock_guard lock(mutex());
+    lines().emplace_back(line);
+  }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> all;
+    return all;
+  }
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+};
+
+TEST_F(SerialLinkTest, NoCardDataPINBlockOrMACDataReachesTheTraceSink) {
+  TraceLines trace;
+  const std::string track2 = "4111111111111111=25121010000000000000";
+  sim.pad.scriptReply("Z62", {"00" + track2});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("Z62.4111111111111111\x1C" "1234567890ABCDEF\x1C" "7F3A9C21"), true));
+  EXPECT_EQ(device.WaitForResponseText(3000), "00" + track2);
+  sim.pad.scriptReply("S70", {"0012345678ABCDEF0011"});  // a PIN block in the reply
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
+  EXPECT_EQ(device.WaitForResponseText(3000), "0012345678ABCDEF0011");
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() >= 2; }, kPadWait));
+
+  const std::string all = TraceLines::All();
+  EXPECT_NE(all.find("<SND> Z (49 bytes)"), std::string::npos) << all;
+  for (const std::string secret : {"4111", "1111", "=2512", "1234567890ABCDEF", "7F3A9C21", "12345678ABCDEF"})
+    EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
+}
+
+// Writes at least `total` bytes of `pattern` to the host in large chunks, as a runaway pad
+// would; the number of patterns written.
+std::size_t Flood(PadOnPort& sim, const std::string& pattern, std::size_t total) {
+  std::string chunk;
+  while (chunk.size() < 256 * 1024) chunk += pattern;
+  std::size_t patterns = 0;
+  for (std::size_t sent = 0; sent < total; sent += chunk.size()) {
+    if (!sim.pad.device().send(chunk)) break;
+    patterns += chunk.size() / pattern.size();
+    sim.pad.device().clearLog();  // the simulator's own log would hold the flood
+  }
+  return patterns;
+}
+
+TEST_F(SerialLinkTest, FloodsOfFiftyMegabytesStayWithinTheBoundsAndEveryWaitEnds) {
+  constexpr std::size_t kFlood = 50u << 20;
+  constexpr auto kDrain = std::chrono::milliseconds(120000);
+  const std::size_t bound = (RcvData::kMaxFrames + 1) * RcvData::kMaxFrameBytes;
+  const auto counters = [&] { return device.WithReceive([](RcvData& r) { return r; }); };
+
+  // Frames while a command waits: the list keeps its bound, the rest is dropped and counted.
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), false));
+  const std::string frame = BuildFrame("S02" + std::string(1000, 'F'));
+  std::size_t sent = Flood(sim, frame, kFlood / 2);
+  ASSERT_TRUE(sim.pad.waitUntil(
+      [&] {
+        RcvData r = counters();
+        return r.DroppedFrames + r.Frames.size() + (r.FrameComplete() ? 1 : 0) == sent;
+      },
+      kDrain));
+  EXPECT_EQ(counters().Frames.size(), RcvData::kMaxFrames);
+  EXPECT_TRUE(device.WaitForResponseText(100).has_value());  // ends at its first check
+
+  // Then frames nobody waits for: acknowledged and discarded.
+  device.ResetReceiveState();
+  const uint64_t discardedBefore = counters().DiscardedFrames;
+  sent = Flood(sim, frame, kFlood / 2);
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return counters().DiscardedFrames - discardedBefore == sent; }, kDrain));
+  RcvData after = counters();
+  EXPECT_LE(after.PeakHeldBytes, bound);
+  EXPECT_EQ(after.Frames.size(), 0u);
+  EXPECT_FALSE(after.FrameComplete());
+
+  // 50 MB without an end of frame: dropped as it grows; the waits end at their limits meanwhile.
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S71"), false));
+  const uint64_t droppedBefore = counters().DroppedBytes;
+  std::atomic<bool> flooding{true};
+  std::thread noEnd([&] {
+    Flood(sim, STX + std::string(4095, 'x'), kFlood);
+    flooding = false;
+  });
+  int waits = 0;
+  while (flooding) {
+    const uint32_t start = platform::tickCount();
+    EXPECT_EQ(device.WaitForResponseText(200), std::nullopt);
+    EXPECT_LT(platform::tickCount() - start, 200u + 10000u);
+    ++waits;
+  }
+  noEnd.join();
+  EXPECT_GE(waits, 1);
+  ASSERT_TRUE(
+      sim.pad.waitUntil([&] { return counters().DroppedBytes - droppedBefore >= kFlood - bound; }, kDrain));
+  after = counters();
+  EXPECT_LE(after.PeakHeldBytes, bound);
+  EXPECT_LE(after.HeldBytes(), RcvData::kMaxFrameBytes);
+  // The link still works.
+  sim.pad.queueReply({"00OK"});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_EQ(device.WaitForResponseText(3000), "00OK");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class MxTest : public ::testing::TestWithParam<int32_t> {
     setenv(("KEL_SERIAL_COM" + std::to_string(kCom)).c_str(), sim.linkPath().c_str(), 1);
     ForgetLibraryState();
     Library().CreateDeviceObject = CreateConfiguredDeviceObject;
-    RegisterDriverEntries(DriverFamily::Generic, GenericDriverEntries());
+    RegisterDriverEntries("Generic", GenericDriverEntries());
     RegisterMXDevices();
     RegisterSlideShow({});
     SetCardDataParser(ParseTracks);
