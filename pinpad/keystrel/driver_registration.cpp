@@ -1,9 +1,9 @@
 // The drivers built into libKeystrel.so register their tables here when the library loads, and
 // the device-object factory is installed for the driver functions: the generic path (the
 // GENERIC_ functions of the status-window types) from the core, every family from its own
-// folder. The device classes of the status-window types and of the second-generation types are
-// not built yet (CreateDeviceObject makes no object: result 7), nor are the slide show and the
-// set-up dialog.
+// folder, the device classes of the Mx 8xx pads with the VeriFone family. The device classes of
+// the Vx 810 and of the second-generation types are not built yet (CreateDeviceObject makes no
+// object: result 7), nor are the slide show and the set-up dialog.
 #include "pinpad/keystrel/driver_registration.h"
 
 #include "pinpad/core/device/device_object.h"
