@@ -87,7 +87,7 @@ bool PrinterAssignmentFileExists(std::string_view path) {
 }
 
 std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view path) {
-  auto lines = platform::readTextLines(path);
+  auto lines = platform::readTextLines(path, platform::ReadLimits{kPrinterFileLimit});
   if (!lines) return std::nullopt;
   PrinterAssignmentTable table;
   for (const auto& text : *lines)

@@ -4,6 +4,7 @@
 // signature device". Every program reads it through this one reader, so they agree on which
 // lines count.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class PrinterAssignmentTable {
 std::string PrinterAssignmentFilePath(std::string_view linkRoot);
 // A directory search (normal, hidden, system and read-only files) finds the file.
 bool PrinterAssignmentFileExists(std::string_view path);
+// The file is read as a regular file of at most this size (a hundred lines of printer names
+// are a few kilobytes).
+inline constexpr uint64_t kPrinterFileLimit = 1u << 20;
 // The table from the file's usable lines; nothing when the file cannot be read.
 std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view path);
 // Writes the table's lines whole (a temporary file renamed over the old one).

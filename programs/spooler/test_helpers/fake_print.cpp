@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % most));
 
   const auto settings = common::ReadSettings();
-  const std::string store = common::StoreFolder(settings.server, settings.catalogShare, settings.storeDigit);
+  const std::string& store = settings.storeFolder;
   const std::string temp = common::StorePath(store, common::kStoreTemp, name);
   if (plan == "kill-before") ::raise(SIGKILL);
   if (plan == "fail" || !platform::moveFile(temp, common::StorePath(store, common::kStoreOut, name))) {
