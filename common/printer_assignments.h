@@ -70,4 +70,25 @@ std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view pa
 // Writes the table's lines whole (a temporary file renamed over the old one).
 bool WritePrinterAssignments(std::string_view path, const PrinterAssignmentTable& table);
 
+// The file as the editor sees it: the table of the lines it can show, and every other line
+// (no "|", a terminal that is no number from 0 to 99, more than six fields) kept byte for byte
+// with its place: after the line of terminal `after`, or before every line (-1).
+struct KeptLine {
+  int after = -1;
+  std::string bytes;  // the line without its ending, as it stood in the file
+
+  bool operator==(const KeptLine&) const = default;
+};
+struct PrinterAssignmentFile {
+  PrinterAssignmentTable table;
+  std::vector<KeptLine> kept;
+};
+// True when the editor can show the line (and so rewrite it from its grid).
+bool IsEditableAssignmentLine(std::string_view line);
+std::optional<PrinterAssignmentFile> ReadPrinterAssignmentFile(std::string_view path);
+// The table's lines in terminal order, each kept line after the place it had, all ending in
+// CR LF, written whole.
+bool WritePrinterAssignmentFile(std::string_view path, const PrinterAssignmentTable& table,
+                                const std::vector<KeptLine>& kept);
+
 }  // namespace common
