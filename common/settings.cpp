@@ -64,6 +64,8 @@ bool FindSettingsFile(const std::string& settingsPath) {
   return false;
 }
 
+std::string SpoolerLogPath() { return GetTmpPath() + "Tresk.log"; }
+
 std::string ServedStoreNumber(std::string_view directory) {
   std::string saved;
   try {

@@ -34,6 +34,10 @@ inline constexpr char kSpoolerSettingsApp[] = "Tresk";
 inline constexpr char kSpoolerSettingsSection[] = "Tresk\\Settings";
 inline constexpr char kSpoolerStoreKey[] = "Directory";
 
+// The spooler's log file on this workstation: the temporary folder's "Tresk.log". The print
+// program adds to it what it could not write into the store.
+std::string SpoolerLogPath();
+
 // The store the spooler serves, the one rule the spooler and the print program share: the
 // store number the spooler saved, or, without one (or with one that names no single folder),
 // the fourth character of Directory ("2" of "KEL2"; empty when Directory is shorter).

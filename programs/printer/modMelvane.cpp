@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "common/settings.h"
 #include "common/store_folder.h"
 #include "platform/files.h"
 #include "programs/printer/unattended_ui.h"
@@ -17,9 +18,14 @@ namespace {
 // written, standard error says so as well.
 int Reject(const reports::ReportState& s, const std::string& name, const std::string& reason) {
   std::cerr << "Melvane: " << name << ": " << reason << std::endl;
-  if (s.storeFolder.empty() || !platform::writeTextLines(common::RejectLogPath(s.storeFolder, name), {reason}))
-    std::cerr << "Melvane: " << name << ": the reason could not be written to the store's reject folder"
-              << std::endl;
+  if (s.storeFolder.empty() || !platform::writeTextLines(common::RejectLogPath(s.storeFolder, name), {reason})) {
+    // Where a person at the workstation reads the spooler's failures.
+    std::string line = "Melvane: " + name + ": " + reason;
+    for (char& c : line)
+      if (c == '\r' || c == '\n') c = ' ';
+    platform::appendFileBytes(common::SpoolerLogPath(), line + "\r\n");
+    std::cerr << "Melvane: " << name << ": the reason could not be written to the store's reject folder" << std::endl;
+  }
   return kExitRejected;
 }
 

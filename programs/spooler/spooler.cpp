@@ -55,7 +55,7 @@ std::string timestamp() {
 
 Spooler::Spooler(Runner run)
     : run_(run ? std::move(run) : Runner(platform::runProcess)),
-      logPath_(common::GetTmpPath() + "Tresk.log") {}
+      logPath_(common::SpoolerLogPath()) {}
 
 void Spooler::setStoreFolder(std::string storeFolder) {
   storeFolder_ = std::move(storeFolder);
@@ -104,7 +104,7 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
     }
     if (platform::entryInfo(inPath).kind == platform::EntryKind::kMissing) return Try::Gone;
     skipped_.insert(name);
-    reportMove("", inPath, rejectPath, why);
+    reportMove("", inPath, rejectPath, name + ": " + why);
     result.outcome = PollOutcome::Failed;
     return Try::Handled;
   }
@@ -128,7 +128,7 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
     if (why.empty()) why = kLeftInTemp;
     if (!reject(tempPath, name, why)) {
       skipped_.insert(name);
-      reportMove("", tempPath, rejectPath, why);
+      reportMove("", tempPath, rejectPath, name + ": " + why);
       result.outcome = PollOutcome::Failed;
       return Try::Handled;
     }
@@ -141,7 +141,7 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
       return Try::Handled;
     }
     skipped_.insert(name);
-    reportMove("", inPath, rejectPath, kUnknownKind);
+    reportMove("", inPath, rejectPath, name + ": " + kUnknownKind);
     result.outcome = PollOutcome::Failed;
     return Try::Handled;
   }
@@ -178,7 +178,7 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
     result.outcome = PollOutcome::Gone;
     return Try::Handled;
   }
-  reportMove("", tempPath, rejectPath, reason);
+  reportMove("", tempPath, rejectPath, name + ": " + reason);
   result.outcome = PollOutcome::Failed;
   return Try::Handled;
 }

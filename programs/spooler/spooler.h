@@ -83,7 +83,7 @@ class Spooler {
   std::string printProgramReason(const std::string& name, int64_t claimedNs) const;
   void report(const std::string& text);
   // The failed step, the run-time error it stands for, the print program's exit code (when not
-  // 0) and the reason the request was to be rejected for.
+  // 0) and the request with the reason it was to be rejected for ("name: reason").
   void reportMove(const std::string& stepText, const std::string& from, const std::string& to,
                   const std::string& reason = {});
 

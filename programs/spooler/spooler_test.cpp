@@ -200,9 +200,9 @@ TEST_F(SpoolerTest, ARequestThatCannotBeRejectedIsReportedOnce) {
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
   ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0], "\r\nError: 76 - Path not found\r\nRetVal = 2\r\nReason: " +
+  EXPECT_EQ(reports[0], "\r\nError: 76 - Path not found\r\nRetVal = 2\r\nReason: INV_1.TXT: " +
                             std::string(tresk::kPrintProgramFailed) + "2");
-  EXPECT_EQ(reports[1], "\r\nError: 76 - Path not found\r\nReason: " + std::string(tresk::kUnknownKind));
+  EXPECT_EQ(reports[1], "\r\nError: 76 - Path not found\r\nReason: TICK1.TXT: " + std::string(tresk::kUnknownKind));
   EXPECT_EQ(whereIs("TICK1.TXT"), "in");
   EXPECT_EQ(whereIs("ZZZ.TXT"), "in");
   EXPECT_TRUE(ui.messages.empty());
