@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -120,6 +121,28 @@ HRESULT localGetClassObject(const CLSID& clsid, const IID& id, void** out) {
   return lib->getClassObject(clsid, id, out);
 }
 
+HRESULT localGetLockedClassFactory(const CLSID& clsid, IClassFactory** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  // Under the lock that CoFreeUnusedLibraries takes: the server cannot go before it is locked.
+  std::lock_guard lock(g_mutex);
+  IClassFactory* factory = nullptr;
+  if (HRESULT hr = localGetClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)); FAILED(hr))
+    return hr;
+  if (HRESULT hr = factory->LockServer(true); FAILED(hr)) {
+    factory->Release();
+    return hr;
+  }
+  *out = factory;
+  return S_OK;
+}
+
+namespace {
+std::atomic<void (*)()> g_createInstanceHook{nullptr};
+}
+
+void setCreateInstanceHookForTest(void (*hook)()) { g_createInstanceHook = hook; }
+
 void localFreeUnusedLibraries() {
   std::lock_guard lock(g_mutex);
   auto& table = libraries();
@@ -180,10 +203,16 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& id, void** out) {
 HRESULT CoCreateInstance(const CLSID& clsid, const IID& id, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  platform::com::ComPtr<IClassFactory> factory;
-  if (HRESULT hr = CoGetClassObject(clsid, IClassFactory::iid, factory.putVoid()); FAILED(hr))
+  // The server stays locked from fetching its factory until the object exists (which then keeps
+  // it loaded): CoFreeUnusedLibraries on another thread cannot unload it in between.
+  IClassFactory* factory = nullptr;
+  if (HRESULT hr = platform::com::detail::processServices().getLockedClassFactory(clsid, &factory); FAILED(hr))
     return hr;
-  return factory->CreateInstance(nullptr, id, out);
+  if (auto hook = platform::com::detail::g_createInstanceHook.load()) hook();
+  HRESULT hr = factory->CreateInstance(nullptr, id, out);
+  factory->Release();
+  factory->LockServer(false);  // a server's factory lives as long as the server
+  return hr;
 }
 
 HRESULT CoCreateInstance(std::string_view clsidOrProgId, const IID& id, void** out) {

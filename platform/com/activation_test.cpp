@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/com/com.h"
+#include "platform/com/services.h"
 #include "platform/com/test_server/sample.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -264,6 +266,23 @@ TEST_F(InprocServer, UnloadsTheLibraryOnlyWhenNothingOfItLives) {
   s = create();
   EXPECT_TRUE(isLoaded(library));
   s.reset();
+}
+
+TEST_F(InprocServer, AnUnloadOnAnotherThreadCannotComeBetweenTheFactoryAndTheObject) {
+  // Between fetching the factory and making the object, another thread frees unused libraries.
+  platform::com::detail::setCreateInstanceHookForTest([] { std::thread([] { CoFreeUnusedLibraries(); }).join(); });
+  ComPtr<ISample> s = create();
+  platform::com::detail::setCreateInstanceHookForTest(nullptr);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(isLoaded(library));
+  int32_t words = 0;
+  EXPECT_EQ(s->CountWords("made whole", &words), S_OK);
+  EXPECT_EQ(words, 2);
+  // The lock was given back: once the object goes, the library can go.
+  s.reset();
+  EXPECT_EQ(canUnloadNow(library), S_OK);
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(isLoaded(library));
 }
 
 TEST_F(InprocServer, ASecondProcessCreatesTheClassFromTheSameRegistry) {

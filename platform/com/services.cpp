@@ -11,7 +11,8 @@ std::atomic<const ProcessServices*> g_attached{nullptr};
 const ProcessServices& localServices() {
   static const ProcessServices services{kServicesVersion, &localSetErrorInfo,
                                         &localTakeErrorInfo, &localGetClassObject,
-                                        &localFreeUnusedLibraries};
+                                        &localFreeUnusedLibraries, &localGetLockedClassFactory,
+                                        &platform::detail::processWindowTable()};
   return services;
 }
 
@@ -27,4 +28,5 @@ extern "C" void KelComAttach(const platform::com::detail::ProcessServices* servi
   // Attaching to our own services would make every call loop back here.
   if (!services || services->version != kServicesVersion || services == &localServices()) return;
   g_attached.store(services, std::memory_order_release);
+  platform::detail::attachWindowTable(services->windows);
 }

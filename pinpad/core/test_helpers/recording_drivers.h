@@ -4,6 +4,7 @@
 // object, "Generic.<operation>" for the generic path) with the application window it saw, and
 // answers the result set for its label (0 when none is set). Card prompts fill a test card.
 // While a RecordingLibrary lives, the library state starts empty and is emptied again at the end.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "pinpad/core/device_object.h"
-#include "pinpad/core/device_settings.h"
-#include "pinpad/core/device_types.h"
-#include "pinpad/core/driver_table.h"
-#include "pinpad/core/library_state.h"
-#include "pinpad/core/pinpad_device.h"
-#include "pinpad/core/setup_dialog.h"
-#include "pinpad/core/slide_show.h"
+#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/base/device_type_table.h"
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/drivers/driver_table.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/windows/setup_dialog.h"
+#include "pinpad/core/windows/slide_show.h"
 
 namespace pinpad::test_support {
 
@@ -279,13 +281,16 @@ inline DriverEntries RecordingEntries(DriverLog& log, const std::string& family)
   return e;
 }
 
-inline const std::vector<std::pair<DriverFamily, const char*>>& Families() {
-  static const std::vector<std::pair<DriverFamily, const char*>> families = {
-      {DriverFamily::Generic, "Generic"}, {DriverFamily::HHP3100, "HHP3100"}, {DriverFamily::HHP1500, "HHP1500"},
-      {DriverFamily::HHP8810, "HHP8810"}, {DriverFamily::SC5000, "SC5000"},   {DriverFamily::HHP8500, "HHP8500"},
-      {DriverFamily::HHP8501, "HHP8501"}, {DriverFamily::OPOS, "OPOS"},
-  };
-  return families;
+// The name of every driver table the device-type rows name, each once.
+inline const std::vector<std::string>& DriverTableNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const DeviceTypeRow& row : DeviceTypeRows())
+      if (!row.drivers.empty() && std::find(all.begin(), all.end(), row.drivers) == all.end())
+        all.emplace_back(row.drivers);
+    return all;
+  }();
+  return names;
 }
 
 inline void ForgetLibraryState() {
@@ -300,7 +305,7 @@ class RecordingLibrary {
  public:
   RecordingLibrary() {
     ForgetLibraryState();
-    for (const auto& [family, name] : Families()) RegisterDriverEntries(family, RecordingEntries(log, name));
+    for (const std::string& name : DriverTableNames()) RegisterDriverEntries(name, RecordingEntries(log, name));
     size_t count = 0;
     const DeviceType* types = AllDeviceTypes(&count);
     for (size_t i = 0; i < count; ++i)
@@ -328,7 +333,7 @@ class RecordingLibrary {
   }
   ~RecordingLibrary() {
     ForgetLibraryState();
-    for (const auto& entry : Families()) RegisterDriverEntries(entry.first, {});
+    for (const std::string& name : DriverTableNames()) RegisterDriverEntries(name, {});
     size_t count = 0;
     const DeviceType* types = AllDeviceTypes(&count);
     for (size_t i = 0; i < count; ++i) RegisterDeviceClass(types[i], {});

@@ -1,0 +1,82 @@
+#include "pinpad/core/exports/export_template.h"
+
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/card/card_store.h"
+#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/exports/export_dispatch.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/windows/slide_show.h"
+
+namespace pinpad::dispatch::detail {
+
+void Trace(std::string_view line) noexcept {
+  try {
+    WriteDebugLog(line);
+  } catch (...) {
+  }
+}
+
+void TraceFailure(std::string_view exportName, const char* what) noexcept {
+  try {
+    WriteDebugLog(std::string(exportName) + " Exception: " + what);
+  } catch (...) {
+  }
+}
+
+int32_t ReadConfiguredType() {
+  std::string name;
+  ReadConfiguredDeviceName(name);
+  return DeviceTypeFromDisplayName(name);
+}
+
+const DeviceTypeRow& RowOf(int32_t type) {
+  const DeviceTypeRow* row = DeviceTypeRowOf(type);
+  return row ? *row : *DeviceTypeRowOf(kNoDeviceConfigured);
+}
+
+int32_t Prepare(HWND hHandle, int32_t* type) {
+  *type = ReadConfiguredType();
+  FollowConfiguredType(hHandle, *type);
+  if (Library().DeviceInitialized) return kSuccess;
+  return Init(hHandle);
+}
+
+const DriverEntries& Generic() { return DriverEntriesOf(kGenericDrivers); }
+
+const DriverEntries* FamilyOf(int32_t type) {
+  return RowOf(type).path == ExportPath::Family ? DriverEntriesFor(type) : nullptr;
+}
+
+TPINPad* DeviceObject() { return Library().CurrentPINPad.get(); }
+
+TPINPad* MadeDeviceObject(int32_t type) {
+  CreateDeviceObject(type);
+  return DeviceObject();
+}
+
+void StopSlideShowFor(int32_t type) { StopSlideShow(type, false); }
+void StartSlideShowFor(int32_t type, int32_t delay) { StartSlideShow(type, delay, kFromSettings); }
+
+size_t CharacterCount(std::string_view utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool AllDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool ValidLanguage(int32_t language) { return language == 1 || language == 2; }
+
+std::optional<SecureText> StoredCardNumber(std::string_view masked) {
+  auto record = TheSensitiveCCStore().FindByMaskedCC(masked, "", false);
+  if (!record) return std::nullopt;
+  return record->CardNumber;
+}
+
+}  // namespace pinpad::dispatch::detail
