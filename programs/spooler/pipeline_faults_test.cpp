@@ -187,6 +187,15 @@ TEST(PipelineFaults, AFullStoreLosesNothingAndReportsEveryReason) {
   RealPipeline p({}, /*printers=*/false);
   const fs::path reject = p.harness.store("reject");
   bool mounted = ::mount("tmpfs", reject.c_str(), "tmpfs", 0, "size=64k,nr_inodes=64") == 0;
+  // Unmounted however the test ends, before the prefix is removed.
+  struct Unmount {
+    const fs::path& at;
+    bool& mounted;
+    ~Unmount() {
+      if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+      mounted = false;
+    }
+  } unmount{reject, mounted};
   if (mounted) {
     std::ofstream filler(reject / "filler", std::ios::binary);
     const std::string block(4096, 'x');
@@ -211,8 +220,10 @@ TEST(PipelineFaults, AFullStoreLosesNothingAndReportsEveryReason) {
   const std::string text = readHost(log);
   std::map<std::string, std::string> places;
   for (const char* name : {"INV_1.TXT", "TICK1.TXT"}) places[name] = p.harness.placeOf(name);
+  const bool onTmpfs = mounted;
   if (mounted) ::umount2(reject.c_str(), MNT_DETACH);
-  ASSERT_TRUE(reported) << text;
+  mounted = false;
+  ASSERT_TRUE(reported) << text << (onTmpfs ? " (full tmpfs)" : " (reject is a file)");
   // The print program's own reason and the spooler's.
   EXPECT_NE(text.find("Printer Assignment File Not Found!"), std::string::npos) << text;
   EXPECT_NE(text.find(tresk::kUnknownKind), std::string::npos) << text;
