@@ -210,6 +210,7 @@ TEST_F(SpoolerTest, ARequestThatCannotBeRejectedIsReportedOnce) {
 
 TEST_F(SpoolerTest, ReplacesAnEarlierRejectOfTheSameName) {
   prefix.writeFile(at("reject", "INV_1.TXT"), "old");
+  prefix.writeFile(at("reject", "INV_1.log"), "an older reason\r\n");
   prefix.writeFile(at("reject", "x.TXT"), "old");
   setPrintMode("exit:2");
   drop("INV_1.TXT", "new");
@@ -219,6 +220,12 @@ TEST_F(SpoolerTest, ReplacesAnEarlierRejectOfTheSameName) {
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);
   EXPECT_EQ(prefix.readFile(at("reject", "INV_1.TXT")), "new");
   EXPECT_EQ(prefix.readFile(at("reject", "x.TXT")), "new");
+  // The older log is no reason of this run: the new reason replaces it, and no hidden
+  // half-written log is left behind.
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.log")), std::string(tresk::kPrintProgramFailed) + "2\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "x.log")), std::string(tresk::kUnknownKind) + "\r\n");
+  for (const auto& e : fs::directory_iterator(prefix.host(std::string(kStore) + "reject")))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   EXPECT_TRUE(ui.messages.empty());
 }
 
