@@ -1,6 +1,9 @@
 #include "common/printer_assignments.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace common {
 namespace {
@@ -87,7 +90,7 @@ bool PrinterAssignmentFileExists(std::string_view path) {
 }
 
 std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view path) {
-  auto lines = platform::readTextLines(path);
+  auto lines = platform::readTextLines(path, platform::ReadLimits{kPrinterFileLimit});
   if (!lines) return std::nullopt;
   PrinterAssignmentTable table;
   for (const auto& text : *lines)
@@ -97,6 +100,52 @@ std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view pa
 
 bool WritePrinterAssignments(std::string_view path, const PrinterAssignmentTable& table) {
   return platform::writeTextLines(path, table.lines());
+}
+
+bool IsEditableAssignmentLine(std::string_view line) {
+  return ParsePrinterAssignmentLine(line).has_value() &&
+         std::count(line.begin(), line.end(), '|') < kAssignmentColumns;
+}
+
+std::optional<PrinterAssignmentFile> ReadPrinterAssignmentFile(std::string_view path) {
+  auto bytes = platform::readFileBytes(path, platform::ReadLimits{kPrinterFileLimit});
+  if (!bytes) return std::nullopt;
+  PrinterAssignmentFile file;
+  int after = -1;
+  std::string_view rest = *bytes;
+  while (!rest.empty()) {
+    const size_t lf = rest.find('\n');
+    std::string_view raw = rest.substr(0, lf);
+    if (lf != std::string_view::npos && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string text = platform::ansiToUtf8(raw);
+    if (IsEditableAssignmentLine(text)) {
+      auto line = ParsePrinterAssignmentLine(text);
+      file.table.apply(*line);
+      after = line->terminal;
+    } else {
+      file.kept.push_back({after, std::string(raw)});
+    }
+    if (lf == std::string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+  return file;
+}
+
+bool WritePrinterAssignmentFile(std::string_view path, const PrinterAssignmentTable& table,
+                                const std::vector<KeptLine>& kept) {
+  std::string bytes;
+  auto keptAfter = [&](int terminal) {
+    for (const auto& k : kept)
+      if (k.after == terminal) bytes += k.bytes + "\r\n";
+  };
+  keptAfter(-1);
+  const std::vector<std::string> lines = table.lines();
+  size_t next = 0;
+  for (int t = 0; t < kTerminalCount; ++t) {
+    if (table.hasAssignment(t)) bytes += platform::utf8ToAnsi(lines[next++]) + "\r\n";
+    keptAfter(t);
+  }
+  return platform::writeFileBytes(path, bytes);
 }
 
 }  // namespace common

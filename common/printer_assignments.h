@@ -4,6 +4,7 @@
 // signature device". Every program reads it through this one reader, so they agree on which
 // lines count.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,9 +62,33 @@ class PrinterAssignmentTable {
 std::string PrinterAssignmentFilePath(std::string_view linkRoot);
 // A directory search (normal, hidden, system and read-only files) finds the file.
 bool PrinterAssignmentFileExists(std::string_view path);
+// The file is read as a regular file of at most this size (a hundred lines of printer names
+// are a few kilobytes).
+inline constexpr uint64_t kPrinterFileLimit = 1u << 20;
 // The table from the file's usable lines; nothing when the file cannot be read.
 std::optional<PrinterAssignmentTable> ReadPrinterAssignments(std::string_view path);
 // Writes the table's lines whole (a temporary file renamed over the old one).
 bool WritePrinterAssignments(std::string_view path, const PrinterAssignmentTable& table);
+
+// The file as the editor sees it: the table of the lines it can show, and every other line
+// (no "|", a terminal that is no number from 0 to 99, more than six fields) kept byte for byte
+// with its place: after the line of terminal `after`, or before every line (-1).
+struct KeptLine {
+  int after = -1;
+  std::string bytes;  // the line without its ending, as it stood in the file
+
+  bool operator==(const KeptLine&) const = default;
+};
+struct PrinterAssignmentFile {
+  PrinterAssignmentTable table;
+  std::vector<KeptLine> kept;
+};
+// True when the editor can show the line (and so rewrite it from its grid).
+bool IsEditableAssignmentLine(std::string_view line);
+std::optional<PrinterAssignmentFile> ReadPrinterAssignmentFile(std::string_view path);
+// The table's lines in terminal order, each kept line after the place it had, all ending in
+// CR LF, written whole.
+bool WritePrinterAssignmentFile(std::string_view path, const PrinterAssignmentTable& table,
+                                const std::vector<KeptLine>& kept);
 
 }  // namespace common

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "common/store_folder.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/known_folders.h"
 #include "platform/profile.h"
 #include "platform/ui_services.h"
@@ -50,13 +52,28 @@ std::string ReadZennelValue(const std::string& settingsPath, const char* key) {
   return std::string(buffer.data(), n);
 }
 
+std::string MissingSettingsText(const std::string& settingsPath) {
+  return "You are missing file: " + settingsPath + "    Are you running Brightmoor Workstation?";
+}
+
 bool FindSettingsFile(const std::string& settingsPath) {
   const uint32_t mask = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
   if (!platform::findFiles(settingsPath, mask).empty()) return true;
-  platform::ui().messageBox("You are missing file: " + settingsPath +
-                                "    Are you running Brightmoor Workstation?",
-                            "DudError", platform::kMbOk | platform::kMbSystemModal);
+  platform::ui().messageBox(MissingSettingsText(settingsPath), "DudError",
+                            platform::kMbOk | platform::kMbSystemModal);
   return false;
+}
+
+std::string SpoolerLogPath() { return GetTmpPath() + "Tresk.log"; }
+
+std::string ServedStoreNumber(std::string_view directory) {
+  std::string saved;
+  try {
+    saved = platform::GetSetting(kSpoolerSettingsApp, kSpoolerSettingsSection, kSpoolerStoreKey);
+  } catch (const std::exception&) {
+  }
+  if (!saved.empty() && IsStoreNumber(saved)) return saved;
+  return directory.size() >= 4 ? std::string(directory.substr(3, 1)) : std::string();
 }
 
 std::string LinkRoot(std::string_view server, std::string_view directory) {
@@ -66,12 +83,17 @@ std::string LinkRoot(std::string_view server, std::string_view directory) {
 WorkstationSettings ReadSettings() {
   WorkstationSettings s;
   std::string path = SettingsFilePath();
-  if (!FindSettingsFile(path)) return s;
+  if (!FindSettingsFile(path)) {
+    s.problem = MissingSettingsText(path);
+    return s;
+  }
   s.server = ReadZennelValue(path, "Server");
   std::string directory = ReadZennelValue(path, "Directory");
   s.catalogShare = ReadZennelValue(path, "CatalogShare");
   if (!directory.empty()) s.storeDigit = directory.substr(directory.size() - 1);
   s.linkRoot = LinkRoot(s.server, directory);
+  s.storeNumber = ServedStoreNumber(directory);
+  s.storeFolder = StoreFolder(s.server, s.catalogShare, s.storeNumber);
   return s;
 }
 

@@ -20,7 +20,8 @@ bool IsStoreNumber(std::string_view storeNumber) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?") == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?") == std::string_view::npos &&
+         name.front() != ' ' && name.back() != ' ';
 }
 
 std::string StorePath(std::string_view storeFolder, std::string_view subFolder,

@@ -18,7 +18,8 @@ TEST(StoreFolder, StoreNumbersAndRequestNamesNameOneFolderEntry) {
   for (const char* ok : {"1", "12", "", "A b"}) EXPECT_TRUE(common::IsStoreNumber(ok)) << ok;
   for (const char* bad : {"1\\in", "1/..", "*", "1?"}) EXPECT_FALSE(common::IsStoreNumber(bad)) << bad;
   for (const char* ok : {"INV_1.TXT", "a b.txt", "..x.txt"}) EXPECT_TRUE(common::IsPlainFileName(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "a\\b.txt", "a/b.txt", "C:INV_1.TXT", "INV_*.TXT", "INV_?.TXT"})
+  for (const char* bad : {"", ".", "..", "a\\b.txt", "a/b.txt", "C:INV_1.TXT", "INV_*.TXT", "INV_?.TXT",
+                          " INV_1.TXT", "INV_1.TXT ", " "})
     EXPECT_FALSE(common::IsPlainFileName(bad)) << bad;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +288,12 @@ bool moveFile(std::string_view from, std::string_view to) {
   return false;
 }
 
+bool moveFileReplacing(std::string_view from, std::string_view to) {
+  auto src = toHostPath(from);
+  auto dst = toHostPath(to);
+  return src && dst && ::rename(src->c_str(), dst->c_str()) == 0;
+}
+
 bool deleteFile(std::string_view winPath) {
   auto p = toHostPath(winPath);
   return p && isHostFile(*p) && ::unlink(p->c_str()) == 0;
@@ -399,6 +406,71 @@ bool writeFileBytes(std::string_view winPath, std::string_view bytes) {
   if (hostStat(*p, st)) mode = st.st_mode & 0777;
   return writeWhole(*p, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode,
                     false);
+}
+
+bool appendFileBytes(std::string_view winPath, std::string_view bytes) {
+  auto p = toHostPath(winPath);
+  if (!p) return false;
+  int fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAll(fd, bytes.data(), bytes.size());
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+EntryInfo entryInfo(std::string_view winPath) {
+  EntryInfo info;
+  auto p = toHostPath(winPath);
+  struct stat st;
+  if (!p || ::lstat(p->c_str(), &st) != 0) return info;
+  info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  if (S_ISREG(st.st_mode)) {
+    info.kind = EntryKind::kRegular;
+    info.size = static_cast<uint64_t>(st.st_size);
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = EntryKind::kFolder;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = EntryKind::kLink;
+  } else {
+    info.kind = EntryKind::kOther;
+  }
+  return info;
+}
+
+FileLock::~FileLock() { release(); }
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileLock FileLock::tryLock(std::string_view winPath) {
+  FileLock lock;
+  auto p = toHostPath(winPath);
+  if (!p) return lock;
+  int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return lock;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return lock;
+  }
+  lock.fd_ = fd;
+  return lock;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing the only descriptor ends the lock
+  fd_ = -1;
 }
 
 }  // namespace platform

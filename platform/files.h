@@ -50,6 +50,9 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
 // Renames a file or folder; fails when `to` exists. A file on another host filesystem is copied
 // and the source deleted (when the source cannot be deleted, the copy is removed again).
 bool moveFile(std::string_view from, std::string_view to);
+// Renames a file, folder or link (never following it) within one host filesystem, replacing a
+// file of the target's name in one step.
+bool moveFileReplacing(std::string_view from, std::string_view to);
 // Deletes a file (not a folder).
 bool deleteFile(std::string_view winPath);
 
@@ -90,5 +93,40 @@ bool writeTextLines(std::string_view winPath, const std::vector<std::string>& li
 // Raw bytes. Replacing a file keeps its permission bits.
 std::optional<std::string> readFileBytes(std::string_view winPath, const ReadLimits& limits = {});
 bool writeFileBytes(std::string_view winPath, std::string_view bytes);
+// Appends bytes to a file, creating it when missing (a log). False when not all were written.
+bool appendFileBytes(std::string_view winPath, std::string_view bytes);
+
+// What is at a path, judged without following a final symbolic link and without opening it.
+enum class EntryKind { kMissing, kRegular, kFolder, kLink, kOther /* FIFO, device, socket */ };
+struct EntryInfo {
+  EntryKind kind = EntryKind::kMissing;
+  uint64_t size = 0;  // of a regular file
+  // Last change of the content, and of the entry itself (a rename changes it), in nanoseconds
+  // of the file system's clock.
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+};
+EntryInfo entryInfo(std::string_view winPath);
+
+// An exclusive advisory lock on a regular file, held while the object lives. Child processes
+// do not inherit it, so it ends with the process that took it, however that process ends.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Takes the lock without waiting: opens the file without blocking and without following a
+  // final link; an unheld lock when the file is missing, no regular file, or locked elsewhere.
+  static FileLock tryLock(std::string_view winPath);
+  bool held() const { return fd_ >= 0; }
+  void release();
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace platform

@@ -20,7 +20,9 @@ std::string_view trimBlanks(std::string_view s) {
 // The value of `key` in the first matching section line by line, or nothing.
 std::optional<std::string> lookUp(const std::string& fileName, std::string_view section,
                                   std::string_view key) {
-  auto lines = platform::readTextLines(fileName);
+  // A settings file is small: anything but a regular file, or one over a megabyte, is no
+  // settings file (and a FIFO put in its place never hangs the reader).
+  auto lines = platform::readTextLines(fileName, platform::ReadLimits{1u << 20});
   if (!lines) return std::nullopt;
   bool inSection = false;
   for (const auto& raw : *lines) {

@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <iostream>
 #include <mutex>
 
 #include "platform/paths.h"
@@ -52,6 +54,19 @@ QString qtFilter(const std::string& filter) {
 class QtUiServices : public UiServices {
  public:
   int messageBox(const std::string& text, const std::string& title, uint32_t style) override {
+    // On a platform without a screen nobody can answer a box: its text goes to standard error
+    // and the answer is the one that does nothing more, so the program never waits for ever.
+    if (QGuiApplication::platformName() == "offscreen") {
+      std::cerr << (title.empty() ? std::string("Message") : title) << ": " << text << std::endl;
+      switch (style & kMbButtonsMask) {
+        case kMbOkCancel:
+        case kMbYesNoCancel:
+        case kMbRetryCancel: return kIdCancel;
+        case kMbYesNo: return kIdNo;
+        case kMbAbortRetryIgnore: return kIdAbort;
+        default: return kIdOk;
+      }
+    }
     QMessageBox box;
     box.setText(QString::fromStdString(text));
     box.setWindowTitle(QString::fromStdString(title));
@@ -96,6 +111,8 @@ class QtUiServices : public UiServices {
     if (!r.printerName.empty()) printer.setPrinterName(QString::fromStdString(r.printerName));
     printer.setCopyCount(r.copies);
     QPrintDialog dialog(&printer);
+    // Nobody answering within the limit is a cancel.
+    if (r.timeoutSeconds > 0) QTimer::singleShot(r.timeoutSeconds * 1000, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return PrintChoice{printer.printerName().toStdString(), printer.copyCount()};
   }

@@ -41,6 +41,8 @@ struct SaveAsRequest {
 struct PrintRequest {
   std::string printerName;  // proposed queue
   int copies = 1;
+  // Seconds after which the dialog closes as cancelled; 0 waits without a limit.
+  int timeoutSeconds = 0;
 };
 struct PrintChoice {
   std::string printerName;

@@ -23,4 +23,13 @@ TEST(UiServices, RecorderIsUsedWhileInstalledAndAnswersFromItsScript) {
   EXPECT_EQ(dynamic_cast<testing_support::RecordingUi*>(&platform::ui()), none);
 }
 
+// Nobody can answer a box on a platform without a screen (the tests' offscreen one): it answers
+// at once with the choice that does nothing more.
+TEST(UiServices, WithoutAScreenABoxAnswersAtOnceWithoutDoingMore) {
+  auto qt = platform::makeQtUiServices();
+  EXPECT_EQ(qt->messageBox("Done", "T", platform::kMbOk), platform::kIdOk);
+  EXPECT_EQ(qt->messageBox("Delete?", "T", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(qt->messageBox("Again?", "T", platform::kMbRetryCancel), platform::kIdCancel);
+}
+
 }  // namespace

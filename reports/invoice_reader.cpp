@@ -92,7 +92,10 @@ void InvoiceReader::readHeader(const Record& r) {
   if (r.has(34) && r.field(34) == "6") layout_.quoteFlag_ = true;
 
   if (!state_.viewMode) {
-    ReportOutput(layout_, state_, copies_).choosePrinter(layout_.terminalNumber(), kInvoicePrinterColumn);
+    // An empty terminal number, or one that is no number, reads as 0: ask for the printer.
+    const std::string& terminal = layout_.terminalNumber();
+    ReportOutput(layout_, state_, copies_)
+        .choosePrinter(platform::IsNumeric(terminal) ? terminal : std::string("0"), kInvoicePrinterColumn);
   }
   if (platform::Val(layout_.control("Dept").text()) == 0) layout_.control("Label37").setVisible(false);
   // The signature is placed only when the "*" record came first and asked for it.

@@ -21,6 +21,7 @@ class LayoutTest : public ::testing::Test {
   void SetUp() override {
     state.server = "SRV";
     state.storeDigit = "2";
+    state.storeFolder = "\\\\SRV\\VOXHUB\\tresk2\\";
     state.catalogShare = "VOXHUB";
     state.linkRoot = kTestLinkRoot;
     state.viewMode = true;

@@ -33,7 +33,7 @@ bool PrinterTableExists(const std::string& path) {
 }
 
 std::optional<PrinterTable> ReadPrinterTable(const std::string& path) {
-  auto lines = platform::readTextLines(path);
+  auto lines = platform::readTextLines(path, platform::ReadLimits{common::kPrinterFileLimit});
   if (!lines) return std::nullopt;
   PrinterTable table;
   for (const auto& line : *lines) table.applyLine(line);

@@ -52,6 +52,8 @@ StartOutcome ReportProgramStart::prepare(const std::string& commandLine) {
   if (commandLine.empty()) return StartOutcome::NoCommandLine;
   readColours();
   state_.requestName = commandLine;
+  // The name becomes part of paths (the request, its log, its PDF): one plain file name only.
+  if (!IsPlainFileName(commandLine)) return fail(kNotARequestName);
   if (commandLine.size() < 5) return StartOutcome::NoReport;
   return chooseLayout();
 }
@@ -75,7 +77,7 @@ StartOutcome ReportProgramStart::fail(std::string text) {
 
 StartOutcome ReportProgramStart::chooseShopLayout() {
   // Shop requests lie in the store's "temp\" folder in both programs.
-  state_.requestPath = StoreTempRequestPath(state_.server, state_.storeDigit, state_.requestName);
+  state_.requestPath = StoreTempRequestPath(state_.storeFolder, state_.requestName);
   const char which = state_.requestName[4];
   if (which == 'R') kind_ = LayoutKind::ShopReceipt;
   else if (which == 'Q') kind_ = LayoutKind::ShopQuote;
@@ -105,7 +107,7 @@ StartOutcome ReportProgramStart::chooseShopLayout() {
 
 StartOutcome ReportProgramStart::chooseInvoiceLayout() {
   state_.requestPath = options_.viewMode ? ViewRequestPath(state_.server, state_.requestName)
-                                         : StoreTempRequestPath(state_.server, state_.storeDigit, state_.requestName);
+                                         : StoreTempRequestPath(state_.storeFolder, state_.requestName);
   std::vector<std::string> fields;
   try {
     fields = ReadFirstLineFields(state_.requestPath);
@@ -178,6 +180,8 @@ bool ReportProgramStart::runReport() {
 }
 
 void ReportProgramStart::writeRejectLog() {
+  // Without a request path (a name that is no request) there is no place for a log.
+  if (state_.requestPath.empty()) return;
   try {
     const std::string path = RejectLogPath(state_.requestPath);
     platform::writeTextLines(path, {state_.reportError});

@@ -70,6 +70,10 @@ class ReportProgramStart {
   std::unique_ptr<ReportLayout> layout_;
 };
 
+// The report error text of an "INV_" request whose first line has too few fields.
+inline constexpr const char* kShortFirstLine = "Request first line has fewer than 7 fields";
+// The report error text of a command line that is no plain file name.
+inline constexpr const char* kNotARequestName = "Not a plain request file name";
 // The report error text of a request whose layout is not known.
 inline constexpr const char* kUnknownLayout = "Unknown report layout";
 // The report error text of an "INV_" request whose data-set number is not all digits.

@@ -22,7 +22,7 @@ const std::string& Record::field(int n) const {
 
 void ReportInput::open(const std::string& winPath) {
   close();
-  auto lines = platform::readTextLines(winPath);
+  auto lines = platform::readTextLines(winPath, kRequestLimits);
   if (!lines) throw platform::Error(53, "ReportInput", "File not found: " + winPath);
   lines_ = std::move(*lines);
   next_ = 0;
@@ -42,7 +42,7 @@ const std::string& ReportInput::readLine() {
 }
 
 std::vector<std::string> ReadFirstLineFields(const std::string& winPath) {
-  auto lines = platform::readTextLines(winPath);
+  auto lines = platform::readTextLines(winPath, kRequestLimits);
   if (!lines) throw platform::Error(53, "ReportInput", "File not found: " + winPath);
   if (lines->empty()) return {};
   return platform::Split(lines->front(), "\t");

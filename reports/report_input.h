@@ -3,11 +3,19 @@
 // is the record kind. Fields are numbered from 1 (the kind is field 1); there is no quoting and
 // empty fields count.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace reports {
+
+// A request is a regular file of at most 16 MB, read without following a final link; anything
+// else cannot be opened as one.
+inline constexpr uint64_t kRequestSizeLimit = 16ull << 20;
+inline constexpr platform::ReadLimits kRequestLimits{kRequestSizeLimit, false};
 
 class Record {
  public:

@@ -7,7 +7,7 @@ namespace reports {
 std::string ReportLayout::requestPath(RequestPlace place) const {
   if (place == RequestPlace::ViewOrStoreTemp && state_.viewMode)
     return ViewRequestPath(state_.server, state_.requestName);
-  return StoreTempRequestPath(state_.server, state_.storeDigit, state_.requestName);
+  return StoreTempRequestPath(state_.storeFolder, state_.requestName);
 }
 
 void ReportLayout::openRequest(const std::string& path) {

@@ -44,6 +44,7 @@ class ReportLayoutTest : public ::testing::Test {
   void SetUp() override {
     state.server = "SRV";
     state.storeDigit = "3";
+    state.storeFolder = "\\\\SRV\\VOXHUB\\tresk3\\";
     state.requestName = "INV_1.TXT";
   }
   testing_support::TempPrefix prefix;

@@ -40,15 +40,21 @@ void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
       report_.canvas().setPage(stamp->page);
       report_.canvas().drawText(name, stamp->x, stamp->y);
     }
-    report_.printReport(copies_.promptFlag);
-    copies_.promptFlag = false;
+    printOnce();
   }
+}
+
+// A dialog that was cancelled (or closed by its time limit) printed nothing: that is a failure,
+// never a finished print.
+void ReportOutput::printOnce() {
+  const bool asked = copies_.promptFlag;
+  copies_.promptFlag = false;
+  if (!report_.printReport(asked)) throw platform::Error(kPrintingCancelled, "Printer", kPrintingCancelledText);
 }
 
 void ReportOutput::printCopies() {
   report_.printer().setCopies(copies_.copyCount);
-  report_.printReport(copies_.promptFlag);
-  copies_.promptFlag = false;
+  printOnce();
 }
 
 void ReportOutput::exportPdf(std::string_view pdfFolder) {

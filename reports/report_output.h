@@ -20,6 +20,10 @@ struct CopyStamp {
   double fontSize = 8;
 };
 
+// The report error of a print whose printer dialog was cancelled or timed out.
+inline constexpr long kPrintingCancelled = 32755;
+inline constexpr const char* kPrintingCancelledText = "Printing was cancelled";
+
 class ReportOutput {
  public:
   ReportOutput(report::Report& report, ReportState& state, CopySettings& copies)
@@ -45,6 +49,10 @@ class ReportOutput {
   void exportPdf(std::string_view pdfFolder);
 
  private:
+  // One print, asking for the printer when the prompt flag is set (then cleared); a cancelled
+  // dialog throws kPrintingCancelled.
+  void printOnce();
+
   report::Report& report_;
   ReportState& state_;
   CopySettings& copies_;

@@ -8,7 +8,15 @@ namespace reports {
 bool ReportReader::readAll(ReportInput& input) {
   try {
     beginReading();
-    while (!input.atEnd()) readRecord(Record(input.readLine()));
+    bool header = false;
+    while (!input.atEnd()) {
+      Record record(input.readLine());
+      header = header || record.kind() == headerKind_;
+      readRecord(record);
+    }
+    // A request without its header record holds no document (random bytes under a request's
+    // name, say): a record error, never an empty success.
+    if (!header) throw RecordError(kHeaderRecord);
     endReading();
     return true;
   } catch (const RecordError& e) {

@@ -58,6 +58,9 @@ class ReportReader {
 
   ReportState& state_;
   CopySettings& copies_;
+  // The kind of the header record every request of the layout must hold; reading a request
+  // without one is a record error (kHeaderRecord).
+  std::string headerKind_ = "H";
 };
 
 }  // namespace reports

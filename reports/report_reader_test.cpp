@@ -15,7 +15,7 @@ using namespace reports;
 // A reader of "*", "#" and "X" records ("X" needs 3 fields and reads field 3 as a number).
 class TestReader : public ReportReader {
  public:
-  using ReportReader::ReportReader;
+  TestReader(ReportState& state, CopySettings& copies) : ReportReader(state, copies) { headerKind_ = "X"; }
   std::vector<std::string> kinds;
   bool ended = false;
 
@@ -94,7 +94,7 @@ TEST(ReportReader, TheTransactionHeaderChecksItsCopyCountBeforeAnythingPrints) {
 
 TEST(ReportReader, FlagsAreClearedWhenReadingBeginsAndOnlyASetFieldSetsThem) {
   testing_support::TempPrefix prefix;
-  prefix.writeFile("C:\\r.txt", "*\t0\t2\t1\tY\r\n");
+  prefix.writeFile("C:\\r.txt", "*\t0\t2\t1\tY\r\nX\ta\t1\r\n");
   ReportState state;
   CopySettings copies;
   state.pdfFlag = state.signatureFlag = copies.promptFlag = true;
@@ -118,6 +118,10 @@ TEST(ReportReader, FailuresEndReadingWithTheirTexts) {
       {"X\ta\r\n*\t1\t1\t1\t1", " Header Record", " Header Record", 1},
       {"X\ta\tnot a number\r\nX\ta\t1", "", "Type mismatch", 1},
       {"#\t1\t2\t3\t4\t5\r\nX\ta\t1", "", "Subscript out of range", 1},
+      // No header record at all: bytes that are no request, or a request cut short.
+      {"\x01\xfe\x7f garbage\r\n\x02\x03", " Header Record", " Header Record", 2},
+      {"*\t0\t0\t1\t0\r\nS\tx\r\n", " Header Record", " Header Record", 2},
+      {"", " Header Record", " Header Record", 0},
   };
   for (const auto& c : cases) {
     auto run = read(c.body);

@@ -7,6 +7,7 @@ namespace reports {
 void ReportState::applySettings(const common::WorkstationSettings& s) {
   server = s.server;
   storeDigit = s.storeDigit;
+  storeFolder = s.storeFolder;
   catalogShare = s.catalogShare;
   linkRoot = s.linkRoot;
 }

@@ -49,6 +49,9 @@ struct ReportState {
   // Workstation settings.
   std::string server;
   std::string storeDigit;  // last character of Directory
+  // The store the spooler serves, where print-mode requests wait in "temp\" and reject logs go
+  // (common::ServedStoreNumber), with its trailing backslash.
+  std::string storeFolder;
   std::string catalogShare;
   std::string linkRoot;  // replaced by the data-set link root for an "INV_" request that has one
 

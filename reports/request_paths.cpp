@@ -14,8 +14,8 @@ std::string ViewRequestPath(std::string_view server, std::string_view requestNam
   return "\\\\" + str(server) + "\\VOXHUB\\" + str(requestName);
 }
 
-std::string StoreTempRequestPath(std::string_view server, std::string_view storeDigit, std::string_view requestName) {
-  return "\\\\" + str(server) + "\\VOXHUB\\tresk" + str(storeDigit) + "\\temp\\" + str(requestName);
+std::string StoreTempRequestPath(std::string_view storeFolder, std::string_view requestName) {
+  return common::StorePath(storeFolder, common::kStoreTemp, requestName);
 }
 
 std::string DataSetLinkRoot(std::string_view server, std::string_view dataSet) {

@@ -17,9 +17,10 @@ inline constexpr std::string_view kShopPdfFolder = "\\tresk\\shoprec\\";
 
 // "\\" + server + "\VOXHUB\" + name: an "INV_" request in the viewer.
 std::string ViewRequestPath(std::string_view server, std::string_view requestName);
-// "\\" + server + "\VOXHUB\tresk" + store digit + "\temp\" + name: every request in the print
-// program, and the shop requests in both programs.
-std::string StoreTempRequestPath(std::string_view server, std::string_view storeDigit, std::string_view requestName);
+// Store folder + "temp\" + name: every request in the print program, and the shop requests in
+// both programs. The store folder is the one the spooler serves (common::ReadSettings), so the
+// print program finds a request where the spooler claimed it.
+std::string StoreTempRequestPath(std::string_view storeFolder, std::string_view requestName);
 
 // "\\" + server + "\KELLINK\KEL" + data-set number: the link root of a data set.
 std::string DataSetLinkRoot(std::string_view server, std::string_view dataSet);

@@ -8,7 +8,7 @@ using namespace reports;
 
 TEST(RequestPaths, AreBuiltFromTheSettingsAsTheBusinessSystemExpects) {
   EXPECT_EQ(ViewRequestPath("SRV", "INV_1.TXT"), "\\\\SRV\\VOXHUB\\INV_1.TXT");
-  EXPECT_EQ(StoreTempRequestPath("SRV", "2", "SHOPR1.TXT"), "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPR1.TXT");
+  EXPECT_EQ(StoreTempRequestPath("\\\\SRV\\VOXHUB\\tresk2\\", "SHOPR1.TXT"), "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPR1.TXT");
   EXPECT_EQ(DataSetLinkRoot("SRV", "7"), "\\\\SRV\\KELLINK\\KEL7");
   EXPECT_EQ(StorePictureFolder("SRV", "Cat", "7"), "\\\\SRV\\Cat\\tresk7\\");
   EXPECT_EQ(PrinterTablePath("\\\\SRV\\KELLINK\\KEL2"), "\\\\SRV\\KELLINK\\KEL2\\KELPRINTERS");

@@ -9,8 +9,20 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 scripts/setup.sh
+# The same compiler-cache settings as scripts/test.sh, so either reuses what the other built.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
+echo "demo: configuring and building the programs and the print listener (first build: some minutes)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target demo >build/demo-build.log 2>&1 || {
+  tail -n 30 build/demo-build.log >&2
+  echo "demo: the build failed (see build/demo-build.log)" >&2
+  exit 1
+}
+# Qt wants a private runtime folder for the programs.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="/tmp/kel-runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 
 demo=${1:-build/demo}
 mkdir -p "$demo"

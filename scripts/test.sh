@@ -18,6 +18,11 @@ fi
 
 # ccache hits across clones of the repository in other folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
+# Qt wants a private runtime folder for the programs the tests start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="/tmp/kel-runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"

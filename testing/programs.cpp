@@ -14,7 +14,7 @@ bool makeSamplePrefix(const TempPrefix& prefix) {
 }
 
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, const TempPrefix& prefix,
-               const std::map<std::string, std::string>& environment, int timeoutMs) {
+               const std::map<std::string, std::string>& environment, int timeoutMs, std::string* errors) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
@@ -31,6 +31,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
     ADD_FAILURE() << program << " did not end";
     return -1;
   }
+  if (errors) *errors = process.readAllStandardError().toStdString();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

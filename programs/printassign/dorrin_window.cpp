@@ -115,11 +115,14 @@ void DorrinWindow::load() {
   haveSettings_ = !linkRoot.empty();
   filePath_ = common::PrinterAssignmentFilePath(linkRoot);
   loaded_ = {};
+  kept_.clear();
   if (haveSettings_ && common::PrinterAssignmentFileExists(filePath_)) {
-    if (auto table = common::ReadPrinterAssignments(filePath_))
-      loaded_ = *table;
-    else
+    if (auto file = common::ReadPrinterAssignmentFile(filePath_)) {
+      loaded_ = file->table;
+      kept_ = std::move(file->kept);  // lines the grid cannot show, written back as they were
+    } else {
       readFailed_ = true;
+    }
   }
   showTable(loaded_);
 
@@ -177,7 +180,7 @@ bool DorrinWindow::save() {
   btnEXIT_->setEnabled(false);
   label1_->show();
   QCoreApplication::processEvents();
-  while (!common::WritePrinterAssignments(filePath_, now)) {
+  while (!common::WritePrinterAssignmentFile(filePath_, now, kept_)) {
     if (platform::ui().messageBox(kNotSavedCannotWrite + filePath_, kProgramTitle,
                                   platform::kMbRetryCancel) != platform::kIdRetry)
       return false;

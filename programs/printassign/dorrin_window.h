@@ -62,6 +62,7 @@ class DorrinWindow : public QWidget {
   bool readFailed_ = false;
   bool closing_ = false;
   common::PrinterAssignmentTable loaded_;
+  std::vector<common::KeptLine> kept_;
 
   QTableWidget* g_ = nullptr;
   AssignmentDelegate* delegate_ = nullptr;

@@ -83,26 +83,34 @@ TEST_F(DorrinTest, RoundTripsTheFileAndKeepsASignatureDeviceOnlyRow) {
   EXPECT_EQ(cell(again, 7, 1), "HP1");
 }
 
-TEST_F(DorrinTest, ReadsUsableLinesAndWritesOnlyAssignedRows) {
+// Lines the grid cannot show (no "|", a terminal over 99 or no number, more than six fields)
+// are written back byte for byte where they stood; the shown lines follow the grid.
+TEST_F(DorrinTest, KeepsTheLinesItCannotShowByteForByteInTheirPlace) {
   prefix.writeFile(kFile,
-                   "3|A\r\n"            // two fields: column 1 only
-                   "0|Zero||||\r\n"     // terminal 0 has no row here but is kept
-                   "\r\n"               // skipped by every reader
-                   "150|Far||||\r\n"
-                   "x|Bad||||\r\n"
-                   "9|||||\r\n"         // no assignment: not written back
-                   "5|a|b|c|d|MAGTEK|extra\r\n");
+                   "3|A\r\n"                   // two fields: column 1 only
+                   "0|Zero||||\r\n"            // terminal 0 has no row here but is kept
+                   "\r\n"                      // no "|"
+                   "150|Far||||\r\n"           // terminal over 99
+                   "x|B\x81\x90d \xe9||||\r\n"  // no number; bytes no code page maps
+                   "9|||||\r\n"                // no assignment: not written back
+                   "5|a|b|c|d|MAGTEK|extra\n");  // seven fields
   DorrinWindow w({});
   w.load();
   EXPECT_EQ(cell(w, 3, 1), "A");
   EXPECT_EQ(cell(w, 3, 2), "");
-  EXPECT_EQ(cell(w, 5, 5), "MAGTEK");
+  EXPECT_EQ(cell(w, 5, 1), "");  // the seven-field line is not shown
   EXPECT_EQ(cell(w, 1, 0), "1");  // terminal 0's line does not land in a shown row
 
   ASSERT_TRUE(w.setCellText(3, 1, ""));  // terminal 3 now holds nothing
   ASSERT_TRUE(w.setCellText(4, 3, "Shop"));
   EXPECT_TRUE(w.save());
-  EXPECT_EQ(prefix.readFile(kFile), "0|Zero||||\r\n4|||Shop||\r\n5|a|b|c|d|MAGTEK\r\n");
+  EXPECT_EQ(prefix.readFile(kFile),
+            "0|Zero||||\r\n"
+            "\r\n"
+            "150|Far||||\r\n"
+            "x|B\x81\x90d \xe9||||\r\n"
+            "4|||Shop||\r\n"
+            "5|a|b|c|d|MAGTEK|extra\r\n");
   EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
+#include "programs/printer/unattended_ui.h"
+#include "reports/report_output.h"
 #include "testing/print_harness.h"
 #include "testing/programs.h"
 #include "testing/recording_ui.h"
@@ -114,34 +119,75 @@ TEST_F(MelvaneTest, BadRequestsExitNonZeroWithTheReasonInTheRejectLog) {
   }
 }
 
-TEST_F(MelvaneTest, MissingPrinterTableShowsTheMessageAndRejects) {
+// Under the spooler nobody is watching: the message a person would have seen goes to the reject
+// log (and standard error) and the run ends at once with 2, showing no window.
+TEST_F(MelvaneTest, MissingPrinterTableOrSettingsRejectWithoutAMessageBox) {
   testing_support::RecordingUi ui;
   ASSERT_TRUE(platform::deleteFile("\\\\KELSRV\\KELLINK\\KEL2\\KELPRINTERS"));
   stageSample("INV_100235.TXT");
   EXPECT_EQ(melvane::Main("INV_100235.TXT"), melvane::kExitRejected);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Printer Assignment File Not Found!  Run Dorrin.exe ");
-  EXPECT_EQ(ui.messages[0].title, "Melvane");
-  EXPECT_EQ(rejectLog("INV_100235.TXT"), melvane::kNoPrinterTable);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(rejectLog("INV_100235.TXT"), "Printer Assignment File Not Found!  Run Dorrin.exe ");
   EXPECT_TRUE(platform::fileExists(store("temp", "INV_100235.TXT")));
+
+  // The built program, with the settings file gone too: no store to log to, so standard error.
+  fs::remove(prefix.host(platform::tempFolder() + "KelCatalog.ini"));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {"INV_100235.TXT"}, prefix, {}, 20000), melvane::kExitRejected);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
-TEST_F(MelvaneTest, APrintedRequestThatCannotBeFiledIsRejectedNotLost) {
-  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
-  PrivateCups cups;
-  cups.addQueue("Invoices");
-  stageSample("INV_100234.TXT");
-  prefix.writeFile(store("out", "INV_100234.TXT"), "an older request of that name");
-  EXPECT_EQ(runMelvane("INV_100234.TXT", cups.server()), melvane::kExitRejected);
-  EXPECT_EQ(rejectLog("INV_100234.TXT"), melvane::kNotFiled);
-  EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
-  EXPECT_EQ(prefix.readFile(store("out", "INV_100234.TXT")), "an older request of that name");
+// A reprint finds its name taken in "out\": it is filed under the first free number, and
+// nothing in "out\" is replaced.
+TEST_F(MelvaneTest, AReprintIsFiledUnderTheFirstFreeNumber) {
+  prefix.writeFile(store("out", "INV_100234.TXT"), "first");
+  prefix.writeFile(store("out", "INV_100234_2.TXT"), "third");
+  for (const char* expected : {"INV_100234_1.TXT", "INV_100234_3.TXT"}) {
+    stage("INV_100234.TXT", expected);
+    EXPECT_TRUE(melvane::FileInOut(kStore, "INV_100234.TXT")) << expected;
+    EXPECT_EQ(prefix.readFile(store("out", expected)), expected);
+    EXPECT_FALSE(platform::fileExists(store("temp", "INV_100234.TXT")));
+  }
+  EXPECT_EQ(prefix.readFile(store("out", "INV_100234.TXT")), "first");
+  EXPECT_EQ(prefix.readFile(store("out", "INV_100234_2.TXT")), "third");
+  stage("SHOPR1", "no extension");
+  prefix.writeFile(store("out", "SHOPR1"), "taken");
+  EXPECT_TRUE(melvane::FileInOut(kStore, "SHOPR1"));
+  EXPECT_EQ(prefix.readFile(store("out", "SHOPR1_1")), "no extension");
+  // Nothing to move: false, and nothing is made up in "out\".
+  EXPECT_FALSE(melvane::FileInOut(kStore, "INV_9.TXT"));
 }
 
 TEST_F(MelvaneTest, NoCommandLineIsNothingToDo) {
   testing_support::RecordingUi ui;
   EXPECT_EQ(melvane::Main(""), melvane::kExitFiled);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// The printer is asked for when the terminal number is empty or no number (it reads as 0); with
+// nobody to answer, the dialog closes after its time limit and that is a failure: nothing is
+// filed as printed, and the reason says printing was cancelled.
+TEST_F(MelvaneTest, AnUnansweredPrintDialogIsACancelledPrintNotASuccess) {
+  platform::SaveSetting(melvane::kSettingsApp, melvane::kSettingsSection, melvane::kDialogTimeoutKey, "1");
+  const std::string sample = prefix.readFile("\\\\KELSRV\\VOXHUB\\INV_100234.TXT");
+  for (const char* terminal : {"", "abc", "0"}) {
+    // The "H" record's terminal number (its 28th field) replaced.
+    std::string body = sample;
+    const size_t h = body.find("\nH\t") + 1;
+    size_t at = h;
+    for (int field = 1; field < 28; ++field) at = body.find('\t', at) + 1;
+    body.replace(at, body.find('\t', at) - at, terminal);
+    stage("INV_100234.TXT", body);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {"INV_100234.TXT"}, prefix,
+                                          {{"CUPS_SERVER", (prefix.root() / "no-scheduler.sock").string()}}, 60000),
+              melvane::kExitRejected)
+        << "terminal \"" << terminal << "\"";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(rejectLog("INV_100234.TXT"), reports::kPrintingCancelledText) << "terminal \"" << terminal << "\"";
+    EXPECT_FALSE(platform::fileExists(store("out", "INV_100234.TXT")));
+    EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
+  }
 }
 
 }  // namespace

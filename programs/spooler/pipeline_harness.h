@@ -29,6 +29,9 @@ class PipelineHarness {
     int workstations = 2;
     // Variables for the spoolers (and so for the print program they start).
     std::map<std::string, std::string> env;
+    // The settings' CatalogShare and the store folder the spoolers serve ("tresk" + number).
+    std::string catalogShare = "VOXHUB";
+    std::string storeNumber = "1";
   };
 
   explicit PipelineHarness(Options options) : options_(std::move(options)) {
@@ -40,10 +43,10 @@ class PipelineHarness {
       fs::create_directories(temp);
       fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
       std::ofstream(temp / "KelCatalog.ini")
-          << "[Zennel]\r\nServer=SRV\r\nDirectory=KEL1\r\nCatalogShare=VOXHUB\r\n";
+          << "[Zennel]\r\nServer=SRV\r\nDirectory=KEL1\r\nCatalogShare=" << options_.catalogShare << "\r\n";
       testing_support::linkIntoKel(root, "Melvane", options_.printProgram);
     }
-    addShare("VOXHUB");
+    addShare(options_.catalogShare);
     for (const char* sub : {"in", "temp", "out", "reject"}) fs::create_directories(store(sub));
   }
 
@@ -62,8 +65,15 @@ class PipelineHarness {
   ~PipelineHarness() { stopSpoolers(); }
 
   // The host folder of the shared share and of one store sub-folder.
-  std::filesystem::path share() const { return prefixes_.front()->root() / "unc" / "SRV" / "VOXHUB"; }
-  std::filesystem::path store(const std::string& sub) const { return share() / "tresk1" / sub; }
+  std::filesystem::path share() const { return prefixes_.front()->root() / "unc" / "SRV" / options_.catalogShare; }
+  std::filesystem::path store(const std::string& sub) const {
+    return share() / ("tresk" + options_.storeNumber) / sub;
+  }
+  TreskProcess& spooler(size_t i) { return *spoolers_.at(i); }
+  // The host path of the spooler's own log file on a workstation.
+  std::filesystem::path spoolerLog(int i) const {
+    return onDriveC(prefixes_[i]->root(), platform::tempFolder()) / "Tresk.log";
+  }
   std::filesystem::path prefixRoot(int i) const { return prefixes_[i]->root(); }
   // Variables for the spoolers started next.
   std::map<std::string, std::string>& env() { return options_.env; }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "programs/spooler/tresk_test_fixture.h"
 
@@ -22,10 +23,12 @@ class SpoolerTest : public tresk_test::Workstation {
       return platform::runProcess(commandLine);
     });
     s.setStoreFolder(kStore);
+    s.setReporter([this](const std::string& text) { reports.push_back(text); });
     return s;
   }
 
   std::vector<std::string> commandLines;
+  std::vector<std::string> reports;  // what the spooler reported, without waiting for anyone
 };
 
 TEST_F(SpoolerTest, HandsTheRequestToThePrintProgramWithItsBareName) {
@@ -123,45 +126,64 @@ TEST_F(SpoolerTest, TakesOneRequestPerPollInNameOrderAndLeavesOtherFilesAlone) {
   EXPECT_EQ(s.pollOnce().name, "inv_A.TXT");
   EXPECT_EQ(whereIs("INV_b.txt"), "in");
   EXPECT_EQ(s.pollOnce().name, "INV_b.txt");
+  // A folder named like a request is no request: rejected with its reason, not left forever.
+  EXPECT_EQ(s.pollOnce().name, "INV_dir.txt");
+  EXPECT_TRUE(fs::is_directory(prefix.host(at("reject", "INV_dir.txt"))));
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
   EXPECT_EQ(whereIs("INV_c.TXT.old"), "in");
   EXPECT_EQ(whereIs(".INV_hidden.txt"), "in");
 }
 
-TEST_F(SpoolerTest, ARequestThatCannotBeClaimedIsReportedOnceAndDoesNotBlockTheQueue) {
-  // A file of the same name already in "temp\" (another workstation is printing it).
+// A twin of the request in "temp\" that a live spooler serves is locked: the request waits and
+// the queue goes on. An unlocked twin was left by a spooler that stopped: it goes to "reject\"
+// with that reason and the request is served.
+TEST_F(SpoolerTest, ATwinInTempWaitsWhileLockedAndIsRecoveredWhenLeftBehind) {
   prefix.writeFile(at("temp", "INV_2.TXT"), "being printed");
-  setPrintMode("exit:2");
-  drop("INV_1.TXT");
-  drop("INV_2.TXT");
+  drop("INV_2.TXT", "the reprint");
   drop("INV_3.TXT");
   Spooler s = spooler();
+  {
+    platform::FileLock live = platform::FileLock::tryLock(at("temp", "INV_2.TXT"));
+    ASSERT_TRUE(live.held());
+    auto r = s.pollOnce();
+    EXPECT_EQ(r.outcome, PollOutcome::Printed);
+    EXPECT_EQ(r.name, "INV_3.TXT");
+    EXPECT_EQ(s.pollOnce().outcome, PollOutcome::TakenElsewhere);
+    EXPECT_EQ(whereIs("INV_2.TXT"), "in+temp");
+  }
+  auto r = s.pollOnce();
+  EXPECT_EQ(r.outcome, PollOutcome::Printed);
+  EXPECT_EQ(r.name, "INV_2.TXT");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_2.TXT")), "being printed");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_2.log")), std::string(tresk::kLeftInTemp) + "\r\n");
+  EXPECT_EQ(prefix.readFile(at("out", "INV_2.TXT")), "the reprint");
+  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(ui.messages.empty());
+}
 
-  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);  // INV_1, exit code 2
-  setPrintMode("ok");
+// Failures are reported (status, tray, log file) without a box that waits, once per request,
+// and the queue goes on.
+TEST_F(SpoolerTest, ARequestThatCannotBeClaimedIsReportedOnceAndDoesNotBlockTheQueue) {
+  fs::remove(prefix.host(std::string(kStore) + "temp"));
+  drop("INV_1.TXT");
+  drop("TICK2.TXT");
+  Spooler s = spooler();
   auto r = s.pollOnce();
   EXPECT_EQ(r.outcome, PollOutcome::Failed);
-  EXPECT_EQ(r.name, "INV_2.TXT");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  // RetVal starts again at 0 in each poll: the previous request's 2 is not reported here.
-  EXPECT_EQ(ui.messages[0].text,
-            "Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_2.TXT Failed\r\n"
-            "Error: 58 - File already exists");
-  EXPECT_EQ(ui.messages[0].title, "Tresk");
-  EXPECT_EQ(prefix.readFile(at("temp", "INV_2.TXT")), "being printed");
-
-  EXPECT_EQ(s.pollOnce().name, "INV_3.TXT");
+  EXPECT_EQ(r.name, "INV_1.TXT");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_1.TXT Failed\r\n"
+                        "Error: 76 - Path not found");
+  EXPECT_EQ(s.pollOnce().name, "TICK2.TXT");
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
-  EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(whereIs("INV_2.TXT"), "in+temp");
-
-  // Once it has left "in\", a new request of that name is served again.
-  fs::remove(prefix.host(at("in", "INV_2.TXT")));
-  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
-  fs::remove(prefix.host(at("temp", "INV_2.TXT")));
-  drop("INV_2.TXT");
-  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Printed);
-  EXPECT_EQ(whereIs("INV_2.TXT"), "out");
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(whereIs("INV_1.TXT"), "in");
+  EXPECT_TRUE(ui.messages.empty());
+  // The spooler's own log file holds it too, on one line.
+  const std::string log = prefix.readFile(s.logPath());
+  EXPECT_NE(log.find("Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_1.TXT Failed  Error: 76"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(SpoolerTest, ARequestThatCannotBeRejectedIsReportedOnce) {
@@ -177,15 +199,18 @@ TEST_F(SpoolerTest, ARequestThatCannotBeRejectedIsReportedOnce) {
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
-  ASSERT_EQ(ui.messages.size(), 3u);
-  EXPECT_EQ(ui.messages[0].text, "\r\nError: 76 - Path not found\r\nRetVal = 2");
-  EXPECT_EQ(ui.messages[1].text, "\r\nError: 76 - Path not found");
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0], "\r\nError: 76 - Path not found\r\nRetVal = 2\r\nReason: INV_1.TXT: " +
+                            std::string(tresk::kPrintProgramFailed) + "2");
+  EXPECT_EQ(reports[1], "\r\nError: 76 - Path not found\r\nReason: TICK1.TXT: " + std::string(tresk::kUnknownKind));
   EXPECT_EQ(whereIs("TICK1.TXT"), "in");
   EXPECT_EQ(whereIs("ZZZ.TXT"), "in");
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(SpoolerTest, ReplacesAnEarlierRejectOfTheSameName) {
   prefix.writeFile(at("reject", "INV_1.TXT"), "old");
+  prefix.writeFile(at("reject", "INV_1.log"), "an older reason\r\n");
   prefix.writeFile(at("reject", "x.TXT"), "old");
   setPrintMode("exit:2");
   drop("INV_1.TXT", "new");
@@ -195,6 +220,12 @@ TEST_F(SpoolerTest, ReplacesAnEarlierRejectOfTheSameName) {
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Rejected);
   EXPECT_EQ(prefix.readFile(at("reject", "INV_1.TXT")), "new");
   EXPECT_EQ(prefix.readFile(at("reject", "x.TXT")), "new");
+  // The older log is no reason of this run: the new reason replaces it, and no hidden
+  // half-written log is left behind.
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.log")), std::string(tresk::kPrintProgramFailed) + "2\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "x.log")), std::string(tresk::kUnknownKind) + "\r\n");
+  for (const auto& e : fs::directory_iterator(prefix.host(std::string(kStore) + "reject")))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -3,6 +3,7 @@
 // interval, and stops it again.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -48,6 +49,17 @@ class TreskProcess {
     }
     return true;
   }
+  // Ends the program and the programs it started at once, as a crash or a power cut would.
+  void killHard() {
+    if (pid_ <= 0) return;
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    for (pid_t child; children >> child;) kill(child, SIGKILL);
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);

@@ -13,14 +13,11 @@ TreskSettings ReadTreskSettings() {
   const std::string path = common::SettingsFilePath();
   if (!common::FindSettingsFile(path)) return s;
   s.server = common::ReadZennelValue(path, "Server");
-  // Only the fourth character of Directory (the store digit of "KEL1") is used, as the default
-  // store number; a shorter value gives none.
   const std::string directory = common::ReadZennelValue(path, "Directory");
-  const std::string defaultStore = directory.size() >= 4 ? directory.substr(3, 1) : "";
   s.catalogShare = common::ReadZennelValue(path, "CatalogShare");
-
-  s.storeNumber = platform::GetSetting(kSettingsApp, kSettingsSection, kStoreKey);
-  if (s.storeNumber.empty() || !common::IsStoreNumber(s.storeNumber)) s.storeNumber = defaultStore;
+  // The saved store number, else the fourth character of Directory: the rule the print program
+  // uses too, so it finds each request in the store it was claimed in.
+  s.storeNumber = common::ServedStoreNumber(directory);
   s.storeFolder = common::StoreFolder(s.server, s.catalogShare, s.storeNumber);
   return s;
 }

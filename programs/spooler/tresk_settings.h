@@ -3,13 +3,15 @@
 // store number, saved per user or taken from the fourth character of Directory.
 #include <string>
 
+#include "common/settings.h"
+
 namespace tresk {
 
 inline constexpr char kProgramTitle[] = "Tresk";
 // Where the chosen store number is kept: GetSetting/SaveSetting application, section, key.
-inline constexpr char kSettingsApp[] = "Tresk";
-inline constexpr char kSettingsSection[] = "Tresk\\Settings";
-inline constexpr char kStoreKey[] = "Directory";
+inline constexpr const char* kSettingsApp = common::kSpoolerSettingsApp;
+inline constexpr const char* kSettingsSection = common::kSpoolerSettingsSection;
+inline constexpr const char* kStoreKey = common::kSpoolerStoreKey;
 
 struct TreskSettings {
   std::string server;

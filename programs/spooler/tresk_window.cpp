@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,12 +91,21 @@ TreskWindow::TreskWindow(Options options, QWidget* parent)
     tab1_->addTab(page, kTabs[t].title);
   }
 
+  // Failures of the pipeline are shown here (and in the tray), never in a box that waits.
+  status_ = new QLabel;
+  status_->setWordWrap(true);
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  spooler_.setReporter([this](const std::string& text) { showFailure(text); });
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(tab1_);
+  layout->addWidget(status_);
   resize(640, 360);
 
   timer1_ = new QTimer(this);
+  // A coarse timer may fire up to 5% early; the poll interval is kept exactly.
+  timer1_->setTimerType(Qt::PreciseTimer);
   timer1_->setInterval(options_.pollIntervalMs);
   connect(timer1_, &QTimer::timeout, this, &TreskWindow::poll);
 
@@ -107,9 +117,7 @@ TreskWindow::TreskWindow(Options options, QWidget* parent)
     tray_ = new QSystemTrayIcon(windowIcon(), this);
     tray_->setToolTip(kTrayTip);
     tray_->setContextMenu(mPopUpSys_);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::DoubleClick) restore();
-    });
+    connect(tray_, &QSystemTrayIcon::activated, this, &TreskWindow::trayActivated);
   } else {
     // Without a tray the pop-up menu is reached from the window itself.
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -142,11 +150,16 @@ bool TreskWindow::setFolderLists() {
   // Without a store (no settings file) the lists stay empty rather than showing folders of the
   // working directory.
   if (settings_.storeFolder.empty()) return false;
-  for (int c = 0; c < 3; ++c) {
-    const std::string folder = settings_.storeFolder + std::string(kListFolders[c]);
-    for (int t = 0; t < 3; ++t) {
+  // The invoice lists are set first, each with the folder text prepared for it; the shop and
+  // pick ticket lists follow with the same folders. A failure names the folder text prepared
+  // last (so "reject\" once the invoice lists are set) and leaves the remaining lists.
+  std::string prepared;
+  for (int t = 0; t < 3; ++t) {
+    for (int c = 0; c < 3; ++c) {
+      const std::string folder = settings_.storeFolder + std::string(kListFolders[c]);
+      if (t == 0) prepared = folder;
       if (!lists_[t][c]->setFolder(folder)) {
-        platform::ui().messageBox("Can't Access " + folder, kProgramTitle, platform::kMbOk);
+        platform::ui().messageBox("Can't Access " + prepared, kProgramTitle, platform::kMbOk);
         return false;
       }
     }
@@ -205,6 +218,24 @@ void TreskWindow::assignPrinters() {
 // The editor runs on its own; an editor that has ended is collected so it leaves no zombie.
 void TreskWindow::reapEditors() {
   std::erase_if(editors_, [](int pid) { return platform::waitProcess(pid, 0).has_value(); });
+}
+
+void TreskWindow::showFailure(const std::string& text) {
+  QString line = QString::fromStdString(text).replace("\r\n", "  ").trimmed();
+  status_->setText(QTime::currentTime().toString("HH:mm:ss") + "  " + line);
+  if (tray_ && tray_->isVisible()) tray_->showMessage(kProgramTitle, line, QSystemTrayIcon::Warning);
+}
+
+void TreskWindow::trayActivated(int reason) {
+  switch (reason) {
+    case QSystemTrayIcon::DoubleClick: restore(); break;
+    case QSystemTrayIcon::Context:
+      // The right button brings the window forward; the tray shows the pop-up menu.
+      raise();
+      activateWindow();
+      break;
+    default: break;
+  }
 }
 
 void TreskWindow::restore() {

@@ -9,6 +9,7 @@
 #include "programs/spooler/spooler.h"
 #include "programs/spooler/tresk_settings.h"
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -50,6 +51,12 @@ class TreskWindow : public QWidget {
   void assignPrinters();
   // "&Restore" and a double click on the tray icon.
   void restore();
+  // A tray icon message (a QSystemTrayIcon::ActivationReason): a double click restores the
+  // window, the right button brings it forward.
+  void trayActivated(int reason);
+  // A pipeline failure: the status line and the tray's message show it; polling goes on.
+  void showFailure(const std::string& text);
+  QLabel* statusLine() const { return status_; }
   // "&Exit": saves the store number, removes the tray icon and ends the program.
   void exitProgram();
 
@@ -90,6 +97,7 @@ class TreskWindow : public QWidget {
   QTimer* timer1_ = nullptr;
   QMenu* mPopUpSys_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
+  QLabel* status_ = nullptr;
 };
 
 }  // namespace tresk

@@ -1,6 +1,8 @@
 #include "programs/spooler/tresk_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -204,6 +206,35 @@ TEST_F(TreskWindowTest, WithoutTheSettingsFileItServesNoFolder) {
   platform::SaveSetting("Tresk", "Tresk\\Settings", "Directory", "4");
   w.close();
   EXPECT_EQ(savedStore(), "4");
+}
+
+// A failure of the pipeline is shown in the status line (and the tray) without a box, and the
+// next poll runs on time; the poll timer never fires early.
+TEST_F(TreskWindowTest, AFailureIsShownWithoutWaitingAndPollingGoesOn) {
+  fs::remove(prefix.host(std::string(kStore) + "temp"));
+  drop("INV_1.TXT");
+  drop("TICK2.TXT");
+  TreskWindow w(options());
+  w.start();
+  EXPECT_EQ(w.timer()->timerType(), Qt::PreciseTimer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return whereIs("TICK2.TXT") == "reject"; }, 10000));
+  EXPECT_TRUE(w.statusLine()->text().contains("Attempt to Delete File")) << w.statusLine()->text().toStdString();
+  EXPECT_TRUE(w.timer()->isActive());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(whereIs("INV_1.TXT"), "in");
+}
+
+// The tray's right button brings the window forward (the tray shows the pop-up menu itself).
+TEST_F(TreskWindowTest, TheTraysRightButtonBringsTheWindowForward) {
+  TreskWindow w(options());
+  w.start();
+  w.show();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 5000));
+  w.trayActivated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 5000));
 }
 
 }  // namespace

@@ -37,27 +37,31 @@ void frmViewer::resizeEvent(QResizeEvent* event) {
 std::optional<int> frmViewer::Form_Load(const std::string& commandLine) {
   using reports::StartOutcome;
   switch (start_.prepare(commandLine)) {
-    case StartOutcome::MissingPrinterTable: return 0;
+    case StartOutcome::MissingPrinterTable: return 2;  // the message was shown
     case StartOutcome::NoCommandLine: return std::nullopt;
     case StartOutcome::NoReport:
-      // The request is deleted by the name it was given, and only when that names one file.
-      if (reports::IsPlainFileName(commandLine)) platform::deleteFile(commandLine);
-      return std::nullopt;
+      // A request this program cannot show is never deleted: it stays for whoever sent it.
+      start_.state().reportError = commandLine.size() >= 5 && commandLine.compare(0, 4, "INV_") == 0
+                                       ? reports::kShortFirstLine
+                                       : reports::kUnknownLayout;
+      return fail();
     case StartOutcome::Failed:
-      start_.writeRejectLog();
-      return 2;
+      return fail();
     case StartOutcome::Ready: break;
   }
   arv_->addTool(kExportTool);
   requestName_ = commandLine;
-  if (!start_.runReport()) {
-    start_.writeRejectLog();
-    return 2;
-  }
+  if (!start_.runReport()) return fail();
   arv_->setReportSource(start_.layout());
   showMaximized();
   platform::deleteFile(start_.state().requestPath);
   return std::nullopt;
+}
+
+int frmViewer::fail() {
+  start_.writeRejectLog();
+  platform::ui().messageBox(start_.state().reportError, "Pagoro", platform::kMbOk | platform::kMbIconError);
+  return 2;
 }
 
 void frmViewer::OnViewerToolClick(const report::ViewerTool& tool) {

@@ -1,8 +1,8 @@
 #pragma once
 // The viewer's one window: the report viewer filling it, with an "Export PDF" tool. Its load is
 // the program's start: it runs the shared report start in view mode on the request named by the
-// command line, shows the report maximised and deletes the request, or writes the reject log and
-// ends the program with exit code 2.
+// command line, shows the report maximised and deletes the request, or writes the reject log,
+// shows the error and ends the program with exit code 2, leaving the request in place.
 #include <optional>
 #include <string>
 
@@ -34,6 +34,9 @@ class frmViewer : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A request that cannot be shown: its reject log (where it has a path), the report error in
+  // a message box for the person who asked, and exit code 2. The request stays.
+  int fail();
   void exportPdf();
 
   report::ReportViewer* arv_;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -142,27 +143,36 @@ TEST_F(ViewerTest, WithoutARequestTheWindowOpensEmpty) {
   EXPECT_TRUE(platform::fileExists(request("INV_100234.TXT")));
 }
 
-TEST_F(ViewerTest, ARequestWithoutAReportIsDeletedOnlyByAPlainName) {
+// A request the viewer cannot show is never deleted: the person is told why (the report error
+// text in a message box) and the program ends with 2.
+TEST_F(ViewerTest, ARequestWithoutAReportIsKeptAndTheReasonShown) {
   platform::setCurrentDirectory(kShare);
   prefix.writeFile(request("INV_6.TXT"), "*\t0\t0\t1\t0\tI\r\n");  // six fields: no report
-  for (const char* name : {"XYZ", "ORDER_5.TXT", "ORDER_7.TXT", "ORDER_8.TXT"}) prefix.writeFile(request(name), "x\r\n");
+  for (const char* name : {"XYZ", "ORDER_5.TXT", "ORDER_7.TXT", "ORDER_8.TXT", "inv_1.txt", "README.TXT"})
+    prefix.writeFile(request(name), "x\r\n");
   struct Case {
     const char* commandLine;
     const char* file;
-    bool deleted;
+    const char* reason;
   } cases[] = {
-      {"XYZ", "XYZ", true},
-      {"INV_6.TXT", "INV_6.TXT", true},
-      {"ORDER_5.TXT", "ORDER_5.TXT", true},
-      {"..\\VOXHUB\\ORDER_7.TXT", "ORDER_7.TXT", false},
-      {"ORDER_*.TXT", "ORDER_8.TXT", false},
-      {"C:ORDER_8.TXT", "ORDER_8.TXT", false},
+      {"XYZ", "XYZ", "Unknown report layout"},
+      {"INV_6.TXT", "INV_6.TXT", "Request first line has fewer than 7 fields"},
+      {"ORDER_5.TXT", "ORDER_5.TXT", "Unknown report layout"},
+      {"inv_1.txt", "inv_1.txt", "Unknown report layout"},
+      {"README.TXT", "README.TXT", "Unknown report layout"},
+      {"..\\VOXHUB\\ORDER_7.TXT", "ORDER_7.TXT", "Not a plain request file name"},
+      {"ORDER_*.TXT", "ORDER_8.TXT", "Not a plain request file name"},
+      {"C:ORDER_8.TXT", "ORDER_8.TXT", "Not a plain request file name"},
+      {"INV_1.TXT ", "INV_100234.TXT", "Not a plain request file name"},
   };
   for (const auto& c : cases) {
+    ui.messages.clear();
     frmViewer window;
-    EXPECT_FALSE(window.Form_Load(c.commandLine).has_value()) << c.commandLine;
+    EXPECT_EQ(window.Form_Load(c.commandLine), std::optional<int>(2)) << c.commandLine;
     EXPECT_EQ(window.start().layout(), nullptr);
-    EXPECT_EQ(platform::fileExists(request(c.file)), !c.deleted) << c.commandLine;
+    EXPECT_TRUE(platform::fileExists(request(c.file))) << c.commandLine;
+    ASSERT_EQ(ui.messages.size(), 1u) << c.commandLine;
+    EXPECT_EQ(ui.messages[0].text, c.reason) << c.commandLine;
   }
 }
 
@@ -176,6 +186,10 @@ TEST_F(ViewerTest, AReportErrorLeavesTheRequestWritesItsLogAndEndsWithTwo) {
   EXPECT_EQ(runPagoro(prefix, "INV_500.TXT"), 2);
   EXPECT_EQ(prefix.readFile(request("INV_500.TXT")), body);
   EXPECT_EQ(prefix.readFile(request("INV_500.log")), " Header Record\r\n");
+  // The person is told too (without a screen the box's text goes to standard error).
+  std::string shown;
+  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_500.TXT"}, prefix, {}, 120000, &shown), 2);
+  EXPECT_TRUE(contains(shown, "Pagoro:  Header Record")) << shown;
 
   // An unknown layout letter and a data-set number that is no number end the same way.
   prefix.writeFile(request("INV_501.txt"), "*\t0\t0\t1\t0\tZ\t0\t2\r\n");
@@ -185,6 +199,30 @@ TEST_F(ViewerTest, AReportErrorLeavesTheRequestWritesItsLogAndEndsWithTwo) {
   EXPECT_EQ(runPagoro(prefix, "INV_502.TXT"), 2);
   EXPECT_EQ(prefix.readFile(request("INV_502.log")), "Invalid data set number\r\n");
   EXPECT_TRUE(platform::fileExists(request("INV_502.TXT")));
+}
+
+// The program as it is started: names it cannot show are kept, a missing printer assignment file
+// ends with 2 after its message, and without any display it says so in one line.
+TEST_F(ViewerTest, TheBuiltViewerKeepsWhatItCannotShowAndEndsWithTwo) {
+  for (const char* name : {"inv_1.txt", "README.TXT"}) {
+    prefix.writeFile(request(name), "x\r\n");
+    std::string shown;
+    EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {name}, prefix, {}, 120000, &shown), 2) << name;
+    EXPECT_TRUE(contains(shown, "Pagoro: Unknown report layout")) << shown;
+    EXPECT_TRUE(platform::fileExists(request(name))) << name;
+  }
+  ASSERT_TRUE(platform::deleteFile("\\\\KELSRV\\KELLINK\\KEL2\\KELPRINTERS"));
+  std::string shown;
+  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_100234.TXT"}, prefix, {}, 120000, &shown), 2);
+  EXPECT_TRUE(contains(shown, "Printer Assignment File Not Found!  Run Dorrin.exe ")) << shown;
+  EXPECT_TRUE(platform::fileExists(request("INV_100234.TXT")));
+
+  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_100234.TXT"}, prefix,
+                                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                                        120000, &shown),
+            2);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+  EXPECT_TRUE(contains(shown, "no display")) << shown;
 }
 
 }  // namespace

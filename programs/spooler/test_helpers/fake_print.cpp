@@ -11,6 +11,7 @@
 //                        kill-after (killed after filing), chosen from the seed and the name
 //   KEL_FAKE_PRINT_SEED  seed for "random"
 //   KEL_FAKE_PRINT_DELAY_MS  most milliseconds to sleep before filing (random below it)
+//   KEL_FAKE_PRINT_SLEEP_MS  milliseconds to sleep before filing, exactly
 //   KEL_FAKE_PRINT_WRAP  host path of the real print program: "random" then runs it (run), runs
 //                        it and kills it after a random moment (kill-during), or ends with 3
 //                        without running it (exit:3); a killed run ends this program by the
@@ -86,11 +87,13 @@ int main(int argc, char** argv) {
   }
   if (plan.rfind("exit:", 0) == 0) return std::atoi(plan.c_str() + 5);
 
+  if (int ms = std::atoi(env("KEL_FAKE_PRINT_SLEEP_MS").c_str()); ms > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   if (int most = std::atoi(env("KEL_FAKE_PRINT_DELAY_MS").c_str()); most > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % most));
 
   const auto settings = common::ReadSettings();
-  const std::string store = common::StoreFolder(settings.server, settings.catalogShare, settings.storeDigit);
+  const std::string& store = settings.storeFolder;
   const std::string temp = common::StorePath(store, common::kStoreTemp, name);
   if (plan == "kill-before") ::raise(SIGKILL);
   if (plan == "fail" || !platform::moveFile(temp, common::StorePath(store, common::kStoreOut, name))) {
