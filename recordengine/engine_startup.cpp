@@ -30,11 +30,13 @@ void StartEngine() {
   dud.CatalogShare = "\\\\" + dud.Server + "\\" + common::ReadZennelValue(path, "CatalogShare") + "\\";
   dud.Directory = common::ReadZennelValue(path, "Directory");
   dud.TerminalID = common::ReadZennelValue(path, "TerminalID");
-  std::string customer = common::ReadZennelValue(path, "CustomerNumber");
-  if (!customer.empty()) dud.CustomerNumber = platform::CLng(customer);
   m.system->mUNCDrive = dud.Server;
   m.system->mDirectory = dud.Directory;
   m.system->xtermid = dud.TerminalID;
+  // The link root stands before the customer number is read, so a show that goes on after a
+  // customer number that is no number still finds the link directory.
+  std::string customer = common::ReadZennelValue(path, "CustomerNumber");
+  if (!customer.empty()) dud.CustomerNumber = platform::CLng(customer);
   try {
     auto engine = std::make_shared<cBusinessBasic>();
     m.engine = std::move(engine);

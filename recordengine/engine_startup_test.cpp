@@ -81,6 +81,7 @@ TEST_F(EngineTest, FailedConstructionsKeepOrDropTheEngineAsTheirErrorSays) {
   writeSettings("CustomerNumber=abc\r\n");
   EXPECT_ENGINE_ERROR(StartEngine(), 13);
   EXPECT_FALSE(Module().engine);
+  EXPECT_EQ(Module().system->KELLINK(), "\\\\DATASRV\\KELLINK\\2");
 
   // A good start, then a start whose map line names no terminal: the first engine stays.
   writeSettings();

@@ -228,8 +228,9 @@ Member<I> bind(std::string name, DISPID id, MemberKind kind, HRESULT (I::*fn)(A.
     std::tuple<typename Arg<A>::Storage...> st;
     HRESULT hr = S_OK;
     // Arguments in: in and in/out must convert; out takes what converts and starts empty
-    // otherwise (its old value is only a courtesy to the method).
-    auto load = [&](auto k, auto& s) {
+    // otherwise (its old value is only a courtesy to the method). A member without arguments
+    // folds over nothing, so neither step is used there.
+    [[maybe_unused]] auto load = [&](auto k, auto& s) {
       using Ar = std::tuple_element_t<decltype(k)::value, std::tuple<A...>>;
       ParamDir dir = dirs[k];
       if (FAILED(hr) || dir == ParamDir::RetVal) return;
@@ -248,7 +249,7 @@ Member<I> bind(std::string name, DISPID id, MemberKind kind, HRESULT (I::*fn)(A.
     *called = true;
     hr = (obj.*fn)(Arg<A>::pass(std::get<K>(st))...);
     // Results out: by-reference targets always, the retval only on success.
-    auto storeBack = [&](auto k, auto& s) {
+    [[maybe_unused]] auto storeBack = [&](auto k, auto& s) {
       using Ar = std::tuple_element_t<decltype(k)::value, std::tuple<A...>>;
       if constexpr (Arg<Ar>::isOut) {
         ParamDir dir = dirs[k];
