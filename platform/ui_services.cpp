@@ -1,5 +1,7 @@
 #include "platform/ui_services.h"
 
+#include "platform/window_handles.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -52,7 +54,11 @@ QString qtFilter(const std::string& filter) {
 class QtUiServices : public UiServices {
  public:
   int messageBox(const std::string& text, const std::string& title, uint32_t style) override {
-    QMessageBox box;
+    return messageBoxOwned(0, text, title, style);
+  }
+
+  int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title, uint32_t style) override {
+    QMessageBox box(widgetOf(owner));
     box.setText(QString::fromStdString(text));
     box.setWindowTitle(QString::fromStdString(title));
     box.setStandardButtons(buttonsFor(style));

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/window_handles.h"
+
 #include "testing/recording_ui.h"
 
 namespace {
@@ -21,6 +29,27 @@ TEST(UiServices, RecorderIsUsedWhileInstalledAndAnswersFromItsScript) {
   }
   testing_support::RecordingUi* none = nullptr;
   EXPECT_EQ(dynamic_cast<testing_support::RecordingUi*>(&platform::ui()), none);
+}
+
+TEST(UiServices, AnOwnedMessageBoxBelongsToItsOwnerWindow) {
+  auto services = platform::makeQtUiServices();
+  QWidget owner;
+  owner.show();
+  const platform::HWND ownerHandle = platform::handleOf(&owner);
+  platform::HWND seenOwner = 1;
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seenOwner = platform::ownerOf(platform::handleOf(box));
+    box->button(QMessageBox::No)->click();
+  });
+  answer.start();
+  EXPECT_EQ(services->messageBoxOwned(ownerHandle, "Proceed?", "Question", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(seenOwner, ownerHandle);
+  EXPECT_EQ(services->messageBoxOwned(0, "Proceed?", "Question", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(seenOwner, platform::HWND{0});
 }
 
 }  // namespace
