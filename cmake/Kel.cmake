@@ -1,12 +1,13 @@
 # Folder conventions: every folder is one static library made of its *.cpp files; the *_test.cpp
 # files beside them make one test binary for the folder; a program's main.cpp stays out of the
-# library so its tests reach everything but the entry point.
+# library so its tests reach everything but the entry point. *_fuzz.cpp files are fuzz targets
+# (kel_fuzz_target) and stay out of the library too.
 
 # kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SHARED <name>])
 function(kel_module target)
   cmake_parse_arguments(K "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|/main)\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz|/main)\\.cpp$")
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
