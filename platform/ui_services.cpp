@@ -1,5 +1,7 @@
 #include "platform/ui_services.h"
 
+#include "platform/window_handles.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
@@ -18,6 +21,7 @@ namespace {
 
 std::mutex g_uiMutex;
 UiServices* g_installed = nullptr;
+std::atomic<bool> g_offscreenBoxesAnswerAtOnce{true};
 
 QMessageBox::StandardButtons buttonsFor(uint32_t style) {
   switch (style & kMbButtonsMask) {
@@ -54,9 +58,13 @@ QString qtFilter(const std::string& filter) {
 class QtUiServices : public UiServices {
  public:
   int messageBox(const std::string& text, const std::string& title, uint32_t style) override {
+    return messageBoxOwned(0, text, title, style);
+  }
+
+  int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title, uint32_t style) override {
     // On a platform without a screen nobody can answer a box: its text goes to standard error
     // and the answer is the one that does nothing more, so the program never waits for ever.
-    if (QGuiApplication::platformName() == "offscreen") {
+    if (g_offscreenBoxesAnswerAtOnce && QGuiApplication::platformName() == "offscreen") {
       std::cerr << (title.empty() ? std::string("Message") : title) << ": " << text << std::endl;
       switch (style & kMbButtonsMask) {
         case kMbOkCancel:
@@ -67,7 +75,7 @@ class QtUiServices : public UiServices {
         default: return kIdOk;
       }
     }
-    QMessageBox box;
+    QMessageBox box(widgetOf(owner));
     box.setText(QString::fromStdString(text));
     box.setWindowTitle(QString::fromStdString(title));
     box.setStandardButtons(buttonsFor(style));
@@ -131,6 +139,8 @@ void setUi(UiServices* services) {
   std::lock_guard lock(g_uiMutex);
   g_installed = services;
 }
+
+void setOffscreenBoxesAnswerAtOnce(bool answer) { g_offscreenBoxesAnswerAtOnce = answer; }
 
 std::unique_ptr<UiServices> makeQtUiServices() { return std::make_unique<QtUiServices>(); }
 

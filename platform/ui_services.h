@@ -54,6 +54,12 @@ class UiServices {
   virtual ~UiServices() = default;
   // Returns one of MsgAnswer.
   virtual int messageBox(const std::string& text, const std::string& title, uint32_t style) = 0;
+  // The same, owned by the window `owner` (a window handle; 0 or one that names no live window:
+  // no owner). Services that show no windows answer as messageBox.
+  virtual int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title, uint32_t style) {
+    (void)owner;
+    return messageBox(text, title, style);
+  }
   // The chosen Windows path, or nothing when cancelled.
   virtual std::optional<std::string> saveAs(const SaveAsRequest& request) = 0;
   // A colour laid out 0x00BBGGRR, or nothing when cancelled.
@@ -69,5 +75,8 @@ void setUi(UiServices* services);
 
 // The Qt implementation.
 std::unique_ptr<UiServices> makeQtUiServices();
+// On the offscreen platform the Qt message box answers at once (default) so that nothing waits
+// for a person who cannot see it; a test that drives a real box itself turns this off.
+void setOffscreenBoxesAnswerAtOnce(bool answer);
 
 }  // namespace platform

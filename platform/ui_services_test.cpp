@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/window_handles.h"
+
 #include "testing/recording_ui.h"
 
 namespace {
@@ -30,6 +38,31 @@ TEST(UiServices, WithoutAScreenABoxAnswersAtOnceWithoutDoingMore) {
   EXPECT_EQ(qt->messageBox("Done", "T", platform::kMbOk), platform::kIdOk);
   EXPECT_EQ(qt->messageBox("Delete?", "T", platform::kMbYesNo), platform::kIdNo);
   EXPECT_EQ(qt->messageBox("Again?", "T", platform::kMbRetryCancel), platform::kIdCancel);
+}
+
+TEST(UiServices, AnOwnedMessageBoxBelongsToItsOwnerWindow) {
+  auto services = platform::makeQtUiServices();
+  platform::setOffscreenBoxesAnswerAtOnce(false);
+  struct Restore {
+    ~Restore() { platform::setOffscreenBoxesAnswerAtOnce(true); }
+  } restore;
+  QWidget owner;
+  owner.show();
+  const platform::HWND ownerHandle = platform::handleOf(&owner);
+  platform::HWND seenOwner = 1;
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seenOwner = platform::ownerOf(platform::handleOf(box));
+    box->button(QMessageBox::No)->click();
+  });
+  answer.start();
+  EXPECT_EQ(services->messageBoxOwned(ownerHandle, "Proceed?", "Question", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(seenOwner, ownerHandle);
+  EXPECT_EQ(services->messageBoxOwned(0, "Proceed?", "Question", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(seenOwner, platform::HWND{0});
 }
 
 }  // namespace

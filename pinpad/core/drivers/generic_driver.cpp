@@ -8,6 +8,7 @@
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/keystrel_error.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/device/pinpad_status_form.h"
@@ -40,8 +41,7 @@ TPINPad& DeviceObject(std::string_view function) {
 class RequestWindow {
  public:
   explicit RequestWindow(TPINPad& pad) : pad_(&pad) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-      throw KeystrelError("No application object for the status window");
+    EnsureApplicationObject();
     form_ = std::make_unique<TfrmPINPadStatus>(platform::widgetOf(Library().ApplicationWindow));
     Library().frmPINPadStatus = form_.get();
   }

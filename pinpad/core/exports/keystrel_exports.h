@@ -147,6 +147,7 @@ typedef int32_t (*PINDevice_InitFn)(uint32_t);
 typedef int32_t (*PINDevice_GetConfiguredDeviceFn)(void);
 typedef const char* (*PINDevice_GetResultMessageFn)(int32_t);
 typedef int32_t (*PINDevice_PromptPINFn)(uint32_t, const char*, const char*, char*, char*);
+typedef int32_t (*PINDevice_GetDeviceMIDFn)(uint32_t, char*);
 
 /* ---- Card-store exports ---- */
 

@@ -3,6 +3,8 @@
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/card/secrets.h"
+#include "pinpad/core/device/application_object.h"
+#include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/exports/export_dispatch.h"
 #include "pinpad/core/exports/export_template.h"
@@ -135,10 +137,14 @@ int32_t PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) noexcept
     if (int32_t r = Prepare(hHandle, &type)) return r;
     return WithSlideShowStopped(type, [&]() -> int32_t {
       if (RowOf(type).yesNoOnPC) {
-        // The pad cannot ask: the question goes to the PC.
-        int answer = platform::ui().messageBox(text, "Question", platform::kMbYesNo | platform::kMbIconQuestion);
-        *yesNo = answer == platform::kIdYes;
-        return kSuccess;
+        // The pad cannot ask: the question goes to the PC, owned by the window the rule gives.
+        EnsureApplicationObject();
+        return UnderWindowRule(hHandle, [&]() -> int32_t {
+          int answer = platform::ui().messageBoxOwned(Library().ApplicationWindow, text, "Question",
+                                                      platform::kMbYesNo | platform::kMbIconQuestion);
+          *yesNo = answer == platform::kIdYes;
+          return kSuccess;
+        });
       }
       return Route(
           hHandle, type, false, [&](TPINPad& pad) { return AskYesNo(pad, text, yesNo); },

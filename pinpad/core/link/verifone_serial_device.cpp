@@ -59,16 +59,16 @@ bool VeriFoneSerialDevice::FrameComplete() {
 
 void VeriFoneSerialDevice::ComPortTriggerAvail(std::size_t count) {
   try {
+    const std::string received = ComPort.ReadAvailable(count);
     std::size_t handled = 0;
-    while (handled < count) {
+    while (handled < received.size()) {
       // The characters up to the next frame end under the lock; the ACK or NAK for that frame is
       // written after the lock is given back, so no wait stands behind the port's write.
       std::optional<char> answer;
       {
         std::lock_guard lock(rcvMutex_);
-        while (handled < count && !answer) {
-          const char c = ComPort.GetChar();
-          ++handled;
+        while (handled < received.size() && !answer) {
+          const char c = received[handled++];
           answer = HandleReceivedChar(Rcv, c, FilterReceivedChar(c));
         }
       }
@@ -78,7 +78,6 @@ void VeriFoneSerialDevice::ComPortTriggerAvail(std::size_t count) {
       }
     }
   } catch (const std::exception& e) {
-    // The characters not yet read stay in the port.
     WriteDebugLog(std::string("!! ComPortTriggerAvail Exception - ") + e.what());
   }
 }

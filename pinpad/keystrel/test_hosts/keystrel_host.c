@@ -2,12 +2,13 @@
  * exports by name and checks what they answer for the device configured in the registry of the
  * prefix it runs in.
  *
- *   keystrel_host <library> <expected DeviceType> [init <expected result>]
+ *   keystrel_host <library> <expected DeviceType> [init <expected result> | mid <expected MID>]
  *
- * Checks PINDevice_GetConfiguredDevice against the expected code, every result text of
- * PINDevice_GetResultMessage, when asked the result of PINDevice_Init, and that dlclose
- * unloads the library. Prints one line per
- * failed check and a summary; exits 0 when every check passed. */
+ * Checks that the process has no Qt before it loads the library, PINDevice_GetConfiguredDevice
+ * against the expected code, every result text of PINDevice_GetResultMessage, when asked the
+ * result of PINDevice_Init or the MID PINDevice_GetDeviceMID reads from the pad (a status-window
+ * operation: the library makes its own application object), and that dlclose unloads the
+ * library. Prints one line per failed check and a summary; exits 0 when every check passed. */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,10 +53,11 @@ static const char* const kResultTexts[] = {
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 5) {
-    fprintf(stderr, "usage: %s <library> <expected DeviceType> [init <expected result>]\n", argv[0]);
+    fprintf(stderr, "usage: %s <library> <expected DeviceType> [init <result> | mid <MID>]\n", argv[0]);
     return 2;
   }
   int expectedType = atoi(argv[2]);
+  check(dlopen("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD) == NULL, "no Qt in the host before the library", NULL);
 
   void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
@@ -89,7 +91,15 @@ int main(int argc, char** argv) {
   check(strcmp(message(20), "Unknown error code:  20") == 0, "text of 20", message(20));
   check(strcmp(message(-1), "Unknown error code:  -1") == 0, "text of -1", message(-1));
 
-  if (argc == 5) {
+  if (argc == 5 && strcmp(argv[3], "mid") == 0) {
+    PINDevice_GetDeviceMIDFn getMID = (PINDevice_GetDeviceMIDFn)dlsym(lib, "PINDevice_GetDeviceMID");
+    char mid[KEYSTREL_TEXT_SIZE] = "";
+    int got = getMID ? getMID(0, mid) : -1;
+    char detail[KEYSTREL_TEXT_SIZE + 64];
+    snprintf(detail, sizeof detail, "result %d, MID \"%s\"", got, mid);
+    check(got == 0 && strcmp(mid, argv[4]) == 0, "PINDevice_GetDeviceMID", detail);
+    check(close(0) == 0, "PINDevice_Close", NULL);
+  } else if (argc == 5) {
     char detail[64];
     int want = atoi(argv[4]);
     int got = init(0);

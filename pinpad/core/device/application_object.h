@@ -1,0 +1,13 @@
+#pragma once
+// The application object the library's windows need.
+class QApplication;
+
+namespace pinpad {
+
+// The host's application object; when the host has none, one made on the calling thread and
+// kept for the life of the process (a host without a display gets the offscreen platform, so a
+// library call never stops the host). A KeystrelError when the host has an application object
+// without windows.
+QApplication& EnsureApplicationObject();
+
+}  // namespace pinpad
