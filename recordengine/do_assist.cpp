@@ -1,5 +1,8 @@
 #include "recordengine/do_assist.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/text.h"
 #include "recordengine/engine_module.h"
 #include "recordengine/field_codec.h"
@@ -31,10 +34,7 @@ std::string RestoreDashes(std::string& partNumber, const std::string& dashCode) 
   for (char c : Trun(dashCode, 0)) {
     size_t k = kPositions.find(c);
     if (k == std::string_view::npos) continue;
-    if (k <= partNumber.size())
-      partNumber.insert(k, "-");
-    else
-      partNumber.push_back('-');
+    partNumber.insert(partNumber.begin() + static_cast<std::ptrdiff_t>(std::min(k, partNumber.size())), '-');
   }
   return partNumber;
 }
