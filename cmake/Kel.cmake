@@ -1,12 +1,13 @@
 # Folder conventions: every folder is one static library made of its *.cpp files; the *_test.cpp
 # files beside them make one test binary for the folder; a program's main.cpp stays out of the
-# library so its tests reach everything but the entry point.
+# library so its tests reach everything but the entry point. *_fuzz.cpp files are fuzz targets
+# (kel_fuzz_target) and stay out of the library too.
 
 # kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SHARED <name>])
 function(kel_module target)
   cmake_parse_arguments(K "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|/main)\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz|/main)\\.cpp$")
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -68,6 +69,8 @@ endfunction()
 # function LLVMFuzzerTestOneInput over bytes. Every build makes <name>_replay, which ctest runs
 # over the seed corpus (default: fuzz/<name>/ beside the source; a few small files). With
 # KEL_FUZZ=ON (clang) it also makes <name>_fuzzer, a libFuzzer binary, into build/fuzz/.
+# Every target is listed, "<name>|<corpus>" a line, in build/fuzz/targets.txt, which
+# scripts/fuzz.sh reads to build and run them all.
 function(kel_fuzz_target name)
   cmake_parse_arguments(K "" "SOURCE;CORPUS" "DEPS" ${ARGN})
   if(NOT K_CORPUS)
@@ -88,3 +91,11 @@ function(kel_fuzz_target name)
     set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endif()
 endfunction()
+
+# Writes build/fuzz/targets.txt once every folder has registered its targets.
+function(kel_write_fuzz_targets)
+  get_property(targets GLOBAL PROPERTY KEL_FUZZ_TARGETS)
+  list(JOIN targets "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/targets.txt CONTENT "${text}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kel_write_fuzz_targets)

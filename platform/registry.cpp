@@ -379,11 +379,14 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
         }
       }
       if (remove) {
+        // Lines kept after the removed sections follow the parent's now, and so do the next.
         if (path.empty()) {
           root.clear();
+          lastSection = &root;
         } else {
           KeyPath parentPath(path.begin(), path.end() - 1);
-          if (Key* parent = findKey(root, parentPath)) parent->removeChild(path.back());
+          Key* parent = findKey(root, parentPath);
+          if (parent && parent->removeChild(path.back())) lastSection = parent;
         }
         continue;
       }
@@ -437,8 +440,13 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       }
     } else if (rest.substr(0, 3) == "hex") {
       // "hex:" is REG_BINARY, "hex(n):" type n; the bytes may run on over lines ending in "\".
+      // A blank line, a comment, a value or a section header is no continuation.
+      auto continues = [&](size_t j) {
+        std::string_view next = trimBlanks(lines[j].text);
+        return !next.empty() && next[0] != ';' && next[0] != '"' && next[0] != '@' && next[0] != '[';
+      };
       std::string all(rest);
-      while (!all.empty() && all.back() == '\\' && i + 1 < lines.size()) {
+      while (!all.empty() && all.back() == '\\' && i + 1 < lines.size() && continues(i + 1)) {
         all.pop_back();
         all += trimBlanks(lines[++i].text);
       }

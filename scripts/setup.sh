@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 poppler-utils locales zbar-tools xdg-utils
   cups cups-client cups-bsd
+  clang libclang-rt-14-dev
 )
 
 missing=()
