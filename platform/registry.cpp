@@ -46,6 +46,13 @@ char foldChar(char ch) {
   }
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (foldChar(a[i]) != foldChar(b[i])) return false;
+  return true;
+}
+
 std::string fold(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = foldChar(c);
@@ -340,6 +347,8 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
   if (toUpper(trimBlanks(lines[i].text)) != "REGEDIT4") return false;
   ++i;
 
+  std::vector<Key*> chain{&root};  // the keys along the last section's path, the root first
+  KeyPath chainPath;               // that path
   Key* current = nullptr;     // the section being read
   Key* lastSection = &root;   // lines outside any section we read follow this one's
   auto keepOutside = [&](std::string_view bytes) { lastSection->afterSection.emplace_back(bytes); };
@@ -379,6 +388,8 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
         }
       }
       if (remove) {
+        chain.resize(1);  // the keys of the previous path may be gone
+        chainPath.clear();
         // Lines kept after the removed sections follow the parent's now, and so do the next.
         if (path.empty()) {
           root.clear();
@@ -390,8 +401,18 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
         }
         continue;
       }
-      bool created = false;
-      current = &createKey(root, path, created);
+      // Sections come parent first, so the walk starts where the previous section's path and
+      // this one part: a deep hive does not cost a walk from the root for every section.
+      size_t same = 0;
+      while (same < path.size() && same < chainPath.size() && sameName(path[same], chainPath[same])) ++same;
+      chain.resize(same + 1);
+      chainPath.resize(same);
+      for (size_t c = same; c < path.size(); ++c) {
+        bool created = false;
+        chain.push_back(&chain.back()->childOrCreate(path[c], created));
+        chainPath.push_back(std::move(path[c]));
+      }
+      current = chain.back();
       lastSection = current;
       continue;
     }
