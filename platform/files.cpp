@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,30 +206,6 @@ bool copyHostFile(const fs::path& from, const fs::path& to, bool noReplace) {
   return ok;
 }
 
-std::optional<std::string> readHostFile(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r == 0) break;
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    out.append(buf, static_cast<size_t>(r));
-  }
-  ::close(fd);
-  return out;
-}
-
 }  // namespace
 
 std::vector<FoundEntry> findFiles(std::string_view pattern, uint32_t mask) {
@@ -315,11 +292,71 @@ bool deleteFile(std::string_view winPath) {
   return p && isHostFile(*p) && ::unlink(p->c_str()) == 0;
 }
 
-std::optional<std::vector<std::string>> readTextLines(std::string_view winPath) {
-  auto bytes = readFileBytes(winPath);
-  if (!bytes) return std::nullopt;
+ReadResult readHostFile(const fs::path& hostPath, const ReadLimits& limits) {
+  ReadResult result;
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (limits.followFinalLink ? 0 : O_NOFOLLOW);
+  int fd = ::open(hostPath.c_str(), flags);
+  if (fd < 0) {
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR: result.status = ReadStatus::kMissing; break;
+      case EACCES:
+      case EPERM: result.status = ReadStatus::kAccessDenied; break;
+      case ELOOP: result.status = ReadStatus::kNotRegular; break;  // a final link, refused
+      default: result.status = ReadStatus::kFailed; break;
+    }
+    return result;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.status = ReadStatus::kNotRegular;
+    return result;
+  }
+  if (static_cast<uint64_t>(st.st_size) > limits.maxBytes) {
+    ::close(fd);
+    result.status = ReadStatus::kTooLarge;
+    return result;
+  }
+  result.bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      result.bytes.clear();
+      result.status = ReadStatus::kFailed;
+      return result;
+    }
+    // A file that grows while it is read is held to the same limit.
+    if (result.bytes.size() + static_cast<size_t>(r) > limits.maxBytes) {
+      ::close(fd);
+      result.bytes = std::string();
+      result.status = ReadStatus::kTooLarge;
+      return result;
+    }
+    result.bytes.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  result.status = ReadStatus::kOk;
+  return result;
+}
+
+ReadResult readFile(std::string_view winPath, const ReadLimits& limits) {
+  auto p = toHostPath(winPath);
+  if (!p) return ReadResult{ReadStatus::kMissing, {}};
+  return readHostFile(*p, limits);
+}
+
+std::vector<std::string> splitTextLines(std::string_view bytes) {
   std::vector<std::string> lines;
-  std::string_view rest = *bytes;
+  std::string_view rest = bytes;
   while (!rest.empty()) {
     size_t lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
@@ -331,6 +368,13 @@ std::optional<std::vector<std::string>> readTextLines(std::string_view winPath) 
   return lines;
 }
 
+std::optional<std::vector<std::string>> readTextLines(std::string_view winPath,
+                                                      const ReadLimits& limits) {
+  auto bytes = readFileBytes(winPath, limits);
+  if (!bytes) return std::nullopt;
+  return splitTextLines(*bytes);
+}
+
 bool writeTextLines(std::string_view winPath, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const auto& line : lines) {
@@ -340,10 +384,10 @@ bool writeTextLines(std::string_view winPath, const std::vector<std::string>& li
   return writeFileBytes(winPath, bytes);
 }
 
-std::optional<std::string> readFileBytes(std::string_view winPath) {
-  auto p = toHostPath(winPath);
-  if (!p) return std::nullopt;
-  return readHostFile(*p);
+std::optional<std::string> readFileBytes(std::string_view winPath, const ReadLimits& limits) {
+  ReadResult r = readFile(winPath, limits);
+  if (!r.ok()) return std::nullopt;
+  return std::move(r.bytes);
 }
 
 bool writeFileBytes(std::string_view winPath, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders named by Windows paths.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,13 +53,42 @@ bool moveFile(std::string_view from, std::string_view to);
 // Deletes a file (not a folder).
 bool deleteFile(std::string_view winPath);
 
+// Reading a file's content. A read opens without blocking (a FIFO never hangs the reader),
+// takes only a regular file (a folder, FIFO, socket or device is refused after the open, before
+// any byte is read) and stops at the caller's size limit: a larger file is refused, unread.
+inline constexpr uint64_t kDefaultReadLimit = 64ull << 20;
+struct ReadLimits {
+  uint64_t maxBytes = kDefaultReadLimit;
+  bool followFinalLink = true;  // false: a symbolic link as the last component is refused
+};
+enum class ReadStatus {
+  kOk,
+  kMissing,       // no such file (or no usable path)
+  kAccessDenied,  // no permission to open it
+  kNotRegular,    // a folder, FIFO, device, socket, or a final link when links are refused
+  kTooLarge,      // more than maxBytes
+  kFailed,        // another error of the open or the read
+};
+struct ReadResult {
+  ReadStatus status = ReadStatus::kFailed;
+  std::string bytes;  // the whole content when status is kOk
+  bool ok() const { return status == ReadStatus::kOk; }
+};
+// The host-path form, for callers that hold host paths (the registry's hive files).
+ReadResult readHostFile(const std::filesystem::path& hostPath, const ReadLimits& limits);
+ReadResult readFile(std::string_view winPath, const ReadLimits& limits);
+
 // ANSI (Windows-1252) text files. Lines end in CR LF or LF; a last line without an ending
-// counts. The text comes back as UTF-8. Empty optional when the file cannot be read.
-std::optional<std::vector<std::string>> readTextLines(std::string_view winPath);
+// counts. The text comes back as UTF-8. Empty optional when the file cannot be read (see
+// readFile for what is refused).
+std::optional<std::vector<std::string>> readTextLines(std::string_view winPath,
+                                                      const ReadLimits& limits = {});
+// The lines of bytes already read, as readTextLines splits and converts them.
+std::vector<std::string> splitTextLines(std::string_view bytes);
 // Writes UTF-8 lines as Windows-1252 (a character outside it becomes "?"), each ended by CR LF.
 bool writeTextLines(std::string_view winPath, const std::vector<std::string>& lines);
 // Raw bytes. Replacing a file keeps its permission bits.
-std::optional<std::string> readFileBytes(std::string_view winPath);
+std::optional<std::string> readFileBytes(std::string_view winPath, const ReadLimits& limits = {});
 bool writeFileBytes(std::string_view winPath, std::string_view bytes);
 
 }  // namespace platform

@@ -268,4 +268,63 @@ TEST(Files, BytesRoundTripAndReplaceWhole) {
   EXPECT_FALSE(readFileBytes("C:\\nothing"));
 }
 
+// What a content read takes and what it refuses, by the kind of thing at the path. None of the
+// refusals may block (a FIFO without a writer) or read (a device, an over-limit file).
+TEST(Files, ContentReadsTakeOnlyRegularFilesWithinTheLimit) {
+  TempPrefix p;
+  p.writeFile("C:\\In\\plain.txt", "abc\r\nde");
+  p.writeFile("C:\\Out\\outside.txt", "secret");
+  fs::create_directories(p.host("C:\\In\\folder"));
+  ASSERT_EQ(::mkfifo(p.host("C:\\In\\pipe").c_str(), 0600), 0);
+  fs::create_symlink(p.host("C:\\Out\\outside.txt"), p.host("C:\\In\\link.txt"));
+  fs::create_symlink("/dev/zero", p.host("C:\\In\\zero"));
+  {
+    // Sparse: 2 GB long, no blocks; a read of it would take the memory.
+    int fd = ::open(p.host("C:\\In\\huge.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 2ll << 30), 0);
+    ::close(fd);
+  }
+  p.writeFile("C:\\In\\eleven.txt", "12345678901");
+
+  const ReadLimits kTen{10, true}, kTenNoLink{10, false}, kDefault{};
+  struct Case {
+    const char* path;
+    ReadLimits limits;
+    ReadStatus status;
+    const char* bytes;
+  } cases[] = {
+      {"C:\\In\\plain.txt", kTen, ReadStatus::kOk, "abc\r\nde"},
+      {"C:\\In\\plain.txt", kTenNoLink, ReadStatus::kOk, "abc\r\nde"},
+      {"C:\\In\\eleven.txt", kTen, ReadStatus::kTooLarge, ""},
+      {"C:\\In\\eleven.txt", ReadLimits{11, true}, ReadStatus::kOk, "12345678901"},
+      {"C:\\In\\huge.txt", kDefault, ReadStatus::kTooLarge, ""},
+      {"C:\\In\\pipe", kDefault, ReadStatus::kNotRegular, ""},
+      {"C:\\In\\folder", kDefault, ReadStatus::kNotRegular, ""},
+      {"C:\\In\\zero", kDefault, ReadStatus::kNotRegular, ""},
+      {"C:\\In\\zero", kTenNoLink, ReadStatus::kNotRegular, ""},
+      {"C:\\In\\link.txt", kTen, ReadStatus::kOk, "secret"},
+      {"C:\\In\\link.txt", kTenNoLink, ReadStatus::kNotRegular, ""},
+      {"C:\\In\\missing.txt", kDefault, ReadStatus::kMissing, ""},
+      {"C:\\In\\plain.txt\\x", kDefault, ReadStatus::kMissing, ""},
+  };
+  for (const auto& c : cases) {
+    ReadResult r = readFile(c.path, c.limits);
+    EXPECT_EQ(r.status, c.status) << c.path;
+    EXPECT_EQ(r.bytes, c.bytes) << c.path;
+    EXPECT_EQ(readFileBytes(c.path, c.limits).has_value(), c.status == ReadStatus::kOk) << c.path;
+    EXPECT_EQ(readTextLines(c.path, c.limits).has_value(), c.status == ReadStatus::kOk) << c.path;
+    // The host form gives the same answer.
+    EXPECT_EQ(readHostFile(p.host(c.path), c.limits).status, c.status) << c.path;
+  }
+}
+
+TEST(Files, ContentReadOfAnUnreadableFileIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempPrefix p;
+  p.writeFile("C:\\In\\closed.txt", "x");
+  fs::permissions(p.host("C:\\In\\closed.txt"), fs::perms::none);
+  EXPECT_EQ(readFile("C:\\In\\closed.txt", {}).status, ReadStatus::kAccessDenied);
+}
+
 }  // namespace

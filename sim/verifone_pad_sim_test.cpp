@@ -6,7 +6,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "pinpad/core/verifone_protocol.h"
+#include "pinpad/core/link/verifone_protocol.h"
 #include "platform/clock.h"
 #include "platform/pumping_wait.h"
 #include "platform/serial_port.h"

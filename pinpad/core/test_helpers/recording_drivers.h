@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "pinpad/core/device_object.h"
-#include "pinpad/core/device_settings.h"
-#include "pinpad/core/device_types.h"
-#include "pinpad/core/driver_table.h"
-#include "pinpad/core/library_state.h"
-#include "pinpad/core/pinpad_device.h"
-#include "pinpad/core/setup_dialog.h"
-#include "pinpad/core/slide_show.h"
+#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/drivers/driver_table.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/windows/setup_dialog.h"
+#include "pinpad/core/windows/slide_show.h"
 
 namespace pinpad::test_support {
 

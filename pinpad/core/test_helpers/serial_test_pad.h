@@ -13,9 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "pinpad/core/library_state.h"
-#include "pinpad/core/pinpad_status_form.h"
-#include "pinpad/core/verifone_serial_device.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/test_helpers/status_window_actions.h"
+#include "pinpad/core/device/pinpad_status_form.h"
+#include "pinpad/core/link/verifone_serial_device.h"
 #include "platform/clock.h"
 #include "platform/pumping_wait.h"
 #include "sim/verifone_pad_sim.h"
@@ -112,24 +113,5 @@ class PadOnPort {
 
   sim::VeriFonePadSim pad;
 };
-
-// Polls every 5 ms on the UI thread (inside whatever event processing runs) and does `action`
-// once `condition` holds; stops with its context object.
-inline void actWhen(QObject* context, std::function<bool()> condition, std::function<void()> action) {
-  auto* timer = new QTimer(context);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, context, [timer, condition, action] {
-    if (!condition()) return;
-    timer->stop();
-    action();
-  });
-  timer->start();
-}
-
-// The status window of the request under way, when it is shown.
-inline pinpad::TfrmPINPadStatus* shownStatusWindow() {
-  pinpad::TfrmPINPadStatus* form = pinpad::Library().frmPINPadStatus;
-  return form && form->isVisible() ? form : nullptr;
-}
 
 }  // namespace pinpad_test

@@ -1,0 +1,116 @@
+#include "pinpad/core/card/secrets.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "pinpad/core/base/keystrel_error.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pinpad;
+using testing_support::TempPrefix;
+
+const std::string kMarker = "Mk7-q2Lp#9zW";
+const std::string kPassword = "P4ssw0rd-of-the-card-data-object/64-characters!long+enough_here=";
+
+class Secrets : public ::testing::Test {
+ protected:
+  fs::path host(const std::string& winPath) { return prefix.host(winPath); }
+  std::string fileText(const std::string& winPath) { return prefix.readFile(winPath); }
+  TempPrefix prefix;
+};
+
+TEST_F(Secrets, TheMarkerIsKeptAsASaltedHashAndComparedExactly) {
+  ASSERT_EQ(kPassword.size(), 64u);
+  EXPECT_FALSE(IsCallerMarker(kMarker));  // nothing provisioned: nobody is the caller
+  EXPECT_FALSE(IsCallerMarker(""));
+
+  ProvisionCallerMarker(kMarker);
+  EXPECT_EQ(CallerMarkerFile(), "C:\\ProgramData\\Ostrander\\Paylane\\Keystrel\\CallerMarker.hash");
+  std::string stored = fileText(CallerMarkerFile());
+  EXPECT_EQ(stored.find(kMarker), std::string::npos);
+  EXPECT_TRUE(stored.starts_with("PBKDF2-SHA256$"));
+  EXPECT_EQ(fs::status(host(CallerMarkerFile())).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  EXPECT_TRUE(IsCallerMarker(kMarker));
+  for (std::string other : {"mk7-q2Lp#9zW", "Mk7-q2Lp#9zw", "Mk7-q2Lp#9z", "Mk7-q2Lp#9zWx", "", " Mk7-q2Lp#9z"})
+    EXPECT_FALSE(IsCallerMarker(other)) << other;
+
+  // A second provisioning takes a new salt and replaces the marker.
+  ProvisionCallerMarker("Another-mark");
+  EXPECT_NE(fileText(CallerMarkerFile()), stored);
+  EXPECT_FALSE(IsCallerMarker(kMarker));
+  EXPECT_TRUE(IsCallerMarker("Another-mark"));
+}
+
+TEST_F(Secrets, AMarkerFileOthersMayChangeOrThatIsDamagedIsNoMarker) {
+  ProvisionCallerMarker(kMarker);
+  fs::path file = host(CallerMarkerFile());
+  fs::permissions(file, fs::perms::group_write, fs::perm_options::add);
+  EXPECT_FALSE(IsCallerMarker(kMarker));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  EXPECT_TRUE(IsCallerMarker(kMarker));  // reading it is harmless: it holds a hash
+
+  std::string good = fileText(CallerMarkerFile());
+  for (std::string damaged : {std::string(""), good.substr(0, good.size() / 2), "SHA1" + good.substr(13),
+                              good.substr(0, good.rfind('$')) + "$00"}) {
+    prefix.writeFile(CallerMarkerFile(), damaged);
+    EXPECT_FALSE(IsCallerMarker(kMarker)) << damaged;
+  }
+}
+
+TEST_F(Secrets, OnlyWellFormedSecretsAreStored) {
+  const std::string badMarkers[] = {"short", "thirteen-char", "tab\there-12", std::string("nul\0here-123", 12),
+                                    "caf\xC3\xA9-123456"};
+  for (const std::string& bad : badMarkers)
+    EXPECT_THROW(ProvisionCallerMarker(bad), KeystrelError) << bad;
+  EXPECT_THROW(ProvisionCardDataAccessPassword(kPassword.substr(1)), KeystrelError);
+  EXPECT_THROW(ProvisionCardDataAccessPassword(kPassword + "x"), KeystrelError);
+  EXPECT_FALSE(fs::exists(host(CallerMarkerFile())));
+  EXPECT_FALSE(fs::exists(host(CardDataPasswordFile())));
+  try {
+    ProvisionCallerMarker("secret-13-chr");
+  } catch (const KeystrelError& e) {
+    EXPECT_EQ(std::string(e.what()).find("secret-13-chr"), std::string::npos);  // never named
+  }
+}
+
+TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
+  EXPECT_EQ(ReadCardDataAccessPassword(), std::nullopt);
+  ProvisionCardDataAccessPassword(kPassword);
+  EXPECT_EQ(CardDataPasswordFile(), "C:\\ProgramData\\Ostrander\\Paylane\\Keystrel\\CardDataAccess.key");
+  fs::path file = host(CardDataPasswordFile());
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  auto password = ReadCardDataAccessPassword();
+  ASSERT_TRUE(password);
+  EXPECT_EQ(password->str(), kPassword);
+
+  for (fs::perms wider : {fs::perms::group_read, fs::perms::others_read, fs::perms::group_write, fs::perms::others_exec}) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | wider);
+    try {
+      ReadCardDataAccessPassword();
+      ADD_FAILURE() << "a file with wider rights was read";
+    } catch (const KeystrelError& e) {
+      EXPECT_NE(std::string(e.what()).find("0600"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find(kPassword), std::string::npos);
+    }
+  }
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  prefix.writeFile(CardDataPasswordFile(), kPassword + "\r\n");  // edited by hand
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadCardDataAccessPassword()->str(), kPassword);
+  prefix.writeFile(CardDataPasswordFile(), "too short");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THROW(ReadCardDataAccessPassword(), KeystrelError);
+
+  // A link in place of the file is not followed.
+  fs::remove(file);
+  fs::create_symlink("/etc/hostname", file);
+  EXPECT_THROW(ReadCardDataAccessPassword(), KeystrelError);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "pinpad/core/link/verifone_protocol.h"
+
+#include <algorithm>
+
+namespace pinpad {
+
+char ComputeLRC(std::string_view packet) {
+  unsigned char lrc = 0;
+  for (std::size_t i = 1; i < packet.size(); ++i) lrc ^= static_cast<unsigned char>(packet[i]);
+  return static_cast<char>(lrc);
+}
+
+std::string BuildPacket(std::string_view text) {
+  std::string packet;
+  packet.reserve(text.size() + 3);
+  packet += STX;
+  packet += text;
+  packet += ETX;
+  return packet;
+}
+
+std::string BuildFrame(std::string_view text) {
+  std::string frame = BuildPacket(text);
+  frame += ComputeLRC(frame);
+  return frame;
+}
+
+void RcvData::ClearReceive() {
+  Buffer.clear();
+  AckFlag = NakFlag = LRCGood = LRCBad = false;
+  Frames.clear();
+  ScanPos = 0;
+}
+
+int RcvData::FindETX() const {
+  if (ScanPos < 0 || static_cast<std::size_t>(ScanPos) >= Buffer.size()) return 0;
+  auto pos = Buffer.find(ETX, static_cast<std::size_t>(ScanPos));
+  return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
+}
+
+bool RcvData::AwaitingLRC() const {
+  int etx = FindETX();
+  return etx > 0 && static_cast<std::size_t>(etx) == Buffer.size();
+}
+
+bool RcvData::FrameComplete() const {
+  int etx = FindETX();
+  return etx > 0 && static_cast<std::size_t>(etx) < Buffer.size();
+}
+
+bool RcvData::CheckLRC() const {
+  if (!FrameComplete()) return false;
+  const std::size_t etx = static_cast<std::size_t>(FindETX()) - 1;  // index of the ETX
+  const std::size_t stx = Buffer.find(STX);
+  const std::size_t from = stx != std::string::npos && stx < etx ? stx + 1 : 0;
+  unsigned char lrc = 0;
+  for (std::size_t i = from; i <= etx; ++i) lrc ^= static_cast<unsigned char>(Buffer[i]);
+  return static_cast<char>(lrc) == Buffer[etx + 1];
+}
+
+void RcvData::DropFront(std::size_t count) {
+  count = std::min(count, Buffer.size());
+  Buffer.erase(0, count);
+  ScanPos = std::max(0, ScanPos - static_cast<int>(count));
+}
+
+void RcvData::MoveCompleteFrame() {
+  const std::size_t length = static_cast<std::size_t>(FindETX()) + 1;  // through the LRC
+  Frames.push_back(Buffer.substr(0, length));
+  DropFront(length);
+}
+
+void RcvData::AppendReceived(std::string_view text, bool filtered, uint32_t now) {
+  LastReceiveTick = now != 0 ? now : 1;  // 0 means "nothing received"
+  if (FrameComplete()) MoveCompleteFrame();
+  Buffer += text;
+  if (filtered) {
+    ScanPos = static_cast<int>(Buffer.size());
+    return;
+  }
+  if (!FrameComplete()) return;
+  const std::size_t etx = static_cast<std::size_t>(FindETX()) - 1;
+  if (CheckLRC()) {
+    LRCGood = true;
+    // Noise received before the frame's STX is not part of the frame.
+    const std::size_t stx = Buffer.find(STX);
+    if (stx != std::string::npos && stx < etx) DropFront(stx);
+  } else {
+    // Refused: the pad sends the frame again; its damaged text must never be taken as a reply.
+    LRCBad = true;
+    DropFront(etx + 2);
+  }
+}
+
+std::string RcvData::ExtractPrintable() const {
+  std::string out;
+  for (char c : Buffer) {
+    if (c == STX) continue;
+    if (c == ETX) break;
+    if (c >= 0x20 && c <= 0x7E) out += c;
+  }
+  return out;
+}
+
+std::string RcvData::ExtractRaw() const {
+  std::string out;
+  for (char c : Buffer) {
+    if (c == STX) continue;
+    if (c == ETX) break;
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> RcvData::TakeFrames() {
+  if (FrameComplete()) MoveCompleteFrame();
+  return Frames;
+}
+
+uint32_t RcvData::QuietTime(uint32_t now) const {
+  if (LastReceiveTick == 0) return 0;
+  const int32_t elapsed = static_cast<int32_t>(now - LastReceiveTick);  // right across a wrap
+  return elapsed < 0 ? 0 : static_cast<uint32_t>(elapsed);
+}
+
+bool RcvData::TakeLRCGood() {
+  bool was = LRCGood;
+  LRCGood = false;
+  return was;
+}
+
+bool RcvData::TakeLRCBad() {
+  bool was = LRCBad;
+  LRCBad = false;
+  return was;
+}
+
+std::optional<char> HandleReceivedChar(RcvData& rcv, char c, bool filtered, uint32_t now) {
+  if (!filtered && (c == ACK || c == NAK) && !rcv.AwaitingLRC()) {
+    (c == ACK ? rcv.AckFlag : rcv.NakFlag) = true;
+    return std::nullopt;
+  }
+  rcv.AppendReceived(std::string_view(&c, 1), filtered, now);
+  if (rcv.TakeLRCGood()) return ACK;
+  if (rcv.TakeLRCBad()) return NAK;
+  return std::nullopt;
+}
+
+}  // namespace pinpad

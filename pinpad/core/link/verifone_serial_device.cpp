@@ -1,0 +1,227 @@
+#include "pinpad/core/link/verifone_serial_device.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "pinpad/core/device/pinpad_status_form.h"
+#include "pinpad/core/base/trace.h"
+#include "platform/clock.h"
+#include "platform/pumping_wait.h"
+
+namespace pinpad {
+namespace {
+
+constexpr auto kOpenSettleTime = std::chrono::milliseconds(50);
+
+void processPendingEvents() {
+  if (platform::onUiThread()) QCoreApplication::processEvents();
+}
+
+bool isHandshake(std::string_view packet) { return packet.size() == 1 && (packet[0] == ACK || packet[0] == NAK); }
+
+// Milliseconds left of `limit` since `start` (0 once it has passed).
+uint32_t remaining(uint32_t start, uint32_t limit) {
+  const uint32_t elapsed = platform::tickCount() - start;
+  return elapsed >= limit ? 0 : limit - elapsed;
+}
+
+}  // namespace
+
+VeriFoneSerialDevice::VeriFoneSerialDevice() {
+  ComPort.SetOnTriggerAvail([this](std::size_t count) { ComPortTriggerAvail(count); });
+}
+
+VeriFoneSerialDevice::~VeriFoneSerialDevice() {
+  try {
+    ComPort.SetOpen(false);  // no receive handler runs once this returns
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string("!! Closing the port - ") + e.what());
+  }
+}
+
+bool VeriFoneSerialDevice::FilterReceivedChar(char) { return false; }
+
+bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
+
+bool VeriFoneSerialDevice::KeyPending() const { return StatusForm && StatusForm->KeyCode != kKeyNone; }
+
+bool VeriFoneSerialDevice::FrameComplete() {
+  return WithReceive([](RcvData& r) { return r.FrameComplete(); });
+}
+
+// --- Receiving -------------------------------------------------------------------------------
+
+void VeriFoneSerialDevice::ComPortTriggerAvail(std::size_t count) {
+  std::lock_guard lock(rcvMutex_);
+  try {
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = ComPort.GetChar();
+      const bool filtered = FilterReceivedChar(c);
+      if (auto answer = HandleReceivedChar(Rcv, c, filtered)) {
+        WriteDebugLog(*answer == ACK ? "<RCV> frame, LRC right: ACK" : "<RCV> frame, LRC wrong: NAK");
+        ReplyAckNak(std::string_view(&*answer, 1));
+      }
+    }
+  } catch (const std::exception& e) {
+    // The characters not yet read stay in the port.
+    WriteDebugLog(std::string("!! ComPortTriggerAvail Exception - ") + e.what());
+  }
+}
+
+bool VeriFoneSerialDevice::ReplyAckNak(std::string_view text) {
+  if (!isHandshake(text)) return false;
+  ComPort.PutString(text);
+  return true;
+}
+
+void VeriFoneSerialDevice::ResetReceiveState() {
+  WithReceive([](RcvData& r) { r.ClearReceive(); });
+  if (StatusForm) StatusForm->KeyCode = kKeyNone;
+}
+
+// --- Sending ---------------------------------------------------------------------------------
+
+bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
+  const bool handshake = isHandshake(packet);
+  if (!handshake) {
+    WithReceive([](RcvData& r) { r.ClearReceive(); });
+    packet += ComputeLRC(packet);
+  }
+  const auto interrupted = [this] { return StatusFormCancelled() || StatusFormKeyPressed() || LinkDown(); };
+
+  for (int send = 1; send <= kMaxSends; ++send) {
+    if (CommError) {
+      WriteDebugLog("<SND> nothing sent: communication error");
+      return false;
+    }
+    if (LinkDown()) {
+      WriteDebugLog("<SND> nothing sent: the port is not working");
+      return false;
+    }
+    // Each send is answered on its own: an earlier refusal says nothing about this copy.
+    if (!handshake) WithReceive([](RcvData& r) { r.AckFlag = r.NakFlag = false; });
+
+    WriteDebugLog("<SND> " + packet);
+    try {
+      ComPort.PutString(packet);
+    } catch (const std::exception& e) {
+      WriteDebugLog(std::string("!! PutString Exception - ") + e.what());
+    }
+    if (handshake) return true;
+
+    platform::pumpingWait(
+        [&] { return WithReceive([](RcvData& r) { return r.AckFlag || r.NakFlag; }) || interrupted(); },
+        kAckWaitMs, kSendStepMs);
+    const bool refused = WithReceive([](RcvData& r) { return r.NakFlag && !r.AckFlag; });
+    // A refused copy gets no reply: it is sent again at once.
+    if (waitForReply && !refused && !KeyPending())
+      platform::pumpingWait([&] { return FrameComplete() || interrupted(); }, kReplyWaitMs, kSendStepMs);
+
+    if (WithReceive([](RcvData& r) { return r.AckFlag; })) {
+      WriteDebugLog("<RCV> ACK");
+      return true;
+    }
+    WriteDebugLog(refused ? "<RCV> NAK" : "<RCV> no acknowledgement");
+    if (KeyPending()) {
+      // The operator ended the exchange: no further copies.
+      WriteDebugLog("<SND> ended by a key on the status window");
+      return false;
+    }
+  }
+  return false;
+}
+
+// --- Waits -----------------------------------------------------------------------------------
+
+std::optional<std::string> VeriFoneSerialDevice::WaitForResponseText(uint32_t timeoutMs) {
+  const uint32_t limit = timeoutMs == 0 ? kLongestWaitMs : timeoutMs;
+  const uint32_t start = platform::tickCount();
+  while (!FrameComplete()) {
+    if (platform::tickCount() - start >= limit) break;
+    if (StatusFormCancelled() || StatusFormKeyPressed()) break;
+    if (LinkDown()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kResponseStepMs));
+  }
+  return WithReceive([](RcvData& r) -> std::optional<std::string> {
+    if (!r.FrameComplete()) return std::nullopt;
+    return r.ExtractPrintable();
+  });
+}
+
+std::optional<std::string> VeriFoneSerialDevice::WaitForResponseFields(uint32_t timeoutMs) {
+  if (!WaitForResponseText(timeoutMs)) return std::nullopt;
+  return WithReceive([](RcvData& r) { return r.ExtractRaw(); });
+}
+
+std::optional<std::vector<std::string>> VeriFoneSerialDevice::WaitForPacketBurst(uint32_t timeoutMs,
+                                                                                bool keepTimer) {
+  if (!keepTimer) {
+    // Only what arrives from now on counts; a frame already complete starts the quiet time now.
+    WithReceive([](RcvData& r) {
+      const uint32_t now = platform::tickCount();
+      r.LastReceiveTick = r.FrameComplete() ? std::max<uint32_t>(now, 1) : 0;
+    });
+  }
+  const uint32_t limit = timeoutMs == 0 ? kLongestWaitMs : std::max(timeoutMs, kBurstMinimumMs);
+  const uint32_t start = platform::tickCount();
+  const auto quiet = [this] { return WithReceive([](RcvData& r) { return r.QuietTime() >= kBurstQuietMs; }); };
+
+  platform::pumpingWait([&] { return FrameComplete() || StatusFormCancelled() || LinkDown(); },
+                        remaining(start, limit), kBurstStepMs);
+  if (FrameComplete() && !StatusFormCancelled())
+    platform::pumpingWait([&] { return quiet() || StatusFormCancelled(); }, remaining(start, limit), kBurstStepMs);
+
+  if (StatusFormCancelled() || !quiet()) return std::nullopt;
+  return WithReceive([](RcvData& r) -> std::optional<std::vector<std::string>> {
+    if (!r.FrameComplete()) return std::nullopt;
+    return r.TakeFrames();
+  });
+}
+
+// --- Opening and closing ---------------------------------------------------------------------
+
+int32_t VeriFoneSerialDevice::InitPINPad(platform::HWND ownerWindow) {
+  if (Initialized) return kSuccess;
+  LoadSettings();
+  OwnerWindow = ownerWindow;
+  processPendingEvents();
+
+  bool opened = false;
+  try {
+    // A port that hung up is closed first, so that it opens anew (its line settings can no
+    // longer be applied either).
+    if (ComPort.Open() && ComPort.LastError()) ComPort.SetOpen(false);
+    InitComPort();
+    ComPort.SetComNumber(ComNumber);
+    ComPort.SetOpen(true);
+    std::this_thread::sleep_for(kOpenSettleTime);
+    opened = ComPort.Open();
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string("Error opening com port ") + e.what());
+    opened = false;
+  }
+
+  if (opened) {
+    if (SetToIdlePrompt()) {
+      Initialized = true;
+    } else {
+      ShowStatusText("Error communicating with PIN Pad");
+      CommError = true;
+    }
+  }
+  HideStatusForm();
+  return Initialized ? kSuccess : kDeviceInitializationError;
+}
+
+int32_t VeriFoneSerialDevice::ClosePINPad() {
+  if (!ComPort.Open()) return kSuccess;
+  SetToIdlePrompt();
+  ComPort.SetOpen(false);
+  processPendingEvents();
+  return kSuccess;
+}
+
+}  // namespace pinpad

@@ -1,0 +1,112 @@
+#pragma once
+// VeriFoneSerialDevice: the TPINPad of the pads that speak the VeriFone framed serial protocol.
+// It owns the serial port, frames and acknowledges packets, waits for the pad's answers, and
+// opens and closes the link (InitPINPad, ClosePINPad). The device classes derive it, build their
+// commands and use its send and wait operations.
+//
+// Threads. The port's reader thread runs ComPortTriggerAvail for every burst of received bytes;
+// the operations and their waits run on the caller's thread. One lock guards the receive buffer
+// between the two: the receive handler holds it while it files a byte, the waits hold it only to
+// look. The waits process events only on the UI thread, and end early when the port hangs up
+// (an unplugged pad).
+//
+// A derived class that overrides FilterReceivedChar closes the port (ComPort.SetOpen(false)) in
+// its destructor, so that no receive handler runs while its part of the object is destroyed.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/link/verifone_protocol.h"
+#include "platform/serial_port.h"
+
+namespace pinpad {
+
+class VeriFoneSerialDevice : public TPINPad {
+ public:
+  // Sends of one packet, and the waits of each send.
+  static constexpr int kMaxSends = 4;
+  static constexpr uint32_t kAckWaitMs = 3000;
+  static constexpr uint32_t kReplyWaitMs = 12000;
+  static constexpr uint32_t kSendStepMs = 1;
+  static constexpr uint32_t kResponseStepMs = 50;
+  static constexpr uint32_t kBurstStepMs = 100;
+  static constexpr uint32_t kBurstMinimumMs = 2000;
+  static constexpr uint32_t kBurstQuietMs = 1000;
+
+  VeriFoneSerialDevice();
+  ~VeriFoneSerialDevice() override;  // closes the port
+
+  // Opens the link: settings, line parameters, port, idle screen. 0, or 7 when the port cannot
+  // be opened or the pad does not answer the idle prompt.
+  int32_t InitPINPad(platform::HWND ownerWindow) override;
+  // The pad back to its idle screen and the port closed; always 0.
+  int32_t ClosePINPad() override;
+
+  // Operations added by the serial link, after those of TPINPad.
+  virtual void InitComPort() = 0;      // baud, data bits, parity, stop bits of ComPort
+  virtual bool SetToIdlePrompt() = 0;  // resets the pad and shows its idle screen
+  // Called on the port's reader thread, under the receive lock, for every received character:
+  // true makes it plain frame data (never a handshake or the end of a frame). The link answers
+  // false.
+  virtual bool FilterReceivedChar(char c);
+
+  // Sends a packet: STX + text + ETX as built by the caller (BuildPacket), or a bare ACK or NAK.
+  // A packet gets its LRC and a fresh receive buffer, and is sent up to 4 times until the pad
+  // acknowledges it: each send waits up to 3000 ms for ACK or NAK and then, when a reply is
+  // wanted and no NAK came, up to 12000 ms for a complete frame, which stays in the receive
+  // buffer. Nothing is sent while CommError is set or after the port hung up; a key pressed on
+  // the status window (Cancel, Decline or another) ends the wait and the sends. True when the pad
+  // acknowledged. ACK and NAK are written once, without waiting.
+  bool SendPacket(std::string packet, bool waitForReply);
+
+  // The printable characters (0x20 to 0x7E) of the frame received, or nothing when no frame came
+  // within `timeoutMs` (0: up to kLongestWaitMs), the operator pressed a key on the status window
+  // or the port hung up. Checks every 50 ms; processes events only through the status window.
+  std::optional<std::string> WaitForResponseText(uint32_t timeoutMs);
+  // As WaitForResponseText, with the raw text between STX and ETX (field separators kept).
+  std::optional<std::string> WaitForResponseFields(uint32_t timeoutMs);
+  // Waits for a frame and then until the line has been quiet for 1000 ms; returns every frame
+  // received (STX through LRC). Limit: the time-out, at least 2000 ms (0: kLongestWaitMs).
+  // Unless `keepTimer`, the quiet time counts only what arrives from now on, or from now when a
+  // frame had already completed. Nothing on time-out, Cancel or Decline, or when no frame came.
+  std::optional<std::vector<std::string>> WaitForPacketBurst(uint32_t timeoutMs, bool keepTimer);
+
+  // Empties the receive buffer and clears the status window's key.
+  void ResetReceiveState();
+  // Writes ACK or NAK; any other text is not written and gives false.
+  bool ReplyAckNak(std::string_view text);
+  // The port's data-available handler (reader thread): files `count` waiting characters.
+  void ComPortTriggerAvail(std::size_t count);
+
+  // Runs `f` on the receive buffer under the receive lock.
+  template <typename F>
+  auto WithReceive(F&& f) {
+    std::lock_guard lock(rcvMutex_);
+    return f(Rcv);
+  }
+
+  // Fields.
+  int32_t ComNumber = 1;          // set by LoadSettings of the device class
+  platform::SerialPort ComPort;   // data-available handler bound to ComPortTriggerAvail
+  bool IgnoreErrorTracks = false;  // handed to the card parser; set once it answered 1
+
+ protected:
+  // The port cannot carry anything: it is closed, or it hung up (an unplugged pad). A device
+  // class reports a failed exchange as a communication error then.
+  bool LinkDown();
+
+  RcvData Rcv;  // touch only under the receive lock (WithReceive)
+
+ private:
+  // A key pressed on the status window and not yet taken.
+  bool KeyPending() const;
+  bool FrameComplete();
+
+  std::mutex rcvMutex_;
+};
+
+}  // namespace pinpad

@@ -1,0 +1,327 @@
+// The serial link of the VeriFone device classes against the pad simulator on a real
+// pseudo-terminal, with the real serial port and its reader thread.
+#include "pinpad/core/link/verifone_serial_device.h"
+
+#include <QObject>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <thread>
+
+#include "pinpad/core/device/pinpad_status_form.h"
+#include "pinpad/core/test_helpers/serial_test_pad.h"
+#include "platform/clock.h"
+
+namespace {
+
+using namespace pinpad;
+using pinpad_test::FastTicks;
+using pinpad_test::PadOnPort;
+using pinpad_test::SerialTestPad;
+using Kind = sim::FrameFault::Kind;
+
+constexpr auto kPadWait = std::chrono::milliseconds(5000);
+const std::string kAck(1, ACK);
+const std::string kNak(1, NAK);
+
+class SerialLinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(device.InitPINPad(0), 0);  // the idle prompt went out and was acknowledged
+    sim.pad.device().clearLog();
+    before = sim.pad.receivedTexts().size();
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "pad log:\n" << sim.pad.hexLog();
+  }
+
+  // Frames the pad accepted since the test began.
+  std::vector<std::string> received() {
+    auto all = sim.pad.receivedTexts();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+  }
+  bool frameWaiting() {
+    return device.WithReceive([](RcvData& r) { return r.FrameComplete(); });
+  }
+
+  PadOnPort sim;
+  SerialTestPad device;
+  std::size_t before = 0;
+};
+
+TEST_F(SerialLinkTest, FramesAreByteExactEvenWhenTheLrcLooksLikeAHandshake) {
+  // "E@" has the LRC 0x06 (ACK), "V@" the LRC 0x15 (NAK), each right after the ETX.
+  for (const std::string text : {"E@", "V@"}) {
+    SCOPED_TRACE(text);
+    sim.pad.device().clearLog();
+    const int acks = sim.pad.acksReceived();
+    sim.pad.scriptReply(text, {text});
+    ASSERT_TRUE(device.SendPacket(BuildPacket(text), true));
+    EXPECT_EQ(device.WaitForResponseText(1000), text);
+    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == acks + 1; }, kPadWait));
+    const std::string frame = "\x02" + text + "\x03" + std::string(1, text == "E@" ? ACK : NAK);
+    EXPECT_EQ(BuildFrame(text), frame);
+    EXPECT_EQ(sim.toDevice(), frame + kAck);  // the command, then our ACK of the reply
+    EXPECT_EQ(sim.toHost(), kAck + frame);
+  }
+  EXPECT_EQ(sim.pad.naksReceived(), 0);
+  EXPECT_EQ(sim.pad.badFrames(), 0);
+}
+
+TEST_F(SerialLinkTest, APadThatNeverAnswersGetsFourCopiesWithinTheLimits) {
+  FastTicks fast(25);
+  sim.pad.setSilent(true);
+  struct Case {
+    bool wantReply;
+    uint32_t perSend;
+  } cases[] = {{false, VeriFoneSerialDevice::kAckWaitMs},
+               {true, VeriFoneSerialDevice::kAckWaitMs + VeriFoneSerialDevice::kReplyWaitMs}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wantReply);
+    sim.pad.device().clearLog();
+    const std::size_t had = received().size();
+    const uint32_t start = platform::tickCount();
+    EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), c.wantReply));
+    const uint32_t elapsed = platform::tickCount() - start;
+    EXPECT_GE(elapsed, 4 * c.perSend);
+    EXPECT_LT(elapsed, 2 * 4 * c.perSend);  // finite: nothing waits beyond its own limit
+    ASSERT_TRUE(sim.pad.waitUntil([&] { return received().size() == had + 4; }, kPadWait));
+    const std::string frame = BuildFrame("S01");
+    EXPECT_EQ(sim.toDevice(), frame + frame + frame + frame);
+  }
+  EXPECT_EQ(sim.toHost(), "");
+}
+
+TEST_F(SerialLinkTest, APadThatNaksOnceTakesTheSecondCopyAndItsReplyComesAtOnce) {
+  sim.pad.nakNextFrames(1);
+  sim.pad.setAckDelayMs(20);  // the NAK arrives while the first copy's wait runs
+  sim.pad.scriptReply("S01", {"00OK"});
+  const uint32_t start = platform::tickCount();
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_EQ(device.WaitForResponseText(2000), "00OK");
+  // A refused copy gets no reply: the second copy went out without the reply wait.
+  EXPECT_LT(platform::tickCount() - start, VeriFoneSerialDevice::kReplyWaitMs);
+  EXPECT_EQ(received(), (std::vector<std::string>{"S01", "S01"}));
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == 1; }, kPadWait));
+  EXPECT_EQ(sim.toHost(), kNak + kAck + BuildFrame("00OK"));
+  EXPECT_EQ(sim.toDevice(), BuildFrame("S01") + BuildFrame("S01") + kAck);
+}
+
+TEST_F(SerialLinkTest, ACorruptedReplyIsRefusedExactlyOnceAndOnlyTheGoodCopyIsRead) {
+  const sim::FrameFault faults[] = {{Kind::CorruptLrc, 0}, {Kind::FlipByte, 3}};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault.kind));
+    sim.pad.device().clearLog();
+    const int naks = sim.pad.naksReceived();
+    sim.pad.queueReply({"00SECRET", 0, fault});
+    ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
+    EXPECT_EQ(device.WaitForResponseText(3000), "00SECRET");
+    EXPECT_EQ(device.WaitForResponseFields(0), "00SECRET");
+    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() >= 1 && sim.pad.naksReceived() == naks + 1; },
+                                  kPadWait));
+    EXPECT_EQ(sim.toDevice(), BuildFrame("S70") + kNak + kAck);
+  }
+}
+
+TEST_F(SerialLinkTest, ADamagedReplyThatIsNotSentAgainIsNeverRead) {
+  FastTicks fast(10);
+  sim.pad.setMaxResends(0);
+  sim.pad.queueReply({"00DAMAGED", 0, {Kind::FlipByte, 4}});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), false));
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.naksReceived() == 1; }, kPadWait));
+  EXPECT_EQ(device.WaitForResponseText(1000), std::nullopt);
+  EXPECT_EQ(device.WaitForPacketBurst(500, false), std::nullopt);
+}
+
+TEST_F(SerialLinkTest, GarbageBetweenFramesIsDroppedAndEveryFrameIsAcknowledged) {
+  FastTicks fast(10);
+  sim.pad.setHandler([](sim::VeriFonePadSim& p, const std::string& text) {
+    if (text != "S00") return false;
+    p.sendRaw("zz\x7F\xFF");
+    p.sendFrame("S020001A");
+    p.sendRaw("\x1C" "junk" "\x04");
+    p.sendFrame("S020002B");
+    return true;
+  });
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S00"), true));
+  auto frames = device.WaitForPacketBurst(2000, true);
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, (std::vector<std::string>{BuildFrame("S020001A"), BuildFrame("S020002B")}));
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == 2; }, kPadWait));
+  EXPECT_EQ(sim.pad.naksReceived(), 0);
+}
+
+TEST_F(SerialLinkTest, AReplyOfZeroIsAReplyAndNoReplyIsNothing) {
+  sim.pad.queueReply({"0"});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_EQ(device.WaitForResponseText(1000), std::optional<std::string>("0"));
+
+  FastTicks fast(20);
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S02"), false));
+  EXPECT_EQ(device.WaitForResponseText(1000), std::nullopt);
+  EXPECT_EQ(device.WaitForResponseFields(1000), std::nullopt);
+}
+
+TEST_F(SerialLinkTest, WaitsWithoutALimitOfTheirOwnStillEnd) {
+  FastTicks fast(2000);
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(device.WaitForResponseText(0), std::nullopt);
+  EXPECT_GE(platform::tickCount() - start, kLongestWaitMs);
+  EXPECT_EQ(device.WaitForPacketBurst(0, false), std::nullopt);
+}
+
+TEST_F(SerialLinkTest, APacketBurstCountsAFrameCompletedBeforeTheCallAsTheStartOfTheQuiet) {
+  FastTicks fast(10);
+  sim.pad.sendFrame("EVENT");
+  ASSERT_TRUE(platform::pumpingWait([&] { return frameWaiting(); }, 5000, 1));
+  auto frames = device.WaitForPacketBurst(500, false);
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, std::vector<std::string>{BuildFrame("EVENT")});
+
+  // Nothing at all: the limit is raised to 2000 ms and the answer is nothing.
+  device.ResetReceiveState();
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(device.WaitForPacketBurst(500, false), std::nullopt);
+  EXPECT_GE(platform::tickCount() - start, VeriFoneSerialDevice::kBurstMinimumMs);
+}
+
+TEST_F(SerialLinkTest, CancelDuringTheAcknowledgementWaitSendsNoFurtherCopy) {
+  sim.pad.setSilent(true);
+  TfrmPINPadStatus form;
+  form.LayoutCardSwipe();
+  device.StatusForm = &form;
+  QObject context;
+  pinpad_test::actWhen(&context, [&] { return received().size() == 1; }, [&] { form.btnCancel->click(); });
+  const uint32_t start = platform::tickCount();
+  EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_LT(platform::tickCount() - start, VeriFoneSerialDevice::kAckWaitMs);
+  EXPECT_EQ(form.KeyCode, kKeyCancel);
+  EXPECT_TRUE(device.StatusFormCancelled());
+  // No copy follows, now or later.
+  EXPECT_FALSE(sim.pad.waitUntil([&] { return received().size() > 1; }, std::chrono::milliseconds(300)));
+  EXPECT_EQ(sim.toDevice(), BuildFrame("S01"));
+  device.StatusForm = nullptr;
+}
+
+TEST_F(SerialLinkTest, NothingIsSentWhileACommunicationErrorIsRecorded) {
+  device.CommError = true;
+  EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_FALSE(device.SendPacket(std::string(1, ACK), false));
+  device.CommError = false;
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S02"), false));
+  EXPECT_EQ(received(), std::vector<std::string>{"S02"});
+  EXPECT_EQ(sim.toDevice(), BuildFrame("S02"));
+}
+
+TEST_F(SerialLinkTest, AHandshakeIsWrittenOnceAndLeavesTheReceivedFrame) {
+  sim.pad.sendFrame("KEEP");
+  ASSERT_TRUE(platform::pumpingWait([&] { return frameWaiting(); }, 5000, 1));
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == 1; }, kPadWait));
+  EXPECT_TRUE(device.SendPacket(std::string(1, NAK), false));
+  EXPECT_TRUE(device.ReplyAckNak(std::string(1, ACK)));
+  EXPECT_FALSE(device.ReplyAckNak("X"));
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == 2; }, kPadWait));
+  EXPECT_EQ(sim.toDevice(), kAck + kNak + kAck);
+  EXPECT_EQ(device.WaitForResponseText(100), "KEEP");
+}
+
+// A receive filter that makes the three bytes after a ':' plain data, as a driver's filter does
+// for the raw payload of an upload.
+class PayloadPad : public SerialTestPad {
+ public:
+  ~PayloadPad() override { ComPort.SetOpen(false); }
+  bool FilterReceivedChar(char c) override {
+    if (left_ > 0) {
+      --left_;
+      return true;
+    }
+    if (c == ':') left_ = 3;
+    return false;
+  }
+
+ private:
+  int left_ = 0;
+};
+
+TEST(SerialLinkFilter, FilteredBytesAreFrameDataNotHandshakesOrFrameEnds) {
+  PadOnPort sim;
+  PayloadPad device;
+  ASSERT_EQ(device.InitPINPad(0), 0);
+  device.ResetReceiveState();
+  const std::string payload = std::string("P:") + ETX + ACK + NAK + "Z";
+  sim.pad.sendFrame(payload);
+  FastTicks fast(10);
+  auto frames = device.WaitForPacketBurst(3000, false);
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, std::vector<std::string>{BuildFrame(payload)});
+  EXPECT_FALSE(device.WithReceive([](RcvData& r) { return r.AckFlag || r.NakFlag; }));
+  ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == 1; }, kPadWait));
+  EXPECT_EQ(sim.pad.naksReceived(), 0);
+}
+
+TEST_F(SerialLinkTest, AfterTheCableIsPulledTheLinkGivesUpAtOnceAndWritesNothing) {
+  sim.pad.scriptReply("S95", {"LATE", 5000});
+  std::thread puller([&] {
+    sim.pad.waitUntil([&] { return received().size() == 1; }, kPadWait);
+    sim.pad.unplug();
+  });
+  std::string mid;
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(device.GetDeviceMID(&mid), 2);
+  EXPECT_LT(platform::tickCount() - start, 5000u);
+  puller.join();
+  EXPECT_EQ(mid, "");
+  EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), true));
+  EXPECT_EQ(device.ClosePINPad(), 0);
+  EXPECT_FALSE(device.ComPort.Open());
+}
+
+TEST_F(SerialLinkTest, APortThatHungUpIsOpenedAnewByTheNextInit) {
+  sim.pad.unplug();
+  ASSERT_TRUE(platform::pumpingWait([&] { return device.ComPort.LastError().has_value(); }, 5000, 1));
+  sim.pad.plugIn();
+  device.Initialized = false;  // as for an object whose initialisation is asked again
+  ASSERT_EQ(device.InitPINPad(0), 0);
+  EXPECT_FALSE(device.ComPort.LastError());
+  sim.pad.queueReply({"00AGAIN"});
+  std::string mid;
+  EXPECT_EQ(device.GetDeviceMID(&mid), 0);
+  EXPECT_EQ(mid, "00AGAIN");
+}
+
+TEST(SerialLinkOpen, APortThatCannotOpenGivesSevenAndNothingShown) {
+  setenv(PadOnPort::variable().c_str(), "/nonexistent/pad", 1);
+  SerialTestPad device;
+  TfrmPINPadStatus form;
+  form.LayoutInitializing("Test Pad");
+  device.StatusForm = &form;
+  EXPECT_EQ(device.InitPINPad(0), 7);
+  EXPECT_FALSE(device.Initialized);
+  EXPECT_FALSE(device.CommError);
+  EXPECT_EQ(form.lblStatus->text().toStdString(), "Initializing Test Pad...");
+  EXPECT_FALSE(form.isVisible());
+  device.StatusForm = nullptr;
+  unsetenv(PadOnPort::variable().c_str());
+}
+
+TEST(SerialLinkOpen, APadThatDoesNotAnswerTheIdlePromptIsACommunicationError) {
+  FastTicks fast(50);
+  PadOnPort sim;
+  sim.pad.setSilent(true);
+  SerialTestPad device;
+  TfrmPINPadStatus form;
+  form.LayoutInitializing("Test Pad");
+  device.StatusForm = &form;
+  EXPECT_EQ(device.InitPINPad(0), 7);
+  EXPECT_TRUE(device.CommError);
+  EXPECT_FALSE(device.Initialized);
+  EXPECT_EQ(form.lblStatus->text().toStdString(), "Error communicating with PIN Pad");
+  device.StatusForm = nullptr;
+  // The object sends nothing more.
+  sim.pad.setSilent(false);
+  const std::size_t sent = sim.pad.receivedTexts().size();
+  EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), false));
+  EXPECT_EQ(sim.pad.receivedTexts().size(), sent);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The library's load and unload, and its four COM entry points.
+//
+// Loading masks the floating-point exceptions, clears _ClosingApplication, keeps the Qt
+// libraries loaded for the rest of the process and registers the drivers built into the
+// library. Unloading never shows a window or waits for a device: the
+// device is closed by the host's PINDevice_Close or when the last PINPad object goes, and
+// DllCanUnloadNow says no while a device, an object or the slide show lives. At unload
+// _ClosingApplication becomes 1 and the library's memory is freed; a device object still there
+// is deleted with the flag set, so its driver leaves the device alone.
+#include <dlfcn.h>
+#include <fenv.h>
+
+#include <QWidget>
+
+#include "pinpad/core/com/com_registration.h"
+#include "pinpad/keystrel/driver_registration.h"
+#include "pinpad/core/device/library_state.h"
+
+namespace {
+
+// Qt cannot be unloaded and loaded again in one process (its global state, and any application
+// object made for the library's windows, would go with it): the Qt libraries that came with
+// this library stay when it unloads.
+void KeepQtLoaded() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&QWidget::staticMetaObject), &info) || !info.dli_fname) return;
+  if (void* qt = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(qt);
+}
+
+class LibraryEntry {
+ public:
+  LibraryEntry() {
+    fedisableexcept(FE_ALL_EXCEPT);
+    _ClosingApplication = 0;
+    KeepQtLoaded();
+    // Made now, so that the state outlives this object at unload.
+    (void)pinpad::Library();
+    pinpad::RegisterLibraryDrivers();
+  }
+  ~LibraryEntry() {
+    _ClosingApplication = 1;
+    try {
+      pinpad::LibraryState& lib = pinpad::Library();
+      lib.CurrentPINPad.reset();
+      lib.DeviceInitialized = false;
+    } catch (...) {
+    }
+  }
+};
+
+LibraryEntry g_entry;
+
+}  // namespace
+
+extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
+  return pinpad::KeystrelGetClassObject(clsid, id, out);
+}
+extern "C" HRESULT DllCanUnloadNow() { return pinpad::KeystrelCanUnloadNow(); }
+extern "C" HRESULT DllRegisterServer() { return pinpad::KeystrelRegisterServer(); }
+extern "C" HRESULT DllUnregisterServer() { return pinpad::KeystrelUnregisterServer(); }

@@ -1,0 +1,74 @@
+// KeystrelProvision: sets the installation's caller marker or card-data access password.
+//
+//   KeystrelProvision --caller-marker        < file holding the 12-character marker
+//   KeystrelProvision --card-data-password   < file holding the 64-character password
+//
+// The secret is read from standard input (one line; typed without echo on a terminal), never
+// from the command line, and is never printed.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "pinpad/core/base/keystrel_error.h"
+#include "pinpad/core/card/secrets.h"
+#include "pinpad/core/card/secure_text.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "Usage: KeystrelProvision --caller-marker | --card-data-password\n"
+               "The value is read from standard input.\n";
+  return 2;
+}
+
+// One line of standard input without its line end; echo is off while a terminal types it.
+pinpad::SecureText readSecretLine(const char* prompt) {
+  bool terminal = ::isatty(STDIN_FILENO);
+  termios saved{};
+  if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::cerr << prompt << ": " << std::flush;
+  } else {
+    terminal = false;
+  }
+  std::string line;
+  line.reserve(256);
+  for (int c; (c = std::getchar()) != EOF && c != '\n';) line += static_cast<char>(c);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << "\n";
+  }
+  pinpad::SecureText secret(line);
+  pinpad::WipeText(line);
+  return secret;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return usage();
+  const std::string option = argv[1];
+  try {
+    if (option == "--caller-marker") {
+      pinpad::SecureText marker = readSecretLine("Caller marker");
+      pinpad::ProvisionCallerMarker(marker.view());
+      std::cout << "Caller marker stored in " << pinpad::CallerMarkerFile() << "\n";
+      return 0;
+    }
+    if (option == "--card-data-password") {
+      pinpad::SecureText password = readSecretLine("Card-data access password");
+      pinpad::ProvisionCardDataAccessPassword(password.view());
+      std::cout << "Card-data access password stored in " << pinpad::CardDataPasswordFile() << "\n";
+      return 0;
+    }
+  } catch (const pinpad::KeystrelError& e) {
+    std::cerr << "KeystrelProvision: " << e.what() << "\n";
+    return 1;
+  }
+  return usage();
+}

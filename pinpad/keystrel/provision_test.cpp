@@ -1,0 +1,67 @@
+// KeystrelProvision, the installation's program that stores the caller marker and the card-data
+// password: run as an administrator would, with the secret on its standard input.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "pinpad/core/card/secrets.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pinpad;
+using testing_support::TempPrefix;
+
+const std::string kMarker = "Mk7-q2Lp#9zW";
+const std::string kPassword = "P4ssw0rd-of-the-card-data-object/64-characters!long+enough_here=";
+
+class Secrets : public ::testing::Test {
+ protected:
+  TempPrefix prefix;
+};
+
+// Runs the provisioning program with `input` on its standard input; its exit code and output.
+struct ProgramRun {
+  int exitCode;
+  std::string output;
+};
+ProgramRun provision(const TempPrefix& prefix, const std::string& option, const std::string& input) {
+  fs::path in = prefix.root() / "stdin.txt", out = prefix.root() / "output.txt";
+  std::ofstream(in, std::ios::binary) << input;
+  std::string command = std::string("'") + KEL_KEYSTREL_PROVISION + "' " + option + " < '" + in.string() + "' > '" +
+                        out.string() + "' 2>&1";
+  int status = std::system(command.c_str());
+  std::ifstream o(out);
+  std::stringstream text;
+  text << o.rdbuf();
+  fs::remove(in);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST_F(Secrets, TheProvisioningProgramReadsTheSecretFromStandardInput) {
+  ProgramRun marker = provision(prefix, "--caller-marker", kMarker + "\n");
+  EXPECT_EQ(marker.exitCode, 0) << marker.output;
+  EXPECT_EQ(marker.output.find(kMarker), std::string::npos);
+  EXPECT_TRUE(IsCallerMarker(kMarker));
+
+  ProgramRun password = provision(prefix, "--card-data-password", kPassword + "\r\n");
+  EXPECT_EQ(password.exitCode, 0) << password.output;
+  EXPECT_EQ(password.output.find(kPassword), std::string::npos);
+  EXPECT_EQ(ReadCardDataAccessPassword()->str(), kPassword);
+
+  ProgramRun bad = provision(prefix, "--caller-marker", "too-short\n");
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.output.find("12 printable ASCII characters"), std::string::npos) << bad.output;
+  EXPECT_EQ(bad.output.find("too-short"), std::string::npos);
+  EXPECT_TRUE(IsCallerMarker(kMarker));  // the old marker stays
+
+  EXPECT_EQ(provision(prefix, "", "").exitCode, 2);
+  EXPECT_EQ(provision(prefix, "--caller-marker=" + kMarker, "").exitCode, 2);
+}
+
+}  // namespace
