@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -539,7 +540,12 @@ void writeSection(std::string& out, std::string_view path, const Key& key) {
   for (const std::string& line : key.afterSection) appendLine(out, line);
 }
 
-std::string serializeHive(Hive hive, const Key& root) {
+// A hive file is read only up to this size; a larger one is refused as damaged, and so a write
+// that would make one is refused too.
+constexpr size_t kMaxHiveBytes = platform::kDefaultReadLimit;
+
+// The hive as REGEDIT4 text; nothing when the text would be larger than kMaxHiveBytes.
+std::optional<std::string> serializeHive(Hive hive, const Key& root) {
   std::string path(hive == Hive::User ? kUserRootName : kMachineRootName);
   std::string out = "REGEDIT4";
   out += kEol;
@@ -569,8 +575,10 @@ std::string serializeHive(Hive hive, const Key& root) {
     path += '\\';
     path += key.name;
     writeSection(out, path, key);
+    if (out.size() > kMaxHiveBytes) return std::nullopt;
     stack.push_back({key.children.begin(), key.children.end(), path.size()});
   }
+  if (out.size() > kMaxHiveBytes) return std::nullopt;
   return out;
 }
 
@@ -605,24 +613,18 @@ class Fd {
   int fd_;
 };
 
+// Reads a hive file: only a regular file (opened without blocking, so a FIFO put in its place
+// never hangs a registry call) of at most kMaxHiveBytes. No file is an empty hive; anything
+// else that cannot be read is a damaged hive, which no write replaces.
 LONG loadHive(Hive hive, Key& root) {
-  Fd fd(::open(hivePath(hive).c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return ERROR_SUCCESS;  // no file yet: an empty hive
-    return errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_BADDB;
+  ReadResult file = readHostFile(hivePath(hive), ReadLimits{kMaxHiveBytes, true});
+  switch (file.status) {
+    case ReadStatus::kOk: break;
+    case ReadStatus::kMissing: return ERROR_SUCCESS;
+    case ReadStatus::kAccessDenied: return ERROR_ACCESS_DENIED;
+    default: return ERROR_BADDB;
   }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ERROR_BADDB;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  return parseHive(text, hive, root) ? ERROR_SUCCESS : ERROR_BADDB;
+  return parseHive(file.bytes, hive, root) ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -641,7 +643,8 @@ bool writeAll(int fd, std::string_view data) {
 // sees the old or the new hive, never a part.
 LONG saveHive(Hive hive, const Key& root) {
   fs::path path = hivePath(hive);
-  std::string text = serializeHive(hive, root);
+  std::optional<std::string> text = serializeHive(hive, root);
+  if (!text) return ERROR_WRITE_FAULT;  // it could not be read back
   mode_t mode = hive == Hive::User ? 0600 : 0644;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
@@ -649,7 +652,7 @@ LONG saveHive(Hive hive, const Key& root) {
   std::string tmp = path.string() + ".XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) return statusOfErrno(errno);
-  bool ok = writeAll(fd.get(), text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+  bool ok = writeAll(fd.get(), *text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   int err = errno;
   if (::close(fd.release()) != 0 && ok) {
     ok = false;
@@ -1105,7 +1108,8 @@ std::string regExportHive(HKEY root) {
   if (!t) return {};
   Key hiveRoot;
   if (loadHive(t->hive, hiveRoot)) return {};
-  return ansiToUtf8(serializeHive(t->hive, hiveRoot));
+  std::optional<std::string> text = serializeHive(t->hive, hiveRoot);
+  return text ? ansiToUtf8(*text) : std::string();
 }
 
 std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,

@@ -1,6 +1,10 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <chrono>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -425,6 +429,29 @@ constexpr std::string_view kDamagedHiveWritten =
     "\"half\"=hex:01,zz\r\n"
     "\r\n";
 
+// What a hive path holds, for telling whether a call replaced or changed it: the kind of file,
+// its inode, size and time, and the content of a small regular file.
+std::string hiveState(const std::filesystem::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return "missing";
+  std::string state = std::to_string(st.st_mode) + "/" + std::to_string(st.st_ino) + "/" +
+                      std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec);
+  if (S_ISREG(st.st_mode) && st.st_size < (1 << 20)) state += "\n" + readHostFile(p);
+  return state;
+}
+
+// Runs `call` on another thread and gives its result; a call that has not returned after ten
+// seconds fails the test (and the hive FIFO, if any, is opened for writing to release it).
+LONG returnsAtOnce(const std::filesystem::path& hive, std::function<LONG()> call) {
+  auto result = std::async(std::launch::async, std::move(call));
+  if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+  ADD_FAILURE() << "the registry call hangs on " << hive;
+  int fd = ::open(hive.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  return result.get();
+}
+
 TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
   struct Case {
     const char* what;
@@ -437,6 +464,13 @@ TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
   auto text = [](std::string t) {
     return [t](const std::filesystem::path& p) { writeHostFile(p, t); };
   };
+  auto fifo = [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+  auto large = [](const std::filesystem::path& p) {  // 100 MB that begin as a good hive
+    writeHostFile(p, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
+    std::filesystem::resize_file(p, 100u << 20);
+  };
+  auto zero = [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); };
+  auto folder = [](const std::filesystem::path& p) { std::filesystem::create_directory(p); };
   const Case cases[] = {
       {"600 levels", text(nestedHive(600)), ERROR_BADDB, ERROR_BADDB, true, {}},
       {"513 levels", text(nestedHive(513)), ERROR_BADDB, ERROR_BADDB, true, {}},
@@ -445,22 +479,30 @@ TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
       {"500 levels", text(nestedHive(500)), ERROR_SUCCESS, ERROR_SUCCESS, false, {}},
       {"damaged lines", text(std::string(kDamagedHive)), ERROR_SUCCESS, ERROR_SUCCESS, false,
        kDamagedHiveWritten},
+      {"a FIFO", fifo, ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"100 MB", large, ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"a link to /dev/zero", zero, ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"a folder", folder, ERROR_BADDB, ERROR_BADDB, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempPrefix prefix;
     const auto hive = prefix.root() / "user.reg";
     c.make(hive);
-    const std::string before = readHostFile(hive);
+    const std::string before = hiveState(hive);
     HKEY h = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h), c.read);
+    EXPECT_EQ(returnsAtOnce(hive, [&] { return RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h); }),
+              c.read);
     if (h) RegCloseKey(h);
-    EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other", "b", "2"), c.write);
-    const std::string after = readHostFile(hive);
+    EXPECT_EQ(returnsAtOnce(hive, [] {
+                return platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other", "b", "2");
+              }),
+              c.write);
     if (c.unchanged) {
-      EXPECT_TRUE(after == before) << "the file was rewritten";
+      EXPECT_TRUE(hiveState(hive) == before) << "the hive was rewritten";
       continue;
     }
+    const std::string after = readHostFile(hive);
     if (!c.written.empty()) {
       EXPECT_EQ(after, c.written);
     }
@@ -498,6 +540,16 @@ TEST(Registry, DeepKeysAreReadAndWrittenWithinTheLimit) {
   EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), before);
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h), ERROR_SUCCESS);
   RegCloseKey(h);
+}
+
+TEST(Registry, AWriteThatWouldMakeTheHiveTooLargeToReadIsRefused) {
+  TempPrefix prefix;
+  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "small", "1"), ERROR_SUCCESS);
+  const std::string before = readHostFile(prefix.root() / "user.reg");
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "huge", std::string(65u << 20, 'x')),
+            ERROR_WRITE_FAULT);
+  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), before);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Big", "small"), "1");
 }
 
 TEST(Registry, LinesKeptFromTheFileOutliveTheKeyBeforeThem) {
