@@ -70,6 +70,8 @@ endfunction()
 # function LLVMFuzzerTestOneInput over bytes. Every build makes <name>_replay, which ctest runs
 # over the seed corpus (default: fuzz/<name>/ beside the source; a few small files). With
 # KEL_FUZZ=ON (clang) it also makes <name>_fuzzer, a libFuzzer binary, into build/fuzz/.
+# Every target is listed, "<name>|<corpus>" a line, in build/fuzz/targets.txt, which
+# scripts/fuzz.sh reads to build and run them all.
 function(kel_fuzz_target name)
   cmake_parse_arguments(K "" "SOURCE;CORPUS" "DEPS" ${ARGN})
   if(NOT K_CORPUS)
@@ -90,3 +92,11 @@ function(kel_fuzz_target name)
     set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endif()
 endfunction()
+
+# Writes build/fuzz/targets.txt once every folder has registered its targets.
+function(kel_write_fuzz_targets)
+  get_property(targets GLOBAL PROPERTY KEL_FUZZ_TARGETS)
+  list(JOIN targets "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/targets.txt CONTENT "${text}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kel_write_fuzz_targets)

@@ -55,7 +55,8 @@ class PrinterAssignmentTable {
   bool operator==(const PrinterAssignmentTable&) const = default;
 
  private:
-  std::array<std::array<std::string, kAssignmentColumns>, kTerminalCount> cells_{};
+  // Strings start empty without an initialiser; "{}" here crashes clang 14.
+  std::array<std::array<std::string, kAssignmentColumns>, kTerminalCount> cells_;
 };
 
 // Link root + "\KELPRINTERS".

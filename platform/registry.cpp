@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -44,6 +45,13 @@ char foldChar(char ch) {
     case 0xFF: return static_cast<char>(0x9F);
     default: return ch;
   }
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (foldChar(a[i]) != foldChar(b[i])) return false;
+  return true;
 }
 
 std::string fold(std::string_view s) {
@@ -81,21 +89,51 @@ std::optional<KeyPath> parseSubKey(const char* subKey) {
 // ---- The hive in memory ------------------------------------------------------------------
 
 // Names and string data in Windows-1252; data as Windows stores it (a REG_SZ ends in its NUL).
+// A line of the hive file that could not be read is kept as a `raw` entry among the values, its
+// bytes (with its line ending) in `data`, so that it is written back where it stood.
 struct Value {
   std::string name;
   DWORD type = REG_NONE;
   std::string data;
+  bool raw = false;
 };
 
 bool isStringType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
+// Keys nest at most this deep below a hive's root, as on Windows; a hive file with deeper keys
+// is damaged and is not touched.
+constexpr size_t kMaxKeyDepth = 512;
+
 struct Key {
   std::string name;
   std::vector<Value> values;                             // in the order of the hive file
   std::unordered_map<std::string, size_t> valueIndex;    // folded name -> position in `values`
   std::map<std::string, std::unique_ptr<Key>> children;  // by folded name: sorted without case
+  // Lines that followed this key's section in the file but belong to no key we can read (a
+  // damaged section header and the lines under it, a section of another root): written back
+  // after this key's section. On the root, lines before the first section.
+  std::vector<std::string> afterSection;
+
+  Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  // Frees the sub-keys one at a time rather than by recursion down the tree.
+  ~Key() {
+    std::vector<std::unique_ptr<Key>> pending;
+    takeChildren(pending);
+    while (!pending.empty()) {
+      std::unique_ptr<Key> k = std::move(pending.back());
+      pending.pop_back();
+      k->takeChildren(pending);
+    }
+  }
+  // Moves the sub-keys onto a stack, so that they come off it in sorted order.
+  void takeChildren(std::vector<std::unique_ptr<Key>>& into) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) into.push_back(std::move(it->second));
+    children.clear();
+  }
 
   Value* findValue(std::string_view n) {
     auto it = valueIndex.find(fold(n));
@@ -104,7 +142,7 @@ struct Key {
   void setValue(std::string_view n, DWORD type, std::string data) {
     auto [it, inserted] = valueIndex.try_emplace(fold(n), values.size());
     if (inserted) {
-      values.push_back({std::string(n), type, std::move(data)});
+      values.push_back({std::string(n), type, std::move(data), false});
     } else {
       values[it->second].type = type;
       values[it->second].data = std::move(data);
@@ -115,13 +153,40 @@ struct Key {
     if (it == valueIndex.end()) return false;
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
     valueIndex.clear();
-    for (size_t i = 0; i < values.size(); ++i) valueIndex.emplace(fold(values[i].name), i);
+    for (size_t i = 0; i < values.size(); ++i)
+      if (!values[i].raw) valueIndex.emplace(fold(values[i].name), i);
     return true;
   }
+  void addRawLine(std::string_view bytes) { values.push_back({{}, REG_NONE, std::string(bytes), true}); }
+  bool hasValues() const {
+    for (const Value& v : values)
+      if (!v.raw) return true;
+    return false;
+  }
+  // Removes the values and sub-keys, with the lines kept in their sections. Lines that followed
+  // the sub-keys' sections belong to no key we read (a damaged header and what stood under it):
+  // they stay, and follow this key's section now.
   void clear() {
     values.clear();
     valueIndex.clear();
-    children.clear();
+    std::vector<std::unique_ptr<Key>> pending;
+    takeChildren(pending);
+    while (!pending.empty()) {
+      std::unique_ptr<Key> k = std::move(pending.back());
+      pending.pop_back();
+      for (std::string& line : k->afterSection) afterSection.push_back(std::move(line));
+      k->takeChildren(pending);
+    }
+  }
+  // Removes the sub-key `n` with everything below it, as clear() does.
+  bool removeChild(std::string_view n) {
+    auto it = children.find(fold(n));
+    if (it == children.end()) return false;
+    std::unique_ptr<Key> gone = std::move(it->second);
+    children.erase(it);
+    gone->clear();
+    for (std::string& line : gone->afterSection) afterSection.push_back(std::move(line));
+    return true;
   }
   Key* child(std::string_view n) {
     auto it = children.find(fold(n));
@@ -250,46 +315,68 @@ std::optional<Hive> sectionRoot(std::string_view rootName, KeyPath& path) {
   return std::nullopt;
 }
 
-// Reads a hive file. False when it is not a REGEDIT4 file; lines that cannot be read are
-// skipped. "[-key]" and "name"=- remove, as in a file for import.
+// One line of a hive file: its text without the line ending, and its bytes with it.
+struct Line {
+  std::string_view text;
+  std::string_view bytes;
+};
+
+// Reads a hive file. False when it is not a REGEDIT4 file or its keys nest deeper than
+// kMaxKeyDepth. "[-key]" and "name"=- remove, as in a file for import. Comments and lines that
+// cannot be read are kept in their place (see Value::raw and Key::afterSection): a damaged
+// section header keeps the lines under it up to the next header it can read.
 bool parseHive(std::string_view text, Hive hive, Key& root) {
   std::string converted;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") {  // saved as UTF-8 by an editor
     converted = utf8ToAnsi(text.substr(3));
     text = converted;
   }
-  std::vector<std::string_view> lines;
+  std::vector<Line> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
+    lines.push_back({line, text.substr(start, next - start)});
+    start = next;
   }
   size_t i = 0;
-  while (i < lines.size() && trimBlanks(lines[i]).empty()) ++i;
+  while (i < lines.size() && trimBlanks(lines[i].text).empty()) ++i;
   if (i == lines.size()) return true;  // an empty file is an empty hive
-  if (toUpper(trimBlanks(lines[i])) != "REGEDIT4") return false;
+  if (toUpper(trimBlanks(lines[i].text)) != "REGEDIT4") return false;
   ++i;
 
-  Key* current = nullptr;
+  std::vector<Key*> chain{&root};  // the keys along the last section's path, the root first
+  KeyPath chainPath;               // that path
+  Key* current = nullptr;     // the section being read
+  Key* lastSection = &root;   // lines outside any section we read follow this one's
+  auto keepOutside = [&](std::string_view bytes) { lastSection->afterSection.emplace_back(bytes); };
   for (; i < lines.size(); ++i) {
-    std::string_view line = trimBlanks(lines[i]);
-    if (line.empty() || line[0] == ';') continue;
+    std::string_view line = trimBlanks(lines[i].text);
+    if (line.empty()) continue;
+    if (line[0] != '[' && (!current || line[0] == ';')) {
+      if (current) current->addRawLine(lines[i].bytes);
+      else keepOutside(lines[i].bytes);
+      continue;
+    }
 
     if (line[0] == '[') {
       current = nullptr;
       size_t close = line.rfind(']');
-      if (close == std::string_view::npos || close < 1) continue;
-      std::string_view inner = line.substr(1, close - 1);
+      std::string_view inner = close == std::string_view::npos || close < 1
+                                   ? std::string_view()
+                                   : line.substr(1, close - 1);
       bool remove = !inner.empty() && inner[0] == '-';
       if (remove) inner.remove_prefix(1);
       size_t slash = inner.find('\\');
       KeyPath path;
-      auto h = sectionRoot(inner.substr(0, slash), path);
-      if (!h || *h != hive) continue;
+      auto h = inner.empty() ? std::nullopt : sectionRoot(inner.substr(0, slash), path);
+      if (!h || *h != hive) {  // damaged, or a root that is not this hive's
+        keepOutside(lines[i].bytes);
+        continue;
+      }
       if (slash != std::string_view::npos) {
         std::string_view rest = inner.substr(slash + 1);
         size_t s = 0;
@@ -297,34 +384,65 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
           size_t e = rest.find('\\', s);
           if (e == std::string_view::npos) e = rest.size();
           if (e > s) path.emplace_back(rest.substr(s, e - s));
+          if (path.size() > kMaxKeyDepth) return false;
           s = e + 1;
         }
       }
       if (remove) {
+        chain.resize(1);  // the keys of the previous path may be gone
+        chainPath.clear();
+        // Lines kept after the removed sections follow the parent's now, and so do the next.
         if (path.empty()) {
           root.clear();
+          lastSection = &root;
         } else {
           KeyPath parentPath(path.begin(), path.end() - 1);
-          if (Key* parent = findKey(root, parentPath)) parent->children.erase(fold(path.back()));
+          Key* parent = findKey(root, parentPath);
+          if (parent && parent->removeChild(path.back())) lastSection = parent;
         }
         continue;
       }
-      bool created = false;
-      current = &createKey(root, path, created);
+      // Sections come parent first, so the walk starts where the previous section's path and
+      // this one part: a deep hive does not cost a walk from the root for every section.
+      size_t same = 0;
+      while (same < path.size() && same < chainPath.size() && sameName(path[same], chainPath[same])) ++same;
+      chain.resize(same + 1);
+      chainPath.resize(same);
+      for (size_t c = same; c < path.size(); ++c) {
+        bool created = false;
+        chain.push_back(&chain.back()->childOrCreate(path[c], created));
+        chainPath.push_back(std::move(path[c]));
+      }
+      current = chain.back();
+      lastSection = current;
       continue;
     }
 
-    if (!current || (line[0] != '"' && line[0] != '@')) continue;
+    // A value line of the current section; kept as it stands when it cannot be read.
+    size_t first = i;
+    auto keepRaw = [&] {
+      for (size_t j = first; j <= i; ++j) current->addRawLine(lines[j].bytes);
+    };
+    if (line[0] != '"' && line[0] != '@') {
+      keepRaw();
+      continue;
+    }
     std::string name;
     size_t pos = 1;
     if (line[0] == '"') {
       pos = 0;
       auto n = unquote(line, pos);
-      if (!n) continue;
+      if (!n) {
+        keepRaw();
+        continue;
+      }
       name = *n;
     }
     std::string_view rest = trimBlanks(line.substr(pos));
-    if (rest.empty() || rest[0] != '=') continue;
+    if (rest.empty() || rest[0] != '=') {
+      keepRaw();
+      continue;
+    }
     rest = trimBlanks(rest.substr(1));
 
     if (rest == "-") {
@@ -333,31 +451,42 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       size_t p = 0;
       auto s = unquote(rest, p);
       if (s) current->setValue(name, REG_SZ, *s + '\0');
+      else keepRaw();
     } else if (rest.substr(0, 6) == "dword:") {
       if (auto v = parseHexNumber(rest.substr(6), 8)) {
         std::string data(4, '\0');
         for (int b = 0; b < 4; ++b) data[static_cast<size_t>(b)] = static_cast<char>(*v >> (8 * b));
         current->setValue(name, REG_DWORD, data);
+      } else {
+        keepRaw();
       }
     } else if (rest.substr(0, 3) == "hex") {
       // "hex:" is REG_BINARY, "hex(n):" type n; the bytes may run on over lines ending in "\".
+      // A blank line, a comment, a value or a section header is no continuation.
+      auto continues = [&](size_t j) {
+        std::string_view next = trimBlanks(lines[j].text);
+        return !next.empty() && next[0] != ';' && next[0] != '"' && next[0] != '@' && next[0] != '[';
+      };
       std::string all(rest);
-      while (!all.empty() && all.back() == '\\' && i + 1 < lines.size()) {
+      while (!all.empty() && all.back() == '\\' && i + 1 < lines.size() && continues(i + 1)) {
         all.pop_back();
-        all += trimBlanks(lines[++i]);
+        all += trimBlanks(lines[++i].text);
       }
       std::string_view h = all;
-      DWORD type = REG_BINARY;
+      std::optional<DWORD> type = REG_BINARY;
       size_t colon = h.find(':');
-      if (colon == std::string_view::npos) continue;
-      std::string_view kind = h.substr(3, colon - 3);
+      std::string_view kind = colon == std::string_view::npos ? "?" : h.substr(3, colon - 3);
       if (!kind.empty()) {
-        if (kind.size() < 3 || kind.front() != '(' || kind.back() != ')') continue;
-        auto t = parseHexNumber(kind.substr(1, kind.size() - 2), 8);
-        if (!t) continue;
-        type = *t;
+        type = kind.size() >= 3 && kind.front() == '(' && kind.back() == ')'
+                   ? parseHexNumber(kind.substr(1, kind.size() - 2), 8)
+                   : std::nullopt;
       }
-      if (auto bytes = parseHexBytes(h.substr(colon + 1))) current->setValue(name, type, *bytes);
+      std::optional<std::string> bytes;
+      if (type) bytes = parseHexBytes(h.substr(colon + 1));
+      if (bytes) current->setValue(name, *type, *bytes);
+      else keepRaw();
+    } else {
+      keepRaw();
     }
   }
   return true;
@@ -389,31 +518,67 @@ std::string valueLine(const Value& v) {
   return out;
 }
 
-void writeKey(std::string& out, const std::string& path, const Key& key) {
+void appendLine(std::string& out, std::string_view bytes) {
+  out += bytes;
+  if (bytes.empty() || bytes.back() != '\n') out += kEol;  // the file's last line had no ending
+}
+
+// One key's section: its header, the default value first as regedit writes it, the other values
+// and the kept lines in their order, a blank line, and the lines that followed the section.
+void writeSection(std::string& out, std::string_view path, const Key& key) {
   out += '[';
   out += path;
   out += ']';
   out += kEol;
-  for (const Value& v : key.values)  // the default value first, as regedit writes it
-    if (v.name.empty()) out += valueLine(v) + std::string(kEol);
   for (const Value& v : key.values)
-    if (!v.name.empty()) out += valueLine(v) + std::string(kEol);
+    if (!v.raw && v.name.empty()) out += valueLine(v) + std::string(kEol);
+  for (const Value& v : key.values) {
+    if (v.raw) appendLine(out, v.data);
+    else if (!v.name.empty()) out += valueLine(v) + std::string(kEol);
+  }
   out += kEol;
-  for (const auto& [folded, child] : key.children) writeKey(out, path + "\\" + child->name, *child);
+  for (const std::string& line : key.afterSection) appendLine(out, line);
 }
 
-std::string serializeHive(Hive hive, const Key& root) {
-  std::string rootName(hive == Hive::User ? kUserRootName : kMachineRootName);
+// A hive file is read only up to this size; a larger one is refused as damaged, and so a write
+// that would make one is refused too.
+constexpr size_t kMaxHiveBytes = platform::kDefaultReadLimit;
+
+// The hive as REGEDIT4 text; nothing when the text would be larger than kMaxHiveBytes.
+std::optional<std::string> serializeHive(Hive hive, const Key& root) {
+  std::string path(hive == Hive::User ? kUserRootName : kMachineRootName);
   std::string out = "REGEDIT4";
   out += kEol;
   out += kEol;
-  if (!root.values.empty()) {
+  if (!root.values.empty()) {  // the root's section holds its values only
     Key valuesOnly;
-    valuesOnly.values = root.values;  // the root's section holds its values only
-    writeKey(out, rootName, valuesOnly);
+    valuesOnly.values = root.values;
+    writeSection(out, path, valuesOnly);
   }
-  for (const auto& [folded, child] : root.children)
-    writeKey(out, rootName + "\\" + child->name, *child);
+  for (const std::string& line : root.afterSection) appendLine(out, line);
+  // The keys in sorted order, depth first, without recursion: one iterator per level, and the
+  // path of the current key kept in one string.
+  struct Level {
+    std::map<std::string, std::unique_ptr<Key>>::const_iterator next, end;
+    size_t pathLength;
+  };
+  std::vector<Level> stack{{root.children.begin(), root.children.end(), path.size()}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.end) {
+      stack.pop_back();
+      continue;
+    }
+    const Key& key = *level.next->second;
+    ++level.next;
+    path.resize(level.pathLength);
+    path += '\\';
+    path += key.name;
+    writeSection(out, path, key);
+    if (out.size() > kMaxHiveBytes) return std::nullopt;
+    stack.push_back({key.children.begin(), key.children.end(), path.size()});
+  }
+  if (out.size() > kMaxHiveBytes) return std::nullopt;
   return out;
 }
 
@@ -448,24 +613,18 @@ class Fd {
   int fd_;
 };
 
+// Reads a hive file: only a regular file (opened without blocking, so a FIFO put in its place
+// never hangs a registry call) of at most kMaxHiveBytes. No file is an empty hive; anything
+// else that cannot be read is a damaged hive, which no write replaces.
 LONG loadHive(Hive hive, Key& root) {
-  Fd fd(::open(hivePath(hive).c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return ERROR_SUCCESS;  // no file yet: an empty hive
-    return errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_BADDB;
+  ReadResult file = readHostFile(hivePath(hive), ReadLimits{kMaxHiveBytes, true});
+  switch (file.status) {
+    case ReadStatus::kOk: break;
+    case ReadStatus::kMissing: return ERROR_SUCCESS;
+    case ReadStatus::kAccessDenied: return ERROR_ACCESS_DENIED;
+    default: return ERROR_BADDB;
   }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ERROR_BADDB;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  return parseHive(text, hive, root) ? ERROR_SUCCESS : ERROR_BADDB;
+  return parseHive(file.bytes, hive, root) ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -484,7 +643,8 @@ bool writeAll(int fd, std::string_view data) {
 // sees the old or the new hive, never a part.
 LONG saveHive(Hive hive, const Key& root) {
   fs::path path = hivePath(hive);
-  std::string text = serializeHive(hive, root);
+  std::optional<std::string> text = serializeHive(hive, root);
+  if (!text) return ERROR_WRITE_FAULT;  // it could not be read back
   mode_t mode = hive == Hive::User ? 0600 : 0644;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
@@ -492,7 +652,7 @@ LONG saveHive(Hive hive, const Key& root) {
   std::string tmp = path.string() + ".XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) return statusOfErrno(errno);
-  bool ok = writeAll(fd.get(), text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+  bool ok = writeAll(fd.get(), *text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   int err = errno;
   if (::close(fd.release()) != 0 && ok) {
     ok = false;
@@ -703,6 +863,8 @@ LONG RegCreateKeyExA(HKEY parent, const char* subKey, DWORD, char*, DWORD, REGSA
   for (const std::string& c : *comps)
     if (platform::hasControlChar(c)) return ERROR_INVALID_PARAMETER;
   if (!comps->empty() && !(t->sam & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+  // Deeper keys would make the hive one that is refused as damaged.
+  if (t->path.size() + comps->size() > platform::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
 
   Target out{t->hive, t->path, sam, t->predefined && comps->empty()};
   DWORD disp = REG_OPENED_EXISTING_KEY;
@@ -828,7 +990,7 @@ LONG removeKey(Key& root, const KeyPath& path, bool leafOnly, bool& changed) {
   Key* target = parent ? parent->child(path.back()) : nullptr;
   if (!target) return ERROR_FILE_NOT_FOUND;
   if (leafOnly && !target->children.empty()) return ERROR_ACCESS_DENIED;
-  parent->children.erase(platform::fold(path.back()));
+  parent->removeChild(path.back());
   changed = true;
   return ERROR_SUCCESS;
 }
@@ -946,7 +1108,8 @@ std::string regExportHive(HKEY root) {
   if (!t) return {};
   Key hiveRoot;
   if (loadHive(t->hive, hiveRoot)) return {};
-  return ansiToUtf8(serializeHive(t->hive, hiveRoot));
+  std::optional<std::string> text = serializeHive(t->hive, hiveRoot);
+  return text ? ansiToUtf8(*text) : std::string();
 }
 
 std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,

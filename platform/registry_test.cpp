@@ -1,8 +1,13 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <chrono>
+#include <future>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
@@ -372,6 +377,201 @@ TEST(Registry, LeavesAFileThatIsNoHiveAlone) {
   EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), junk);
   // The other hive is not concerned.
   EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "Software\\X", "v", "1"), ERROR_SUCCESS);
+}
+
+// A user hive with one key `depth` levels below the root.
+std::string nestedHive(size_t depth) {
+  std::string path = "HKEY_CURRENT_USER";
+  for (size_t i = 0; i < depth; ++i) path += "\\k";
+  return "REGEDIT4\r\n\r\n[" + path + "]\r\n\"deep\"=\"yes\"\r\n\r\n";
+}
+
+// Damaged lines among good ones: a section header without its bracket (the values under it
+// belong to no key that can be read), a value that cannot be read, a comment, a section of a
+// root that is not this hive's, and a last line without its ending.
+constexpr std::string_view kDamagedHive =
+    "REGEDIT4\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+    "\"a\"=\"1\"\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Spooler\n"
+    "\"Printer\"=\"Laser 5\"\r\n"
+    "\"Copies\"=dword:00000002\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\n"
+    "\"m\"=\"1\"\n"
+    "[HKEY_CURRENT_USER\\Software\\Zed]\r\n"
+    "\"broken\"=dword:xyz\r\n"
+    "\"z\"=\"1\"\r\n"
+    "  ; a comment\t\r\n"
+    "\"half\"=hex:01,zz";
+
+// What this registry writes for kDamagedHive once "b" is added to Software\Other.
+constexpr std::string_view kDamagedHiveWritten =
+    "REGEDIT4\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+    "\"a\"=\"1\"\r\n"
+    "\"b\"=\"2\"\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Spooler\n"
+    "\"Printer\"=\"Laser 5\"\r\n"
+    "\"Copies\"=dword:00000002\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\n"
+    "\"m\"=\"1\"\n"
+    "[HKEY_CURRENT_USER\\Software\\Zed]\r\n"
+    "\"broken\"=dword:xyz\r\n"
+    "\"z\"=\"1\"\r\n"
+    "  ; a comment\t\r\n"
+    "\"half\"=hex:01,zz\r\n"
+    "\r\n";
+
+// What a hive path holds, for telling whether a call replaced or changed it: the kind of file,
+// its inode, size and time, and the content of a small regular file.
+std::string hiveState(const std::filesystem::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return "missing";
+  std::string state = std::to_string(st.st_mode) + "/" + std::to_string(st.st_ino) + "/" +
+                      std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec);
+  if (S_ISREG(st.st_mode) && st.st_size < (1 << 20)) state += "\n" + readHostFile(p);
+  return state;
+}
+
+// Runs `call` on another thread and gives its result; a call that has not returned after ten
+// seconds fails the test (and the hive FIFO, if any, is opened for writing to release it).
+LONG returnsAtOnce(const std::filesystem::path& hive, std::function<LONG()> call) {
+  auto result = std::async(std::launch::async, std::move(call));
+  if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+  ADD_FAILURE() << "the registry call hangs on " << hive;
+  int fd = ::open(hive.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  return result.get();
+}
+
+TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;  // makes user.reg
+    LONG read;        // opening HKEY_CURRENT_USER
+    LONG write;       // a value written to Software\Other
+    bool unchanged;   // the file is as it was after the write
+    std::string_view written;  // else, when not empty: the whole file after the write
+  };
+  auto text = [](std::string t) {
+    return [t](const std::filesystem::path& p) { writeHostFile(p, t); };
+  };
+  auto fifo = [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+  auto large = [](const std::filesystem::path& p) {  // 100 MB that begin as a good hive
+    writeHostFile(p, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
+    std::filesystem::resize_file(p, 100u << 20);
+  };
+  auto zero = [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); };
+  auto folder = [](const std::filesystem::path& p) { std::filesystem::create_directory(p); };
+  const Case cases[] = {
+      {"600 levels", text(nestedHive(600)), ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"513 levels", text(nestedHive(513)), ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"50000 levels in 100 KB", text(nestedHive(50000)), ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"512 levels", text(nestedHive(512)), ERROR_SUCCESS, ERROR_SUCCESS, false, {}},
+      {"500 levels", text(nestedHive(500)), ERROR_SUCCESS, ERROR_SUCCESS, false, {}},
+      {"damaged lines", text(std::string(kDamagedHive)), ERROR_SUCCESS, ERROR_SUCCESS, false,
+       kDamagedHiveWritten},
+      {"a FIFO", fifo, ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"100 MB", large, ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"a link to /dev/zero", zero, ERROR_BADDB, ERROR_BADDB, true, {}},
+      {"a folder", folder, ERROR_BADDB, ERROR_BADDB, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempPrefix prefix;
+    const auto hive = prefix.root() / "user.reg";
+    c.make(hive);
+    const std::string before = hiveState(hive);
+    HKEY h = nullptr;
+    EXPECT_EQ(returnsAtOnce(hive, [&] { return RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h); }),
+              c.read);
+    if (h) RegCloseKey(h);
+    EXPECT_EQ(returnsAtOnce(hive, [] {
+                return platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other", "b", "2");
+              }),
+              c.write);
+    if (c.unchanged) {
+      EXPECT_TRUE(hiveState(hive) == before) << "the hive was rewritten";
+      continue;
+    }
+    const std::string after = readHostFile(hive);
+    if (!c.written.empty()) {
+      EXPECT_EQ(after, c.written);
+    }
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Other", "b"), "2");
+    EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other", "b", "3"), c.write);
+    if (!c.written.empty()) {  // a second write changes the value only
+      std::string again(c.written);
+      again.replace(again.find("\"b\"=\"2\""), 7, "\"b\"=\"3\"");
+      EXPECT_EQ(readHostFile(hive), again);
+    }
+  }
+}
+
+TEST(Registry, DeepKeysAreReadAndWrittenWithinTheLimit) {
+  TempPrefix prefix;
+  writeHostFile(prefix.root() / "user.reg", nestedHive(500));
+  std::string path = "k";
+  for (int i = 1; i < 500; ++i) path += "\\k";
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, path, "deep"), "yes");
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "more", "1"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, path, "more"), "1");
+  // Twelve levels more reach the limit; the thirteenth is refused and nothing is written.
+  std::string twelve = path;
+  for (int i = 0; i < 12; ++i) twelve += "\\k";
+  HKEY h = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, twelve.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const std::string before = readHostFile(prefix.root() / "user.reg");
+  HKEY deeper = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(h, "k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(deeper, nullptr);
+  RegCloseKey(h);
+  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), before);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h), ERROR_SUCCESS);
+  RegCloseKey(h);
+}
+
+TEST(Registry, AWriteThatWouldMakeTheHiveTooLargeToReadIsRefused) {
+  TempPrefix prefix;
+  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "small", "1"), ERROR_SUCCESS);
+  const std::string before = readHostFile(prefix.root() / "user.reg");
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "huge", std::string(65u << 20, 'x')),
+            ERROR_WRITE_FAULT);
+  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), before);
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Big", "small"), "1");
+}
+
+TEST(Registry, LinesKeptFromTheFileOutliveTheKeyBeforeThem) {
+  TempPrefix prefix;
+  const auto hive = prefix.root() / "user.reg";
+  writeHostFile(hive, kDamagedHive);
+  // Deleting the key whose section the damaged header followed moves the kept lines up to the
+  // parent's section; deleting a key deletes the lines inside its own section.
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Other"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Zed"), ERROR_SUCCESS);
+  EXPECT_EQ(readHostFile(hive),
+            "REGEDIT4\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software]\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Spooler\n"
+            "\"Printer\"=\"Laser 5\"\r\n"
+            "\"Copies\"=dword:00000002\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\n"
+            "\"m\"=\"1\"\n");
+  EXPECT_FALSE(platform::regKeyExists(HKEY_CURRENT_USER, "Software\\Spooler"));
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "Software"), std::vector<std::string>{});
 }
 
 TEST(Registry, ClassesRootIsMachineSoftwareClasses) {

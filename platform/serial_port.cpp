@@ -176,16 +176,24 @@ struct SerialPort::Impl {
   std::optional<Error> error;
 
   std::size_t waitingLocked() const { return buffer.size() - head; }
-  // Drops the bytes already read once they make up most of the buffer.
+  // Drops the bytes already read once they make up most of the buffer. Received bytes may be
+  // card data: whatever the buffer gives up is overwritten first.
   void compactLocked() {
     if (head == buffer.size()) {
-      buffer.clear();
-      head = 0;
+      clearLocked();
     } else if (head >= kReadChunk && head * 2 >= buffer.size()) {
+      const std::size_t size = buffer.size();
       buffer.erase(0, head);
+      ::explicit_bzero(buffer.data() + buffer.size(), size - buffer.size());
       head = 0;
     }
   }
+  void clearLocked() {
+    ::explicit_bzero(buffer.data(), buffer.capacity());
+    buffer.clear();
+    head = 0;
+  }
+  ~Impl() { clearLocked(); }
   std::string label() const {
     return devicePath.empty() ? "COM" + std::to_string(comNumber) : name;
   }
@@ -230,6 +238,7 @@ void SerialPort::Impl::readerLoop() {
         std::lock_guard lock(bufferMutex);
         compactLocked();
         buffer.append(chunk.data(), static_cast<std::size_t>(n));
+        ::explicit_bzero(chunk.data(), static_cast<std::size_t>(n));
         count = waitingLocked();
       }
       TriggerAvail h;
@@ -284,8 +293,7 @@ void SerialPort::Impl::open() {
   }
   {
     std::lock_guard lock(bufferMutex);
-    buffer.clear();
-    head = 0;
+    clearLocked();
   }
   {
     std::lock_guard lock(errorMutex);
@@ -314,8 +322,7 @@ void SerialPort::Impl::close() {
   wakeFd = -1;
   devicePath.clear();
   std::lock_guard lock(bufferMutex);
-  buffer.clear();
-  head = 0;
+  clearLocked();
 }
 
 SerialPort::SerialPort() : d_(std::make_unique<Impl>()) {}
@@ -435,8 +442,7 @@ std::size_t SerialPort::CharReady() const {
 void SerialPort::FlushInput() {
   if (d_->fd >= 0) ::tcflush(d_->fd, TCIFLUSH);
   std::lock_guard lock(d_->bufferMutex);
-  d_->buffer.clear();
-  d_->head = 0;
+  d_->clearLocked();
 }
 
 void SerialPort::FlushOutput() {

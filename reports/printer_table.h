@@ -34,7 +34,8 @@ class PrinterTable {
   bool applyLine(std::string_view line);
 
  private:
-  std::array<std::array<std::string, kPrinterColumns>, kTerminalRows> cells_{};
+  // Strings start empty without an initialiser; "{}" here crashes clang 14.
+  std::array<std::array<std::string, kPrinterColumns>, kTerminalRows> cells_;
 };
 
 // A directory search (directories included, as the start looks it up) finds the file.

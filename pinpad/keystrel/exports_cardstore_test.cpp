@@ -1,7 +1,11 @@
 // The card-store exports as an outside caller meets them: a C program loads libKeystrel.so with
 // dlopen and checks saves and lookups (see test_helpers/cardstore_client.c).
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <sys/wait.h>
 
@@ -19,8 +23,9 @@ struct ProgramRun {
 
 // The client's exit code and output; it inherits the prefix of the running test.
 ProgramRun runClient(const std::string& marker, const char* mode = "") {
-  std::string command = std::string("'") + KEL_CARDSTORE_CLIENT + "' '" + KEL_KEYSTREL_LIBRARY + "' '" + marker +
-                        "' " + mode + " 2>&1";
+  // A client that hangs is ended after 60 seconds (exit code 124).
+  std::string command = std::string("timeout 60 '") + KEL_CARDSTORE_CLIENT + "' '" + KEL_KEYSTREL_LIBRARY + "' '" +
+                        marker + "' " + mode + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {-1, "cannot start the client"};
   std::string output;
@@ -43,6 +48,33 @@ TEST(CardStoreExports, WithoutAProvisionedMarkerNoCallerGetsRawData) {
   ProgramRun run = runClient("Mk7-q2Lp#9zW", "unprovisioned");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
+}
+
+TEST(CardStoreExports, AMarkerFileOthersCouldHavePutThereGivesNoCallerRawDataAndNeverHangs) {
+  namespace fs = std::filesystem;
+  const std::function<void(const fs::path&)> spoilers[] = {
+      [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); },
+      [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::others_write, fs::perm_options::add); },
+      [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+      [](const fs::path& f) {
+        fs::rename(f, f.string() + ".real");
+        fs::create_symlink(f.string() + ".real", f);
+      },
+      [](const fs::path& f) {
+        fs::remove(f);
+        ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+      },
+  };
+  int n = 0;
+  for (const auto& spoil : spoilers) {
+    SCOPED_TRACE(++n);
+    TempPrefix prefix;
+    pinpad::ProvisionCallerMarker("Mk7-q2Lp#9zW");
+    spoil(prefix.host(pinpad::CallerMarkerFile()));
+    ProgramRun run = runClient("Mk7-q2Lp#9zW", "unprovisioned");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace

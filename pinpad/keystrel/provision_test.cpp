@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "pinpad/core/card/secrets.h"
 #include "testing/temp_prefix.h"
@@ -62,6 +64,40 @@ TEST_F(Secrets, TheProvisioningProgramReadsTheSecretFromStandardInput) {
 
   EXPECT_EQ(provision(prefix, "", "").exitCode, 2);
   EXPECT_EQ(provision(prefix, "--caller-marker=" + kMarker, "").exitCode, 2);
+}
+
+TEST_F(Secrets, TheProvisioningProgramMakesNoCoreDump) {
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[1]);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, STDOUT_FILENO);
+    ::dup2(devnull, STDERR_FILENO);
+    ::execl(KEL_KEYSTREL_PROVISION, KEL_KEYSTREL_PROVISION, "--caller-marker", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // While it waits for the secret on its input: core files of size 0, and not dumpable (so
+  // /proc/<pid>/limits of the program itself, once it runs, says so).
+  std::string limits;
+  for (int i = 0; i < 1000 && limits.find("Max core file size        0                    0") == std::string::npos; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    std::stringstream text;
+    text << in.rdbuf();
+    limits = text.str();
+    if (limits.find("Max core file size        0                    0") == std::string::npos) ::usleep(10000);
+  }
+  EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
+  ASSERT_EQ(::write(input[1], (kMarker + "\n").data(), kMarker.size() + 1), static_cast<ssize_t>(kMarker.size() + 1));
+  ::close(input[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(IsCallerMarker(kMarker));
 }
 
 }  // namespace

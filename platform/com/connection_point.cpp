@@ -63,7 +63,7 @@ void ConnectionPoint::fire(DISPID id, std::span<Variant> args) {
     {
       std::lock_guard lock(mutex_);
       if (std::none_of(sinks_.begin(), sinks_.end(),
-                       [&](const auto& s) { return s.first == cookie; }))
+                       [c = cookie](const auto& s) { return s.first == c; }))
         continue;
     }
     sink->Invoke(id, DISPATCH_METHOD, args, nullptr, nullptr, nullptr);

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <cstdio>
+#include <fstream>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -129,6 +132,37 @@ TEST(SecureText, WipesTheWholeBuffer) {
   EXPECT_TRUE(text.empty());
   EXPECT_EQ(text.data(), buffer);
   for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
+}
+
+// The VmFlags of the mapping that holds `address`, from /proc/self/smaps.
+std::string mappingFlags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto a = reinterpret_cast<uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+      inside = a >= from && a < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return {};
+}
+
+TEST(SecureText, KeepsEveryTextOnPagesLeftOutOfCoreDumps) {
+  for (const char* text : {"1225", "4111111111111111", "%B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?"}) {
+    SecureText secret(text);
+    const char* data = secret.str().data();
+    EXPECT_FALSE(data >= reinterpret_cast<const char*>(&secret) && data < reinterpret_cast<const char*>(&secret + 1))
+        << "a short text sits inside the object: " << text;
+    EXPECT_NE(mappingFlags(data).find(" dd"), std::string::npos) << text << ": " << mappingFlags(data);
+    SecureText moved(std::move(secret));
+    EXPECT_EQ(moved.str().data(), data) << "a move hands the buffer over";
+    SecureText copied;
+    copied = moved;
+    EXPECT_NE(mappingFlags(copied.str().data()).find(" dd"), std::string::npos) << text;
+  }
 }
 
 CardOutputs rawSwipe() {

@@ -98,23 +98,67 @@ void writePrivateFile(const std::string& winPath, std::string_view bytes) {
   throw KeystrelError("Cannot write " + winPath + ": " + std::strerror(error));
 }
 
-enum class ReadStatus { kRead, kMissing, kTooOpen, kUnreadable };
+enum class ReadStatus { kRead, kMissing, kUntrusted, kUnreadable };
 
-// Reads a settings file that others may not change (refusedBits: the mode bits that must be
-// clear). A symbolic link is not followed.
-ReadStatus readGuardedFile(const std::string& winPath, mode_t refusedBits, SecureText& content) {
+// Whether a file or folder may be trusted not to have been changed by others: owned by this
+// user or by root.
+bool trustedOwner(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// Why the folders holding `file`, up to the prefix root, cannot be trusted (one that others may
+// write lets them put their own file in its place); empty when they can.
+std::string untrustedFolder(const fs::path& file) {
+  const fs::path root = fs::absolute(platform::prefix()).lexically_normal();
+  for (fs::path folder = fs::absolute(file).lexically_normal().parent_path();; folder = folder.parent_path()) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "the folder " + folder.string() + " cannot be checked";
+    if (!trustedOwner(st)) return "the folder " + folder.string() + " belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write in the folder " + folder.string();
+    if (folder == root || folder == folder.parent_path()) return {};
+  }
+}
+
+// Reads a secret file of at most 4 KB: a regular file (opened without blocking, so a FIFO put in
+// its place never hangs a card export; a symbolic link is not followed) owned by this user or by
+// root, with none of `refusedBits` set, in folders no one else may write. Otherwise `reason`
+// says why it is not trusted.
+ReadStatus readGuardedFile(const std::string& winPath, mode_t refusedBits, SecureText& content, std::string& reason) {
   auto host = platform::toHostPath(winPath);
   if (!host) return ReadStatus::kMissing;
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kUnreadable;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 4096) {
-    ::close(fd);
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadStatus::kMissing;
+    if (errno == ELOOP) {
+      reason = "it is a symbolic link";
+      return ReadStatus::kUntrusted;
+    }
+    reason = std::strerror(errno);
     return ReadStatus::kUnreadable;
   }
-  if (st.st_mode & refusedBits) {
+  struct stat st{};
+  ReadStatus status = ReadStatus::kRead;
+  if (::fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+    status = ReadStatus::kUnreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = "it is not a regular file";
+    status = ReadStatus::kUntrusted;
+  } else if (!trustedOwner(st)) {
+    reason = "it belongs to another user";
+    status = ReadStatus::kUntrusted;
+  } else if (st.st_mode & refusedBits) {
+    reason = (refusedBits & S_IRGRP) ? "it may be used by others than its owner; it must have mode 0600"
+                                     : "others than its owner may change it";
+    status = ReadStatus::kUntrusted;
+  } else if (std::string folder = untrustedFolder(*host); !folder.empty()) {
+    reason = folder;
+    status = ReadStatus::kUntrusted;
+  } else if (st.st_size > 4096) {
+    reason = "it is too large";
+    status = ReadStatus::kUnreadable;
+  }
+  if (status != ReadStatus::kRead) {
     ::close(fd);
-    return ReadStatus::kTooOpen;
+    return status;
   }
   std::string buffer(static_cast<size_t>(st.st_size), '\0');
   size_t done = 0;
@@ -164,8 +208,15 @@ void ProvisionCardDataAccessPassword(std::string_view password) {
 
 bool IsCallerMarker(std::string_view text) {
   if (text.size() != kCallerMarkerLength) return false;
+  const std::string file = CallerMarkerFile();
   SecureText content;
-  if (readGuardedFile(CallerMarkerFile(), S_IWGRP | S_IWOTH, content) != ReadStatus::kRead) return false;
+  std::string reason;
+  switch (readGuardedFile(file, S_IWGRP | S_IWOTH, content, reason)) {
+    case ReadStatus::kMissing: return false;
+    case ReadStatus::kUntrusted: throw KeystrelError("The caller marker file " + file + " is not trusted: " + reason);
+    case ReadStatus::kUnreadable: throw KeystrelError("The caller marker file " + file + " cannot be read: " + reason);
+    case ReadStatus::kRead: break;
+  }
   // scheme $ iterations $ salt $ hash
   std::string_view line = withoutLineEnd(content.view());
   std::vector<std::string_view> fields;
@@ -188,12 +239,13 @@ bool IsCallerMarker(std::string_view text) {
 std::optional<SecureText> ReadCardDataAccessPassword() {
   const std::string file = CardDataPasswordFile();
   SecureText content;
-  switch (readGuardedFile(file, S_IRWXG | S_IRWXO, content)) {
+  std::string reason;
+  switch (readGuardedFile(file, S_IRWXG | S_IRWXO, content, reason)) {
     case ReadStatus::kMissing: return std::nullopt;
-    case ReadStatus::kTooOpen:
-      throw KeystrelError("The card-data access password file " + file +
-                          " may be used by others than its owner; it must have mode 0600");
-    case ReadStatus::kUnreadable: throw KeystrelError("The card-data access password file " + file + " cannot be read");
+    case ReadStatus::kUntrusted:
+      throw KeystrelError("The card-data access password file " + file + " is not trusted: " + reason);
+    case ReadStatus::kUnreadable:
+      throw KeystrelError("The card-data access password file " + file + " cannot be read: " + reason);
     case ReadStatus::kRead: break;
   }
   std::string_view password = withoutLineEnd(content.view());

@@ -34,12 +34,18 @@ void ProvisionCallerMarker(std::string_view marker);
 // cannot be written.
 void ProvisionCardDataAccessPassword(std::string_view password);
 
+// Both files are trusted only as regular files (never a symbolic link; a FIFO or device never
+// blocks the read) owned by the current user or by root, in folders that neither others nor
+// the group may write, from the file's own up to the prefix root. An untrusted file fails
+// closed with a KeystrelError that names the file and why, never the secret.
+//
 // Whether the text is the provisioned caller marker, exactly, with case. False when no marker
-// is provisioned, or its file is unreadable, malformed or writable by others.
+// is provisioned or the file is malformed; KeystrelError when the file is not trusted (group or
+// others may write it) or cannot be read.
 bool IsCallerMarker(std::string_view text);
 
-// The provisioned password; nothing when none is provisioned. KeystrelError when its file
-// grants any right to others than its owner, or is unreadable or malformed.
+// The provisioned password; nothing when none is provisioned. KeystrelError when its file is
+// not trusted (it grants any right to others than its owner) or is unreadable or malformed.
 std::optional<SecureText> ReadCardDataAccessPassword();
 
 }  // namespace pinpad

@@ -1,8 +1,14 @@
 #include "pinpad/core/card/secrets.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pinpad/core/base/keystrel_error.h"
 #include "testing/temp_prefix.h"
@@ -47,11 +53,9 @@ TEST_F(Secrets, TheMarkerIsKeptAsASaltedHashAndComparedExactly) {
   EXPECT_TRUE(IsCallerMarker("Another-mark"));
 }
 
-TEST_F(Secrets, AMarkerFileOthersMayChangeOrThatIsDamagedIsNoMarker) {
+TEST_F(Secrets, AMarkerFileThatIsDamagedIsNoMarker) {
   ProvisionCallerMarker(kMarker);
   fs::path file = host(CallerMarkerFile());
-  fs::permissions(file, fs::perms::group_write, fs::perm_options::add);
-  EXPECT_FALSE(IsCallerMarker(kMarker));
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   EXPECT_TRUE(IsCallerMarker(kMarker));  // reading it is harmless: it holds a hash
 
@@ -60,6 +64,64 @@ TEST_F(Secrets, AMarkerFileOthersMayChangeOrThatIsDamagedIsNoMarker) {
                               good.substr(0, good.rfind('$')) + "$00"}) {
     prefix.writeFile(CallerMarkerFile(), damaged);
     EXPECT_FALSE(IsCallerMarker(kMarker)) << damaged;
+  }
+}
+
+// Secret files others could have put in place or changed. Each fails closed at once, with an
+// error that names the file and not the secret.
+TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> spoil;
+  };
+  const Case cases[] = {
+      {"writable by the group", [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); }},
+      {"writable by others", [](const fs::path& f) { fs::permissions(f, fs::perms::others_write, fs::perm_options::add); }},
+      {"in a folder others may write",
+       [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::others_write, fs::perm_options::add); }},
+      {"in a folder above that the group may write",
+       [](const fs::path& f) { fs::permissions(f.parent_path().parent_path(), fs::perms::group_write, fs::perm_options::add); }},
+      {"owned by another user", [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); }},
+      {"a symbolic link to the real file",
+       [](const fs::path& f) {
+         fs::rename(f, f.string() + ".real");
+         fs::create_symlink(f.string() + ".real", f);
+       }},
+      {"a FIFO",
+       [](const fs::path& f) {
+         fs::remove(f);
+         ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool marker : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (marker ? ", the caller marker" : ", the password"));
+      TempPrefix fresh;
+      const std::string winPath = marker ? CallerMarkerFile() : CardDataPasswordFile();
+      if (marker) ProvisionCallerMarker(kMarker);
+      else ProvisionCardDataAccessPassword(kPassword);
+      const fs::path file = fresh.host(winPath);
+      c.spoil(file);
+      auto read = std::async(std::launch::async, [marker]() -> std::string {
+        try {
+          if (marker) IsCallerMarker(kMarker);
+          else ReadCardDataAccessPassword();
+          return "accepted";
+        } catch (const KeystrelError& e) {
+          return e.what();
+        }
+      });
+      if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read hangs";
+        int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);  // releases a reader blocked on a FIFO
+        if (fd >= 0) ::close(fd);
+      }
+      const std::string error = read.get();
+      EXPECT_NE(error.find(winPath), std::string::npos) << error;
+      EXPECT_NE(error.find("not trusted"), std::string::npos) << error;
+      EXPECT_EQ(error.find(kMarker), std::string::npos) << error;
+      EXPECT_EQ(error.find(kPassword), std::string::npos) << error;
+    }
   }
 }
 

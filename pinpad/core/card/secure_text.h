@@ -10,31 +10,32 @@ namespace pinpad {
 // too) and empties it.
 void WipeText(std::string& text) noexcept;
 
+// Leaves the memory pages under [data, data + size) out of core dumps (MADV_DONTDUMP).
+void ExcludeFromCoreDumps(const void* data, size_t size) noexcept;
+
+// The text is always kept in a heap buffer of its own (never inside the object, where a short
+// string would otherwise sit), on pages left out of core dumps; moving hands the buffer over.
 class SecureText {
  public:
   SecureText() = default;
-  explicit SecureText(std::string_view text) : text_(text) {}
-  SecureText(const SecureText& other) : text_(other.text_) {}
-  SecureText(SecureText&& other) noexcept : text_(other.text_) { WipeText(other.text_); }
+  explicit SecureText(std::string_view text) { assign(text); }
+  SecureText(const SecureText& other) { assign(other.text_); }
+  SecureText(SecureText&& other) noexcept { text_.swap(other.text_); }
   SecureText& operator=(const SecureText& other) {
     if (this != &other) assign(other.text_);
     return *this;
   }
   SecureText& operator=(SecureText&& other) noexcept {
     if (this != &other) {
-      assign(other.text_);
-      WipeText(other.text_);
+      WipeText(text_);
+      text_.swap(other.text_);
     }
     return *this;
   }
   ~SecureText() { WipeText(text_); }
 
   // Replaces the text; the old buffer is wiped before it is given back.
-  void assign(std::string_view text) {
-    std::string fresh(text);
-    WipeText(text_);
-    text_.swap(fresh);
-  }
+  void assign(std::string_view text);
   void clear() noexcept { WipeText(text_); }
 
   const std::string& str() const { return text_; }

@@ -24,7 +24,6 @@ using pinpad::test_support::RecordingLibrary;
 TEST_F(ExportTest, TheDeviceIsInitialisedOnDemandOnceAndAFailedInitialisationIsTheResult) {
   lib.Configure(2);
   lib.log.results["HHP3100.Init"] = 7;
-  Outputs o;
   EXPECT_EQ(ex::PINDevice_ShowLogo(0), 7);
   EXPECT_EQ(lib.log.Joined(), "HHP3100.Init");
   EXPECT_EQ(lib.log.slides, (std::vector<std::string>{"stop", "start -1 -1"}));  // the initialisation's own stop and restart only

@@ -1,5 +1,9 @@
 #include "pinpad/core/link/verifone_protocol.h"
 
+#include <openssl/crypto.h>
+
+#include "pinpad/core/card/secure_text.h"
+
 #include <algorithm>
 
 namespace pinpad {
@@ -25,9 +29,15 @@ std::string BuildFrame(std::string_view text) {
   return frame;
 }
 
+RcvData::~RcvData() {
+  WipeText(Buffer);
+  for (std::string& frame : Frames) WipeText(frame);
+}
+
 void RcvData::ClearReceive() {
-  Buffer.clear();
+  WipeText(Buffer);
   AckFlag = NakFlag = LRCGood = LRCBad = ReplyAwaited = false;
+  for (std::string& frame : Frames) WipeText(frame);
   Frames.clear();
   framesBytes_ = 0;
   ScanPos = 0;
@@ -64,7 +74,9 @@ bool RcvData::CheckLRC() const {
 
 void RcvData::DropFront(std::size_t count) {
   count = std::min(count, Buffer.size());
+  const std::size_t size = Buffer.size();
   Buffer.erase(0, count);
+  OPENSSL_cleanse(Buffer.data() + Buffer.size(), size - Buffer.size());  // the bytes moved down
   ScanPos = std::max(0, ScanPos - static_cast<int>(count));
 }
 

@@ -55,6 +55,13 @@ std::string BuildFrame(std::string_view text);
 // Not thread-safe: the link serialises every use (its receive handler and its waits) with one lock.
 class RcvData {
  public:
+  // The received characters may be card data: the buffer and the frames are wiped when they are
+  // cleared, dropped or destroyed (the frames TakeFrames hands out are the caller's to wipe).
+  RcvData() = default;
+  RcvData(const RcvData&) = default;
+  RcvData& operator=(const RcvData&) = default;
+  ~RcvData();
+
   bool LRCGood = false;             // a frame with a right LRC completed, to be acknowledged
   bool LRCBad = false;              // a frame with a wrong LRC completed, to be refused
   std::vector<std::string> Frames;  // completed frames, STX through LRC

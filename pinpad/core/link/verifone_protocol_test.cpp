@@ -334,6 +334,20 @@ TEST(VeriFoneProtocol, WithDiscardUnawaitedOnlyFramesSomebodyWaitsForAreKept) {
   EXPECT_EQ(feed(rcv, BuildFrame("LATE")), std::string(1, ACK));
   EXPECT_FALSE(rcv.FrameComplete());
   EXPECT_EQ(rcv.DiscardedFrames, 2u);
+TEST(RcvData, ReceivedCharactersAreWipedWhenTheyAreDroppedOrCleared) {
+  RcvData rcv;
+  rcv.AppendReceived("noise", false, 1);
+  rcv.AppendReceived(BuildFrame("4111111111111111=2512"), false, 2);
+  ASSERT_TRUE(rcv.TakeLRCGood());
+  const char* buffer = rcv.Buffer.data();
+  const size_t capacity = rcv.Buffer.capacity();
+  ASSERT_EQ(rcv.TakeFrames().size(), 1u);  // the frame moves out; the buffer keeps nothing of it
+  EXPECT_EQ(rcv.Buffer.data(), buffer);
+  for (size_t i = rcv.Buffer.size(); i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
+  rcv.AppendReceived("\x02" "4111", false, 3);  // half a frame, then the link gives up
+  rcv.ClearReceive();
+  EXPECT_EQ(rcv.Buffer.data(), buffer);
+  for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 //   KeystrelProvision --card-data-password   < file holding the 64-character password
 //
 // The secret is read from standard input (one line; typed without echo on a terminal), never
-// from the command line, and is never printed.
+// from the command line, and is never printed. The program makes no core dump.
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +53,10 @@ pinpad::SecureText readSecretLine(const char* prompt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The secret passes through this process's memory: no core dump may carry it.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   if (argc != 2) return usage();
   const std::string option = argv[1];
   try {
