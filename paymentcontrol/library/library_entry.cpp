@@ -1,6 +1,15 @@
 // libVeltrix32.so: the payment control's in-process COM server, its four COM
 // entry points.
 #include "paymentcontrol/control/registration.h"
+#include "paymentcontrol/exchange/command_cycle.h"
+
+namespace {
+// Every control this library makes talks to the local payment server through the exchange.
+const bool kPartsInstalled = [] {
+  paymentcontrol::SetLinkwellParts(paymentcontrol::ExchangeLinkwellParts());
+  return true;
+}();
+}  // namespace
 
 extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
   return paymentcontrol::Veltrix32GetClassObject(clsid, id, out);

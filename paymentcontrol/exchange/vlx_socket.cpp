@@ -1,0 +1,170 @@
+#include "paymentcontrol/exchange/vlx_socket.h"
+
+#include <QCoreApplication>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "platform/pumping_wait.h"
+#include "platform/text.h"
+
+namespace paymentcontrol {
+namespace {
+
+// How long one wait on the socket lasts before the host's events run.
+constexpr int kStepMs = 50;
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void pumpHostEvents() {
+  if (platform::onUiThread()) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+std::string LocalErrorReply(const std::string& message) {
+  pugi::xml_document doc;
+  auto results = doc.append_child("Results");
+  results.append_attribute("ResultStatus") = "false";
+  results.append_attribute("ResultMessage") = message.c_str();
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
+}
+
+int SessionNumber() {
+  const char* id = std::getenv("XDG_SESSION_ID");
+  if (!id || !*id) return 0;
+  std::string text(id);
+  if (text.size() > 4) return 0;  // at most 9999, so that base port + session stays a port
+  for (char c : text)
+    if (c < '0' || c > '9') return 0;
+  return std::atoi(text.c_str());
+}
+
+std::string TVlxSocket::fail(ExchangeOutcome outcome, const std::string& message) {
+  outcome_ = outcome;
+  return LocalErrorReply(message);
+}
+
+std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto remainingMs = [&] {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kStepMs));
+  };
+  outcome_ = ExchangeOutcome::None;
+  sent_ = platform::utf8ToAnsi(request);
+  sent_.push_back('\x03');
+
+  if (port <= 0 || port > 65535) return fail(ExchangeOutcome::BadPort, kBadServerPort);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, Host.c_str(), &addr.sin_addr) != 1)
+    return fail(ExchangeOutcome::ConnectFailed, "The address of the local payment server is not valid: " + Host);
+
+  Fd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (sock.get() < 0)
+    return fail(ExchangeOutcome::ConnectFailed, std::string("Cannot open a socket: ") + std::strerror(errno));
+
+  // Connect.
+  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno == ECONNREFUSED) return fail(ExchangeOutcome::Refused, kServerNotRunning);
+    if (errno != EINPROGRESS)
+      return fail(ExchangeOutcome::ConnectFailed,
+                  std::string("Cannot connect to the local payment server: ") + std::strerror(errno));
+    for (;;) {
+      pollfd p{sock.get(), POLLOUT, 0};
+      int step = remainingMs();
+      int n = ::poll(&p, 1, step);
+      if (n < 0 && errno != EINTR)
+        return fail(ExchangeOutcome::ConnectFailed, std::string("Cannot connect: ") + std::strerror(errno));
+      if (n > 0) break;
+      if (step == 0) return fail(ExchangeOutcome::TimedOut, kExchangeTimedOut);
+      pumpHostEvents();
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    ::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err == ECONNREFUSED) return fail(ExchangeOutcome::Refused, kServerNotRunning);
+    if (err != 0)
+      return fail(ExchangeOutcome::ConnectFailed,
+                  std::string("Cannot connect to the local payment server: ") + std::strerror(err));
+  }
+
+  if (listenerCheck) {
+    std::string refusal = listenerCheck(sock.get());
+    if (!refusal.empty()) return fail(ExchangeOutcome::ListenerRejected, refusal);
+  }
+
+  // Send the request whole, reading whatever the server already answers; then read until it closes.
+  std::size_t written = 0;
+  std::string reply;
+  char buf[65536];
+  for (;;) {
+    const bool sending = written < sent_.size();
+    pollfd p{sock.get(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+    int step = remainingMs();
+    int n = ::poll(&p, 1, step);
+    if (n < 0 && errno != EINTR)
+      return fail(sending ? ExchangeOutcome::SendFailed : ExchangeOutcome::ConnectionLost,
+                  sending ? kRequestNotSent : kConnectionLost);
+    if (n <= 0) {
+      if (step == 0) return fail(ExchangeOutcome::TimedOut, kExchangeTimedOut);
+      pumpHostEvents();
+      continue;
+    }
+    if (sending && (p.revents & POLLOUT)) {
+      ssize_t w = ::send(sock.get(), sent_.data() + written, sent_.size() - written, MSG_NOSIGNAL);
+      if (w > 0) {
+        written += static_cast<std::size_t>(w);
+      } else if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        return fail(ExchangeOutcome::SendFailed, kRequestNotSent);
+      }
+    }
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t r = ::recv(sock.get(), buf, sizeof buf, 0);
+      if (r > 0) {
+        if (reply.size() + static_cast<std::size_t>(r) > maxReplyBytes)
+          return fail(ExchangeOutcome::ReplyTooLarge, kReplyTooLarge);
+        reply.append(buf, static_cast<std::size_t>(r));
+      } else if (r == 0) {
+        if (written < sent_.size()) return fail(ExchangeOutcome::SendFailed, kRequestNotSent);
+        break;  // the server closed: the reply is complete
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        if (written < sent_.size()) return fail(ExchangeOutcome::SendFailed, kRequestNotSent);
+        return fail(ExchangeOutcome::ConnectionLost, kConnectionLost);
+      }
+    }
+  }
+  if (reply.empty()) return fail(ExchangeOutcome::ClosedWithoutReply, kClosedWithoutReply);
+  outcome_ = ExchangeOutcome::Replied;
+  return platform::ansiToUtf8(reply);
+}
+
+}  // namespace paymentcontrol

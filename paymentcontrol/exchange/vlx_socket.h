@@ -1,0 +1,83 @@
+#pragma once
+// The link to the local payment server: one TCP connection to 127.0.0.1 per exchange. The request
+// goes out whole in the ANSI code page followed by one byte 0x03; the reply is every byte the
+// server writes before it closes the connection. Every exchange has a time limit and a limit on
+// the reply's size, and the host's events keep running while it waits.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace paymentcontrol {
+
+inline constexpr uint32_t kDefaultExchangeTimeoutMs = 180000;
+inline constexpr std::size_t kDefaultMaxReplyBytes = 64u << 20;
+
+// Messages of the exchange's own failures, in the Results reply it then gives.
+inline constexpr const char* kServerNotRunning =
+    "The local payment server is not running. Start it and try again";
+inline constexpr const char* kExchangeTimedOut =
+    "Timed Out. The outcome of the transaction is unknown: check its status before you retry, "
+    "and contact support if the problem continues";
+inline constexpr const char* kClosedWithoutReply =
+    "The local payment server closed the connection without a reply. The outcome of the "
+    "transaction is unknown: check its status before you retry";
+inline constexpr const char* kConnectionLost =
+    "The connection to the local payment server was lost. The outcome of the transaction is "
+    "unknown: check its status before you retry";
+inline constexpr const char* kReplyTooLarge =
+    "The reply of the local payment server is larger than allowed. The outcome of the "
+    "transaction is unknown: check its status before you retry";
+inline constexpr const char* kRequestNotSent =
+    "The request could not be sent to the local payment server";
+inline constexpr const char* kBadServerPort = "The port of the local payment server is out of range";
+
+// How the last exchange ended.
+enum class ExchangeOutcome {
+  None,              // no exchange yet
+  Replied,           // the server wrote a reply and closed
+  ClosedWithoutReply,
+  Refused,           // nobody listens on the port
+  ConnectFailed,     // another failure before the connection was made
+  ListenerRejected,  // the listener failed the check: nothing was sent
+  SendFailed,        // the request did not go out whole
+  ConnectionLost,    // an error after the request went out
+  TimedOut,
+  ReplyTooLarge,
+  BadPort,
+};
+
+// The Results reply of a failure inside the control: status false and the message.
+std::string LocalErrorReply(const std::string& message);
+
+// The login session's number: XDG_SESSION_ID when it is a small decimal number, 0 otherwise.
+int SessionNumber();
+
+class TVlxSocket {
+ public:
+  // Decides, from the connected socket, whether the listener may receive the request; gives the
+  // message of the refusal, or "" to go on. Empty: every listener is accepted.
+  using ListenerCheck = std::function<std::string(int connectedFd)>;
+
+  std::string Host = "127.0.0.1";
+  int port = 0;
+  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+  ListenerCheck listenerCheck;
+
+  // One exchange: connects to Host:port, sends `request` (UTF-8, converted to the ANSI code page)
+  // and 0x03, and gives the reply (converted back to UTF-8), or a Results error reply saying what
+  // failed. The whole exchange ends within `timeoutMs`. Never raises. While it waits, pending Qt
+  // events run when called on the application's thread (so the host's timers and windows do).
+  std::string getRequest(const std::string& request, uint32_t timeoutMs);
+
+  ExchangeOutcome lastOutcome() const { return outcome_; }
+  // The request bytes of the last exchange as they were sent (0x03 included).
+  const std::string& sentBytes() const { return sent_; }
+
+ private:
+  std::string fail(ExchangeOutcome outcome, const std::string& message);
+  ExchangeOutcome outcome_ = ExchangeOutcome::None;
+  std::string sent_;
+};
+
+}  // namespace paymentcontrol

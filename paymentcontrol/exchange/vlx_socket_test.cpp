@@ -1,0 +1,155 @@
+// The local server link against the payment server simulator over loopback.
+#include "paymentcontrol/exchange/vlx_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "sim/payment_server_sim.h"
+
+namespace paymentcontrol {
+namespace {
+
+using sim::PaymentServerSim;
+using sim::ServerReply;
+
+const std::string kSale = "<Document Command=\"CreditSale\" TransType=\"1\"><TransFields Amount=\"1.00\"/></Document>";
+
+struct LinkTest : ::testing::Test {
+  PaymentServerSim server;
+  TVlxSocket link;
+  void SetUp() override { link.port = server.port(); }
+};
+
+TEST_F(LinkTest, SendsTheRequestWholeWithOneEtxAndReadsTheReply) {
+  server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+  EXPECT_EQ(link.getRequest(kSale, 5000), sim::approvedReply());
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Replied);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], kSale + "\x03");
+}
+
+TEST_F(LinkTest, ConvertsBothWaysThroughTheAnsiCodePage) {
+  // "é" is 0xE9 in the code page; a character outside it goes as "?".
+  server.scriptReply("CreditSale", ServerReply::whole("<Results ResultMessage=\"Caf\xE9\"/>"));
+  std::string request = "<Document Command=\"CreditSale\" Name=\"Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\"/>";
+  EXPECT_EQ(link.getRequest(request, 5000), "<Results ResultMessage=\"Caf\xC3\xA9\"/>");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], "<Document Command=\"CreditSale\" Name=\"Caf\xE9 \x80 ?\"/>\x03");
+}
+
+TEST_F(LinkTest, ReadsEveryByteUntilTheServerCloses) {
+  const std::string big = sim::reportReply(std::string(300 * 1024, 'r'));
+  const struct {
+    const char* name;
+    ServerReply reply;
+    std::string expected;
+  } cases[] = {
+      {"split 400 ms apart", ServerReply::split({"<Results ResultStatus=\"True\" ", "ResultMessage=\"APPROVED\"/>"}, 400),
+       "<Results ResultStatus=\"True\" ResultMessage=\"APPROVED\"/>"},
+      {"three parts", ServerReply::split({"<Res", "ults/", ">"}, 100), "<Results/>"},
+      {"300 KB", ServerReply::whole(big), big},
+      {"late", ServerReply::whole(sim::declinedReply(), 500), sim::declinedReply()},
+  };
+  for (const auto& c : cases) {
+    server.scriptReply("CreditSale", c.reply);
+    EXPECT_EQ(link.getRequest(kSale, 10000), c.expected) << c.name;
+    EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Replied) << c.name;
+  }
+}
+
+TEST_F(LinkTest, ASilentServerTimesOutWithinTheLimitAndTheOutcomeIsUnknown) {
+  server.scriptReply("CreditSale", ServerReply::silent());
+  auto start = std::chrono::steady_clock::now();
+  std::string reply = link.getRequest(kSale, 600);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(reply, LocalErrorReply(kExchangeTimedOut));
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::TimedOut);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(600));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
+  EXPECT_NE(reply.find("outcome of the transaction is unknown"), std::string::npos);
+  EXPECT_EQ(reply.find("eclined"), std::string::npos);
+}
+
+TEST_F(LinkTest, AServerThatClosesWithoutAReplyLeavesTheOutcomeUnknown) {
+  server.scriptReply("CreditSale", ServerReply::closeWithoutReply());
+  EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kClosedWithoutReply));
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ClosedWithoutReply);
+}
+
+TEST_F(LinkTest, AReplyOverTheSizeLimitIsRefused) {
+  link.maxReplyBytes = 1000;
+  server.scriptReply("CreditSale", ServerReply::whole(sim::reportReply(std::string(2000, 'r'))));
+  EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kReplyTooLarge));
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ReplyTooLarge);
+  server.scriptReply("CreditSale", ServerReply::whole(std::string(1000, 'r')));
+  EXPECT_EQ(link.getRequest(kSale, 5000), std::string(1000, 'r'));  // exactly the limit passes
+}
+
+TEST_F(LinkTest, AListenerThatFailsTheCheckGetsNoByte) {
+  int checkedFd = -1;
+  link.listenerCheck = [&](int fd) {
+    checkedFd = fd;
+    return std::string("The program listening on the port is not the local payment server");
+  };
+  EXPECT_EQ(link.getRequest(kSale, 5000),
+            LocalErrorReply("The program listening on the port is not the local payment server"));
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ListenerRejected);
+  EXPECT_GE(checkedFd, 0);
+  ASSERT_TRUE(server.waitForRequests(1, 5000));  // the server saw the connection close
+  EXPECT_EQ(server.requests()[0], "");
+}
+
+TEST(VlxSocket, ARefusedConnectionSaysTheServerIsNotRunning) {
+  uint16_t freePort;
+  {
+    PaymentServerSim gone;
+    freePort = gone.port();
+  }
+  TVlxSocket link;
+  link.port = freePort;
+  EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kServerNotRunning));
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Refused);
+}
+
+TEST(VlxSocket, APortOutOfRangeIsNotDialled) {
+  for (int port : {0, -1, 65536}) {
+    TVlxSocket link;
+    link.port = port;
+    EXPECT_EQ(link.getRequest(kSale, 1000), LocalErrorReply(kBadServerPort)) << port;
+  }
+}
+
+TEST_F(LinkTest, TheHostsEventsRunWhileItWaits) {
+  server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply(), 400));
+  bool timerRan = false;
+  QTimer::singleShot(50, [&] { timerRan = true; });
+  EXPECT_EQ(link.getRequest(kSale, 5000), sim::approvedReply());
+  EXPECT_TRUE(timerRan);
+}
+
+TEST(VlxSocket, TheErrorReplyEscapesItsMessage) {
+  EXPECT_EQ(LocalErrorReply("a \"b\" <c> & d"),
+            "<Results ResultStatus=\"false\" ResultMessage=\"a &quot;b&quot; &lt;c> &amp; d\"/>");
+}
+
+TEST(SessionNumber, IsTheLoginSessionWhenItIsASmallDecimal) {
+  const char* saved = std::getenv("XDG_SESSION_ID");
+  std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
+  const std::pair<const char*, int> cases[] = {{"3", 3}, {"42", 42}, {"9999", 9999}, {"10000", 0},
+                                               {"c2", 0}, {"", 0},   {"-1", 0},     {"1 ", 0}};
+  for (const auto& [value, expected] : cases) {
+    setenv("XDG_SESSION_ID", value, 1);
+    EXPECT_EQ(SessionNumber(), expected) << value;
+  }
+  unsetenv("XDG_SESSION_ID");
+  EXPECT_EQ(SessionNumber(), 0);
+  if (keep) setenv("XDG_SESSION_ID", keep->c_str(), 1);
+}
+
+}  // namespace
+}  // namespace paymentcontrol
