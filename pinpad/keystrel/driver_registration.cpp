@@ -1,15 +1,16 @@
 // The drivers built into libKeystrel.so register their tables here when the library loads, and
 // the device-object factory is installed for the driver functions: the generic path (the
 // GENERIC_ functions of the status-window types) from the core, every family from its own
-// folder. The device classes of the status-window types and of the second-generation types are
-// not built yet (CreateDeviceObject makes no object: result 7), nor are the slide show and the
-// set-up dialog.
+// folder. The second-generation types get their device class (TKeystrel2, over the payment
+// product's server); the device classes of the status-window types are not built yet
+// (CreateDeviceObject makes no object: result 7), nor are the slide show and the set-up dialog.
 #include "pinpad/keystrel/driver_registration.h"
 
 #include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
+#include "pinpad/core/drivers/keystrel2.h"
 #include "pinpad/hhp/hhp_drivers.h"
 #include "pinpad/ingenico/ingenico_drivers.h"
 #include "pinpad/verifone/verifone_drivers.h"
@@ -19,6 +20,7 @@ namespace pinpad {
 void RegisterLibraryDrivers() {
   Library().CreateDeviceObject = CreateConfiguredDeviceObject;
   RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
+  RegisterKeystrel2DeviceClasses();
   RegisterHHPDrivers();
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();
