@@ -1,0 +1,11 @@
+// Palvo: the e-mail colour selector.
+#include <QApplication>
+
+#include "platform/process.h"
+#include "programs/colours/palvo_app.h"
+
+int main(int argc, char** argv) {
+  platform::setCommandLine(argc, argv);
+  QApplication app(argc, argv);
+  return palvo::Run();
+}

@@ -1,0 +1,16 @@
+#include "programs/colours/palvo_app.h"
+
+#include <QApplication>
+
+#include "programs/colours/palvo_window.h"
+
+namespace palvo {
+
+int Run() {
+  PalvoWindow window;
+  window.Form_Load();
+  window.showMaximized();
+  return QApplication::exec();
+}
+
+}  // namespace palvo

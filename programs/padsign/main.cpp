@@ -1,0 +1,11 @@
+// Scrivo: the PIN-pad signature program.
+#include <QApplication>
+
+#include "platform/process.h"
+#include "programs/padsign/scrivo_app.h"
+
+int main(int argc, char** argv) {
+  platform::setCommandLine(argc, argv);
+  QApplication app(argc, argv);
+  return scrivo::Run(platform::commandLineTail());
+}

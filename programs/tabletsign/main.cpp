@@ -1,0 +1,12 @@
+// Stilloe: the tablet signature program.
+#include <QApplication>
+
+#include "components/tablet/signature_tablet.h"
+#include "platform/process.h"
+#include "programs/tabletsign/stilloe_app.h"
+
+int main(int argc, char** argv) {
+  platform::setCommandLine(argc, argv);
+  QApplication app(argc, argv);
+  return stilloe::Run(platform::commandLineTail(), std::make_unique<tablet::SignatureTablet>());
+}

@@ -1,0 +1,124 @@
+#include "recordengine/open_files.h"
+
+#include <ctime>
+
+#include "platform/clock.h"
+#include "recordengine/test_support.h"
+
+namespace recordengine {
+namespace {
+
+using testsupport::EngineTest;
+
+class OpenFiles : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    fixtures::DataSet set;
+    set.ttymap = {"WS01 12"};
+    start(set);
+    ASSERT_TRUE(Module().engine);
+    std::string bytes;
+    for (int i = 0; i < 4 * 512; ++i) bytes.push_back(static_cast<char>(i / 512 + '0'));
+    prefix.writeFile("\\\\DATASRV\\KELLINK\\2\\DATA.BIN", bytes);
+    prefix.writeFile("\\\\DATASRV\\KELLINK\\2\\.hidden", "x");
+  }
+  int16_t orb = -1;
+};
+
+TEST_F(OpenFiles, OpensOnceByPathInTheLinkRootOrFull) {
+  std::string name = "DATA.BIN";
+  auto f = OpenFile(name);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(name, "\\\\DATASRV\\KELLINK\\2\\DATA.BIN");
+  EXPECT_EQ(f->vbFileNumber, 1);
+  std::string other = "\\\\datasrv\\kellink\\2\\data.bin";
+  auto again = OpenFile(other);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->vbFileNumber, f->vbFileNumber);
+  EXPECT_EQ(Module().openFiles->Count(), 1);
+  for (std::string missing : {".hidden", "NONE.BIN", "*.BIN", "D?TA.BIN"}) EXPECT_FALSE(OpenFile(missing)) << missing;
+  EXPECT_ENGINE_ERROR(ReadFile(std::string("\\\\DATASRV\\KELLINK\\2\\NONE.BIN"), 1, 0, orb), 91);
+  EXPECT_ENGINE_ERROR(WriteFile(std::string("\\\\DATASRV\\KELLINK\\2\\NONE.BIN"), "x", 0, orb), -10, "iwriteFile",
+                      "OpenFile parameter is undefined");
+  EXPECT_FALSE(std::filesystem::exists(prefix.host("\\\\DATASRV\\KELLINK\\2\\NONE.BIN")));
+}
+
+TEST_F(OpenFiles, BlocksBytesAndPositions) {
+  std::string name = "DATA.BIN";
+  auto f = OpenFile(name);
+  std::string block = BlockReadFile(f, 3, orb);
+  EXPECT_EQ(orb, 0);
+  EXPECT_EQ(block, std::string(512, '3'));
+  // Past the end of the file: zeros.
+  std::string tail = ReadFile(f, 4, 4 * 512 - 2, orb);
+  EXPECT_EQ(tail, std::string("33\0\0", 4));
+  EXPECT_ENGINE_ERROR(ReadFile(f, 4, -1, orb), 63);
+  EXPECT_ENGINE_ERROR(ReadFile(f, -4, 0, orb), 5);
+
+  WriteFile(f, "ab", 100, orb);
+  EXPECT_EQ(f->Position, 100);
+  WriteFile(f, "cd", -1, orb);  // a local write does not advance Position
+  EXPECT_EQ(ReadFile(f, 3, 100, orb), "cd0");
+  BlockWriteFile(f, 5, "end", orb);
+  EXPECT_EQ(ReadFile(f, 3, 5 * 512, orb), "end");
+}
+
+TEST_F(OpenFiles, CloseFreesTheNumberAndTheTableClosesTheRest) {
+  std::string a = "DATA.BIN";
+  auto f = OpenFile(a);
+  CloseFile(f);
+  EXPECT_FALSE(f->handle->isOpen());
+  EXPECT_EQ(Module().openFiles->Count(), 0);
+  EXPECT_ENGINE_ERROR(ReadFile(f, 1, 0, orb), 52);
+  auto reopened = OpenFile(a);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->vbFileNumber, 1);
+  CloseFile(std::string("\\\\DATASRV\\KELLINK\\2\\DATA.BIN"));
+  EXPECT_EQ(Module().openFiles->Count(), 0);
+  auto kept = OpenFile(a);
+  ReleaseEngine();
+  EXPECT_FALSE(kept->handle->isOpen());
+}
+
+TEST_F(OpenFiles, AFileNumberIsFreeAgainWhenNothingHoldsTheFile) {
+  ReleaseEngine();  // no table keeps the files
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "\\\\DATASRV\\KELLINK\\2\\DATA.BIN";
+    auto f = OpenFile(name);
+    ASSERT_TRUE(f) << i;
+    EXPECT_EQ(f->vbFileNumber, 1);
+  }
+}
+
+TEST_F(OpenFiles, ReadOnlyFilesAreReadButNotWritten) {
+  const auto host = prefix.host("\\\\DATASRV\\KELLINK\\2\\DATA.BIN");
+  std::filesystem::permissions(host, std::filesystem::perms::owner_read);
+  std::string name = "DATA.BIN";
+  auto f = OpenFile(name);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(ReadFile(f, 1, 0, orb), "0");
+  if (geteuid() != 0) EXPECT_ENGINE_ERROR(WriteFile(f, "x", 0, orb), 75);
+}
+
+TEST_F(OpenFiles, EngineClockIsTheWorkstationsLocalTime) {
+  std::tm local{};
+  local.tm_year = 99;
+  local.tm_mon = 11;
+  local.tm_mday = 31;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  platform::setNowForTest(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+  EXPECT_EQ(Now(), EngineDate::fromYmd(1999, 12, 31, 12));
+  EXPECT_EQ(Sys(1), 31);
+  EXPECT_EQ(Sys(2), 12);
+  EXPECT_EQ(Sys(3), 1999);
+  EXPECT_EQ(Sys(28), 123199);
+  EXPECT_EQ(Sys(128), 991231);
+  EXPECT_EQ(Sys(152), 11688);
+  EXPECT_EQ(Sys(99), 0);
+  platform::setNowForTest(std::nullopt);
+}
+
+}  // namespace
+}  // namespace recordengine
