@@ -11,6 +11,7 @@
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/drivers/keystrel2.h"
+#include "pinpad/core/windows/card_dialogs.h"
 #include "pinpad/hhp/hhp_drivers.h"
 #include "pinpad/ingenico/ingenico_drivers.h"
 #include "pinpad/verifone/verifone_drivers.h"
@@ -21,6 +22,7 @@ void RegisterLibraryDrivers() {
   Library().CreateDeviceObject = CreateConfiguredDeviceObject;
   RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
   RegisterKeystrel2DeviceClasses();
+  RegisterCardDialogs();
   RegisterHHPDrivers();
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();
