@@ -11,10 +11,12 @@ using platform::com::ComPtr;
 
 constexpr std::string_view kServer = "second-generation device server";
 
-// The one library-wide reference to the server.
+// The one library-wide reference to the server. Never destroyed: a device object still alive when
+// the library unloads releases it from the library's own end, which runs after the statics made
+// later than it are gone.
 ComPtr<IKeystrel2>& SecondGenerationServer() {
-  static ComPtr<IKeystrel2> server;
-  return server;
+  static auto* server = new ComPtr<IKeystrel2>();
+  return *server;
 }
 
 IKeystrel2& Server(std::string_view call) {
