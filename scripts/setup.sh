@@ -11,8 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 poppler-utils locales zbar-tools xdg-utils
   cups cups-client cups-bsd
-  libsqlite3-dev
   xvfb xclip libxcb1-dev
+  libsqlite3-dev
 )
 
 missing=()

@@ -160,6 +160,7 @@ void VeriFonePadSim::onByte(char c) {
     case State::Idle:
       if (c == kSTX) {
         frame_.assign(1, c);
+        payloadLeft_ = 0;
         state_ = State::InFrame;
       } else if (c == kACK) {
         awaitingAck_.clear();
@@ -181,10 +182,24 @@ void VeriFonePadSim::onByte(char c) {
         stray_ += c;
       }
       break;
-    case State::InFrame:
+    case State::InFrame: {
       frame_ += c;
-      if (c == kETX) state_ = State::AwaitLrc;
+      if (payloadLeft_ > 0) {
+        --payloadLeft_;
+        break;
+      }
+      if (c == kETX) {
+        state_ = State::AwaitLrc;
+        break;
+      }
+      PayloadRule rule;
+      {
+        std::lock_guard lock(mutex_);
+        rule = payloadRule_;
+      }
+      if (rule) payloadLeft_ = rule(frame_);
       break;
+    }
     case State::AwaitLrc:
       state_ = State::Idle;
       if (c == lrcOf(frame_)) {
@@ -279,6 +294,22 @@ void VeriFonePadSim::nakNextFrames(int count) {
 void VeriFonePadSim::setAckDelayMs(uint32_t ms) {
   std::lock_guard lock(mutex_);
   ackDelayMs_ = ms;
+}
+
+void VeriFonePadSim::setPayloadRule(PayloadRule rule) {
+  std::lock_guard lock(mutex_);
+  payloadRule_ = std::move(rule);
+}
+
+void VeriFonePadSim::dropPendingSends() {
+  std::lock_guard lock(mutex_);
+  for (auto it = outbox_.begin(); it != outbox_.end();) {
+    const std::string& bytes = it->second.bytes;
+    const bool handshake = bytes.size() == 1 && (bytes[0] == kACK || bytes[0] == kNAK);
+    it = handshake ? std::next(it) : outbox_.erase(it);
+  }
+  awaitingAck_.clear();
+  resendsLeft_ = 0;
 }
 
 void VeriFonePadSim::setMaxResends(int count) {

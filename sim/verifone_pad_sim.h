@@ -80,11 +80,19 @@ class VeriFonePadSim {
   void setAckDelayMs(uint32_t ms);
   // How often a frame refused by the host is sent again (default 3).
   void setMaxResends(int count);
+  // For command sets whose frames carry counted raw bytes (which may hold ETX): given a frame
+  // received so far (from its STX), the number of raw bytes that follow now; 0 when none. Those
+  // bytes are frame data, never its end.
+  using PayloadRule = std::function<std::size_t(std::string_view frameSoFar)>;
+  void setPayloadRule(PayloadRule rule);
 
   // --- Sending (any thread, the handler included) ----------------------------------------------
   // The delay counts from now; inside the handler, from the pad's ACK of the frame it handles.
   void sendFrame(std::string_view text, uint32_t delayMs = 0, FrameFault fault = {});
   void sendRaw(std::string_view bytes, uint32_t delayMs = 0);
+  // Drops every send not yet made but the pending ACK and NAK, and forgets the frame awaiting
+  // the host's ACK (a pad that abandons what it was sending). From the handler only.
+  void dropPendingSends();
 
   // --- Cable ---------------------------------------------------------------------------------
   // Pulls the cable mid-whatever: the host's port hangs up; sends not yet made are lost.
@@ -132,6 +140,7 @@ class VeriFonePadSim {
   // Parser state: only the pad's thread touches it.
   enum class State { Idle, InFrame, AwaitLrc } state_ = State::Idle;
   std::string frame_;
+  std::size_t payloadLeft_ = 0;  // raw bytes of the frame still to come
   std::string awaitingAck_;  // the last frame sent, until the host ACKs it
   int resendsLeft_ = 0;
   std::optional<Clock::time_point> replyBase_;  // while the handler runs
@@ -146,6 +155,7 @@ class VeriFonePadSim {
   int nakNext_ = 0;
   uint32_t ackDelayMs_ = 0;
   int maxResends_ = 3;
+  PayloadRule payloadRule_;
   std::multimap<Clock::time_point, Outgoing> outbox_;
   std::vector<std::string> received_;
   int badFrames_ = 0, acks_ = 0, naks_ = 0, eots_ = 0;

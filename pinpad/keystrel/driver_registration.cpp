@@ -1,9 +1,10 @@
 // The drivers built into libKeystrel.so register their tables here when the library loads, and
 // the device-object factory is installed for the driver functions: the generic path (the
 // GENERIC_ functions of the status-window types) from the core, every family from its own
-// folder. The second-generation types get their device class (TKeystrel2, over the payment
-// product's server); the device classes of the status-window types are not built yet
-// (CreateDeviceObject makes no object: result 7), nor are the slide show and the set-up dialog.
+// folder, the device classes of the Mx 8xx pads with the VeriFone family, and of the
+// second-generation types (TKeystrel2, over the payment product's server) with the core. The
+// device class of the Vx 810 is not built yet (CreateDeviceObject makes no object: result 7), nor
+// are the slide show and the set-up dialog.
 #include "pinpad/keystrel/driver_registration.h"
 
 #include "pinpad/core/device/device_object.h"

@@ -1,9 +1,9 @@
 #pragma once
-// The driver tables of the VeriFone families, registered by the library at load.
+// The VeriFone families' device classes and driver tables, registered by the library at load.
 
 namespace pinpad {
 
-// Registers the driver table of every device type of the VeriFone families.
+// Registers the device class or the driver table of every device type of the VeriFone families.
 void RegisterVeriFoneDrivers();
 
 }  // namespace pinpad

@@ -243,6 +243,7 @@ Member<I> bind(std::string name, DISPID id, MemberKind kind, HRESULT (I::*fn)(A.
       if (FAILED(hr) && argErr) *argErr = static_cast<uint32_t>(decltype(k)::value);
     };
     (load(std::integral_constant<size_t, K>{}, std::get<K>(st)), ...);
+    (void)load;  // a member without parameters
     if (FAILED(hr)) return hr;
     *called = true;
     hr = (obj.*fn)(Arg<A>::pass(std::get<K>(st))...);
@@ -259,6 +260,7 @@ Member<I> bind(std::string name, DISPID id, MemberKind kind, HRESULT (I::*fn)(A.
       }
     };
     (storeBack(std::integral_constant<size_t, K>{}, std::get<K>(st)), ...);
+    (void)storeBack;
     return hr;
   };
   return m;

@@ -45,6 +45,8 @@ VeriFoneSerialDevice::~VeriFoneSerialDevice() {
 
 bool VeriFoneSerialDevice::FilterReceivedChar(char) { return false; }
 
+void VeriFoneSerialDevice::ResetReceiveFilter() {}
+
 bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
 
 bool VeriFoneSerialDevice::KeyPending() const { return StatusForm && StatusForm->KeyCode != kKeyNone; }
@@ -88,7 +90,10 @@ bool VeriFoneSerialDevice::ReplyAckNak(std::string_view text) {
 }
 
 void VeriFoneSerialDevice::ResetReceiveState() {
-  WithReceive([](RcvData& r) { r.ClearReceive(); });
+  WithReceive([this](RcvData& r) {
+    r.ClearReceive();
+    ResetReceiveFilter();
+  });
   if (StatusForm) StatusForm->KeyCode = kKeyNone;
 }
 
@@ -97,9 +102,10 @@ void VeriFoneSerialDevice::ResetReceiveState() {
 bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
   const bool handshake = isHandshake(packet);
   if (!handshake) {
-    WithReceive([](RcvData& r) {
+    WithReceive([this](RcvData& r) {
       r.ClearReceive();
       r.ReplyAwaited = true;  // the frame that answers this packet is kept
+      ResetReceiveFilter();
     });
     packet += ComputeLRC(packet);
   }

@@ -53,6 +53,10 @@ class VeriFoneSerialDevice : public TPINPad {
   // true makes it plain frame data (never a handshake or the end of a frame). The link answers
   // false.
   virtual bool FilterReceivedChar(char c);
+  // Called under the receive lock each time the receive buffer is emptied for a new exchange
+  // (ResetReceiveState, and every packet SendPacket sends), so that a receive filter starts
+  // afresh with every request. The link has no filter.
+  virtual void ResetReceiveFilter();
 
   // Sends a packet: STX + text + ETX as built by the caller (BuildPacket), or a bare ACK or NAK.
   // A packet gets its LRC and a fresh receive buffer, and is sent up to 4 times until the pad

@@ -1,0 +1,456 @@
+#include "paymentcontrol/common/common.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace paymentcontrol {
+namespace {
+
+struct TransType {
+  std::string_view name;
+  std::string_view display;
+};
+
+constexpr std::array<TransType, kTransTypeCount> kTransTypes{{
+    {"CreditSale", "Credit Sale"},
+    {"CreditReturn", "Credit Return"},
+    {"CreditAuth", "Credit Authorization"},
+    {"CreditForce", "Credit Force"},
+    {"CreditAddTip", "Credit Add Tip"},
+    {"CreditVoidSale", "Credit Void Sale"},
+    {"CreditVoidReturn", "Credit Void Return"},
+    {"CreditVoidForce", "Credit Void Force"},
+    {"Void", "Generic Void"},
+    {"CreditVoid", "Credit Void"},
+    {"DebitSale", "Debit Sale"},
+    {"CreditDebitSale", "Credit/Debit Sale"},
+    {"DebitReturn", "Debit Return"},
+    {"GiftAddValue", "Gift Add Value"},
+    {"GiftRedeem", "Gift Redeem"},
+    {"GiftRedeemMax", "Gift Redeem Max"},
+    {"GiftVoidAddValue", "Gift Void Add Value"},
+    {"GiftVoidRedeem", "Gift Void Redeem"},
+    {"GiftVoid", "Void Gift"},
+    {"GiftBalance", "Gift Balance"},
+    {"ACHSale", "ACH Sale"},
+    {"ACHReturn", "ACH Return"},
+    {"QuickReturn", "Quick Return"},
+    {"Invalid", "Invalid"},
+    {"GetReport", "Get Report"},
+}};
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+bool IsSafe(char32_t c) {
+  return c == U' ' || c == U'-' || c == U'.' || c == U'/' || IsDigit(c) || c == U':' || c == U'@' ||
+         (c >= U'A' && c <= U'Z') || c == U'_' || (c >= U'a' && c <= U'z') || c == U'|';
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::u32string Chars(std::string_view utf8) { return platform::utf8ToCodePoints(utf8); }
+std::string Utf8(std::u32string_view chars) { return platform::codePointsToUtf8(chars); }
+
+// A card-number run: digits, possibly grouped by blanks or hyphens. Calls
+// mask(first, last) on the positions (0-based, in `chars`) of the digits of
+// every run of at least `minDigits` digits.
+template <class Mask>
+void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask) {
+  size_t i = 0;
+  while (i < chars.size()) {
+    if (!IsDigit(chars[i])) {
+      ++i;
+      continue;
+    }
+    std::vector<size_t> digits;
+    size_t j = i;
+    while (j < chars.size()) {
+      if (IsDigit(chars[j])) {
+        digits.push_back(j);
+        ++j;
+        continue;
+      }
+      // A separator belongs to the run only when a digit follows it.
+      size_t k = j;
+      while (k < chars.size() && (chars[k] == U' ' || chars[k] == U'-')) ++k;
+      if (k > j && k < chars.size() && IsDigit(chars[k])) {
+        j = k;
+        continue;
+      }
+      break;
+    }
+    if (digits.size() >= minDigits) mask(digits);
+    i = j;
+  }
+}
+
+}  // namespace
+
+std::string_view TransTypeName(int ordinal) {
+  return ordinal >= 1 && ordinal <= kTransTypeCount ? kTransTypes[ordinal - 1].name : std::string_view();
+}
+
+std::string_view TransTypeDisplayName(int ordinal) {
+  return ordinal >= 1 && ordinal <= kTransTypeCount ? kTransTypes[ordinal - 1].display : std::string_view();
+}
+
+int TransTypeFromName(std::string_view name) {
+  for (int i = 1; i <= 23; ++i)
+    if (name == kTransTypes[i - 1].display || name == kTransTypes[i - 1].name) return i;
+  return kInvalidTransType;
+}
+
+bool IsGiftTransType(std::string_view name) {
+  if (name.empty()) return false;
+  int type = TransTypeFromName(name);
+  return type >= 14 && type <= 20;
+}
+
+void LoadXml(pugi::xml_document& doc, std::string_view text) {
+  doc.reset();
+  if (Trimmed(text).empty()) return;
+  pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!result) {
+    doc.reset();
+    throw XmlFormatError(std::string(result.description()) + " at offset " + std::to_string(result.offset));
+  }
+  size_t elements = 0;
+  for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element) ++elements;
+  if (elements != 1) {
+    doc.reset();
+    throw XmlFormatError(elements == 0 ? "No document element" : "Only one top level element is allowed");
+  }
+}
+
+pugi::xml_node FindNodeByName(pugi::xml_node node, std::string_view name) {
+  // Depth first in document order, without recursion: a reply may nest as deep as it likes.
+  pugi::xml_node current = node;
+  while (current) {
+    if (current.type() == pugi::node_element && name == current.name()) return current;
+    if (current.first_child()) {
+      current = current.first_child();
+      continue;
+    }
+    while (current && current != node && !current.next_sibling()) current = current.parent();
+    if (!current || current == node) break;
+    current = current.next_sibling();
+  }
+  return {};
+}
+
+pugi::xml_node FindOrAddChild(pugi::xml_node node, std::string_view name) {
+  if (!node) return {};
+  if (pugi::xml_node hit = FindNodeByName(node, name)) return hit;
+  return node.append_child(std::string(name).c_str());
+}
+
+void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
+  const std::string key(name);
+  pugi::xml_attribute attr = node.attribute(key.c_str());
+  if (!attr) attr = node.append_attribute(key.c_str());
+  attr.set_value(std::string(value).c_str());
+}
+
+std::string GetAttributeDef(pugi::xml_node node, std::string_view name, std::string_view def) {
+  if (!node) return std::string(def);
+  pugi::xml_attribute attr = node.attribute(std::string(name).c_str());
+  if (!attr) return std::string(def);
+  return attr.value();
+}
+
+int32_t GetAttributeInt(pugi::xml_node node, std::string_view name, int32_t def) {
+  return TextToIntDef(GetAttributeDef(node, name, "0"), def);
+}
+
+bool GetAttributeBool(pugi::xml_node node, std::string_view name, bool def) {
+  return TextToBool(GetAttributeDef(node, name, BoolText(def)));
+}
+
+double GetAttributeFloat(pugi::xml_node node, std::string_view name) {
+  return ParseAmount(GetAttributeDef(node, name, "0"));
+}
+
+double ParseAmount(std::string_view text) {
+  std::string_view s = Trimmed(text);
+  if (s.empty()) return 0;
+  // The grammar first (from_chars would also take "inf" and "nan").
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i, ++expDigits;
+    if (expDigits == 0) return 0;
+  }
+  if (i != s.size()) return 0;
+  const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+  double value = 0;
+  auto [end, ec] = std::from_chars(begin, s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+std::string AmountText(double value) {
+  if (!std::isfinite(value)) return "0";
+  if (value == 0) return "0";  // also -0
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15G", value);
+  std::string text = buffer;
+  // %G may use the locale's separator in some C libraries: the request form is
+  // always ".".
+  for (char& c : text)
+    if (c == ',') c = '.';
+  return text;
+}
+
+int32_t TextToIntDef(std::string_view text, int32_t def) {
+  std::string_view s = Trimmed(text);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return def;
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return def;
+  return value;
+}
+
+int32_t DigitsToInt(std::string_view text, int32_t def) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return TextToIntDef(digits, def);
+}
+
+bool IsAllDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool TextToBool(std::string_view text) {
+  return platform::equalsNoCase(text, "True") || platform::equalsNoCase(text, "T");
+}
+
+std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+bool IsBlankText(std::string_view text) { return text.empty(); }
+
+void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool keepAll) {
+  std::u32string chars = Chars(text);
+  std::u32string kept;
+  kept.reserve(chars.size());
+  for (char32_t c : chars) {
+    if (digitsOnly ? IsDigit(c) : (keepAll || IsSafe(c))) kept += c;
+  }
+  if (kept.size() > maxLength) kept.resize(maxLength);
+  text = Utf8(kept);
+}
+
+void MaskCardData(std::string& text) {
+  std::u32string chars = Chars(text);
+  ForEachDigitRun(chars, 6, [&](const std::vector<size_t>& digits) {
+    for (size_t k = 0; k + 4 < digits.size(); ++k) chars[digits[k]] = U'*';
+  });
+  // The track-1 name between the first two "^".
+  size_t a = chars.find(U'^');
+  if (a != std::u32string::npos) {
+    size_t c = chars.find(U'^', a + 1);
+    if (c != std::u32string::npos)
+      for (size_t p = a + 1; p < c; ++p)
+        if (chars[p] != U' ') chars[p] = U'*';
+  }
+  text = Utf8(chars);
+}
+
+std::string MaskAccountNumber(std::string_view account, bool /*shortMode*/) {
+  if (account.empty()) return {};
+  std::u32string chars = Chars(account);
+  std::u32string shown = chars.size() > 4 ? chars.substr(chars.size() - 4) : std::u32string();
+  for (char32_t& c : shown)
+    if (c == U'X') c = U'*';
+  return "***" + Utf8(shown);
+}
+
+bool HasLongDigitRun(std::string_view text) {
+  bool found = false;
+  ForEachDigitRun(Chars(text), 11, [&](const std::vector<size_t>&) { found = true; });
+  return found;
+}
+
+std::string MaskToLastFour(std::string_view text) { return "***" + RightText(text, 4); }
+
+void MaskRange(std::string& text, std::string_view source, size_t first, size_t last) {
+  if (last < first || first == 0) return;
+  std::u32string chars = Chars(text);
+  std::u32string src = Chars(source);
+  for (size_t p = first; p <= last && p <= chars.size(); ++p)
+    if (p > src.size() || src[p - 1] != U' ') chars[p - 1] = U'*';
+  text = Utf8(chars);
+}
+
+std::string MaskPasswordValues(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c != '=') {
+      out += c;
+      ++i;
+      continue;
+    }
+    // The name directly before "=" (blanks between allowed).
+    size_t end = out.size();
+    while (end > 0 && (out[end - 1] == ' ' || out[end - 1] == '\t')) --end;
+    size_t start = end;
+    while (start > 0) {
+      char n = out[start - 1];
+      if (n == ' ' || n == '\t' || n == '<' || n == '>' || n == '"' || n == '\'' || n == '/' || n == '\r' || n == '\n')
+        break;
+      --start;
+    }
+    std::string name = platform::toLower(std::string_view(out).substr(start, end - start));
+    out += c;
+    ++i;
+    size_t q = i;
+    while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+    if (name.find("password") == std::string::npos || q >= text.size() || (text[q] != '"' && text[q] != '\'')) continue;
+    const char quote = text[q];
+    size_t close = text.find(quote, q + 1);
+    out.append(text.substr(i, q - i));
+    out += quote;
+    out += kPasswordMask;
+    if (close == std::string_view::npos) {
+      // An unterminated value: everything after the quote is taken as the
+      // value.
+      i = text.size();
+    } else {
+      out += quote;
+      i = close + 1;
+    }
+  }
+  return out;
+}
+
+void WipeText(std::string& text) {
+  volatile char* p = text.data();
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
+}
+
+bool IsDotNetInstalled(std::string_view version) {
+  static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
+      {"1.0", "SOFTWARE\\Microsoft\\.NETFramework\\policy\\v1.0"},
+      {"1.1", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v1.1.4322"},
+      {"2.0", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v2.0.50727"},
+      {"3.0", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v3.0"},
+      {"3.5", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v3.5"},
+      {"4", "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4"},
+  };
+  for (const auto& [v, key] : kKeys)
+    if (v == version) {
+      try {
+        return platform::regKeyExists(HKEY_LOCAL_MACHINE, key);
+      } catch (...) {
+        return false;
+      }
+    }
+  return false;
+}
+
+std::string SystemDirectory() { return "C:\\Windows\\system32"; }
+
+std::string SystemDriveRoot() {
+  std::string dir = SystemDirectory();
+  if (dir.size() < 2 || dir[1] != ':') return "C:\\";
+  return dir.substr(0, 2) + "\\";
+}
+
+std::string RightText(std::string_view text, size_t n) {
+  std::u32string chars = Chars(text);
+  if (chars.size() <= n) return std::string(text);
+  return Utf8(std::u32string_view(chars).substr(chars.size() - n));
+}
+
+size_t TextPos(std::string_view part, std::string_view text) {
+  size_t at = text.find(part);
+  if (at == std::string_view::npos) return 0;
+  return Chars(text.substr(0, at)).size() + 1;
+}
+
+std::string TextFrom(std::string_view text, size_t from) {
+  std::u32string chars = Chars(text);
+  if (from < 1) from = 1;
+  if (from > chars.size()) return {};
+  return Utf8(std::u32string_view(chars).substr(from - 1));
+}
+
+std::string TextBetween(std::string_view text, size_t a, size_t b) {
+  std::u32string chars = Chars(text);
+  if (b > chars.size()) b = chars.size();
+  if (b <= a) return {};
+  return Utf8(std::u32string_view(chars).substr(a, b - a));
+}
+
+std::string ReplaceFirst(std::string_view text, std::string_view find, std::string_view replacement) {
+  std::string out(text);
+  if (find.empty()) return out;
+  size_t at = out.find(find);
+  if (at != std::string::npos) out.replace(at, find.size(), replacement);
+  return out;
+}
+
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, std::string_view replacement) {
+  std::string out;
+  if (find.empty()) return std::string(text);
+  size_t from = 0;
+  while (true) {
+    size_t at = text.find(find, from);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(from, at - from));
+    out.append(replacement);
+    from = at + find.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+std::vector<std::string> SplitString(char delimiter, std::string_view text) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  size_t from = 0;
+  while (true) {
+    size_t at = text.find(delimiter, from);
+    std::string piece(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (piece.size() >= 2 && piece.front() == '"' && piece.back() == '"')
+      piece = piece.substr(1, piece.size() - 2);
+    else if (!piece.empty() && piece.front() == '"')
+      piece = piece.substr(1);
+    pieces.push_back(std::move(piece));
+    if (at == std::string_view::npos) break;
+    from = at + 1;
+  }
+  return pieces;
+}
+
+}  // namespace paymentcontrol

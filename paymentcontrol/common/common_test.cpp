@@ -1,0 +1,268 @@
+// The shared routines of the payment control: transaction types, XML routines,
+// numbers, filters, the masking table and the text routines.
+#include "paymentcontrol/common/common.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <sstream>
+
+#include "platform/registry.h"
+#include "testing/temp_prefix.h"
+
+namespace paymentcontrol {
+namespace {
+
+TEST(TransTypes, NamesAndDisplayNamesGiveOrdinalsAndAnythingElseIsInvalid) {
+  struct Case {
+    const char* name;
+    int ordinal;
+  } cases[] = {
+      {"Credit Authorization", 3}, {"CreditAuth", 3},  {"creditauth", 24},
+      {"GetReport", 24},           {"Get Report", 24}, {"Void", 9},
+      {"Generic Void", 9},         {"Void Gift", 19},  {"GiftBalance", 20},
+      {"QuickReturn", 23},         {"", 24},           {"Invalid", 24},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TransTypeFromName(c.name), c.ordinal) << c.name;
+}
+
+TEST(TransTypes, GiftTypesAreOrdinalsFourteenToTwenty) {
+  for (const char* gift : {"GiftAddValue", "Gift Redeem", "GiftRedeemMax", "GiftVoidAddValue", "Gift Void Redeem",
+                           "Void Gift", "GiftBalance"})
+    EXPECT_TRUE(IsGiftTransType(gift)) << gift;
+  for (const char* other : {"", "CreditSale", "Void", "ACHSale", "giftbalance", "GetReport"})
+    EXPECT_FALSE(IsGiftTransType(other)) << other;
+}
+
+// Ruling: a card number shows only its last four digits however it is grouped;
+// account numbers of any length show at most their last four; passwords are
+// masked whole in either quote.
+TEST(Masking, CardDataTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"4111111111111111", "************1111"},
+      {"4111 1111 1111 1111", "**** **** **** 1111"},
+      {"4111-1111-1111-1111", "****-****-****-1111"},
+      {"41-11-11-11", "**-**-11-11"},
+      {"12345", "12345"},  // fewer than six digits: not card data
+      {"123456", "**3456"},
+      {"Amount 12.50 on 4111111111111111.", "Amount 12.50 on ************1111."},
+      {"%B4111111111111111^DOE/JOHN Q^25121", "%B************1111^******** *^25121"},
+      {"no digits", "no digits"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    MaskCardData(text);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+TEST(Masking, AccountNumbersShowAtMostTheirLastFour) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"1234567890123456", "***3456"},
+      {"12345678901", "***8901"},
+      {"XXXXXXXXXXXX3456", "***3456"},
+      {"12345", "***2345"},
+      {"1234", "***"},
+      {"12", "***"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MaskAccountNumber(c.in, false), c.out) << c.in;
+    EXPECT_EQ(MaskAccountNumber(c.in, true), c.out) << c.in;
+  }
+}
+
+TEST(Masking, LongDigitRunsAreFoundWhateverTheGrouping) {
+  EXPECT_TRUE(HasLongDigitRun("12345678901"));
+  EXPECT_TRUE(HasLongDigitRun("4111-1111-1111-1111"));
+  EXPECT_TRUE(HasLongDigitRun("card 4111 1111 1111 1111 ok"));
+  EXPECT_FALSE(HasLongDigitRun("1234567890"));
+  EXPECT_FALSE(HasLongDigitRun("12/25 1234"));
+  EXPECT_FALSE(HasLongDigitRun("XXXXXXXXXXXX3456"));
+}
+
+TEST(Masking, PasswordsAreMaskedWholeInEitherQuote) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"(<Params UserName="bob" Password="s3cr3t!&quot;x"/>)", R"(<Params UserName="bob" Password="********"/>)"},
+      {R"(<Params Password='a b"c'/>)", R"(<Params Password='********'/>)"},
+      {R"(<P MultiLocPassword="1" GiftServerPassword = 'longer password here'/>)",
+       R"(<P MultiLocPassword="********" GiftServerPassword = '********'/>)"},
+      {R"(<P userpassword="x" Passwordless="y" Pass="z"/>)",
+       R"(<P userpassword="********" Passwordless="********" Pass="z"/>)"},
+      {R"(<P Password=")", R"(<P Password="********)"},
+      {R"(<P Password="" Cashier="Ann"/>)", R"(<P Password="********" Cashier="Ann"/>)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskPasswordValues(c.in), c.out) << c.in;
+}
+
+TEST(Masking, LastFourAndRanges) {
+  EXPECT_EQ(MaskToLastFour("ABC123456"), "***3456");
+  EXPECT_EQ(MaskToLastFour("12"), "***12");
+  std::string text = "ab cd";
+  MaskRange(text, text, 1, 4);
+  EXPECT_EQ(text, "** *d");
+  text = "abc";
+  MaskRange(text, text, 3, 2);
+  EXPECT_EQ(text, "abc");
+}
+
+TEST(Filters, FilterAndCapTable) {
+  struct Case {
+    const char* in;
+    size_t cap;
+    bool digits, keepAll;
+    const char* out;
+  } cases[] = {
+      {"12-34", 3, true, false, "123"},
+      {"a#b", 10, false, false, "ab"},
+      {"Till #2, Caf\xC3\xA9", 30, false, false, "Till 2 Caf"},
+      {"x@y.z/|_:-", 50, false, false, "x@y.z/|_:-"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, false, true, "\xC3\xA9\xC3\xA9"},
+      {"12a345678", 5, true, false, "12345"},
+      {"short", 10, false, false, "short"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    FilterAndCap(text, c.cap, c.digits, c.keepAll);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+TEST(Numbers, AmountsAreReadAndWrittenWithAFullStopWhateverTheLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  // A comma locale when the machine has one; the routines must not care either
+  // way.
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_EQ(ParseAmount("1.5"), 1.5);
+  EXPECT_EQ(ParseAmount("1,5"), 0);
+  EXPECT_EQ(ParseAmount("12.50"), 12.5);
+  EXPECT_EQ(ParseAmount(" -3 "), -3);
+  EXPECT_EQ(ParseAmount("abc"), 0);
+  EXPECT_EQ(ParseAmount("inf"), 0);
+  EXPECT_EQ(ParseAmount("1e3"), 1000);
+  EXPECT_EQ(ParseAmount(""), 0);
+  EXPECT_EQ(AmountText(1.5), "1.5");
+  EXPECT_EQ(AmountText(12.5), "12.5");
+  EXPECT_EQ(AmountText(10), "10");
+  EXPECT_EQ(AmountText(0), "0");
+  EXPECT_EQ(AmountText(-5), "-5");
+  EXPECT_EQ(AmountText(0.1 + 0.2), "0.3");
+  EXPECT_EQ(AmountText(1234567.89), "1234567.89");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Numbers, IntegersAndTruthValues) {
+  EXPECT_EQ(TextToIntDef("12", 7), 12);
+  EXPECT_EQ(TextToIntDef("12.0", 7), 7);
+  EXPECT_EQ(TextToIntDef("abc", 7), 7);
+  EXPECT_EQ(TextToIntDef("99999999999", 7), 7);
+  EXPECT_EQ(DigitsToInt("12-34", 0), 1234);
+  EXPECT_TRUE(IsAllDigits(""));
+  EXPECT_FALSE(IsAllDigits("1a"));
+  for (const char* t : {"True", "TRUE", "t", "T"}) EXPECT_TRUE(TextToBool(t)) << t;
+  for (const char* f : {"", "1", "yes", "False", "Tr"}) EXPECT_FALSE(TextToBool(f)) << f;
+  EXPECT_EQ(BoolText(true), "True");
+  EXPECT_EQ(BoolText(false), "False");
+}
+
+TEST(Xml, FindNodeByNameWalksDepthFirstFromTheNodeItself) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<Results><A><Receipt n='1'/></A><Receipt n='2'/></Results>");
+  EXPECT_EQ(GetAttributeDef(FindNodeByName(doc.document_element(), "Receipt"), "n", ""), "1");
+  EXPECT_EQ(FindNodeByName(doc.document_element(), "Results"), doc.document_element());
+  EXPECT_FALSE(FindNodeByName(pugi::xml_node(), "Results"));
+  pugi::xml_node added = FindOrAddChild(doc.document_element(), "FormFields");
+  EXPECT_EQ(added.parent(), doc.document_element());
+  EXPECT_EQ(doc.document_element().last_child(), added);
+}
+
+TEST(Xml, FindNodeByNameStaysInsideTheStartNodeAndCopesWithDeepNesting) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<R><A><B/></A><C><B n='2'/></C></R>");
+  pugi::xml_node a = doc.document_element().child("A");
+  EXPECT_FALSE(FindNodeByName(a, "C"));
+  EXPECT_EQ(FindNodeByName(a, "B").parent(), a);
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  deep += "<Receipt/>";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  LoadXml(doc, deep);
+  EXPECT_TRUE(FindNodeByName(doc.document_element(), "Receipt"));
+  EXPECT_FALSE(FindNodeByName(doc.document_element(), "Missing"));
+}
+
+TEST(Xml, AttributesKeepTheirPlaceWhenSetAgain) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<T A='1' B='2'/>");
+  SetAttribute(doc.document_element(), "A", "9");
+  SetAttribute(doc.document_element(), "C", "3");
+  std::ostringstream out;
+  doc.document_element().print(out, "", pugi::format_raw);
+  EXPECT_EQ(out.str(), "<T A=\"9\" B=\"2\" C=\"3\"/>");
+}
+
+TEST(Xml, AttributeReadersAndTheirDefaults) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<T N='abc' I='12' F='12.50' B='t'/>");
+  pugi::xml_node t = doc.document_element();
+  EXPECT_EQ(GetAttributeInt(t, "Missing", 5), 0);
+  EXPECT_EQ(GetAttributeInt(t, "N", 5), 5);
+  EXPECT_EQ(GetAttributeInt(t, "I", 5), 12);
+  EXPECT_EQ(GetAttributeFloat(t, "F"), 12.5);
+  EXPECT_EQ(GetAttributeFloat(t, "N"), 0);
+  EXPECT_TRUE(GetAttributeBool(t, "B", false));
+  EXPECT_TRUE(GetAttributeBool(t, "Missing", true));
+  EXPECT_EQ(GetAttributeDef(pugi::xml_node(), "X", "d"), "d");
+}
+
+TEST(Xml, EmptyTextIsAnEmptyDocumentAndBrokenTextFails) {
+  pugi::xml_document doc;
+  LoadXml(doc, "");
+  EXPECT_FALSE(doc.document_element());
+  LoadXml(doc, "  \t");
+  EXPECT_FALSE(doc.document_element());
+  for (const char* bad : {"<Results", "<a></b>", "text only", "<a/><b/>"})
+    EXPECT_THROW(LoadXml(doc, bad), XmlFormatError) << bad;
+}
+
+TEST(System, DotNetVersionsAreRegistryKeysAndTheSystemDriveIsC) {
+  testing_support::TempPrefix prefix;
+  EXPECT_FALSE(IsDotNet4Installed());
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4", "", "");
+  EXPECT_TRUE(IsDotNet4Installed());
+  EXPECT_FALSE(IsDotNetInstalled("3.5"));
+  EXPECT_FALSE(IsDotNetInstalled("5"));
+  EXPECT_EQ(SystemDriveRoot(), "C:\\");
+}
+
+TEST(Texts, Routines) {
+  EXPECT_EQ(RightText("abcdef", 4), "cdef");
+  EXPECT_EQ(RightText("ab", 4), "ab");
+  EXPECT_EQ(TextPos("c", "abc"), 3u);
+  EXPECT_EQ(TextPos("x", "abc"), 0u);
+  EXPECT_EQ(TextFrom("abcdef", 3), "cdef");
+  EXPECT_EQ(TextBetween("abcdef", 1, 3), "bc");
+  EXPECT_EQ(ReplaceFirst("a-b-c", "-", "+"), "a+b-c");
+  EXPECT_EQ(ReplaceAllOccurrences("XXa X", "X", "*"), "**a *");
+  EXPECT_EQ(SplitString('.', "5.1.12.19"), (std::vector<std::string>{"5", "1", "12", "19"}));
+  EXPECT_EQ(SplitString('.', "a."), (std::vector<std::string>{"a", ""}));
+  EXPECT_TRUE(SplitString('.', "").empty());
+  EXPECT_EQ(SplitString(',', "\"x y\",z"), (std::vector<std::string>{"x y", "z"}));
+  std::string secret = "4111";
+  WipeText(secret);
+  EXPECT_TRUE(secret.empty());
+}
+
+}  // namespace
+}  // namespace paymentcontrol
