@@ -1,15 +1,18 @@
 // The drivers built into libKeystrel.so register their tables here when the library loads, and
 // the device-object factory is installed for the driver functions: the generic path (the
 // GENERIC_ functions of the status-window types) from the core, every family from its own
-// folder, the device classes of the Mx 8xx pads with the VeriFone family. The device classes of
-// the Vx 810 and of the second-generation types are not built yet (CreateDeviceObject makes no
-// object: result 7), nor are the slide show and the set-up dialog.
+// folder, the device classes of the Mx 8xx pads with the VeriFone family, and of the
+// second-generation types (TKeystrel2, over the payment product's server) with the core. The
+// device class of the Vx 810 is not built yet (CreateDeviceObject makes no object: result 7), nor
+// are the slide show and the set-up dialog.
 #include "pinpad/keystrel/driver_registration.h"
 
 #include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
+#include "pinpad/core/drivers/keystrel2.h"
+#include "pinpad/core/windows/card_dialogs.h"
 #include "pinpad/hhp/hhp_drivers.h"
 #include "pinpad/ingenico/ingenico_drivers.h"
 #include "pinpad/verifone/verifone_drivers.h"
@@ -19,6 +22,8 @@ namespace pinpad {
 void RegisterLibraryDrivers() {
   Library().CreateDeviceObject = CreateConfiguredDeviceObject;
   RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
+  RegisterKeystrel2DeviceClasses();
+  RegisterCardDialogs();
   RegisterHHPDrivers();
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();

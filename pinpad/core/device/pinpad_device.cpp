@@ -23,12 +23,25 @@ void processPendingEvents() {
 
 // --- Defaults of the operations a device may lack -------------------------------------------
 
-int32_t TPINPad::PromptCardSwipe(std::string*, std::string*, std::string*, std::string*, std::string*, std::string*,
-                                 std::string*, std::string*) {
-  // The PC card-swipe dialog is not part of the library yet: the swipe ends as that dialog's
-  // Cancel does.
-  WriteDebugLog("PromptCardSwipe: no PC card-swipe dialog");
-  return kFunctionCanceled;
+PCCardSwipeDialog& CardSwipeDialog() {
+  static PCCardSwipeDialog dialog;
+  return dialog;
+}
+
+void SetPCCardSwipeDialog(PCCardSwipeDialog dialog) { CardSwipeDialog() = std::move(dialog); }
+
+// The card taken on the PC: 0 when the dialog closed with a card, 3 when it was cancelled (or
+// the library has no dialog).
+int32_t TPINPad::PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
+                                 std::string* track3, std::string* ccNum, std::string* expMonth,
+                                 std::string* expYear, std::string* name) {
+  const PCCardSwipeDialog& dialog = CardSwipeDialog();
+  if (!dialog) {
+    WriteDebugLog("PromptCardSwipe: no PC card-swipe dialog");
+    return kFunctionCanceled;
+  }
+  return dialog(OwnerWindow, trackData, track1, track2, track3, ccNum, expMonth, expYear, name) ? kSuccess
+                                                                                                 : kFunctionCanceled;
 }
 
 int32_t TPINPad::PromptManualCardData(uint8_t, std::string*, std::string*, std::string*, std::string*, std::string*,

@@ -18,6 +18,13 @@ class TfrmPINPadStatus;
 // answers of the polling defaults): no wait of the library hangs the caller for ever.
 inline constexpr uint32_t kLongestWaitMs = 10 * 60 * 1000;
 
+// The PC card-swipe dialog that the default PromptCardSwipe runs (registered by the library's
+// windows): true when a card was swiped or typed and the outputs filled, false when cancelled.
+using PCCardSwipeDialog = std::function<bool(platform::HWND owner, std::string* trackData, std::string* track1,
+                                             std::string* track2, std::string* track3, std::string* ccNum,
+                                             std::string* expMonth, std::string* expYear, std::string* name)>;
+void SetPCCardSwipeDialog(PCCardSwipeDialog dialog);
+
 class TPINPad {
  public:
   TPINPad() = default;

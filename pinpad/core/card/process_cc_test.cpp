@@ -1,0 +1,122 @@
+// Card-data parsing against the simulated card-data object (sim/card_data_server), loaded through
+// our COM registry and opened with the provisioned card-data access key.
+#include "pinpad/core/card/process_cc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "pinpad/core/base/keystrel_error.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/card/secrets.h"
+#include "pinpad/core/test_helpers/outside_server_sim.h"
+#include "platform/com/activation.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+using namespace pinpad;
+using pinpad_test::OutsideServerSim;
+using testing_support::TempPrefix;
+
+const std::string kPassword = "Kx7#pQ2!vL9@mN4$rT6%wY8^zB1&cD3*eF5(gH0)jK2-lM4_nP6+qR8=sU0[tV2]";
+const std::string kSwipe =
+    "%B4111111111111111^DOE/JOHN^30121010000000000000?|;4111111111111111=30121010000000000?|";
+
+std::vector<std::string> g_trace;
+void Collect(std::string_view line) { g_trace.emplace_back(line); }
+
+class ProcessCCTest : public ::testing::Test {
+ protected:
+  ProcessCCTest() {
+    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kPassword.c_str(), 1);
+    ProvisionCardDataAccessPassword(kPassword);
+    SetTraceListenerForTest(&Collect);
+    g_trace.clear();
+  }
+  ~ProcessCCTest() override {
+    SetTraceListenerForTest(nullptr);
+    ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD");
+  }
+  void ExpectEmpty(const TProcessCC& p) {
+    for (const SecureText* t : {&p.TrackData, &p.Track1, &p.Track2, &p.Account, &p.ExpMonth, &p.ExpYear, &p.Name})
+      EXPECT_TRUE(t->empty()) << t->str();
+  }
+
+  TempPrefix prefix;
+  OutsideServerSim sim{prefix, KEL_SIM_CARD_DATA, "KEL_SIM_CARD_DATA"};
+};
+
+TEST_F(ProcessCCTest, AParsedSwipeFillsAllSevenFields) {
+  TProcessCC cc;
+  ASSERT_EQ(cc.Parse(kSwipe, false), 0);
+  EXPECT_EQ(cc.Account, "4111111111111111");
+  EXPECT_EQ(cc.ExpMonth, "12");
+  EXPECT_EQ(cc.ExpYear, "30");
+  EXPECT_EQ(cc.Name, "DOE/JOHN");
+  EXPECT_EQ(cc.Track2, "4111111111111111=30121010000000000");
+  EXPECT_EQ(cc.Track1, "B4111111111111111^DOE/JOHN^30121010000000000000");
+  EXPECT_FALSE(cc.TrackData.empty());
+  auto log = sim.log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "CardDataInit\tmodel=0\tpw=64 characters\tresult=-1\t-> 0");
+  EXPECT_EQ(log[1], "ParseTrackData\tswipe=" + std::to_string(kSwipe.size()) + " characters\tignoreErrorTracks=0\t-> 0");
+  for (const std::string& line : g_trace) EXPECT_EQ(line.find("4111"), std::string::npos) << line;
+}
+
+TEST_F(ProcessCCTest, ARefusedSwipeGivesTheObjectsResultAndClearsAnEarlierCard) {
+  TProcessCC cc;
+  ASSERT_EQ(cc.Parse(kSwipe, false), 0);
+  EXPECT_EQ(cc.Parse("%E?|;4111111111111111=30121010000000000?", false), 1);
+  ExpectEmpty(cc);
+  EXPECT_EQ(cc.Parse("%E?|;4111111111111111=30121010000000000?", true), 0);
+  EXPECT_EQ(cc.Account, "4111111111111111");
+  EXPECT_NE(sim.logText().find("ignoreErrorTracks=-1"), std::string::npos) << sim.logText();
+}
+
+TEST_F(ProcessCCTest, FailingCallsGiveMinusOneWithNothingLeft) {
+  for (const char* failing : {"ParseTrackData\tfail", "get_Name\tfail", "get_Account\tfail"}) {
+    SCOPED_TRACE(failing);
+    sim.script({failing});
+    TProcessCC cc;
+    EXPECT_EQ(cc.Parse(kSwipe, false), -1);
+    ExpectEmpty(cc);
+  }
+}
+
+TEST_F(ProcessCCTest, ARefusedOrMissingPasswordFailsQuietly) {
+  {
+    sim.script({"CardDataInit\t0\tresult=0"});
+    TProcessCC cc;
+    EXPECT_EQ(cc.Parse(kSwipe, false), -1);
+    ExpectEmpty(cc);
+  }
+  sim.script({});
+  ::setenv("KEL_SIM_CARD_DATA_PASSWORD", "another password entirely", 1);
+  {
+    TProcessCC cc;
+    EXPECT_EQ(cc.Parse(kSwipe, false), -1);
+  }
+  std::filesystem::remove(prefix.host(CardDataPasswordFile()));
+  {
+    TProcessCC cc;
+    EXPECT_EQ(cc.Parse(kSwipe, false), -1);
+  }
+  EXPECT_EQ(sim.logText().find("ParseTrackData"), std::string::npos) << "no parse reaches a refused object";
+  for (const std::string& line : g_trace) EXPECT_EQ(line.find(kPassword), std::string::npos);
+}
+
+TEST_F(ProcessCCTest, TwoLiveParsersBothWork) {
+  auto first = std::make_unique<TProcessCC>();
+  TProcessCC second;
+  first.reset();
+  EXPECT_EQ(second.Parse(kSwipe, false), 0);
+  EXPECT_EQ(second.Account, "4111111111111111");
+}
+
+TEST_F(ProcessCCTest, AnObjectThatCannotBeCreatedFailsTheConstruction) {
+  ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_SIM_CARD_DATA), S_OK);
+  EXPECT_THROW(TProcessCC cc, KeystrelError);
+}
+
+}  // namespace
