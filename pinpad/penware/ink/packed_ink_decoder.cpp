@@ -11,6 +11,8 @@
 #include "pinpad/penware/ink/packed_ink_codes.h"
 
 
+namespace penware {
+
 namespace {
 
 using namespace packed_codes;
