@@ -2,14 +2,15 @@
 // the device-object factory is installed for the driver functions: the generic path (the
 // GENERIC_ functions of the status-window types) from the core, every family from its own
 // folder. The device classes of the status-window types and of the second-generation types are
-// not built yet (CreateDeviceObject makes no object: result 7), nor are the slide show and the
-// set-up dialog.
+// not built yet (CreateDeviceObject makes no object: result 7). The idle slide show is the
+// core's; each family registers its slide devices, the Mx 8xx types use the device object.
 #include "pinpad/keystrel/driver_registration.h"
 
 #include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
+#include "pinpad/core/windows/idle_slide_show.h"
 #include "pinpad/hhp/hhp_drivers.h"
 #include "pinpad/ingenico/ingenico_drivers.h"
 #include "pinpad/verifone/verifone_drivers.h"
@@ -22,6 +23,8 @@ void RegisterLibraryDrivers() {
   RegisterHHPDrivers();
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();
+  RegisterSlideShow(IdleSlideShowEntries());
+  for (int32_t type = kVeriFoneMx850; type <= kVeriFoneMx860; ++type) RegisterSlideDevice(type, DeviceObjectSlideDevice());
 }
 
 }  // namespace pinpad
