@@ -10,7 +10,10 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
+#include "pinpad/core/exports/export_dispatch.h"
 #include "pinpad/core/windows/idle_slide_show.h"
+#include "pinpad/core/windows/pin_pad_setup_form.h"
+#include "pinpad/core/windows/setup_dialog.h"
 #include "pinpad/hhp/hhp_drivers.h"
 #include "pinpad/ingenico/ingenico_drivers.h"
 #include "pinpad/verifone/verifone_drivers.h"
@@ -24,6 +27,7 @@ void RegisterLibraryDrivers() {
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();
   RegisterSlideShow(IdleSlideShowEntries());
+  RegisterSetupDialog([] { RunPinPadSetup({.CloseDevice = [] { dispatch::Close(0); }}); });
   for (int32_t type = kVeriFoneMx850; type <= kVeriFoneMx860; ++type) RegisterSlideDevice(type, DeviceObjectSlideDevice());
 }
 
