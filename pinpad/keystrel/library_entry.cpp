@@ -15,6 +15,7 @@
 #include "pinpad/core/com/com_registration.h"
 #include "pinpad/keystrel/driver_registration.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/windows/slide_show.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ class LibraryEntry {
     _ClosingApplication = 1;
     try {
       pinpad::LibraryState& lib = pinpad::Library();
+      // The show's thread uses the device object and this library's code: it goes first.
+      pinpad::StopSlideShow(lib.ActiveDeviceType, false);
       lib.CurrentPINPad.reset();
       lib.DeviceInitialized = false;
     } catch (...) {

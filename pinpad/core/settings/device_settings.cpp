@@ -367,4 +367,50 @@ void WriteUseSlideShowForm(int32_t type, int slot, bool value) {
   reg.WriteBool(slideFlagName(slot), value);
 }
 
+namespace {
+
+constexpr int32_t kDefaultSlideSeconds = 5;
+
+int32_t secondsOrDefault(int32_t value) { return value == 0 ? kDefaultSlideSeconds : value; }
+
+}  // namespace
+
+bool ReadSlideShowSettings(std::string_view displayName, SlideShowSettings& settings) {
+  try {
+    SettingsKey key(hkey_CURRENT_USER, DeviceSettingsKey(displayName), true);
+    settings.startDelay = secondsOrDefault(key->ReadInteger("SlideShow Start"));
+    settings.pause = secondsOrDefault(key->ReadInteger("SlideShow Pause"));
+    settings.enabled = key->ReadBool("SlideShow Enabled");
+    return true;
+  } catch (const KeystrelError&) {
+    return false;
+  }
+}
+
+void WriteSlideShowSettings(std::string_view displayName, const SlideShowSettings& settings) {
+  SettingsKey key(hkey_CURRENT_USER, DeviceSettingsKey(displayName), false);
+  key->WriteBool("SlideShow Enabled", settings.enabled);
+  key->WriteInteger("SlideShow Start", settings.startDelay);
+  key->WriteInteger("SlideShow Pause", settings.pause);
+}
+
+int32_t ReadSlideCount(std::string_view displayName) {
+  try {
+    SettingsKey key(hkey_CURRENT_USER, DeviceSettingsKey(displayName), true);
+    return key->ReadInteger("SlideCount");
+  } catch (const KeystrelError&) {
+    return 0;
+  }
+}
+
+bool WriteSlideCount(std::string_view displayName, int32_t count) {
+  try {
+    SettingsKey key(hkey_CURRENT_USER, DeviceSettingsKey(displayName), false);
+    key->WriteInteger("SlideCount", count);
+    return true;
+  } catch (const KeystrelError&) {
+    return false;
+  }
+}
+
 }  // namespace pinpad

@@ -129,4 +129,20 @@ bool ReadIngenico6780Settings(int32_t& comPort, std::string& comType, std::strin
 bool ReadUseSlideShowForm(int32_t type, int slot);
 void WriteUseSlideShowForm(int32_t type, int slot, bool value);
 
+// The idle slide show's values in a device's key: "SlideShow Start" and "SlideShow Pause" in
+// seconds (0 or missing read as 5) and "SlideShow Enabled" (missing reads false). The reader
+// opens the key read-only, creating it when missing, and gives false (values untouched) when
+// it can be neither opened nor created; the writer raises KeystrelError then.
+struct SlideShowSettings {
+  int32_t startDelay = 5;
+  int32_t pause = 5;
+  bool enabled = false;
+};
+bool ReadSlideShowSettings(std::string_view displayName, SlideShowSettings& settings);
+void WriteSlideShowSettings(std::string_view displayName, const SlideShowSettings& settings);
+// "SlideCount" of an Mx device: 0 when missing or when the key cannot be opened; a count that
+// cannot be written is skipped (false).
+int32_t ReadSlideCount(std::string_view displayName);
+bool WriteSlideCount(std::string_view displayName, int32_t count);
+
 }  // namespace pinpad

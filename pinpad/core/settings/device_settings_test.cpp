@@ -341,3 +341,28 @@ TEST(SlideFlags, IngenicoSlotsInTheDeviceKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceSettingsTest, SlideShowValuesDefaultToFiveSecondsAndDisabled) {
+  SlideShowSettings s{.startDelay = -1, .pause = -1, .enabled = true};
+  ASSERT_TRUE(ReadSlideShowSettings("HHP TT8810", s));
+  EXPECT_EQ(s.startDelay, 5);
+  EXPECT_EQ(s.pause, 5);
+  EXPECT_FALSE(s.enabled);
+
+  WriteSlideShowSettings("HHP TT8810", {.startDelay = 0, .pause = 12, .enabled = true});
+  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\HHP TT8810", "SlideShow Start"), 0u);
+  ASSERT_TRUE(ReadSlideShowSettings("HHP TT8810", s));
+  EXPECT_EQ(s.startDelay, 5);  // 0 stored reads as the default
+  EXPECT_EQ(s.pause, 12);
+  EXPECT_TRUE(s.enabled);
+}
+
+TEST_F(DeviceSettingsTest, SlideCountReadsZeroWhenMissing) {
+  EXPECT_EQ(ReadSlideCount("VeriFone Mx 850"), 0);
+  EXPECT_TRUE(WriteSlideCount("VeriFone Mx 850", 4));
+  EXPECT_EQ(ReadSlideCount("VeriFone Mx 850"), 4);
+}
+
+}  // namespace

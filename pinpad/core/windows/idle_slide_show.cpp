@@ -1,0 +1,224 @@
+#include "pinpad/core/windows/idle_slide_show.h"
+
+#include <QCoreApplication>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "platform/pumping_wait.h"
+
+namespace pinpad {
+namespace {
+
+constexpr int32_t kFromSettings = -1;
+constexpr int32_t kExcludedType = 1;  // VeriFone PINPad 1000
+constexpr int32_t kLastSlide = 50;
+constexpr int32_t kStep = 50;         // ms between two looks at the stop flag
+
+std::mutex& TableMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<int32_t, SlideDevice>& Devices() {
+  static auto* devices = new std::map<int32_t, SlideDevice>;
+  return *devices;
+}
+SlideShowWait& WaitHook() {
+  static auto* wait = new SlideShowWait;
+  return *wait;
+}
+
+void DefaultWait(int32_t ms, const std::atomic<bool>& stop) {
+  for (int32_t elapsed = 0; elapsed < ms && !stop; elapsed += kStep)
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStep));
+}
+
+// What the thread shares with its stopper. Owned jointly, so that a thread left inside a
+// device call after its stopper gave up never uses freed state.
+struct ShowState {
+  std::atomic<bool> running{true};
+  std::atomic<bool> stop{false};
+  int32_t type = 0;
+  int32_t startDelay = 5;
+  int32_t pause = 5;
+  bool enabled = false;
+  int32_t slide = 1;  // the thread's alone
+  SlideDevice device;
+  SlideShowWait wait;
+};
+
+void ThreadProc(std::shared_ptr<ShowState> s) {
+  auto isStored = [&](int32_t n) {
+    if (s->stop) return false;
+    return !s->device.IsStored || s->device.IsStored(n, s->stop);
+  };
+  s->wait(s->startDelay * 1000, s->stop);
+  while (!s->stop) {
+    // A failed search waits its pause too: a pad without slides is not asked without end.
+    if (CheckNextSlide(s->slide, isStored) && !s->stop) {
+      if (s->device.Show) s->device.Show(s->slide, s->stop);
+      ++s->slide;
+    }
+    s->wait(s->pause * 1000, s->stop);
+  }
+  s->running = false;
+}
+
+// The one show of the library, and a thread left running by a stop that hit its bound.
+struct Show {
+  std::shared_ptr<ShowState> state;
+  std::thread thread;
+};
+
+std::mutex& ShowMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+// The show and a leftover thread are never destroyed at exit: the library's own exit stops the
+// show after function statics are gone, and a joinable thread must not be destroyed.
+std::unique_ptr<Show>& Current() {
+  static auto* show = new std::unique_ptr<Show>();
+  return *show;
+}
+struct Leftover {
+  std::shared_ptr<ShowState> state;
+  std::thread thread;
+};
+std::unique_ptr<Leftover>& Left() {
+  static auto* left = new std::unique_ptr<Leftover>();
+  return *left;
+}
+
+// Waits up to the bound for a thread to clear running, letting the caller's window messages
+// run meanwhile; joins it when it did.
+bool WaitForThread(ShowState& s, std::thread& t) {
+  const auto deadline = std::chrono::steady_clock::now() + kSlideShowStopBound;
+  while (s.running && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (platform::onUiThread() && QCoreApplication::instance()) QCoreApplication::processEvents();
+  }
+  if (s.running) return false;
+  if (t.joinable()) t.join();
+  return true;
+}
+
+// A thread left running by an earlier stop: joined when it has ended.
+bool LeftoverGone() {
+  std::unique_ptr<Leftover>& left = Left();
+  if (!left) return true;
+  if (left->state->running) return false;
+  if (left->thread.joinable()) left->thread.join();
+  left.reset();
+  return true;
+}
+
+void Start(int32_t type, int32_t startDelay, int32_t pause) {
+  if (type == kExcludedType) return;
+  std::lock_guard lock(ShowMutex());
+  if (Current()) return;
+  auto s = std::make_shared<ShowState>();
+  s->type = type;
+  SlideShowSettings settings;
+  const bool read = ReadSlideShowSettings(DeviceDisplayName(type), settings);
+  if (read) s->enabled = settings.enabled;
+  if (startDelay == kFromSettings || pause == kFromSettings) {
+    if (read) {
+      s->startDelay = settings.startDelay;
+      s->pause = settings.pause;
+    }
+  } else {
+    s->startDelay = startDelay;
+    s->pause = pause;
+  }
+  {
+    std::lock_guard tableLock(TableMutex());
+    auto it = Devices().find(type);
+    if (it == Devices().end()) s->enabled = false;
+    else s->device = it->second;
+    s->wait = WaitHook() ? WaitHook() : SlideShowWait(DefaultWait);
+  }
+  auto show = std::make_unique<Show>();
+  show->state = s;
+  // One thread on the pad at a time: while an earlier thread is still leaving, the new show
+  // stays without a thread (it reports itself running until stopped, as a disabled one does).
+  if (s->enabled && LeftoverGone()) show->thread = std::thread(ThreadProc, s);
+  Current() = std::move(show);
+}
+
+void Stop(int32_t type, bool returnToLogo) {
+  if (type == kExcludedType) return;
+  std::unique_ptr<Show> show;
+  {
+    std::lock_guard lock(ShowMutex());
+    show = std::move(Current());
+  }
+  if (!show) return;
+  ShowState& s = *show->state;
+  if (show->thread.joinable()) {
+    s.stop = true;
+    if (!WaitForThread(s, show->thread)) {
+      std::lock_guard lock(ShowMutex());
+      // The thread stays inside a device call: it ends by itself once the call returns.
+      Left() = std::make_unique<Leftover>(Leftover{show->state, std::move(show->thread)});
+    }
+  }
+  if (returnToLogo && s.device.ReturnToLogo) s.device.ReturnToLogo();
+}
+
+bool IsRunning() {
+  std::lock_guard lock(ShowMutex());
+  if (!LeftoverGone()) return true;
+  return Current() && Current()->state->running;
+}
+
+}  // namespace
+
+void RegisterSlideDevice(int32_t type, SlideDevice device) {
+  std::lock_guard lock(TableMutex());
+  if (device.IsStored || device.Show || device.ReturnToLogo) Devices()[type] = std::move(device);
+  else Devices().erase(type);
+}
+
+void SetSlideShowWait(SlideShowWait wait) {
+  std::lock_guard lock(TableMutex());
+  WaitHook() = std::move(wait);
+}
+
+SlideDevice DeviceObjectSlideDevice() {
+  return {.IsStored = {},
+          .Show =
+              [](int32_t, const std::atomic<bool>&) {
+                if (TPINPad* device = Library().CurrentPINPad.get()) (void)device->NextSlide();
+              },
+          .ReturnToLogo = {}};
+}
+
+SlideShowEntries IdleSlideShowEntries() {
+  return {.Start = Start, .Stop = Stop, .IsRunning = IsRunning};
+}
+
+bool CheckNextSlide(int32_t& n, const std::function<bool(int32_t)>& isStored) {
+  bool stored = isStored(n);
+  int steps = 0;
+  while (!stored && steps < kLastSlide + 1) {
+    ++n;
+    ++steps;
+    if (n == kLastSlide) {
+      n = 0;
+      stored = false;
+    } else {
+      stored = isStored(n);
+    }
+  }
+  if (steps < kLastSlide) return true;
+  n = 0;
+  return false;
+}
+
+}  // namespace pinpad

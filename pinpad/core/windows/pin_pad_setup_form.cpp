@@ -1,0 +1,435 @@
+#include "pinpad/core/windows/pin_pad_setup_form.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/settings/rm_registry.h"
+#include "platform/registry.h"
+#include "platform/ui_services.h"
+
+namespace pinpad {
+namespace {
+
+constexpr const char* kTitle = "Debit PIN Pad Setup";
+constexpr const char* kNoDevice = "No Device Configured";
+constexpr const char* kConfiguredValue = "Pin Pad";
+
+struct ListEntry {
+  const char* name;
+  enum Gate { Always, Ingenico, Version } gate;
+  const char* caption;  // the page's group caption
+};
+
+const ListEntry kDeviceList[] = {
+    {"No Device Configured", ListEntry::Always, "No Device Configured"},
+    {"HHP TT8810", ListEntry::Always, "HHP TT8810"},
+    {"HHP TT8500", ListEntry::Always, "HHP TT8500"},
+    {"HHP TT8501", ListEntry::Always, "HHP TT8501"},
+    {"Ingenico 3070", ListEntry::Ingenico, "Ingenico 3070"},
+    {"Ingenico 6550", ListEntry::Ingenico, "Ingenico 6550"},
+    {"Ingenico 6780", ListEntry::Ingenico, "Ingenico 6780"},
+    {"MagTek IPAD SC", ListEntry::Always, "MagTek IPAD SC"},
+    {"MagTek DynaPro SC", ListEntry::Always, "MagTek DynaPro SC"},
+    {"Ingenico iSC250", ListEntry::Always, "Ingenico iSC250"},
+    {"Ingenico iPP320 (US)", ListEntry::Always, "Ingenico iPP320 US"},
+    {"VeriFone Mx 830", ListEntry::Always, "VeriFone MX830"},
+    {"VeriFone Mx 850", ListEntry::Always, "VeriFone MX850"},
+    {"VeriFone Mx 860", ListEntry::Always, "VeriFone MX860"},
+    {"VeriFone Mx 870", ListEntry::Always, "VeriFone MX870"},
+    {"VeriFone Mx 880", ListEntry::Always, "VeriFone MX880"},
+    {"VeriFone PINPad 1000", ListEntry::Always, "VeriFone PINPad 1000"},
+    {"VeriFone SC 5000 (Canadian Debit)", ListEntry::Always, "VeriFone SC 5000"},
+    {"VeriFone Vx 810 (Canadian Debit)", ListEntry::Version, "VeriFone Vx810"},
+    {"WelchAllyn HHP 3100", ListEntry::Always, "HHP TT3101"},
+};
+constexpr const char* kVx820 = "VeriFone Vx 820 (Canadian Debit)";
+constexpr const char* kMinimumVx810Version = "7.1.2";
+
+// Devices that a pick saves at once (their tests go through the exports).
+bool SavedOnPick(const std::string& name) {
+  static const std::vector<std::string> names = {
+      "VeriFone Mx 830", "VeriFone Mx 850", "VeriFone Mx 860", "VeriFone Mx 870", "VeriFone Mx 880",
+      "MagTek IPAD SC", "MagTek DynaPro SC", "Ingenico 3070", "VeriFone Vx 810 (Canadian Debit)", kVx820,
+      "VeriFone PINPad 1000", "Ingenico iSC250", "Ingenico iPP320 (US)", "Ingenico 6550", "Ingenico 6780"};
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string Text(const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); }
+std::string Text(const QComboBox* c) { return c && c->currentIndex() >= 0 ? c->currentText().toStdString() : std::string(); }
+
+void SelectText(QComboBox* c, const std::string& text, bool firstWhenMissing) {
+  if (!c) return;
+  int i = c->findText(QString::fromStdString(text));
+  if (i < 0 && firstWhenMissing && c->count() > 0) i = 0;
+  c->setCurrentIndex(i);
+}
+
+bool IsUsbScriptServerRegistered() {
+  return platform::regKeyExists(HKEY_CLASSES_ROOT, "ScriptIfaceUSB.ScriptInterfaceUSB");
+}
+
+// HKEY_LOCAL_MACHINE "SOFTWARE\Paylane" "VERSION", read without creating the key: empty when
+// the key or the value is missing.
+std::string ProductVersion() {
+  return platform::regReadString(HKEY_LOCAL_MACHINE, std::string(kProductKey), "VERSION").value_or("");
+}
+
+}  // namespace
+
+int CompareDottedVersions(const std::string& a, const std::string& b) {
+  auto parts = [](const std::string& s) {
+    std::vector<long long> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+      size_t dot = s.find('.', start);
+      if (dot == std::string::npos) dot = s.size();
+      long long v = 0;
+      const std::string part = Trimmed(s.substr(start, dot - start));
+      auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+      if (ec != std::errc() || p != part.data() + part.size()) v = 0;
+      out.push_back(v);
+      start = dot + 1;
+    }
+    return out;
+  };
+  std::vector<long long> x = parts(a), y = parts(b);
+  const size_t n = std::max(x.size(), y.size());
+  x.resize(n, 0);
+  y.resize(n, 0);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)) {
+  setObjectName("frmPinPadSetup");
+  setWindowTitle(kTitle);
+  setFixedSize(334, 418);
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel("Keystrel:"));
+  cmbDeviceType = new QComboBox;
+  cmbDeviceType->setObjectName("cmbDeviceType");
+  cmbDeviceType->setMaxVisibleItems(20);
+  top->addWidget(cmbDeviceType, 1);
+  layout->addLayout(top);
+  PageControl = new QStackedWidget;
+  PageControl->setObjectName("PageControl");
+  layout->addWidget(PageControl, 1);
+  auto* bottom = new QHBoxLayout;
+  lblVersion = new QLabel("v");
+  lblVersion->setObjectName("lblVersion");
+  bottom->addWidget(lblVersion);
+  bottom->addStretch();
+  auto* ok = new QPushButton("&OK");
+  ok->setObjectName("btnOK");
+  auto* cancel = new QPushButton("&Cancel");
+  cancel->setObjectName("btnCancel");
+  bottom->addWidget(ok);
+  bottom->addWidget(cancel);
+  layout->addLayout(bottom);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+  BuildPages();
+  BuildDeviceList();
+  loading = true;
+  LoadSetupSettings();
+  loading = false;
+  connect(cmbDeviceType, &QComboBox::currentIndexChanged, this, [this] {
+    if (!loading) cmbDeviceTypeChange();
+  });
+}
+
+TfrmPinPadSetup::~TfrmPinPadSetup() { CloseDeviceIfOpen(); }
+
+void TfrmPinPadSetup::BuildPages() {
+  auto addPage = [this](const std::string& name, const char* caption) {
+    Page page;
+    page.widget = new QWidget;
+    page.widget->setObjectName(QString::fromStdString("tab:" + name));
+    auto* box = new QGroupBox(caption, page.widget);
+    auto* outer = new QVBoxLayout(page.widget);
+    outer->addWidget(box);
+    auto* form = new QFormLayout(box);
+    const DeviceSettingsLayout* layout = FindDeviceSettingsLayout(name);
+    if (layout) {
+      page.port = new QComboBox;
+      page.port->setToolTip("Pin pad serial COM Port");
+      const int ports = name == kVx820 ? 20 : 9;
+      for (int i = 1; i <= ports; ++i) page.port->addItem(QString::number(i));
+      form->addRow("COM Port", page.port);
+      if (layout->type == kMagTekIPADSC || layout->type == kMagTekDynaProSC) page.port->setEnabled(false);
+      for (size_t v = 1; v < layout->values.size(); ++v) {
+        const std::string_view value = layout->values[v];
+        if (value == "MID") {
+          page.second = new QLineEdit;
+          page.second->setMaxLength(30);
+          form->addRow("Merchant ID", page.second);
+        } else if (value == "Default Message") {
+          page.second = new QLineEdit("Ready");
+          page.second->setMaxLength(16);
+          form->addRow("Default Message", page.second);
+        } else if (value == "COM Type" && layout->type != kHHPTT8810) {
+          page.comType = new QComboBox;
+          page.comType->addItems({"Serial", "USB"});
+          if (layout->type == kIngenico6780) page.comType->addItem("TCP/IP");
+          if (layout->type == kHHPTT8500 && !IsUsbScriptServerRegistered()) page.comType->removeItem(1);
+          form->addRow(layout->type == kIngenico6780 ? "Communication Type:" : "Communication Type", page.comType);
+        } else if (value == "IP Address") {
+          page.ipAddress = new QLineEdit("0.0.0.0");
+          form->addRow("IP Address:", page.ipAddress);
+        } else if (value == "IP Port") {
+          page.ipPort = new QLineEdit("0");
+          form->addRow("Port:", page.ipPort);
+        }
+      }
+    }
+    PageControl->addWidget(page.widget);
+    pages_[name] = page;
+  };
+  for (const ListEntry& e : kDeviceList) addPage(e.name, e.caption);
+  addPage(kVx820, "VeriFone Vx820 Canadian Debit");
+}
+
+void TfrmPinPadSetup::BuildDeviceList() {
+  TRMRegistry reg;
+  const bool ingenico = reg.KeyExists("HKEY_LOCAL_MACHINE\\" + std::string(kOposLineDisplayKey));
+  const std::string version = ProductVersion();
+  const bool vx810 = !version.empty() && CompareDottedVersions(version, kMinimumVx810Version) >= 0;
+  cmbDeviceType->clear();
+  for (const ListEntry& e : kDeviceList) {
+    if (e.gate == ListEntry::Ingenico && !ingenico) continue;
+    if (e.gate == ListEntry::Version && !vx810) continue;
+    cmbDeviceType->addItem(e.name);
+  }
+}
+
+TfrmPinPadSetup::Page* TfrmPinPadSetup::PageOf(const std::string& displayName) {
+  auto it = pages_.find(displayName);
+  return it == pages_.end() ? nullptr : &it->second;
+}
+
+void TfrmPinPadSetup::ShowPageFor(const std::string& displayName) {
+  Page* page = PageOf(displayName);
+  PageControl->setCurrentWidget(page ? page->widget : pages_[kNoDevice].widget);
+}
+
+std::string TfrmPinPadSetup::SelectedDevice() const { return Text(cmbDeviceType); }
+
+void TfrmPinPadSetup::LoadSetupSettings() {
+  configuredAtOpening_ = platform::regReadString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue);
+  std::string configured = configuredAtOpening_.value_or("");
+  if (configured.empty()) configured = kNoDevice;
+  deviceAtOpening_ = configured;
+  ShowPageFor(configured);
+  const int index = cmbDeviceType->findText(QString::fromStdString(PageOf(configured) ? configured : kNoDevice));
+  cmbDeviceType->setCurrentIndex(index);
+
+  // Every device's values into its page. A device without a key gets the page's defaults: the
+  // readers would create the key, and the dialog leaves the registry alone until a pick.
+  for (const DeviceSettingsLayout& layout : DeviceSettingsLayouts()) {
+    const std::string name(layout.displayName);
+    Page* page = PageOf(name);
+    if (!page || !platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey(name))) continue;
+    DeviceSettings s;
+    try {
+      s = ReadDeviceSettings(name);
+    } catch (const std::exception&) {
+      continue;  // a value the strict conversion refuses: the page keeps its defaults
+    }
+    const bool firstWhenMissing = layout.type == kIngenico3070 || layout.type == kIngenico6550 ||
+                                  layout.type == kIngenico6780 || layout.type == kHHPTT8500 ||
+                                  layout.type == kHHPTT8501;
+    SelectText(page->port, std::to_string(s.comPort), firstWhenMissing);
+    if (page->port && page->port->currentIndex() < 0 &&
+        (layout.type == kVeriFonePINPad1000 || layout.type == kIngenicoISC250 || layout.type == kIngenicoIPP320))
+      page->port->setCurrentIndex(0);
+    for (size_t v = 1; v < layout.values.size() && v - 1 < s.texts.size(); ++v) {
+      const std::string& text = s.texts[v - 1];
+      const std::string_view value = layout.values[v];
+      if (value == "MID") page->second->setText(QString::fromStdString(text));
+      else if (value == "Default Message") page->second->setText(QString::fromStdString(text.empty() ? "Ready" : text));
+      else if (value == "COM Type" && page->comType) SelectText(page->comType, text, true);
+      else if (value == "IP Address") page->ipAddress->setText(QString::fromStdString(text));
+      else if (value == "IP Port") page->ipPort->setText(QString::fromStdString(text));
+    }
+  }
+  savedDevice_ = configured;
+}
+
+std::vector<std::string> TfrmPinPadSetup::PageValues(const std::string& name) {
+  Page* page = PageOf(name);
+  const DeviceSettingsLayout* layout = FindDeviceSettingsLayout(name);
+  std::vector<std::string> values;
+  if (!page || !layout) return values;
+  values.push_back(Text(page->port));
+  for (size_t v = 1; v < layout->values.size(); ++v) {
+    const std::string_view value = layout->values[v];
+    if (value == "MID" || value == "Default Message") values.push_back(Text(page->second));
+    else if (value == "COM Type") values.push_back(page->comType ? Text(page->comType) : "Serial");
+    else if (value == "IP Address") values.push_back(Text(page->ipAddress));
+    else if (value == "IP Port") values.push_back(Text(page->ipPort));
+    else values.emplace_back();
+  }
+  return values;
+}
+
+void TfrmPinPadSetup::RememberKey(const std::string& name) {
+  if (remembered_.count(name)) return;
+  KeyState state;
+  const std::string key = DeviceSettingsKey(name);
+  state.existed = platform::regKeyExists(HKEY_CURRENT_USER, key);
+  if (const DeviceSettingsLayout* layout = FindDeviceSettingsLayout(name))
+    for (std::string_view value : layout->values)
+      state.values[std::string(value)] =
+          state.existed ? platform::regReadString(HKEY_CURRENT_USER, key, value) : std::nullopt;
+  remembered_[name] = state;
+}
+
+void TfrmPinPadSetup::RestoreKey(const std::string& name) {
+  auto it = remembered_.find(name);
+  if (it == remembered_.end()) return;
+  const std::string key = DeviceSettingsKey(name);
+  if (!it->second.existed) {
+    HKEY base = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS, &base) ==
+        ERROR_SUCCESS) {
+      ::RegDeleteTreeA(base, name.c_str());
+      ::RegDeleteKeyA(base, name.c_str());
+      ::RegCloseKey(base);
+    }
+  } else {
+    HKEY k = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
+      for (const auto& [value, text] : it->second.values) {
+        if (text) platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
+        else ::RegDeleteValueA(k, value.c_str());
+      }
+      ::RegCloseKey(k);
+    }
+  }
+  remembered_.erase(it);
+}
+
+bool TfrmPinPadSetup::SaveSetupSettings() {
+  const std::string name = SelectedDevice();
+  if (name.empty()) return true;
+  if (name == "Ingenico 6780") {
+    const std::string port = Text(PageOf(name)->ipPort);
+    if (!port.empty()) {
+      long long v = 0;
+      auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), v);
+      if (ec != std::errc() || p != port.data() + port.size() || v < 1 || v > 65535) {
+        platform::ui().messageBox("The IP Port number must be a positive integer value less than 65535", "Keystrel",
+                                  platform::kMbOk | platform::kMbIconWarning);
+        return false;
+      }
+    }
+  }
+  RememberKey(name);
+  WriteConfiguredDeviceName(name);
+  if (name == kNoDevice) return true;
+  const DeviceType type = DeviceTypeFromDisplayName(name);
+  if (type == kIngenico3070 || type == kIngenico6550 || type == kIngenico6780) WriteIngenicoServiceKeys(type);
+  WriteDeviceSettings(name, PageValues(name));
+  return true;
+}
+
+bool TfrmPinPadSetup::ValidateMerchantID() {
+  const std::string name = SelectedDevice();
+  if (name != "VeriFone Vx 810 (Canadian Debit)" && name != kVx820 && name != "VeriFone SC 5000 (Canadian Debit)")
+    return true;
+  if (!Trimmed(Text(PageOf(name)->second)).empty()) return true;
+  platform::ui().messageBox("Invalid Merchant ID", "Keystrel", platform::kMbOk | platform::kMbIconWarning);
+  return false;
+}
+
+void TfrmPinPadSetup::CloseDeviceIfOpen() {
+  LibraryState& lib = Library();
+  if ((lib.CurrentPINPad || lib.DeviceInitialized) && services_.CloseDevice) services_.CloseDevice();
+}
+
+void TfrmPinPadSetup::cmbDeviceTypeChange() {
+  userPicked_ = true;
+  const std::string name = SelectedDevice();
+  ShowPageFor(name);
+  CloseDeviceIfOpen();
+  // The device picked before gets back what it had before the dialog wrote it.
+  if (savedDevice_ != "0" && savedDevice_ != name) {
+    loading = true;
+    RestoreKey(savedDevice_);
+    loading = false;
+  }
+  savedDevice_ = name;
+  if (SavedOnPick(name)) SaveSetupSettings();
+}
+
+void TfrmPinPadSetup::btnOKClick() {
+  if (!ValidateMerchantID()) return;
+  // A configured device that the list does not offer stays unless the operator picked another.
+  if (!userPicked_ && cmbDeviceType->findText(QString::fromStdString(deviceAtOpening_)) < 0 &&
+      deviceAtOpening_ != kNoDevice) {
+    restoreOnClose_ = false;
+    accept();
+    return;
+  }
+  if (!SaveSetupSettings()) return;
+  restoreOnClose_ = false;
+  accept();
+}
+
+void TfrmPinPadSetup::btnCancelClick() { reject(); }
+
+void TfrmPinPadSetup::RestoreConfiguredDevice() {
+  for (auto it = remembered_.begin(); it != remembered_.end();) RestoreKey((it++)->first);
+  if (configuredAtOpening_) {
+    platform::regWriteString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue, *configuredAtOpening_);
+  } else {
+    HKEY k = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS, &k) ==
+        ERROR_SUCCESS) {
+      ::RegDeleteValueA(k, kConfiguredValue);
+      ::RegCloseKey(k);
+    }
+  }
+}
+
+void TfrmPinPadSetup::done(int result) {
+  if (restoreOnClose_) {
+    CloseDeviceIfOpen();
+    RestoreConfiguredDevice();
+  }
+  QDialog::done(result);
+}
+
+void RunPinPadSetup(const SetupDialogServices& services) {
+  try {
+    TfrmPinPadSetup dialog(services);
+    dialog.exec();
+  } catch (const std::exception& e) {
+    platform::ui().messageBox(e.what(), kTitle, platform::kMbOk | platform::kMbIconError);
+  }
+}
+
+}  // namespace pinpad
