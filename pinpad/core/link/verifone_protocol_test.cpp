@@ -334,6 +334,8 @@ TEST(VeriFoneProtocol, WithDiscardUnawaitedOnlyFramesSomebodyWaitsForAreKept) {
   EXPECT_EQ(feed(rcv, BuildFrame("LATE")), std::string(1, ACK));
   EXPECT_FALSE(rcv.FrameComplete());
   EXPECT_EQ(rcv.DiscardedFrames, 2u);
+}
+
 TEST(RcvData, ReceivedCharactersAreWipedWhenTheyAreDroppedOrCleared) {
   RcvData rcv;
   rcv.AppendReceived("noise", false, 1);
