@@ -134,7 +134,11 @@ void clsLines::Unpack(const std::string& record) {
     if (f.position <= 28) continue;
     UnpackField(*this, f, record);
     if (f.i == &clsLines::MTD_No_Sales)
-      Step([&] { YTD_No_Sales = GetInt("L", record, 95) + MTD_No_Sales; });
+      Step([&] {
+        // A sum past the 32-bit range is an overflow (error 6), which skips the field.
+        if (__builtin_add_overflow(GetInt("L", record, 95), MTD_No_Sales, &YTD_No_Sales))
+          throw platform::Error::runtime(6);
+      });
     if (f.m == &clsLines::MTD_COGS) {
       Step([&] { YTD_Sales = GetMoney("L", record, 99, 2) + MTD_Sales; });
       Step([&] { YTD_COGS = GetMoney("L", record, 103, 2) + MTD_COGS; });
