@@ -252,6 +252,11 @@ TEST(SerialLinkFilter, FilteredBytesAreFrameDataNotHandshakesOrFrameEnds) {
   PayloadPad device;
   ASSERT_EQ(device.InitPINPad(0), 0);
   device.ResetReceiveState();
+  // As after a command's send: the frame is awaited even if it comes before the wait starts.
+  device.WithReceive([](RcvData& r) {
+    r.ReplyAwaited = true;
+    return true;
+  });
   const std::string payload = std::string("P:") + ETX + ACK + NAK + "Z";
   sim.pad.sendFrame(payload);
   FastTicks fast(10);
