@@ -47,8 +47,8 @@ void clsInvoiceHistoryDetail::Unpack(const std::string& r) {
   Step([&] { SetAlphabetFour(kDashFour); });
   Step([&] {
     std::string both = GetText40(r, 11, 14);
-    std::string base = both.substr(0, 18);
-    Part_w_Dash = RestoreDashes(base, both.substr(18));
+    std::string base = MidText(both, 0, 18);
+    Part_w_Dash = RestoreDashes(base, MidText(both, 18));
   });
   Step([&] { Description = GetText40(r, 25, 14); });
   Step([&] { Comment = GetText40(r, 11, 24); });

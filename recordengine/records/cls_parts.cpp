@@ -148,8 +148,8 @@ const std::vector<Flag>& Flags() {
 std::string DashedPart(const std::string& record, int32_t position, int32_t baseBytes) {
   std::string both = GetText40(record, position, baseBytes + 2);
   const size_t baseChars = static_cast<size_t>(baseBytes) * 3 / 2;
-  std::string base = both.substr(0, baseChars);
-  return RestoreDashes(base, both.substr(baseChars));
+  std::string base = MidText(both, 0, baseChars);
+  return RestoreDashes(base, MidText(both, baseChars));
 }
 
 }  // namespace
@@ -169,12 +169,12 @@ void clsParts::Unpack(const std::string& record) {
   Step([&] { Package_Code = GetText40(record, 19, 2); });
   Step([&] {
     const std::string codes = GetText40(record, 21, 4);
-    Comodity = codes.substr(0, 1);
-    Unit_of_Measure = codes.substr(1, 1);
-    Return_Flag = codes.substr(2, 1);
-    Mfg_Popularity = codes.substr(3, 1);
-    Dlr_Popularity = codes.substr(4, 1);
-    Order_Code = codes.substr(5, 1);
+    Comodity = MidText(codes, 0, 1);
+    Unit_of_Measure = MidText(codes, 1, 1);
+    Return_Flag = MidText(codes, 2, 1);
+    Mfg_Popularity = MidText(codes, 3, 1);
+    Dlr_Popularity = MidText(codes, 4, 1);
+    Order_Code = MidText(codes, 5, 1);
   });
   for (const F& f : Fields())
     if (f.s != &clsParts::Package_Code) UnpackField(*this, f, record);

@@ -37,6 +37,11 @@ void PutDate(const char* op, std::string& record, const EngineDate& value, int32
 // Base-40 text of `bytes` bytes: 3 x bytes / 2 characters, trailing blanks kept. Writing puts
 // Crm of the text followed by zero bytes, cut to the width.
 std::string GetText40(const std::string& record, int32_t position, int32_t bytes);
+// Part of a decoded text as VB's Mid gives it: empty from past the end, never an error (a
+// decoded base-40 text can be shorter than its field).
+inline std::string MidText(const std::string& text, size_t from, size_t count = std::string::npos) {
+  return from < text.size() ? text.substr(from, count) : std::string();
+}
 void PutText40(std::string& record, int32_t position, int32_t bytes, std::string text);
 // Characters taken as they are; writing pads with blanks and cuts to the width.
 std::string GetPlain(const std::string& record, int32_t position, int32_t bytes);
