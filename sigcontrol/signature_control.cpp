@@ -1,5 +1,7 @@
 #include "sigcontrol/signature_control.h"
 
+#include "components/tablet/signing_screen.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,27 +151,7 @@ void SignatureControl::UserControl_Show() {
 }
 
 void SignatureControl::InitRoutine() {
-  tablet::TabletControl& t = *tablet_;
-  t.putProperty(tablet::kTabletState, 1);
-  t.callMethod(tablet::kScreenMapping, {0, 240, 128, 200, 250, 2000, 1300});
-  t.putProperty(tablet::kLogicalLeft, 500);
-  t.putProperty(tablet::kLogicalRight, 2650);
-  t.putProperty(tablet::kLogicalTop, 400);
-  t.putProperty(tablet::kLogicalBottom, 2100);
-  t.putProperty(tablet::kLogicalWidth, 2150);
-  t.putProperty(tablet::kLogicalHeight, 1700);
-  t.callMethod(tablet::kScreenWindow, {0, 0, 1, 1});
-  t.callMethod(tablet::kSigningWindow, {1, 0, 0, 1, 1});
-  t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
-  t.putProperty(tablet::kCaptureMode, 2);
-  t.putProperty(tablet::kTabletState, 1);
-  t.callMethod(tablet::kClearSignature, {});
-  t.callMethod(tablet::kShowPicture, {0, 2, 0, 0, 240, 128, image2_.handle()});
-  t.callMethod(tablet::kScreenWindow, {32, 36, 200, 50});
-  t.callMethod(tablet::kSigningWindow, {1, 32, 36, 200, 50});
-  t.callMethod(tablet::kAddTouchArea, {1, 1, 10, 95, 63, 24});
-  t.callMethod(tablet::kAddTouchArea, {0, 1, 184, 95, 47, 24});
-  t.callMethod(tablet::kArmEvents, {1});
+  tablet::ShowSigningScreen(*tablet_, {.signingLeft = 32, .switchOnBeforeClear = true}, image2_.handle());
 }
 
 void SignatureControl::PadHotSpotEvent() {

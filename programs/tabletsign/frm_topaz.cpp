@@ -1,5 +1,7 @@
 #include "programs/tabletsign/frm_topaz.h"
 
+#include "components/tablet/signing_screen.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -110,27 +112,7 @@ bool FrmTopaz::Form_Load(std::string_view commandLine) {
 }
 
 void FrmTopaz::InitRoutine() {
-  tablet::TabletControl& t = *tablet_;
-  t.putProperty(tablet::kTabletState, 0);
-  t.putProperty(tablet::kTabletState, 1);
-  t.callMethod(tablet::kScreenMapping, {0, 240, 128, 200, 250, 2000, 1300});
-  t.putProperty(tablet::kLogicalLeft, 500);
-  t.putProperty(tablet::kLogicalRight, 2650);
-  t.putProperty(tablet::kLogicalTop, 400);
-  t.putProperty(tablet::kLogicalBottom, 2100);
-  t.putProperty(tablet::kLogicalWidth, 2150);
-  t.putProperty(tablet::kLogicalHeight, 1700);
-  t.callMethod(tablet::kScreenWindow, {0, 0, 1, 1});
-  t.callMethod(tablet::kSigningWindow, {1, 0, 0, 1, 1});
-  t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
-  t.putProperty(tablet::kCaptureMode, 2);
-  t.callMethod(tablet::kClearSignature, {});
-  t.callMethod(tablet::kShowPicture, {0, 2, 0, 0, 240, 128, image2_.handle()});
-  t.callMethod(tablet::kScreenWindow, {18, 36, 200, 50});
-  t.callMethod(tablet::kSigningWindow, {1, 18, 36, 200, 50});
-  t.callMethod(tablet::kAddTouchArea, {1, 1, 10, 95, 63, 24});
-  t.callMethod(tablet::kAddTouchArea, {0, 1, 184, 95, 47, 24});
-  t.callMethod(tablet::kArmEvents, {1});
+  tablet::ShowSigningScreen(*tablet_, {.signingLeft = 18, .switchOffFirst = true}, image2_.handle());
 }
 
 void FrmTopaz::PadHotSpotEvent() {
