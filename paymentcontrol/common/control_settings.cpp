@@ -1,0 +1,99 @@
+#include "paymentcontrol/common/control_settings.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/registry.h"
+
+#ifndef KEL_PAY_DOWNLOAD_HOST
+#define KEL_PAY_DOWNLOAD_HOST "https://downloads.corvane.invalid"
+#endif
+#ifndef KEL_PAY_TRUST_STORE
+#define KEL_PAY_TRUST_STORE "/etc/ssl/certs/ca-certificates.crt"
+#endif
+#ifndef KEL_PAY_EXPECTED_SIGNER
+#define KEL_PAY_EXPECTED_SIGNER "Corvane"
+#endif
+#ifndef KEL_PAY_SUPPORT_TELEPHONE
+#define KEL_PAY_SUPPORT_TELEPHONE "the number on your support card"
+#endif
+
+namespace paymentcontrol {
+
+std::string_view ControlSettingName(ControlSetting setting) {
+  switch (setting) {
+    case ControlSetting::ServerInstallerBase: return "ServerInstallerBase";
+    case ControlSetting::DotNetInstallerBase: return "DotNetInstallerBase";
+    case ControlSetting::UpdaterBase: return "UpdaterBase";
+    case ControlSetting::TrustStore: return "TrustStore";
+    case ControlSetting::ExpectedSigner: return "ExpectedSigner";
+    case ControlSetting::SupportTelephone: return "SupportTelephone";
+  }
+  return {};
+}
+
+std::string_view ControlSettingDefault(ControlSetting setting) {
+  switch (setting) {
+    case ControlSetting::ServerInstallerBase: return KEL_PAY_DOWNLOAD_HOST "/vlxlwserverinstaller-";
+    case ControlSetting::DotNetInstallerBase: return KEL_PAY_DOWNLOAD_HOST "/LWServer/";
+    case ControlSetting::UpdaterBase: return KEL_PAY_DOWNLOAD_HOST "/updaterv5/";
+    case ControlSetting::TrustStore: return KEL_PAY_TRUST_STORE;
+    case ControlSetting::ExpectedSigner: return KEL_PAY_EXPECTED_SIGNER;
+    case ControlSetting::SupportTelephone: return KEL_PAY_SUPPORT_TELEPHONE;
+  }
+  return {};
+}
+
+std::string ControlSettingValue(ControlSetting setting) {
+  if (auto value = platform::regReadString(HKEY_LOCAL_MACHINE, kControlSettingsKey,
+                                           ControlSettingName(setting)))
+    return *value;
+  return std::string(ControlSettingDefault(setting));
+}
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// The host of an absolute http(s) address ("" when there is none); brackets of an IPv6
+// literal removed. A user-info part ("name@") is refused by giving "".
+std::string hostOf(std::string_view rest) {
+  const auto end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, end);
+  if (authority.find('@') != std::string_view::npos) return {};
+  if (!authority.empty() && authority.front() == '[') {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return {};
+    return std::string(authority.substr(1, close - 1));
+  }
+  return std::string(authority.substr(0, authority.find(':')));
+}
+
+bool isLoopbackHost(const std::string& host) {
+  if (lower(host) == "localhost") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+}  // namespace
+
+bool IsAllowedDownloadAddress(std::string_view url) {
+  const std::string scheme = lower(url.substr(0, url.find("://")));
+  if (url.find("://") == std::string_view::npos) return false;
+  const std::string host = hostOf(url.substr(url.find("://") + 3));
+  if (host.empty()) return false;
+  if (scheme == "https") return true;
+  return scheme == "http" && isLoopbackHost(host);
+}
+
+}  // namespace paymentcontrol
