@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
+#include "paymentcontrol/objects/proxy_calls.h"
+#include "paymentcontrol/objects/xml_element.h"
 #include "platform/paths.h"
 
 namespace paymentcontrol {
@@ -63,17 +65,42 @@ HRESULT TProxy::LoadSetup(const std::string& XmlParams, bool* Result) {
   document = FindNodeByName(docSetup_.document_element(), "Document");
   try {
     SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
-    WriteProxyLocation();
   } catch (const std::exception&) {
-    // The setup stays loaded; what could not be done after it is left out.
+    // The setup stays loaded without it.
+  }
+  // The communication and then the configuration fields take their values from
+  // Params (both defaults when there is none). A setup that could be read only in
+  // part is reported as failed, in the result object's message and the log.
+  std::string failure;
+  try {
+    TLinkwell& control = Control();
+    ComPtr<XmlElement> params =
+        platform::com::makeObject<XmlElement>(nullptr, FindNodeByName(document, "Params"));
+    auto take = [&failure](HRESULT hr) {
+      try {
+        CheckCall(hr);
+      } catch (const std::exception& e) {
+        if (failure.empty()) failure = e.what();
+      }
+    };
+    take(control.Communication().SetParams(params.get()));
+    take(control.Config().SetParams(params.get()));
+    WriteProxyLocation();
+  } catch (const std::exception& e) {
+    // No ProxyLocation.txt without a usable folder; the setup itself stays.
+    Log(&ILog::writeLog, std::string("Exception: ") + e.what());
+  }
+  if (!failure.empty()) {
+    *Result = false;
+    Log(&ILog::writeLog, "Exception: " + failure);
+    if (lw_ && lw_->alive()) Control().Results().SetStatus(false, failure);
   }
   return S_OK;
 }
 
 void TProxy::WriteProxyLocation() {
   TLinkwell& control = Control();
-  std::string userPath;
-  control.Config().get_UserPath(&userPath);
+  const std::string userPath = control.Config().UserFolder();
   int32_t port = 0;
   control.Communication().get_LWPort(&port);
   auto host = platform::toHostPath(userPath + "ProxyLocation.txt");

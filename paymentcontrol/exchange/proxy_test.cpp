@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "sim/payment_server_sim.h"
+#include "testing/temp_prefix.h"
 
 namespace paymentcontrol {
 namespace {
@@ -19,6 +20,7 @@ using sim::PaymentServerSim;
 using sim::ServerReply;
 
 struct ProxyTest : ::testing::Test {
+  testing_support::TempPrefix prefix;  // LoadSetup writes into the UserPath folder
   PaymentServerSim server;
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy;
@@ -40,6 +42,7 @@ TEST_F(ProxyTest, ASaleGoesOutAsTheRequestDocumentWithOneEtx) {
   bool ok = false;
   ASSERT_EQ(proxy->LoadSetup("<Document Store=\"7\"><Params LWPort=\"1400\"/></Document>", &ok), S_OK);
   ASSERT_TRUE(ok);
+  lw->Communication().put_LWPort(server.port());  // the setup set the default base port
   lw->Trans().put_AmountTotal(12.5);
   ASSERT_EQ(proxy->FSATransFieldsToXML("CreditSale"), S_OK);
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
@@ -78,6 +81,7 @@ TEST_F(ProxyTest, ACommandDuringAnExchangeIsAnsweredBusyWhileTheFirstCompletes) 
 TEST_F(ProxyTest, TheConnectionTestAsksForTheVersionWithABareDocument) {
   bool ok = false;
   proxy->LoadSetup("<Document><Params Password=\"p\"/></Document>", &ok);
+  lw->Communication().put_LWPort(server.port());
   server.scriptReply("LWVersion", ServerReply::whole("<Results Version=\"1.2.3.4\"/>"));
   EXPECT_EQ(Send("JustConnect", false), "<Results Version=\"1.2.3.4\"/>");
   ASSERT_EQ(server.requests().size(), 1u);
@@ -122,7 +126,10 @@ TEST_F(ProxyTest, LoadDevicesReplacesTheDevicesElementEveryTime) {
   for (const auto& c : cases) {
     EXPECT_EQ(proxy->LoadDevices(c.given, &ok), S_OK);
     EXPECT_EQ(ok, c.ok) << c.given;
-    EXPECT_EQ(proxy->SetupText(), "<Document ProxyVersion=\"ocx " + v + "\"><Params/>" + c.devices + "</Document>") << c.given;
+    // The configuration fields pushed their default folder while the setup loaded.
+    EXPECT_EQ(proxy->SetupText(), "<Document ProxyVersion=\"ocx " + v + "\"><Params UserPath=\"C:\\Tollbrook\\LWServer\"/>" +
+                                      c.devices + "</Document>")
+        << c.given;
   }
 }
 
@@ -143,7 +150,7 @@ TEST_F(ProxyTest, SetFieldWritesOnParamsOnly) {
   EXPECT_EQ(proxy->SetupText(), "<Document/>");
   proxy->LoadSetup("<Document><Params/></Document>", &ok);
   proxy->setField("LWPort", platform::com::Variant(std::string("1500")));
-  EXPECT_NE(proxy->SetupText().find("<Params LWPort=\"1500\"/>"), std::string::npos);
+  EXPECT_NE(proxy->SetupText().find("<Params UserPath=\"C:\\Tollbrook\\LWServer\" LWPort=\"1500\"/>"), std::string::npos);
 }
 
 TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
