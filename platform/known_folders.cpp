@@ -42,6 +42,14 @@ std::string tempFolder() {
 
 std::string commonAppDataFolder() { return "C:\\ProgramData\\"; }
 
+std::string allUsersProfileFolder() {
+  std::string folder;
+  if (const char* v = std::getenv("ALLUSERSPROFILE"); v && *v) folder = normalizeWindowsPath(v);
+  if (folder.empty()) folder = commonAppDataFolder();
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
 std::string userName() {
   std::string name;
   std::vector<char> buf(16384);

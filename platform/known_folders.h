@@ -11,6 +11,9 @@ namespace platform {
 std::string tempFolder();
 // "C:\ProgramData\".
 std::string commonAppDataFolder();
+// The value of %ALLUSERSPROFILE%: $ALLUSERSPROFILE when it holds a usable Windows path, else
+// "C:\ProgramData" (no trailing backslash, as Windows gives it).
+std::string allUsersProfileFolder();
 // The user name of this session (the host account's name).
 std::string userName();
 
