@@ -77,7 +77,8 @@ TEST_F(SetupFields, AClearedCommunicationObjectReadsItsDefaults) {
 }
 
 TEST_F(SetupFields, LWPortBelow500ReadsAs8000) {
-  const std::pair<int32_t, int32_t> cases[] = {{499, 8000}, {0, 8000}, {-7, 8000}, {500, 500}, {9100, 9100}};
+  const std::pair<int32_t, int32_t> cases[] = {
+      {499, 8000}, {0, 8000}, {-7, 8000}, {500, 500}, {9100, 9100}};
   for (auto [stored, read] : cases) {
     comm.put_LWPort(stored);
     EXPECT_EQ(Int(&TCommunicationFields::get_LWPort), read) << stored;
@@ -86,11 +87,14 @@ TEST_F(SetupFields, LWPortBelow500ReadsAs8000) {
 
 TEST_F(SetupFields, LoadSetupFillsBothObjectsFromParams) {
   ASSERT_TRUE(Load(
-      "<Params MachineNameIP=\"pos7\" Port=\"9011\" ServerID=\"S1\" TimeToWait=\"5\" UserName=\"u1\" "
+      "<Params MachineNameIP=\"pos7\" Port=\"9011\" ServerID=\"S1\" TimeToWait=\"5\" "
+      "UserName=\"u1\" "
       "Password=\"p1\" GiftServer=\"g\" GiftServerPassword=\"gp\" IsMultiLocation=\"TRUE\" "
-      "MultiLocUserName=\"mu\" MultiLocPassword=\"mp\" LwPort=\"8100\" UseTips=\"1\" UseFees=\"true\" "
+      "MultiLocUserName=\"mu\" MultiLocPassword=\"mp\" LwPort=\"8100\" UseTips=\"1\" "
+      "UseFees=\"true\" "
       "DisplayResultScreen=\"false\" ProcessAfterSwipe=\"0\" ScreenNumber=\"3\" Processor=\"P\" "
-      "ScreenColor=\"255\" T1Start=\"B\" ACHFormats=\"A,B\" Recurring=\"-1\" EncryptedSwipe=\"True\"/>"));
+      "ScreenColor=\"255\" T1Start=\"B\" ACHFormats=\"A,B\" Recurring=\"-1\" "
+      "EncryptedSwipe=\"True\"/>"));
   EXPECT_EQ(Text(&TCommunicationFields::get_MachineNameIP), "pos7");
   EXPECT_EQ(Int(&TCommunicationFields::get_Port), 9011);
   EXPECT_EQ(Text(&TCommunicationFields::get_ServerID), "S1");
@@ -175,7 +179,8 @@ TEST_F(SetupFields, APartialSetParamsIsReportedAsTheFailureItIs) {
     EXPECT_NE(ErrorText().find(c.attribute), std::string::npos) << c.params;
   }
   // Readable forms of numbers and truth values.
-  auto fine = Element("<Params Port=\" +42 \" IsMultiLocation=\"0.0\" InTestMode=\"FALSE\" LwPort=\"-3\"/>");
+  auto fine = Element(
+      "<Params Port=\" +42 \" IsMultiLocation=\"0.0\" InTestMode=\"FALSE\" LwPort=\"-3\"/>");
   EXPECT_EQ(comm.SetParams(fine.get()), S_OK) << ErrorText();
   EXPECT_EQ(Int(&TCommunicationFields::get_Port), 42);
 }
@@ -217,8 +222,10 @@ TEST_F(SetupFields, GiftAddressesOutsideTestModeAreTheBuiltInOnes) {
   const struct {
     bool testMode, failover;
     std::string expected;
-  } cases[] = {
-      {true, false, "p.test"}, {true, true, "s.test"}, {false, false, primary}, {false, true, secondary}};
+  } cases[] = {{true, false, "p.test"},
+               {true, true, "s.test"},
+               {false, false, primary},
+               {false, true, secondary}};
   for (const auto& c : cases) {
     comm.put_InTestMode(true);
     comm.put_GiftPrimaryURL("p.test");
@@ -294,9 +301,9 @@ TEST_F(SetupFields, NormalizeSwipeReplacesTheFirstOfEachHostSentinel) {
     const char *t1s, *t1e, *t2s, *t2e, *in, *out;
   } cases[] = {
       {"B", "?", ";", "?", "xBxB", "x%xB"},
-      {"", "E", "", "", "S1E2E", "S1?2E"},     // an empty sentinel is skipped
-      {"E", "%", "", "", "E1", "?1"},          // "%" put in by t1Start is found by t1End
-      {"AB", "", "", "", "xxABAB", "xx%AB"},   // several characters
+      {"", "E", "", "", "S1E2E", "S1?2E"},    // an empty sentinel is skipped
+      {"E", "%", "", "", "E1", "?1"},         // "%" put in by t1Start is found by t1End
+      {"AB", "", "", "", "xxABAB", "xx%AB"},  // several characters
       {"Q", "", "", "", "none here", "none here"},
   };
   for (const auto& c : cases) {
@@ -320,7 +327,9 @@ TEST_F(SetupFields, SetSentinelsTakesTheNonEmptyAttributesOfSentinels) {
   };
   EXPECT_EQ(config.setSentinels("<Root><Other/></Root>"), S_OK);
   EXPECT_EQ(read(), "%?;?");
-  EXPECT_EQ(config.setSentinels("<Root><A><Sentinels T1Start=\"B\" T1End=\"\" T2End=\"E\"/></A></Root>"), S_OK);
+  EXPECT_EQ(
+      config.setSentinels("<Root><A><Sentinels T1Start=\"B\" T1End=\"\" T2End=\"E\"/></A></Root>"),
+      S_OK);
   EXPECT_EQ(read(), "B?;E");
   EXPECT_TRUE(FAILED(config.setSentinels("<Root><Sentinels T1Start=\"X\">")));
   EXPECT_EQ(read(), "B?;E");
@@ -370,7 +379,8 @@ TEST_F(SetupFields, LateBoundMembersReachTheirFields) {
   auto call = [](IDispatch& d, DISPID id, uint16_t flags, std::vector<Variant> args = {}) {
     Variant result;
     platform::com::ExcepInfo info;
-    EXPECT_EQ(d.Invoke(id, flags, args, &result, &info, nullptr), S_OK) << id << ": " << info.description;
+    EXPECT_EQ(d.Invoke(id, flags, args, &result, &info, nullptr), S_OK)
+        << id << ": " << info.description;
     return result;
   };
   auto params = Element("<Params LwPort=\"7001\" UserName=\"late\"/>");
@@ -380,7 +390,8 @@ TEST_F(SetupFields, LateBoundMembersReachTheirFields) {
   call(*c, 207, DISPATCH_METHOD);
   EXPECT_EQ(call(*c, 203, DISPATCH_PROPERTYGET), Variant(int32_t{9010}));
   call(*c, 218, DISPATCH_PROPERTYPUT, {Variant(true)});
-  EXPECT_EQ(call(*c, 219, DISPATCH_METHOD), Variant(ControlSettingValue(ControlSetting::GiftSecondaryHost)));
+  EXPECT_EQ(call(*c, 219, DISPATCH_METHOD),
+            Variant(ControlSettingValue(ControlSetting::GiftSecondaryHost)));
 
   call(*g, 213, DISPATCH_PROPERTYPUT, {Variant("B")});
   EXPECT_EQ(call(*g, 217, DISPATCH_METHOD, {Variant("xB")}), Variant(std::string("x%")));

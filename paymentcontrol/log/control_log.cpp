@@ -56,13 +56,15 @@ std::string TimeStamp() {
   std::tm local{};
   localtime_r(&seconds, &local);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis < 0 ? 0 : millis));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis < 0 ? 0 : millis));
   return text;
 }
 
 std::string BuildLogFileName(const LogState& s) {
-  return s.folder + "Vlx" + std::to_string(s.session) + "-" + std::to_string(s.fileNumber) + "OCX.log";
+  return s.folder + "Vlx" + std::to_string(s.session) + "-" + std::to_string(s.fileNumber) +
+         "OCX.log";
 }
 
 bool FileExists(const std::string& winPath) {
@@ -136,7 +138,9 @@ std::string SanitizeLogPath(const std::string& path) {
     for (size_t i = 0; i < p.size(); ++i) {
       if (i == 1) continue;
       const unsigned char c = static_cast<unsigned char>(p[i]);
-      if (c < 32 || c == '"' || c == '*' || c == '/' || c == '<' || c == '>' || c == '?' || c == '|') p[i] = '_';
+      if (c < 32 || c == '"' || c == '*' || c == '/' || c == '<' || c == '>' || c == '?' ||
+          c == '|')
+        p[i] = '_';
     }
     return p;
   }
@@ -155,19 +159,25 @@ TLog::TLog() {
 HRESULT TLog::SetLW(ILinkwell* LW) {
   link_.reset();
   foreign_.reset();
-  if (ComPtr<TLinkwell> own = ImplOf<TLinkwell>(static_cast<IUnknown*>(LW))) link_ = own->Link();
-  else if (LW) foreign_ = ComPtr<ILinkwell>(LW);
+  if (ComPtr<TLinkwell> own = ImplOf<TLinkwell>(static_cast<IUnknown*>(LW)))
+    link_ = own->Link();
+  else if (LW)
+    foreign_ = ComPtr<ILinkwell>(LW);
   return S_OK;
 }
 
 std::string TLog::CurrentUserPath() {
   ILinkwell* control = nullptr;
-  if (link_ && link_->alive()) control = &link_->control();
-  else if (foreign_) control = foreign_.get();
+  if (link_ && link_->alive())
+    control = &link_->control();
+  else if (foreign_)
+    control = foreign_.get();
   if (!control) throw ControlError("The log has no control");
   ComPtr<IConfigFields> config;
   std::string path;
-  if (SUCCEEDED(control->get_ConfigFields(&config)) && config && FAILED(config->get_UserPath(&path))) path.clear();
+  if (SUCCEEDED(control->get_ConfigFields(&config)) && config &&
+      FAILED(config->get_UserPath(&path)))
+    path.clear();
   return path;
 }
 
@@ -203,7 +213,8 @@ bool TLog::PrepareLogFile() {
     ApplyLimits();
     FindCurrentLogNumber(s);
     s.currentFile = BuildLogFileName(s);
-    if (auto file = Host(s.currentFile); file && !fs::exists(*file, ec)) std::ofstream(*file, std::ios::binary);
+    if (auto file = Host(s.currentFile); file && !fs::exists(*file, ec))
+      std::ofstream(*file, std::ios::binary);
     s.preparedPath = userPath;
   } catch (const std::exception&) {
     FIsActive = false;
@@ -221,7 +232,8 @@ HRESULT TLog::writeLog(const std::string& line) {
     ApplyLimits();
     if (!FIsActive || s.currentFile.empty()) return S_OK;
     const std::string stamp = TimeStamp();
-    std::string entry = stamp + "\t" + std::to_string(s.session) + "\t1\t" + text + std::string(10, '\t');
+    std::string entry =
+        stamp + "\t" + std::to_string(s.session) + "\t1\t" + text + std::string(10, '\t');
     auto host = Host(s.currentFile);
     if (!host) return S_OK;
     std::error_code ec;

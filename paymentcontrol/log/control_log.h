@@ -19,7 +19,8 @@ namespace paymentcontrol {
 
 const platform::com::DispatchTable<ILog>& LogDispatchTable();
 
-class TLog final : public platform::com::ComObject<TLog, platform::com::DispatchImpl<ILog, &LogDispatchTable>> {
+class TLog final
+    : public platform::com::ComObject<TLog, platform::com::DispatchImpl<ILog, &LogDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{3B0E2D6A-8F41-4C57-9A1E-5D7C20B4E913}");
   TLog();

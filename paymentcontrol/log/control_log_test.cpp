@@ -35,7 +35,8 @@ struct ControlLog : ::testing::Test {
     unsetenv("XDG_SESSION_ID");
     setenv("TZ", "UTC", 1);
     tzset();
-    platform::setNowForTest(std::chrono::system_clock::from_time_t(1797496205) + std::chrono::milliseconds(42));
+    platform::setNowForTest(std::chrono::system_clock::from_time_t(1797496205) +
+                            std::chrono::milliseconds(42));
     ResetLogStateForTest();
     prefix.writeFile("C:\\Tollbrook\\keep.txt", "");
     lw = makeObject<TLinkwell>();
@@ -47,15 +48,22 @@ struct ControlLog : ::testing::Test {
     ResetLogStateForTest();
   }
   static std::string File(int n, int session = 0) {
-    return std::string(kFolder) + "Vlx" + std::to_string(session) + "-" + std::to_string(n) + "OCX.log";
+    return std::string(kFolder) + "Vlx" + std::to_string(session) + "-" + std::to_string(n) +
+           "OCX.log";
   }
-  bool Exists(const std::string& winPath) const { return std::filesystem::exists(prefix.host(winPath)); }
-  std::string Read(const std::string& winPath) const { return Exists(winPath) ? prefix.readFile(winPath) : ""; }
+  bool Exists(const std::string& winPath) const {
+    return std::filesystem::exists(prefix.host(winPath));
+  }
+  std::string Read(const std::string& winPath) const {
+    return Exists(winPath) ? prefix.readFile(winPath) : "";
+  }
   static std::string Line(const std::string& text, int session = 0) {
-    return std::string(kStamp) + "\t" + std::to_string(session) + "\t1\t" + text + std::string(10, '\t') + "\r\n";
+    return std::string(kStamp) + "\t" + std::to_string(session) + "\t1\t" + text +
+           std::string(10, '\t') + "\r\n";
   }
   void Limits(const std::string& attributes) {
-    prefix.writeFile(std::string(kFolder) + "LogFileSizeLimitsOCX.xml", "<Document " + attributes + "/>");
+    prefix.writeFile(std::string(kFolder) + "LogFileSizeLimitsOCX.xml",
+                     "<Document " + attributes + "/>");
   }
 };
 
@@ -65,7 +73,8 @@ TEST_F(ControlLog, TheFirstLineMakesTheFolderChainTheLimitsFileAndTheFirstFile) 
   EXPECT_EQ(Read(File(1)), Line("hello"));
   EXPECT_EQ(CurrentLogFileForTest(), File(1));
   const std::string limits = Read(std::string(kFolder) + "LogFileSizeLimitsOCX.xml");
-  EXPECT_NE(limits.find("<Document MaxFiles=\"100\" MaxSize=\"5000000\" StopLogging=\"False\""), std::string::npos)
+  EXPECT_NE(limits.find("<Document MaxFiles=\"100\" MaxSize=\"5000000\" StopLogging=\"False\""),
+            std::string::npos)
       << limits;
   log->writeLogRequest("<Document Command=\"CreditSale\"/>");
   log->writeLogReply("<Results ResultMessage=\"APPROVED\"/>");
@@ -77,7 +86,8 @@ TEST_F(ControlLog, TheAllUsersProfileMayPointAnywhereAndTheWholeChainIsMade) {
   setenv("ALLUSERSPROFILE", "D:\\Shared\\Profiles\\All", 1);
   log->writeLog("x");
   unsetenv("ALLUSERSPROFILE");
-  EXPECT_EQ(prefix.readFile("D:\\Shared\\Profiles\\All\\Corvane\\Log\\OCX\\Vlx0-1OCX.log"), Line("x"));
+  EXPECT_EQ(prefix.readFile("D:\\Shared\\Profiles\\All\\Corvane\\Log\\OCX\\Vlx0-1OCX.log"),
+            Line("x"));
 }
 
 TEST_F(ControlLog, AFileOverMaxSizeSendsTheNextLineToTheNextFile) {
@@ -214,9 +224,9 @@ TEST_F(ControlLog, ASaleLeavesMaskedRequestAndReplyLines) {
   ASSERT_TRUE(ok);
   control->Trans().put_AccountData("4111111111111111");
   control->Trans().put_AmountTotal(25.5);
-  server.setStandingReply("CreditSale",
-                          sim::ServerReply::whole(sim::approvedReply("AccountNumber=\"4111111111111111\" "
-                                                                     "UserName=\"merchant7\"")));
+  server.setStandingReply(
+      "CreditSale", sim::ServerReply::whole(sim::approvedReply("AccountNumber=\"4111111111111111\" "
+                                                               "UserName=\"merchant7\"")));
   ASSERT_EQ(control->CreditSale(&ok), S_OK);
   ASSERT_TRUE(ok);
   ASSERT_EQ(server.requests().size(), 1u);
@@ -225,11 +235,12 @@ TEST_F(ControlLog, ASaleLeavesMaskedRequestAndReplyLines) {
   const std::string text = Read(File(1, 7));
   EXPECT_NE(text.find("\tRequest: <Document"), std::string::npos) << text;
   EXPECT_NE(text.find("Command=\"CreditSale\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\tReply: <Results ResultStatus=\"True\" ResultMessage=\"APPROVED\""), std::string::npos)
+  EXPECT_NE(text.find("\tReply: <Results ResultStatus=\"True\" ResultMessage=\"APPROVED\""),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("AmountTotal=\"25.5\""), std::string::npos) << text;
-  for (const char* secret : {"4111111111111111", "41111111", "merchant7", "chainuser", "Sesame", "Chain#99",
-                             "Gift#77", "#42"})
+  for (const char* secret : {"4111111111111111", "41111111", "merchant7", "chainuser", "Sesame",
+                             "Chain#99", "Gift#77", "#42"})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
 
   // MaxSize edited small: the next line opens the next file.
@@ -241,7 +252,8 @@ TEST_F(ControlLog, ASaleLeavesMaskedRequestAndReplyLines) {
   auto files = [&] {
     std::map<std::string, std::string> all;
     for (const auto& entry : std::filesystem::directory_iterator(prefix.host(kFolder)))
-      all[entry.path().filename().string()] = prefix.readFile(std::string(kFolder) + entry.path().filename().string());
+      all[entry.path().filename().string()] =
+          prefix.readFile(std::string(kFolder) + entry.path().filename().string());
     return all;
   };
   const auto before = files();

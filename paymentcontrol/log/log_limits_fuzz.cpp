@@ -9,10 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paymentcontrol::LogLimits limits;
-  if (paymentcontrol::ReadLogLimits(std::string_view(reinterpret_cast<const char*>(data), size), limits)) {
+  if (paymentcontrol::ReadLogLimits(std::string_view(reinterpret_cast<const char*>(data), size),
+                                    limits)) {
     if (limits.MaxFiles < 1 || limits.MaxSize < 0) std::abort();
     paymentcontrol::LogLimits again;
-    if (!paymentcontrol::ReadLogLimits(paymentcontrol::LogLimitsText(limits), again) || !(again == limits))
+    if (!paymentcontrol::ReadLogLimits(paymentcontrol::LogLimitsText(limits), again) ||
+        !(again == limits))
       std::abort();
   }
   return 0;

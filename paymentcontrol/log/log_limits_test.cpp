@@ -16,7 +16,8 @@ TEST(LogLimits, WhatAFileGives) {
       {"<Document StopLogging=\"TRUE\"/>", {100, 5000000, true}},
       // Values the log cannot honour keep the built-in limit: no file per line, no empty series.
       {"<Document MaxFiles=\"0\" MaxSize=\"-1\"/>", {100, 5000000, false}},
-      {"<Document MaxFiles=\"ten\" MaxSize=\"9999999999\" StopLogging=\"yes\"/>", {100, 5000000, false}},
+      {"<Document MaxFiles=\"ten\" MaxSize=\"9999999999\" StopLogging=\"yes\"/>",
+       {100, 5000000, false}},
       {"<?xml version=\"1.0\" encoding=\"utf-8\"?><Other MaxFiles=\" 7 \"/>", {7, 5000000, false}},
   };
   for (const auto& c : cases) {
@@ -27,7 +28,8 @@ TEST(LogLimits, WhatAFileGives) {
 }
 
 TEST(LogLimits, TextThatIsNoDocumentChangesNothing) {
-  for (const char* text : {"", "<Document MaxFiles=\"3\"", "just text", "<!-- only a comment -->"}) {
+  for (const char* text :
+       {"", "<Document MaxFiles=\"3\"", "just text", "<!-- only a comment -->"}) {
     LogLimits limits{2, 10, true};
     EXPECT_FALSE(ReadLogLimits(text, limits)) << text;
     EXPECT_EQ(limits, (LogLimits{2, 10, true})) << text;
@@ -38,7 +40,9 @@ TEST(LogLimits, TheWrittenFileReadsBack) {
   const LogLimits limits{7, 4096, false};
   const std::string text = LogLimitsText(limits);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << text;
-  EXPECT_NE(text.find("<Document MaxFiles=\"7\" MaxSize=\"4096\" StopLogging=\"False\""), std::string::npos) << text;
+  EXPECT_NE(text.find("<Document MaxFiles=\"7\" MaxSize=\"4096\" StopLogging=\"False\""),
+            std::string::npos)
+      << text;
   LogLimits back;
   ASSERT_TRUE(ReadLogLimits(text, back));
   EXPECT_EQ(back, limits);

@@ -9,35 +9,144 @@ namespace paymentcontrol {
 namespace {
 
 // The reply attributes shown as they are.
-constexpr std::string_view kReplyNames[] = {
-    "Command",          "LicenseName",        "StoreName",       "MerchantNumber",    "StoreAddress",
-    "StoreAddress2",    "City",               "StorePhone",      "Footer1",           "Footer2",
-    "Footer3",          "CustomerFields",     "ScheduledPayments", "LWVersion",       "AccountCardType",
-    "AccountEntryMethod", "AmountBalance",    "AmountProcessed", "AVSResponseCode",   "AVSResponseText",
-    "BatchNumber",      "CVVResponseCode",    "CVVResponseText", "MaskedAccount",     "ResultMessage",
-    "ResultStatus",     "Signature",          "TransactionType", "CustomerRef",       "PaymentID",
-    "AmountTotal",      "ApprovalNumber"};
+constexpr std::string_view kReplyNames[] = {"Command",
+                                            "LicenseName",
+                                            "StoreName",
+                                            "MerchantNumber",
+                                            "StoreAddress",
+                                            "StoreAddress2",
+                                            "City",
+                                            "StorePhone",
+                                            "Footer1",
+                                            "Footer2",
+                                            "Footer3",
+                                            "CustomerFields",
+                                            "ScheduledPayments",
+                                            "LWVersion",
+                                            "AccountCardType",
+                                            "AccountEntryMethod",
+                                            "AmountBalance",
+                                            "AmountProcessed",
+                                            "AVSResponseCode",
+                                            "AVSResponseText",
+                                            "BatchNumber",
+                                            "CVVResponseCode",
+                                            "CVVResponseText",
+                                            "MaskedAccount",
+                                            "ResultMessage",
+                                            "ResultStatus",
+                                            "Signature",
+                                            "TransactionType",
+                                            "CustomerRef",
+                                            "PaymentID",
+                                            "AmountTotal",
+                                            "ApprovalNumber"};
 static_assert(std::size(kReplyNames) == 32);
 
 // The request attributes shown as they are. The user names ("UserName",
 // "MultiLocUserName") are credentials and are left off.
-constexpr std::string_view kRequestNames[] = {
-    "LocationPhone", "MachineNameIP", "Port", "TimeToWait", "ScreenNumber", "DisplayResultScreen", "Recurring",
-    "DisplayNoResult", "DisplayResultScreenOnError", "PopupOnDebit", "UseLevel2", "UseTips", "UseFees",
-    "ProcessAfterSwipe", "Processor", "LogActive", "LogDate", "GiftPrimaryURL", "GiftSecondaryURL", "InTestMode",
-    "ScreenColor", "ButtonsColor", "UseGift", "IsMultiLocation", "GiftTestPrimaryURL", "GiftTestSecondaryURL",
-    "UseACHFormat", "ACHFormats", "DefaultACHFormat", "PromptLast4Digits", "VlxActive", "Version", "Security",
-    "Hash", "EncryptedSwipe", "EMVPort", "UseUserPath", "UserPath", "ShowVirtualKeyboard", "LwTimeout", "LwPort",
-    "AllowPartialApproval", "IsMoto", "CardAlert", "AvsUnchecked", "UseCreditDebit", "Active",
-    "DebitPromptSeconds", "PinEntrySeconds", "msBeforeClosePort", "msAfterClosePort", "PinPadBeep", "edtMessage",
-    "edtPacket", "boxTestBefore", "boxAskDebit", "PinPadActive", "ConnectivityTest", "CashBack", "ShowSignature",
-    "Signature", "DebitEnabled", "Timeout", "SignatureTimeout", "RequestSignature", "SwipedCard", "SwipedGift",
-    "SelectedDevice", "T1Start", "T1End", "T2Start", "T2End", "PreventOneTimeTransaction", "PreventAddAccount",
-    "PreventDeleteAccount", "PreventChangeExpDate", "PreventSetDefault", "PreventChangeName", "PreventTestAVS",
-    "PreventUseChecks", "PreventSchedulePayments", "ACHFormat", "ACHType", "AmountFee", "AmountTip",
-    "AmountTotal", "ApprovalNumber", "Cashier", "CheckNumber", "Level2CustomerCode", "Level2OrderNumber",
-    "Level2Tax", "TransactionReference", "Text", "FileName", "SignatureReduction", "FromDate", "ToDate",
-    "CustomerRef", "PaymentID", "Command", "ProxyVersion"};
+constexpr std::string_view kRequestNames[] = {"LocationPhone",
+                                              "MachineNameIP",
+                                              "Port",
+                                              "TimeToWait",
+                                              "ScreenNumber",
+                                              "DisplayResultScreen",
+                                              "Recurring",
+                                              "DisplayNoResult",
+                                              "DisplayResultScreenOnError",
+                                              "PopupOnDebit",
+                                              "UseLevel2",
+                                              "UseTips",
+                                              "UseFees",
+                                              "ProcessAfterSwipe",
+                                              "Processor",
+                                              "LogActive",
+                                              "LogDate",
+                                              "GiftPrimaryURL",
+                                              "GiftSecondaryURL",
+                                              "InTestMode",
+                                              "ScreenColor",
+                                              "ButtonsColor",
+                                              "UseGift",
+                                              "IsMultiLocation",
+                                              "GiftTestPrimaryURL",
+                                              "GiftTestSecondaryURL",
+                                              "UseACHFormat",
+                                              "ACHFormats",
+                                              "DefaultACHFormat",
+                                              "PromptLast4Digits",
+                                              "VlxActive",
+                                              "Version",
+                                              "Security",
+                                              "Hash",
+                                              "EncryptedSwipe",
+                                              "EMVPort",
+                                              "UseUserPath",
+                                              "UserPath",
+                                              "ShowVirtualKeyboard",
+                                              "LwTimeout",
+                                              "LwPort",
+                                              "AllowPartialApproval",
+                                              "IsMoto",
+                                              "CardAlert",
+                                              "AvsUnchecked",
+                                              "UseCreditDebit",
+                                              "Active",
+                                              "DebitPromptSeconds",
+                                              "PinEntrySeconds",
+                                              "msBeforeClosePort",
+                                              "msAfterClosePort",
+                                              "PinPadBeep",
+                                              "edtMessage",
+                                              "edtPacket",
+                                              "boxTestBefore",
+                                              "boxAskDebit",
+                                              "PinPadActive",
+                                              "ConnectivityTest",
+                                              "CashBack",
+                                              "ShowSignature",
+                                              "Signature",
+                                              "DebitEnabled",
+                                              "Timeout",
+                                              "SignatureTimeout",
+                                              "RequestSignature",
+                                              "SwipedCard",
+                                              "SwipedGift",
+                                              "SelectedDevice",
+                                              "T1Start",
+                                              "T1End",
+                                              "T2Start",
+                                              "T2End",
+                                              "PreventOneTimeTransaction",
+                                              "PreventAddAccount",
+                                              "PreventDeleteAccount",
+                                              "PreventChangeExpDate",
+                                              "PreventSetDefault",
+                                              "PreventChangeName",
+                                              "PreventTestAVS",
+                                              "PreventUseChecks",
+                                              "PreventSchedulePayments",
+                                              "ACHFormat",
+                                              "ACHType",
+                                              "AmountFee",
+                                              "AmountTip",
+                                              "AmountTotal",
+                                              "ApprovalNumber",
+                                              "Cashier",
+                                              "CheckNumber",
+                                              "Level2CustomerCode",
+                                              "Level2OrderNumber",
+                                              "Level2Tax",
+                                              "TransactionReference",
+                                              "Text",
+                                              "FileName",
+                                              "SignatureReduction",
+                                              "FromDate",
+                                              "ToDate",
+                                              "CustomerRef",
+                                              "PaymentID",
+                                              "Command",
+                                              "ProxyVersion"};
 static_assert(std::size(kRequestNames) == 102);
 
 char MaskedChar(char c) {
@@ -50,8 +159,10 @@ char MaskedChar(char c) {
 
 bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
   if (kind == LogLineKind::Reply)
-    return std::find(std::begin(kReplyNames), std::end(kReplyNames), attributeName) != std::end(kReplyNames);
-  return std::find(std::begin(kRequestNames), std::end(kRequestNames), attributeName) != std::end(kRequestNames);
+    return std::find(std::begin(kReplyNames), std::end(kReplyNames), attributeName) !=
+           std::end(kReplyNames);
+  return std::find(std::begin(kRequestNames), std::end(kRequestNames), attributeName) !=
+         std::end(kRequestNames);
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
@@ -64,9 +175,12 @@ std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
     const char c = out[i];
     switch (state) {
       case State::Name:
-        if (c == '=') state = State::BeforeValue;
-        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') name.clear();
-        else name += c;
+        if (c == '=')
+          state = State::BeforeValue;
+        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+          name.clear();
+        else
+          name += c;
         break;
       case State::BeforeValue:
         if (c == '"' || c == '\'') {

@@ -41,7 +41,9 @@ HRESULT TCommunicationFields::put_ServerID(const std::string& Value) {
   FServerID = Value;
   return Push("ServerID", Value);
 }
-HRESULT TCommunicationFields::get_MachineNameIP(std::string* Value) { return Get(Value, FMachineNameIP); }
+HRESULT TCommunicationFields::get_MachineNameIP(std::string* Value) {
+  return Get(Value, FMachineNameIP);
+}
 HRESULT TCommunicationFields::put_MachineNameIP(const std::string& Value) {
   FMachineNameIP = Value;
   return Push("MachineNameIP", Value);
@@ -72,12 +74,16 @@ HRESULT TCommunicationFields::put_UserName(const std::string& Value) {
   FUserName = Value;
   return Push("UserName", Value);
 }
-HRESULT TCommunicationFields::get_UserPassword(std::string* Value) { return Get(Value, FUserPassword); }
+HRESULT TCommunicationFields::get_UserPassword(std::string* Value) {
+  return Get(Value, FUserPassword);
+}
 HRESULT TCommunicationFields::put_UserPassword(const std::string& Value) {
   StoreSecret(FUserPassword, Value);
   return Push("Password", FUserPassword);
 }
-HRESULT TCommunicationFields::get_GiftServerPassword(std::string* Value) { return Get(Value, FGiftServerPassword); }
+HRESULT TCommunicationFields::get_GiftServerPassword(std::string* Value) {
+  return Get(Value, FGiftServerPassword);
+}
 HRESULT TCommunicationFields::put_GiftServerPassword(const std::string& Value) {
   StoreSecret(FGiftServerPassword, Value);
   return S_OK;
@@ -85,9 +91,12 @@ HRESULT TCommunicationFields::put_GiftServerPassword(const std::string& Value) {
 
 HRESULT TCommunicationFields::get_GiftPrimaryURL(std::string* Value) {
   if (!Value) return E_POINTER;
-  if (!FInTestMode) *Value = ControlSettingValue(ControlSetting::GiftPrimaryHost);
-  else if (FGiftPrimaryURL.empty()) *Value = ControlSettingValue(ControlSetting::GiftTestHost);
-  else *Value = FGiftPrimaryURL;
+  if (!FInTestMode)
+    *Value = ControlSettingValue(ControlSetting::GiftPrimaryHost);
+  else if (FGiftPrimaryURL.empty())
+    *Value = ControlSettingValue(ControlSetting::GiftTestHost);
+  else
+    *Value = FGiftPrimaryURL;
   return S_OK;
 }
 HRESULT TCommunicationFields::put_GiftPrimaryURL(const std::string& Value) {
@@ -95,7 +104,9 @@ HRESULT TCommunicationFields::put_GiftPrimaryURL(const std::string& Value) {
   return S_OK;
 }
 
-HRESULT TCommunicationFields::get_IsMultiLocation(bool* Value) { return Get(Value, FIsMultiLocation); }
+HRESULT TCommunicationFields::get_IsMultiLocation(bool* Value) {
+  return Get(Value, FIsMultiLocation);
+}
 HRESULT TCommunicationFields::put_IsMultiLocation(bool Value) {
   FIsMultiLocation = Value;
   return Push("IsMultiLocation", Value);
@@ -139,7 +150,8 @@ HRESULT TCommunicationFields::SetParams(IUnknown* setupDoc) {
 
 HRESULT TCommunicationFields::getGiftUrl(std::string* Result) {
   if (!Result) return E_POINTER;
-  if (FInTestMode) *Result = FinGiftFailover ? FGiftSecondaryURL : FGiftPrimaryURL;
+  if (FInTestMode)
+    *Result = FinGiftFailover ? FGiftSecondaryURL : FGiftPrimaryURL;
   else
     *Result = ControlSettingValue(FinGiftFailover ? ControlSetting::GiftSecondaryHost
                                                   : ControlSetting::GiftPrimaryHost);

@@ -13,7 +13,8 @@ const platform::com::DispatchTable<ICommunicationFields>& CommunicationFieldsDis
 
 class TCommunicationFields final
     : public platform::com::ComObject<
-          TCommunicationFields, platform::com::DispatchImpl<ICommunicationFields, &CommunicationFieldsDispatchTable>> {
+          TCommunicationFields,
+          platform::com::DispatchImpl<ICommunicationFields, &CommunicationFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{EA567DF2-BF36-48E9-A3B4-BA4D123BA10E}");
   TCommunicationFields() = default;

@@ -42,17 +42,17 @@ HRESULT TConfigFields::Push(const char* field, const platform::com::Variant& val
   return Guard(kProgId, IConfigFields::iid, [&] { PushField(lw, field, value); });
 }
 
-#define VLX_PUSHED_VALUE(Type, Name, Field)                                        \
-  HRESULT TConfigFields::get_##Name(Type* Value) { return Get(Value, F##Name); }    \
-  HRESULT TConfigFields::put_##Name(Type Value) {                                   \
-    F##Name = Value;                                                                \
-    return Push(Field, Value);                                                      \
+#define VLX_PUSHED_VALUE(Type, Name, Field)                                      \
+  HRESULT TConfigFields::get_##Name(Type* Value) { return Get(Value, F##Name); } \
+  HRESULT TConfigFields::put_##Name(Type Value) {                                \
+    F##Name = Value;                                                             \
+    return Push(Field, Value);                                                   \
   }
-#define VLX_PUSHED_TEXT(Name, Field)                                                \
+#define VLX_PUSHED_TEXT(Name, Field)                                                    \
   HRESULT TConfigFields::get_##Name(std::string* Value) { return Get(Value, F##Name); } \
-  HRESULT TConfigFields::put_##Name(const std::string& Value) {                    \
-    F##Name = Value;                                                                \
-    return Push(Field, Value);                                                      \
+  HRESULT TConfigFields::put_##Name(const std::string& Value) {                         \
+    F##Name = Value;                                                                    \
+    return Push(Field, Value);                                                          \
   }
 
 VLX_PUSHED_VALUE(bool, UseLevel2, "UseLevel2")
@@ -76,7 +76,8 @@ VLX_PUSHED_VALUE(bool, AllowModifyTip, "AllowModifyTip")
 #undef VLX_PUSHED_TEXT
 
 HRESULT TConfigFields::Clear() {
-  FUseLevel2 = FUseTips = FUseFees = FPromptLast4Digits = FAllowPartialApprovals = FAllowModifyTip = false;
+  FUseLevel2 = FUseTips = FUseFees = FPromptLast4Digits = FAllowPartialApprovals = FAllowModifyTip =
+      false;
   FDisplayResultScreen = FDisplayResultScreenOnError = FPopupOnDebit = false;
   FProcessAfterSwipe = true;
   FUserPath = DefaultUserPath();
@@ -172,7 +173,8 @@ HRESULT TConfigFields::get_EncryptedSwipe(bool* Value) { return Get(Value, FEncr
 std::string TConfigFields::UserFolder() const {
   std::string folder = FUserPath.empty() ? DefaultUserPath() : FUserPath;
   if (!FolderReady(folder))
-    throw ControlError("The folder \"" + folder + "\" of the local payment server does not exist and could not be made");
+    throw ControlError("The folder \"" + folder +
+                       "\" of the local payment server does not exist and could not be made");
   if (folder.back() != '\\') folder += '\\';
   return folder;
 }

@@ -12,8 +12,8 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IConfigFields>& ConfigFieldsDispatchTable();
 
 class TConfigFields final
-    : public platform::com::ComObject<TConfigFields,
-                                      platform::com::DispatchImpl<IConfigFields, &ConfigFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TConfigFields, platform::com::DispatchImpl<IConfigFields, &ConfigFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{6D8210D7-A0CC-47A2-B135-7D0DE22E72D6}");
   // A host's own object: everything empty, 0 or false, no control.

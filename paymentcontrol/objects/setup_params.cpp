@@ -29,8 +29,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 [[noreturn]] void Unreadable(const char* name, std::string_view value, const char* kind) {
-  throw ControlError(std::string("The setup attribute ") + name + "=\"" + std::string(value) + "\" is not " + kind +
-                     "; it and the settings after it were not read");
+  throw ControlError(std::string("The setup attribute ") + name + "=\"" + std::string(value) +
+                     "\" is not " + kind + "; it and the settings after it were not read");
 }
 
 }  // namespace
@@ -52,7 +52,8 @@ std::optional<bool> SetupBool(std::string_view text) {
   if (text.empty()) return std::nullopt;
   // A number: only digits, sign, "." and an exponent, read in the C form whatever the locale.
   for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'))
+      return std::nullopt;
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
