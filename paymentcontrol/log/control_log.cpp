@@ -176,8 +176,10 @@ std::string TLog::CurrentUserPath() {
   ComPtr<IConfigFields> config;
   std::string path;
   if (SUCCEEDED(control->get_ConfigFields(&config)) && config &&
-      FAILED(config->get_UserPath(&path)))
+      FAILED(config->get_UserPath(&path))) {
     path.clear();
+    (void)GetErrorInfo();  // taken here, so no later caller reports it as its own
+  }
   return path;
 }
 
