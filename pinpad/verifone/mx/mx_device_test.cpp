@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +26,9 @@
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/settings/rm_registry.h"
 #include "pinpad/core/windows/idle_slide_show.h"
+#include "pinpad/core/windows/slide_files.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/core/windows/slide_show_form.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "pinpad/core/base/utilities.h"
 #include "platform/clock.h"
@@ -544,6 +548,32 @@ TEST_P(MxTest, AStopDuringNextSlideOnASilentPadEndsTheShowWithinItsBound) {
   // running, and the next start would get no thread).
   EXPECT_FALSE(IsSlideShowRunning());
   sim.link().setSilent(false);
+}
+
+// The image manager's Display on an Mx pad: the selected slide file goes to the pad as
+// "Temp.jpg" and is shown there.
+TEST_P(MxTest, TheImageManagerShowsTheSelectedSlideOnThePadAsTemp) {
+  const std::string first = RealBitmap(Qt::red), second = RealBitmap(Qt::green);
+  const std::string folder = SlideFolder(GetParam());
+  prefix.writeFile(folder + "\\Slide1.jpg", first);
+  prefix.writeFile(folder + "\\Slide2.jpg", second);
+  Configure(GetParam(), 2);
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);  // as the set-up page does before it opens the manager
+
+  TfrmSlideShow form(GetParam(), 0);
+  form.show();
+  QCoreApplication::sendPostedEvents(&form);
+  ASSERT_EQ(form.lbImages->count(), 2);
+  form.lbImages->setCurrentRow(1);
+  form.btnDisplayClick();
+  EXPECT_EQ(sim.files()["Temp.jpg"], second);
+  EXPECT_EQ(sim.shownImage(), "Temp.jpg");
+  EXPECT_EQ(prefix.readFile(folder + "\\Temp.jpg"), second);
+  EXPECT_EQ(shownStatusWindow(), nullptr);
+
+  // The manager did not open the pad, so it leaves it open when it closes.
+  form.btnOKClick();
+  EXPECT_TRUE(Library().DeviceInitialized);
 }
 
 }  // namespace
