@@ -107,6 +107,18 @@ class QtUiServices : public UiServices {
     return hostToWindowsPath(chosen.toStdString());
   }
 
+  std::optional<std::string> openFile(const OpenFileRequest& r) override {
+    QString start;
+    if (auto host = toHostPath(r.initialFolder.empty() ? currentDirectory() : r.initialFolder))
+      start = QString::fromStdString((*host / r.fileName).string());
+    QFileDialog dialog(nullptr, QString::fromStdString(r.title), start, qtFilter(r.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return hostToWindowsPath(dialog.selectedFiles().front().toStdString());
+  }
+
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
     QColor c = QColorDialog::getColor(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
     if (!c.isValid()) return std::nullopt;

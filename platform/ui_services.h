@@ -38,6 +38,15 @@ struct SaveAsRequest {
   bool overwritePrompt = true;
 };
 
+struct OpenFileRequest {
+  std::string title;
+  std::string initialFolder;  // Windows path
+  std::string fileName;       // proposed name
+  std::string filter;         // "Bitmaps|*.bmp" style, pairs separated by "|"
+  std::string defaultExtension;
+  bool mustExist = true;      // only an existing file can be chosen
+};
+
 struct PrintRequest {
   std::string printerName;  // proposed queue
   int copies = 1;
@@ -62,6 +71,12 @@ class UiServices {
   }
   // The chosen Windows path, or nothing when cancelled.
   virtual std::optional<std::string> saveAs(const SaveAsRequest& request) = 0;
+  // The chosen Windows path of a file to open, or nothing when cancelled. Services that show no
+  // dialogs answer cancelled.
+  virtual std::optional<std::string> openFile(const OpenFileRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
   // A colour laid out 0x00BBGGRR, or nothing when cancelled.
   virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;
   // The printer and copies chosen, or nothing when cancelled.

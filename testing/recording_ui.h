@@ -25,11 +25,13 @@ class RecordingUi : public platform::UiServices {
   // button of its set) and a dialog is cancelled.
   std::deque<int> messageAnswers;
   std::deque<std::optional<std::string>> saveAsAnswers;
+  std::deque<std::optional<std::string>> openFileAnswers;
   std::deque<std::optional<uint32_t>> colorAnswers;
   std::deque<std::optional<platform::PrintChoice>> printAnswers;
 
   std::vector<Message> messages;
   std::vector<platform::SaveAsRequest> saveAsRequests;
+  std::vector<platform::OpenFileRequest> openFileRequests;
   std::vector<uint32_t> colorRequests;
   std::vector<platform::PrintRequest> printRequests;
 
@@ -51,6 +53,10 @@ class RecordingUi : public platform::UiServices {
   std::optional<std::string> saveAs(const platform::SaveAsRequest& r) override {
     saveAsRequests.push_back(r);
     return next(saveAsAnswers);
+  }
+  std::optional<std::string> openFile(const platform::OpenFileRequest& r) override {
+    openFileRequests.push_back(r);
+    return next(openFileAnswers);
   }
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
     colorRequests.push_back(initial);
