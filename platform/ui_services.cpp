@@ -107,14 +107,18 @@ class QtUiServices : public UiServices {
     return hostToWindowsPath(chosen.toStdString());
   }
 
-  std::optional<std::string> openFile(const OpenFileRequest& r) override {
+  std::optional<std::string> openFile(const OpenRequest& r) override {
+    if (g_offscreenBoxesAnswerAtOnce && QGuiApplication::platformName() == "offscreen") {
+      std::cerr << (r.title.empty() ? std::string("Open") : r.title) << ": cancelled (offscreen)" << std::endl;
+      return std::nullopt;
+    }
     QString start;
     if (auto host = toHostPath(r.initialFolder.empty() ? currentDirectory() : r.initialFolder))
-      start = QString::fromStdString((*host / r.fileName).string());
+      start = QString::fromStdString(host->string());
     QFileDialog dialog(nullptr, QString::fromStdString(r.title), start, qtFilter(r.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
+    dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return hostToWindowsPath(dialog.selectedFiles().front().toStdString());
   }

@@ -38,13 +38,12 @@ struct SaveAsRequest {
   bool overwritePrompt = true;
 };
 
-struct OpenFileRequest {
+// An open-file dialog: the file chosen must exist; the folder the dialog was started in stays
+// the current folder.
+struct OpenRequest {
   std::string title;
-  std::string initialFolder;  // Windows path
-  std::string fileName;       // proposed name
+  std::string initialFolder;  // Windows path; empty: the current folder
   std::string filter;         // "Bitmaps|*.bmp" style, pairs separated by "|"
-  std::string defaultExtension;
-  bool mustExist = true;      // only an existing file can be chosen
 };
 
 struct PrintRequest {
@@ -71,9 +70,9 @@ class UiServices {
   }
   // The chosen Windows path, or nothing when cancelled.
   virtual std::optional<std::string> saveAs(const SaveAsRequest& request) = 0;
-  // The chosen Windows path of a file to open, or nothing when cancelled. Services that show no
-  // dialogs answer cancelled.
-  virtual std::optional<std::string> openFile(const OpenFileRequest& request) {
+  // The chosen Windows path of an existing file, or nothing when cancelled. Services that show
+  // no windows answer nothing.
+  virtual std::optional<std::string> openFile(const OpenRequest& request) {
     (void)request;
     return std::nullopt;
   }
@@ -90,8 +89,9 @@ void setUi(UiServices* services);
 
 // The Qt implementation.
 std::unique_ptr<UiServices> makeQtUiServices();
-// On the offscreen platform the Qt message box answers at once (default) so that nothing waits
-// for a person who cannot see it; a test that drives a real box itself turns this off.
+// On the offscreen platform the Qt message box answers at once (default), and the open-file
+// dialog is cancelled at once, so that nothing waits for a person who cannot see it; a test that
+// drives a real box itself turns this off.
 void setOffscreenBoxesAnswerAtOnce(bool answer);
 
 }  // namespace platform

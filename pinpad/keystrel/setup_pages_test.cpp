@@ -160,7 +160,7 @@ TEST_F(LibrarySetupPagesTest, TheChosenLogoReachesThePadWithTheFormLoad) {
   ASSERT_TRUE(logo.save(QString::fromStdString(prefix.host("C:\\pics\\shop.jpg").string()), "JPG"));
   TfrmPinPadSetup dialog(services);
   pick(dialog, kMx850);
-  ui.openFileAnswers = {std::string("C:\\pics\\shop.jpg")};
+  ui.openAnswers = {std::string("C:\\pics\\shop.jpg")};
   press(dialog, kMx850, "Se&lect Logo File...");
   press(dialog, kMx850, "Load Forms to Device...");  // the question is answered Yes
   EXPECT_EQ(texts(), (std::vector<std::string>{"The logo file must be a .jpg file with a size of 320 x 240 pixels.",

@@ -330,11 +330,9 @@ void TfrmPinPadSetup::ShellOpen(const std::string& winPath) {
 }
 
 std::optional<std::string> TfrmPinPadSetup::RunOpenPictureDialog() {
-  platform::OpenFileRequest request;
+  platform::OpenRequest request;
   request.title = "Logo Default Logo";
-  request.fileName = picture_.fileName;
   request.filter = picture_.filter;
-  request.defaultExtension = "bmp";
   return platform::ui().openFile(request);
 }
 
@@ -480,12 +478,9 @@ void TfrmPinPadSetup::TT85xxLoadLogoClick(bool tt8501) {
 
 void TfrmPinPadSetup::TT85xxLoadScriptClick(bool tt8501) {
   const std::string name = tt8501 ? "HHP TT8501" : "HHP TT8500";
-  platform::OpenFileRequest request;
+  platform::OpenRequest request;
   request.title = "Load Script File";
-  request.defaultExtension = "bin";
   request.filter = tt8501 ? "Signed Script Files|*.sbin" : "Script Files|*.bin";
-  request.fileName = tt8501 ? "PL_8501.sbin" : "PL_8500.bin";
-  request.mustExist = true;
   const std::optional<std::string> file = platform::ui().openFile(request);
   if (!file) return;
   Hourglass hourglass;
