@@ -119,8 +119,9 @@ TEST_F(LibrarySetupPagesTest, TheMxTestAsksForATestPinAndCancelClosesThePadAndTh
     press(dialog, kMx850, "&Test...");
     com7.pad.enterPin("XE");  // the customer cancels
     press(dialog, kMx850, "&Test...");
-    EXPECT_EQ(texts(), (std::vector<std::string>{"The test was successful",
-                                                 "The test was unsuccessful:  " + TranResultText(3)}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"The test was successful",
+                                        "The test was unsuccessful:  " + TranResultText(3)}));
     EXPECT_TRUE(AnyStartsWith(com7.pad.commands(), "Z62.4111111111111111"));
     ASSERT_TRUE(Library().CurrentPINPad);
     dialog.btnCancelClick();
@@ -146,7 +147,8 @@ TEST_F(LibrarySetupPagesTest, APortChangeClosesThePadAndTheNextTestOpensItOnTheN
   const std::size_t onSeven = com7.pad.commands().size();
   com8.pad.enterPin("73000000FFFF9876543210E000010123456789ABCDEF");
   press(dialog, kMx850, "&Test...");
-  EXPECT_EQ(texts(), (std::vector<std::string>{"The test was successful", "The test was successful"}));
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{"The test was successful", "The test was successful"}));
   EXPECT_EQ(com7.pad.commands().size(), onSeven);
   EXPECT_TRUE(AnyStartsWith(com8.pad.commands(), "Z62.4111111111111111"));
 }
@@ -163,10 +165,11 @@ TEST_F(LibrarySetupPagesTest, TheChosenLogoReachesThePadWithTheFormLoad) {
   ui.openAnswers = {std::string("C:\\pics\\shop.jpg")};
   press(dialog, kMx850, "Se&lect Logo File...");
   press(dialog, kMx850, "Load Forms to Device...");  // the question is answered Yes
-  EXPECT_EQ(texts(), (std::vector<std::string>{"The logo file must be a .jpg file with a size of 320 x 240 pixels.",
-                                               "Image selected.  Use \"Load Forms to Device\" to accept.",
-                                               "Loading all forms to the device may take several minutes.  Continue?",
-                                               "All forms loaded successfully"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{
+                         "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
+                         "Image selected.  Use \"Load Forms to Device\" to accept.",
+                         "Loading all forms to the device may take several minutes.  Continue?",
+                         "All forms loaded successfully"}));
   const auto files = com7.pad.files();
   ASSERT_TRUE(files.count("logo.jpg"));
   EXPECT_EQ(files.at("logo.jpg"), prefix.readFile("C:\\pics\\shop.jpg"));
@@ -178,7 +181,8 @@ TEST_F(LibrarySetupPagesTest, TheChosenLogoReachesThePadWithTheFormLoad) {
   EXPECT_EQ(ui.messages.back().text, "Failed to load images");
 }
 
-TEST_F(LibrarySetupPagesTest, TheMxSlideShowOpensThePadThenTheManagerAndAPadThatDoesNotAnswerIsReported) {
+TEST_F(LibrarySetupPagesTest,
+       TheMxSlideShowOpensThePadThenTheManagerAndAPadThatDoesNotAnswerIsReported) {
   PadOnCom com7(7);
   WriteMX850Settings("7");
   TfrmPinPadSetup dialog(services);
@@ -219,19 +223,50 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
     std::string logged;   // the server's log line of the operation
     bool openAfter;       // the device object is still there before the window closes
   } cases[] = {
-      {kISC250, "&Test...", {"PromptDebitOrCredit\t0\tcardType=1"}, "The test was successful",
-       "PromptDebitOrCredit\tcardType=1\t-> 0", true},
-      {"Ingenico iPP320 (US)", "&Test...", {"PromptDebitOrCredit\t3"},
-       "The test was unsuccessful:  " + TranResultText(3), "PromptDebitOrCredit\tcardType=1\t-> 3", true},
-      {kISC250, "&Load Forms to Device...", {}, "All forms loaded successfully", "LoadSlides\t\t-> 0", true},
+      {kISC250,
+       "&Test...",
+       {"PromptDebitOrCredit\t0\tcardType=1"},
+       "The test was successful",
+       "PromptDebitOrCredit\tcardType=1\t-> 0",
+       true},
+      {"Ingenico iPP320 (US)",
+       "&Test...",
+       {"PromptDebitOrCredit\t3"},
+       "The test was unsuccessful:  " + TranResultText(3),
+       "PromptDebitOrCredit\tcardType=1\t-> 3",
+       true},
+      {kISC250,
+       "&Load Forms to Device...",
+       {},
+       "All forms loaded successfully",
+       "LoadSlides\t\t-> 0",
+       true},
       // Ruling 5: the failed load is reported.
-      {"Ingenico iPP320 (US)", "&Load Forms to Device...", {"LoadSlides\t4"}, "Failed to load images",
-       "LoadSlides\t\t-> 4", true},
+      {"Ingenico iPP320 (US)",
+       "&Load Forms to Device...",
+       {"LoadSlides\t4"},
+       "Failed to load images",
+       "LoadSlides\t\t-> 4",
+       true},
       {kISC250, "&Edit Logo Image...", {}, "Logo updated successfully", "UpdateLogo\t\t-> 0", true},
-      {kISC250, "&Edit Logo Image...", {"UpdateLogo\t2"}, "Failed to load new logo", "UpdateLogo\t\t-> 2", true},
-      {kISC250, "&Slide Show...", {}, "Slide Show updated successfully", "SlideShowSetup\t\t-> 0", false},
-      {kISC250, "&Slide Show...", {"SlideShowSetup\t1"}, "Failed to Save SlideShow Settings",
-       "SlideShowSetup\t\t-> 1", false},
+      {kISC250,
+       "&Edit Logo Image...",
+       {"UpdateLogo\t2"},
+       "Failed to load new logo",
+       "UpdateLogo\t\t-> 2",
+       true},
+      {kISC250,
+       "&Slide Show...",
+       {},
+       "Slide Show updated successfully",
+       "SlideShowSetup\t\t-> 0",
+       false},
+      {kISC250,
+       "&Slide Show...",
+       {"SlideShowSetup\t1"},
+       "Failed to Save SlideShow Settings",
+       "SlideShowSetup\t\t-> 1",
+       false},
       {kISC250, "&Test...", {"Init\t2"}, "Unable to initialize device", "Init\t\t-> 2", true},
   };
   for (const Case& c : cases) {
@@ -245,9 +280,11 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
       press(dialog, c.page, c.button);
       ASSERT_FALSE(ui.messages.empty()) << label;
       EXPECT_EQ(ui.messages.back().text, c.message) << label;
-      EXPECT_EQ(ui.messages.back().title, c.message.starts_with("The test") ? "Debit PIN Pad Setup" : "Keystrel")
+      EXPECT_EQ(ui.messages.back().title,
+                c.message.starts_with("The test") ? "Debit PIN Pad Setup" : "Keystrel")
           << label;
-      EXPECT_NE(server.logText().find(c.logged), std::string::npos) << label << "\n" << server.logText();
+      EXPECT_NE(server.logText().find(c.logged), std::string::npos) << label << "\n"
+                                                                    << server.logText();
       EXPECT_EQ(static_cast<bool>(Library().CurrentPINPad), c.openAfter) << label;
     }
     EXPECT_FALSE(Library().CurrentPINPad) << label;

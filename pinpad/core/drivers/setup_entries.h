@@ -24,7 +24,8 @@ struct SetupEntries {
   // HHP 3100, TT8810: opens the pad on that port, shows the prompt and lets the user enter up to 20
   // characters, which go to `text`; closes the pad; 0 when text was entered, 3 otherwise, 7 when
   // the pad cannot be opened.
-  std::function<int32_t(HWND, const std::string& prompt, std::string* text, int32_t comPort)> TestPrompt;
+  std::function<int32_t(HWND, const std::string& prompt, std::string* text, int32_t comPort)>
+      TestPrompt;
   // TT8500 and TT8501 (the "HHP8500" table): connects to the pad's script server by connection
   // type ("Serial" or "USB") and port; sets DeviceInitialized on success; 0 or 7. Left open until
   // the family's Close.

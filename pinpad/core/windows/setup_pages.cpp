@@ -29,8 +29,21 @@
 namespace pinpad {
 
 enum class TfrmPinPadSetup::PageKind {
-  None, HHP3100, TT8810, TT8500, TT8501, PINPad1000, SC5000, Ingenico6780, Ingenico6550, Ingenico3070, Mx, Vx,
-  MagTek, ISC250, IPP320,
+  None,
+  HHP3100,
+  TT8810,
+  TT8500,
+  TT8501,
+  PINPad1000,
+  SC5000,
+  Ingenico6780,
+  Ingenico6550,
+  Ingenico3070,
+  Mx,
+  Vx,
+  MagTek,
+  ISC250,
+  IPP320,
 };
 
 namespace {
@@ -39,7 +52,8 @@ using Kind = TfrmPinPadSetup::PageKind;
 
 constexpr const char* kPageTitle = "Debit PIN Pad Setup";
 constexpr const char* kKeystrel = "Keystrel";
-constexpr const char* kLoadFormsQuestion = "Loading all forms to the device may take several minutes.  Continue?";
+constexpr const char* kLoadFormsQuestion =
+    "Loading all forms to the device may take several minutes.  Continue?";
 // Shown where a failed form load used to show nothing.
 constexpr const char* kFormsFailed = "Failed to load images";
 
@@ -56,12 +70,14 @@ constexpr const char* kHHP8500 = "HHP8500";  // the TT8500 and the TT8501 both
 constexpr const char* kSC5000 = "SC5000";
 constexpr const char* kOPOS = "OPOS";
 
-int Box(const std::string& text, const char* title = kPageTitle, uint32_t icon = platform::kMbIconInformation) {
+int Box(const std::string& text, const char* title = kPageTitle,
+        uint32_t icon = platform::kMbIconInformation) {
   return platform::ui().messageBox(text, title, platform::kMbOk | icon);
 }
 
 bool AskYesNo(const std::string& question) {
-  return platform::ui().messageBox(question, kKeystrel, platform::kMbYesNo | platform::kMbIconQuestion) ==
+  return platform::ui().messageBox(question, kKeystrel,
+                                   platform::kMbYesNo | platform::kMbIconQuestion) ==
          platform::kIdYes;
 }
 
@@ -77,7 +93,8 @@ std::string Upper(std::string s) {
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The hourglass for the life of the object; the normal cursor comes back on every way out.
@@ -122,25 +139,35 @@ std::vector<Button> ButtonsOf(Kind kind) {
   switch (kind) {
     case Kind::HHP3100:
     case Kind::TT8810:
-      return {{"&Load Default Logo..."}, {"&Edit Logo Template..."}, {"&Test..."}, {"Slide Show..."}};
+      return {
+          {"&Load Default Logo..."}, {"&Edit Logo Template..."}, {"&Test..."}, {"Slide Show..."}};
     case Kind::TT8500:
     case Kind::TT8501:
-      return {{"&Load Default Logo..."}, {"&Edit Logo Template..."}, {"&Test..."}, {"Slide Show..."},
+      return {{"&Load Default Logo..."},
+              {"&Edit Logo Template..."},
+              {"&Test..."},
+              {"Slide Show..."},
               {"Load Script to Device..."}};
     case Kind::PINPad1000: return {{"Te&st..."}};
     case Kind::SC5000:
     case Kind::Vx: return {{"Te&st..."}, {"?"}};
     case Kind::Ingenico6780:
     case Kind::Ingenico6550:
-      return {{"&Edit Logo Template..."}, {"&Test..."}, {"Load Forms to Device..."}, {"Slide Show..."}};
-    case Kind::Ingenico3070: return {{"&Test..."}, {"Load Forms to Device..."}, {"&Edit Logo Template..."}};
+      return {
+          {"&Edit Logo Template..."}, {"&Test..."}, {"Load Forms to Device..."}, {"Slide Show..."}};
+    case Kind::Ingenico3070:
+      return {{"&Test..."}, {"Load Forms to Device..."}, {"&Edit Logo Template..."}};
     case Kind::Mx:
-      return {{"Se&lect Logo File..."}, {"&Test..."}, {"Slide Show..."}, {"Load Forms to Device..."}};
+      return {
+          {"Se&lect Logo File..."}, {"&Test..."}, {"Slide Show..."}, {"Load Forms to Device..."}};
     case Kind::MagTek:
-      return {{"&Test..."}, {"Se&lect Logo File...", false}, {"Slide Show...", false},
+      return {{"&Test..."},
+              {"Se&lect Logo File...", false},
+              {"Slide Show...", false},
               {"Load Forms to Device...", false}};
     case Kind::ISC250:
-      return {{"&Load Forms to Device..."}, {"&Edit Logo Image..."}, {"&Test..."}, {"&Slide Show..."}};
+      return {
+          {"&Load Forms to Device..."}, {"&Edit Logo Image..."}, {"&Test..."}, {"&Slide Show..."}};
     case Kind::IPP320: return {{"&Load Forms to Device..."}, {"&Test..."}};
     case Kind::None: break;
   }
@@ -157,8 +184,10 @@ QImage LogoTemplate(bool colour) {
     for (int y = 0; y < 240; ++y) {
       const bool frame = x < 4 || y < 4 || x >= 316 || y >= 236;
       const bool band = std::abs(x * 240 / 320 - y) < 6;
-      if (frame) image.setPixelColor(x, y, Qt::black);
-      else if (band) image.setPixelColor(x, y, colour ? QColor(0, 90, 170) : QColor(Qt::black));
+      if (frame)
+        image.setPixelColor(x, y, Qt::black);
+      else if (band)
+        image.setPixelColor(x, y, colour ? QColor(0, 90, 170) : QColor(Qt::black));
     }
   return colour ? image : image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }
@@ -189,7 +218,8 @@ TfrmPinPadSetup::PageKind TfrmPinPadSetup::KindOfPage(const std::string& name) {
   }
 }
 
-void TfrmPinPadSetup::AddPageButtons(PageKind kind, const std::string&, Page& page, QFormLayout* form) {
+void TfrmPinPadSetup::AddPageButtons(PageKind kind, const std::string&, Page& page,
+                                     QFormLayout* form) {
   for (const Button& b : ButtonsOf(kind)) {
     auto* button = new QPushButton(b.caption);
     button->setEnabled(b.enabled);
@@ -213,7 +243,8 @@ void TfrmPinPadSetup::ConnectPageHandlers(PageKind kind, const std::string& name
         connect(b, &QPushButton::clicked, this, [this, handler] { Handle(handler); });
   };
   auto onPortChange = [&] {
-    connect(page.port, &QComboBox::currentIndexChanged, this, [this] { Handle([this] { cmbNewDeviceCOMPortChange(); }); });
+    connect(page.port, &QComboBox::currentIndexChanged, this,
+            [this] { Handle([this] { cmbNewDeviceCOMPortChange(); }); });
   };
   Page* p = &page;
   switch (kind) {
@@ -233,7 +264,8 @@ void TfrmPinPadSetup::ConnectPageHandlers(PageKind kind, const std::string& name
       on("&Load Default Logo...", [=, this] { TT85xxLoadLogoClick(tt8501); });
       on("&Edit Logo Template...", [this] { EditLogoTemplateClick(true); });
       on("&Test...", [=, this] { TT85xxTestClick(tt8501); });
-      on("Slide Show...", [=, this] { OpenSlideShowManager(tt8501 ? kHHPTT8501 : kHHPTT8500, -1); });
+      on("Slide Show...",
+         [=, this] { OpenSlideShowManager(tt8501 ? kHHPTT8501 : kHHPTT8500, -1); });
       on("Load Script to Device...", [=, this] { TT85xxLoadScriptClick(tt8501); });
       break;
     }
@@ -241,7 +273,8 @@ void TfrmPinPadSetup::ConnectPageHandlers(PageKind kind, const std::string& name
       on("Te&st...", [this] { btnNewDeviceTestClick(); });
       onPortChange();
       // txtDefaultMessageChange: the same as a port change.
-      connect(page.second, &QLineEdit::textChanged, this, [this] { Handle([this] { cmbNewDeviceCOMPortChange(); }); });
+      connect(page.second, &QLineEdit::textChanged, this,
+              [this] { Handle([this] { cmbNewDeviceCOMPortChange(); }); });
       break;
     case Kind::SC5000:
       on("Te&st...", [this] { btnSC5000TestClick(); });
@@ -281,7 +314,8 @@ void TfrmPinPadSetup::ConnectPageHandlers(PageKind kind, const std::string& name
     case Kind::None: break;
   }
   if (page.comType)
-    connect(page.comType, &QComboBox::currentIndexChanged, this, [this, kind, p] { ComTypeChange(kind, *p); });
+    connect(page.comType, &QComboBox::currentIndexChanged, this,
+            [this, kind, p] { ComTypeChange(kind, *p); });
 }
 
 void TfrmPinPadSetup::RunComTypeHandlers() {
@@ -306,8 +340,10 @@ void TfrmPinPadSetup::Handle(const std::function<void()>& handler) {
 }
 
 void TfrmPinPadSetup::ShowTestResult(int32_t result) {
-  if (result == 0) Box("The test was successful");
-  else Box("The test was unsuccessful:  " + TranResultText(result));
+  if (result == 0)
+    Box("The test was successful");
+  else
+    Box("The test was unsuccessful:  " + TranResultText(result));
 }
 
 bool TfrmPinPadSetup::HaveDeviceObject(const char* title) {
@@ -325,8 +361,10 @@ void TfrmPinPadSetup::OpenSlideShowManager(int32_t type, int32_t comPort) {
 }
 
 void TfrmPinPadSetup::ShellOpen(const std::string& winPath) {
-  if (services_.ShellOpenFile) services_.ShellOpenFile(winPath);
-  else ShellOpenFile(winPath);
+  if (services_.ShellOpenFile)
+    services_.ShellOpenFile(winPath);
+  else
+    ShellOpenFile(winPath);
 }
 
 std::optional<std::string> TfrmPinPadSetup::RunOpenPictureDialog() {
@@ -355,15 +393,21 @@ void TfrmPinPadSetup::goClick(const std::string& family, const std::string& name
   if (!file) return;
   const int32_t port = HHPPort(name);
   Touch(family);
-  const int32_t result = CallSetupEntry(SetupEntriesOf(family).LoadLogo, int32_t{1}, Window(), *file, port);
-  if (result != 0) Box("An error was encountered while loading the logo:  " + TranResultText(result));
-  else Box("Logo loaded successfully");
+  const int32_t result =
+      CallSetupEntry(SetupEntriesOf(family).LoadLogo, int32_t{1}, Window(), *file, port);
+  if (result != 0)
+    Box("An error was encountered while loading the logo:  " + TranResultText(result));
+  else
+    Box("Logo loaded successfully");
 }
 
 void TfrmPinPadSetup::EditLogoTemplateClick(bool colour) {
-  Box("You will now be prompted to save the default logo image template to a folder.  Once the image has been "
-      "saved to a folder it will be loaded in the default editor for Bitmaps where it can be edited and "
-      "customized.  To load the logo into the device select the 'Load Default Logo...' option and select the "
+  Box("You will now be prompted to save the default logo image template to a folder.  Once the "
+      "image has been "
+      "saved to a folder it will be loaded in the default editor for Bitmaps where it can be "
+      "edited and "
+      "customized.  To load the logo into the device select the 'Load Default Logo...' option and "
+      "select the "
       "logo Bitmap that was edited.");
   platform::SaveAsRequest request;
   request.title = "Save Logo Template for Editing";
@@ -382,11 +426,13 @@ void TfrmPinPadSetup::HHPTestClick(const std::string& family, const std::string&
   const int32_t port = HHPPort(name);
   std::string text;
   Touch(family);
-  const int32_t result =
-      CallSetupEntry(SetupEntriesOf(family).TestPrompt, int32_t{1}, Window(), std::string("Test - Enter text"), &text, port);
+  const int32_t result = CallSetupEntry(SetupEntriesOf(family).TestPrompt, int32_t{1}, Window(),
+                                        std::string("Test - Enter text"), &text, port);
   if (text.size() > 255) text.resize(255);  // the caller's buffer of 256 characters
-  if (result != 0) Box("The test was unsuccessful:  " + TranResultText(result));
-  else Box("The test was successful. \n\nText returned from device:  '" + text + "'");
+  if (result != 0)
+    Box("The test was unsuccessful:  " + TranResultText(result));
+  else
+    Box("The test was successful. \n\nText returned from device:  '" + text + "'");
 }
 
 // ---- TT8500 and TT8501 -------------------------------------------------------------------------
@@ -421,18 +467,22 @@ void TfrmPinPadSetup::TT85xxTestClick(bool tt8501) {
     ~CloseAtEnd() { CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window()); }
   } closeAtEnd{this};
   const SetupEntries& hhp = SetupEntriesOf(kHHP8500);
-  const int32_t opened = CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
-                                        PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name));
+  const int32_t opened =
+      CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
+                     PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name));
   if (opened != 0) {
     Box("Unable to initialize and connect to device");
     return;
   }
   bool yes = false;
-  const std::string question =
-      tt8501 ? "Honeywell 8501 Test.  Please select Yes or No" : "HHP 8500 Test.  Please select Yes or No";
+  const std::string question = tt8501 ? "Honeywell 8501 Test.  Please select Yes or No"
+                                      : "HHP 8500 Test.  Please select Yes or No";
   const int32_t result = CallSetupEntry(hhp.TestYesNo, int32_t{1}, Window(), question, &yes);
-  if (result != 0) Box("The test was unsuccessful");
-  else Box(yes ? "The test was successful. \n\nSelected :  Yes" : "The test was successful. \n\nSelected :  No");
+  if (result != 0)
+    Box("The test was unsuccessful");
+  else
+    Box(yes ? "The test was successful. \n\nSelected :  Yes"
+            : "The test was successful. \n\nSelected :  No");
 }
 
 void TfrmPinPadSetup::TT85xxLoadLogoClick(bool tt8501) {
@@ -467,13 +517,15 @@ void TfrmPinPadSetup::TT85xxLoadLogoClick(bool tt8501) {
     ~CloseAtEnd() { CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window()); }
   } closeAtEnd{this};
   const SetupEntries& hhp = SetupEntriesOf(kHHP8500);
-  if (CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(), PageOf(name)->comType->currentText().toStdString(),
-                     TT85xxPort(name)) != 0) {
+  if (CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
+                     PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name)) != 0) {
     Box("Unable to initialize and connect to device with current saved settings");
     return;
   }
-  if (CallSetupEntry(hhp.LoadMemBitmap, false, int32_t{100}, int32_t{1}, *file)) Box("Logo loaded successfully");
-  else Box("An error was encountered while loading the logo");
+  if (CallSetupEntry(hhp.LoadMemBitmap, false, int32_t{100}, int32_t{1}, *file))
+    Box("Logo loaded successfully");
+  else
+    Box("An error was encountered while loading the logo");
 }
 
 void TfrmPinPadSetup::TT85xxLoadScriptClick(bool tt8501) {
@@ -491,21 +543,27 @@ void TfrmPinPadSetup::TT85xxLoadScriptClick(bool tt8501) {
     ~CloseAtEnd() { CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window()); }
   } closeAtEnd{this};
   const SetupEntries& hhp = SetupEntriesOf(kHHP8500);
-  if (CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(), PageOf(name)->comType->currentText().toStdString(),
-                     TT85xxPort(name)) != 0) {
+  if (CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
+                     PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name)) != 0) {
     Box("Unable to initialize and connect to device");
     return;
   }
-  if (CallSetupEntry(hhp.LoadScript, false, *file, std::string("AUTORUN"))) Box("Script loaded successfully");
-  else Box("Error loading script");
+  if (CallSetupEntry(hhp.LoadScript, false, *file, std::string("AUTORUN")))
+    Box("Script loaded successfully");
+  else
+    Box("Error loading script");
 }
 
 // ---- Ingenico 6780, 6550 and 3070 (OPOS) -------------------------------------------------------
 
 void TfrmPinPadSetup::OposEditLogoClick(int32_t type) {
-  const std::string folder = GetDataFolder() + "\\Keystrel\\" + std::string(DeviceDisplayName(type));
-  Box("The Logo.bmp image will now load in the default bitmap editor.  \n\nThe image must be saved to the '" +
-      folder + "' folder when complete.\n\nUse the 'Load Forms to Device...' option to load the logo to the device");
+  const std::string folder =
+      GetDataFolder() + "\\Keystrel\\" + std::string(DeviceDisplayName(type));
+  Box("The Logo.bmp image will now load in the default bitmap editor.  \n\nThe image must be saved "
+      "to the '" +
+      folder +
+      "' folder when complete.\n\nUse the 'Load Forms to Device...' option to load the logo to the "
+      "device");
   ShellOpen(folder + "\\logo.bmp");
 }
 
@@ -515,13 +573,16 @@ void TfrmPinPadSetup::OposTestClick() {
   int32_t result = CallSetupEntry(SetupEntriesOf(kOPOS).TestInit, int32_t{1}, Window());
   if (result == 0) {
     std::string card = DescrambleText(kTestCard), pinBlock, pinKey;
-    result = CallDriver(services_.PromptPIN, Window(), card, std::string("1.23"), &pinBlock, &pinKey);
+    result =
+        CallDriver(services_.PromptPIN, Window(), card, std::string("1.23"), &pinBlock, &pinKey);
     Wipe(card);
     Wipe(pinBlock);
     Wipe(pinKey);
   }
-  if (result != 0) Box("Error:" + TranResultText(result), kKeystrel, platform::kMbIconError);
-  else Box("Success!", kKeystrel);
+  if (result != 0)
+    Box("Error:" + TranResultText(result), kKeystrel, platform::kMbIconError);
+  else
+    Box("Success!", kKeystrel);
 }
 
 void TfrmPinPadSetup::btn6780LoadFormsClick() {
@@ -529,10 +590,13 @@ void TfrmPinPadSetup::btn6780LoadFormsClick() {
   SaveSetupSettings();
   Hourglass hourglass;
   Touch(kOPOS);
-  CallDriver(DriverEntriesOf(kOPOS).Init, Window());  // a pad that did not open fails the load below
+  CallDriver(DriverEntriesOf(kOPOS).Init,
+             Window());  // a pad that did not open fails the load below
   ProcessPendingMessages();
-  if (CallSetupEntry(SetupEntriesOf(kOPOS).LoadAllFormsToDevice, false)) Box("All forms loaded successfully", kKeystrel);
-  else Box(kFormsFailed, kKeystrel);
+  if (CallSetupEntry(SetupEntriesOf(kOPOS).LoadAllFormsToDevice, false))
+    Box("All forms loaded successfully", kKeystrel);
+  else
+    Box(kFormsFailed, kKeystrel);
 }
 
 // ---- VeriFone Mx, MagTek and PINPad 1000 -------------------------------------------------------
@@ -548,9 +612,15 @@ void TfrmPinPadSetup::btnNewDeviceLoadLogoClick() {
   switch (ConfiguredType()) {
     case kVeriFoneMx830:
     case kVeriFoneMx850:
-    case kVeriFoneMx880: Box("The logo file must be a .jpg file with a size of 320 x 240 pixels."); break;
-    case kVeriFoneMx860: Box("The logo file must be a .jpg file with a size of 480 x 272 pixels."); break;
-    case kVeriFoneMx870: Box("The logo file must be a .jpg file with a size of 320 x 234 pixels."); break;
+    case kVeriFoneMx880:
+      Box("The logo file must be a .jpg file with a size of 320 x 240 pixels.");
+      break;
+    case kVeriFoneMx860:
+      Box("The logo file must be a .jpg file with a size of 480 x 272 pixels.");
+      break;
+    case kVeriFoneMx870:
+      Box("The logo file must be a .jpg file with a size of 320 x 234 pixels.");
+      break;
     default: break;
   }
   // The JPEG choice leaves the dialog's own filter and name as they were.
@@ -562,8 +632,8 @@ void TfrmPinPadSetup::btnNewDeviceLoadLogoClick() {
     Box("Canceled.");
     return;
   }
-  const std::string target = GetDataFolder() + "\\Keystrel\\" + cmbDeviceType->currentText().toStdString() +
-                             "\\logo" + ".jpg";
+  const std::string target = GetDataFolder() + "\\Keystrel\\" +
+                             cmbDeviceType->currentText().toStdString() + "\\logo" + ".jpg";
   if (Upper(*file) == Upper(target)) {
     Box("This logo file was already selected.");
     return;
@@ -574,10 +644,14 @@ void TfrmPinPadSetup::btnNewDeviceLoadLogoClick() {
   bool copied = from && to;
   if (copied) {
     std::filesystem::create_directories(to->parent_path(), ec);
-    copied = std::filesystem::copy_file(*from, *to, std::filesystem::copy_options::overwrite_existing, ec) && !ec;
+    copied = std::filesystem::copy_file(*from, *to,
+                                        std::filesystem::copy_options::overwrite_existing, ec) &&
+             !ec;
   }
-  if (copied) Box("Image selected.  Use \"Load Forms to Device\" to accept.");
-  else Box("An error was encountered while loading the logo.");
+  if (copied)
+    Box("Image selected.  Use \"Load Forms to Device\" to accept.");
+  else
+    Box("An error was encountered while loading the logo.");
 }
 
 bool TfrmPinPadSetup::ValidateLogoImage(const std::string& winPath) {
@@ -590,9 +664,9 @@ bool TfrmPinPadSetup::ValidateLogoImage(const std::string& winPath) {
     default: break;
   }
   if (image.width() == width && image.height() == height) return true;
-  platform::ui().messageBox(
-      "Invalid image resolution.  The image must be " + std::to_string(width) + "x" + std::to_string(height),
-      "PIN Pad Setup", platform::kMbOk | platform::kMbIconWarning);
+  platform::ui().messageBox("Invalid image resolution.  The image must be " +
+                                std::to_string(width) + "x" + std::to_string(height),
+                            "PIN Pad Setup", platform::kMbOk | platform::kMbIconWarning);
   return false;
 }
 
@@ -600,8 +674,8 @@ void TfrmPinPadSetup::btnNewDeviceTestClick() {
   if (!HaveDeviceObject(kKeystrel)) return;
   std::string card = DescrambleText(kTestCard), pinBlock, pinKey;
   StopSlideShow(ConfiguredType(), true);
-  const int32_t result =
-      CallDriver(services_.PromptPINEx, Window(), std::string("Enter Test PIN"), card, std::string("9.99"), &pinBlock, &pinKey);
+  const int32_t result = CallDriver(services_.PromptPINEx, Window(), std::string("Enter Test PIN"),
+                                    card, std::string("9.99"), &pinBlock, &pinKey);
   Wipe(card);
   Wipe(pinBlock);
   Wipe(pinKey);
@@ -646,8 +720,9 @@ void TfrmPinPadSetup::btnVXDeviceTestClick() {
   if (!HaveDeviceObject(kKeystrel)) return;
   std::string track2 = DescrambleText(kTestTrack2), pinBlock, macBlock, accountType, serialNo;
   int32_t tipAmount = 0;
-  const int32_t result = CallDriver(services_.PromptCanadianDebitPIN, Window(), track2, std::string("1.00"), int32_t{1},
-                                    int32_t{0}, int32_t{-1}, &pinBlock, &macBlock, &accountType, &serialNo, &tipAmount);
+  const int32_t result = CallDriver(services_.PromptCanadianDebitPIN, Window(), track2,
+                                    std::string("1.00"), int32_t{1}, int32_t{0}, int32_t{-1},
+                                    &pinBlock, &macBlock, &accountType, &serialNo, &tipAmount);
   Wipe(track2);
   Wipe(pinBlock);
   Wipe(macBlock);
@@ -656,13 +731,16 @@ void TfrmPinPadSetup::btnVXDeviceTestClick() {
 
 void TfrmPinPadSetup::btnSC5000TestClick() {
   Page* page = PageOf("VeriFone SC 5000 (Canadian Debit)");
-  const int32_t port = StrToIntDef(page->port->currentIndex() >= 0 ? page->port->currentText().toStdString() : "", 0);
+  const int32_t port = StrToIntDef(
+      page->port->currentIndex() >= 0 ? page->port->currentText().toStdString() : "", 0);
   Touch(kSC5000);
-  ShowTestResult(CallSetupEntry(SetupEntriesOf(kSC5000).TestOnPort, int32_t{1}, platform::HWND{0}, port));
+  ShowTestResult(
+      CallSetupEntry(SetupEntriesOf(kSC5000).TestOnPort, int32_t{1}, platform::HWND{0}, port));
 }
 
 void TfrmPinPadSetup::Button3Click() {
-  Box("Merchant ID Format:\n    Marrowby Payments Processor:  TID Value as assigned by Marrowby Canada\n    Netlane "
+  Box("Merchant ID Format:\n    Marrowby Payments Processor:  TID Value as assigned by Marrowby "
+      "Canada\n    Netlane "
       "Processor:  Paylane Processing Account Name for terminal",
       kKeystrel, platform::kMbIconWarning);
 }
@@ -682,8 +760,10 @@ void TfrmPinPadSetup::btnIngenicoRbaIpp320LoadFormsToDeviceClick() {
   Hourglass hourglass;
   ProcessPendingMessages();
   if (!HaveDeviceObject(kKeystrel)) return;
-  if (Library().CurrentPINPad->LoadFormsToDevice() == 0) Box("All forms loaded successfully", kKeystrel);
-  else Box(kFormsFailed, kKeystrel);
+  if (Library().CurrentPINPad->LoadFormsToDevice() == 0)
+    Box("All forms loaded successfully", kKeystrel);
+  else
+    Box(kFormsFailed, kKeystrel);
 }
 
 void TfrmPinPadSetup::btnIngenicoIsc250EditLogoClick() {
@@ -693,8 +773,10 @@ void TfrmPinPadSetup::btnIngenicoIsc250EditLogoClick() {
   HideWhileBusy hidden(this);
   ProcessPendingMessages();
   if (!HaveDeviceObject(kKeystrel)) return;
-  if (Library().CurrentPINPad->UpdateLogo() != 0) Box("Failed to load new logo", kKeystrel);
-  else Box("Logo updated successfully", kKeystrel);
+  if (Library().CurrentPINPad->UpdateLogo() != 0)
+    Box("Failed to load new logo", kKeystrel);
+  else
+    Box("Logo updated successfully", kKeystrel);
 }
 
 void TfrmPinPadSetup::btnIngenicoIsc250SlideShowClick() {
@@ -702,9 +784,12 @@ void TfrmPinPadSetup::btnIngenicoIsc250SlideShowClick() {
   Hourglass hourglass;
   HideWhileBusy hidden(this);
   ProcessPendingMessages();
-  if (Library().CurrentPINPad || (CallDriver(services_.Init, Window()) == 0 && Library().CurrentPINPad)) {
-    if (Library().CurrentPINPad->SlideShowSetup() != 0) Box("Failed to Save SlideShow Settings", kKeystrel);
-    else Box("Slide Show updated successfully", kKeystrel);
+  if (Library().CurrentPINPad ||
+      (CallDriver(services_.Init, Window()) == 0 && Library().CurrentPINPad)) {
+    if (Library().CurrentPINPad->SlideShowSetup() != 0)
+      Box("Failed to Save SlideShow Settings", kKeystrel);
+    else
+      Box("Slide Show updated successfully", kKeystrel);
     if (services_.CloseDevice) services_.CloseDevice();
   } else {
     Box("Unable to initialize device", kKeystrel);

@@ -31,7 +31,9 @@ using testing_support::TempPrefix;
 const char* const kFamilies[] = {"HHP3100", "HHP8810", "HHP8500", "SC5000", "OPOS"};
 constexpr const char* kUnsupported = "Function not supported by device";
 
-std::string Hives() { return platform::regExportHive(HKEY_CURRENT_USER) + platform::regExportHive(HKEY_LOCAL_MACHINE); }
+std::string Hives() {
+  return platform::regExportHive(HKEY_CURRENT_USER) + platform::regExportHive(HKEY_LOCAL_MACHINE);
+}
 
 class SetupPagesTest : public ::testing::Test {
  protected:
@@ -89,7 +91,8 @@ class SetupPagesTest : public ::testing::Test {
     prefix.writeFile(winPath, "");
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::gray);
-    ASSERT_TRUE(image.save(QString::fromStdString(prefix.host(winPath).string()), winPath.ends_with("jpg") ? "JPG" : "BMP"));
+    ASSERT_TRUE(image.save(QString::fromStdString(prefix.host(winPath).string()),
+                           winPath.ends_with("jpg") ? "JPG" : "BMP"));
   }
 
   TempPrefix prefix;
@@ -118,9 +121,9 @@ TEST_F(SetupPagesTest, TheConnectionTypeEnablesThePortOrTheNetworkFieldsAndSaves
     bool port;
     bool network;  // the IP address and port fields (6780 only)
   } cases[] = {
-      {"HHP TT8501", "USB", false, false},         {"HHP TT8501", "Serial", true, false},
-      {"Ingenico 6780", "USB", false, false},      {"Ingenico 6780", "TCP/IP", false, true},
-      {"Ingenico 6780", "Serial", true, false},    {"Ingenico 6550", "USB", false, false},
+      {"HHP TT8501", "USB", false, false},      {"HHP TT8501", "Serial", true, false},
+      {"Ingenico 6780", "USB", false, false},   {"Ingenico 6780", "TCP/IP", false, true},
+      {"Ingenico 6780", "Serial", true, false}, {"Ingenico 6550", "USB", false, false},
       {"Ingenico 6550", "Serial", true, false},
   };
   TfrmPinPadSetup dialog(services);
@@ -162,13 +165,16 @@ TEST_F(SetupPagesTest, AFamilyNotBuiltYetAnswersWithAMessage) {
     std::string message;
     std::string title;
   } cases[] = {
-      {"WelchAllyn HHP 3100", "&Test...", nullptr, std::string("The test was unsuccessful:  ") + kUnsupported,
-       "Debit PIN Pad Setup"},
+      {"WelchAllyn HHP 3100", "&Test...", nullptr,
+       std::string("The test was unsuccessful:  ") + kUnsupported, "Debit PIN Pad Setup"},
       {"HHP TT8810", "&Load Default Logo...", "C:\\pics\\logo.bmp",
-       std::string("An error was encountered while loading the logo:  ") + kUnsupported, "Debit PIN Pad Setup"},
-      {"HHP TT8500", "&Test...", nullptr, "Unable to initialize and connect to device", "Debit PIN Pad Setup"},
+       std::string("An error was encountered while loading the logo:  ") + kUnsupported,
+       "Debit PIN Pad Setup"},
+      {"HHP TT8500", "&Test...", nullptr, "Unable to initialize and connect to device",
+       "Debit PIN Pad Setup"},
       {"HHP TT8500", "&Load Default Logo...", "C:\\pics\\logo.bmp",
-       "Unable to initialize and connect to device with current saved settings", "Debit PIN Pad Setup"},
+       "Unable to initialize and connect to device with current saved settings",
+       "Debit PIN Pad Setup"},
       {"HHP TT8501", "Load Script to Device...", "C:\\scripts\\PL_8501.sbin",
        "Unable to initialize and connect to device", "Debit PIN Pad Setup"},
       {"VeriFone SC 5000 (Canadian Debit)", "Te&st...", nullptr,
@@ -193,7 +199,8 @@ TEST_F(SetupPagesTest, AFamilyNotBuiltYetAnswersWithAMessage) {
 TEST_F(SetupPagesTest, TheHHPTestPromptsOnThePortOfThePageAndShowsTheEntry) {
   std::vector<std::string> seen;
   SetupEntries e;
-  e.TestPrompt = [&](platform::HWND window, const std::string& prompt, std::string* text, int32_t port) {
+  e.TestPrompt = [&](platform::HWND window, const std::string& prompt, std::string* text,
+                     int32_t port) {
     seen.push_back(prompt + " @" + std::to_string(port) + (window ? " window" : " no window"));
     *text = "HELLO 42";
     return port == 4 ? 0 : 3;
@@ -204,9 +211,11 @@ TEST_F(SetupPagesTest, TheHHPTestPromptsOnThePortOfThePageAndShowsTheEntry) {
   press(dialog, "HHP TT8810", "&Test...");
   dialog.PageOf("HHP TT8810")->port->setCurrentIndex(1);
   press(dialog, "HHP TT8810", "&Test...");
-  EXPECT_EQ(seen, (std::vector<std::string>{"Test - Enter text @4 window", "Test - Enter text @2 window"}));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"The test was successful. \n\nText returned from device:  'HELLO 42'",
-                                               "The test was unsuccessful:  " + TranResultText(3)}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Test - Enter text @4 window",
+                                            "Test - Enter text @2 window"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{
+                         "The test was successful. \n\nText returned from device:  'HELLO 42'",
+                         "The test was unsuccessful:  " + TranResultText(3)}));
 
   // No port selected: the conversion fails, the error is shown and the pad is not asked.
   dialog.PageOf("HHP TT8810")->port->setCurrentIndex(-1);
@@ -275,7 +284,8 @@ TEST_F(SetupPagesTest, TheTT85xxLogoMustBeABitmapOfTheRightKind) {
   } cases[] = {
       {false, "C:\\pics\\logo.bmp", "Logo loaded successfully", true},
       {false, "C:\\pics\\LOGO.SBMP", "Logo loaded successfully", true},
-      {false, "C:\\pics\\small.bmp", "Invalid image size.  A bitmap with 320x240 dimensions is required.", false},
+      {false, "C:\\pics\\small.bmp",
+       "Invalid image size.  A bitmap with 320x240 dimensions is required.", false},
       {false, "C:\\pics\\logo.jpg", "Invalid image type.  A bitmap image is required.", false},
       {false, "C:\\pics\\broken.bmp", "Unable to load the picture C:\\pics\\broken.bmp", false},
       {true, "C:\\pics\\logo.bmp", "Invalid image type.  A .sbmp file is required.", false},
@@ -287,7 +297,8 @@ TEST_F(SetupPagesTest, TheTT85xxLogoMustBeABitmapOfTheRightKind) {
     SetupEntries e;
     e.InitOnPort = [](platform::HWND, const std::string&, int32_t) { return 0; };
     e.LoadMemBitmap = [&](int32_t object, int32_t kind, const std::string& file) {
-      calls.push_back("LoadMemBitmap " + std::to_string(object) + " " + std::to_string(kind) + " " + file);
+      calls.push_back("LoadMemBitmap " + std::to_string(object) + " " + std::to_string(kind) + " " +
+                      file);
       return true;
     };
     RegisterSetupEntries("HHP8500", e);
@@ -302,7 +313,8 @@ TEST_F(SetupPagesTest, TheTT85xxLogoMustBeABitmapOfTheRightKind) {
     ASSERT_FALSE(ui.messages.empty()) << c.file;
     EXPECT_EQ(ui.messages.back().text, c.message) << c.file;
     if (c.loaded)
-      EXPECT_EQ(calls, (std::vector<std::string>{"LoadMemBitmap 100 1 " + std::string(c.file), "HHP8500 Close"}));
+      EXPECT_EQ(calls, (std::vector<std::string>{"LoadMemBitmap 100 1 " + std::string(c.file),
+                                                 "HHP8500 Close"}));
     else
       EXPECT_TRUE(calls.empty()) << c.file;  // nothing was opened
     dialog.btnCancelClick();
@@ -321,14 +333,17 @@ TEST_F(SetupPagesTest, TheTT85xxScriptLoadsAsAutorunAndTheConnectionIsClosed) {
   };
   RegisterSetupEntries("HHP8500", e);
   TfrmPinPadSetup dialog(services);
-  ui.openAnswers = {std::string("C:\\scripts\\PL_8500.bin"), std::string("C:\\scripts\\PL_8500.bin"), std::nullopt};
+  ui.openAnswers = {std::string("C:\\scripts\\PL_8500.bin"),
+                    std::string("C:\\scripts\\PL_8500.bin"), std::nullopt};
   press(dialog, "HHP TT8500", "Load Script to Device...");
   loads = false;
   press(dialog, "HHP TT8500", "Load Script to Device...");
   press(dialog, "HHP TT8500", "Load Script to Device...");  // cancelled
-  EXPECT_EQ(calls, (std::vector<std::string>{"LoadScript C:\\scripts\\PL_8500.bin AUTORUN", "HHP8500 Close",
-                                             "LoadScript C:\\scripts\\PL_8500.bin AUTORUN", "HHP8500 Close"}));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Script loaded successfully", "Error loading script"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "LoadScript C:\\scripts\\PL_8500.bin AUTORUN", "HHP8500 Close",
+                       "LoadScript C:\\scripts\\PL_8500.bin AUTORUN", "HHP8500 Close"}));
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{"Script loaded successfully", "Error loading script"}));
   ASSERT_EQ(ui.openRequests.size(), 3u);
   EXPECT_EQ(ui.openRequests[0].filter, "Script Files|*.bin");
   EXPECT_EQ(ui.openRequests[0].title, "Load Script File");
@@ -338,10 +353,12 @@ TEST_F(SetupPagesTest, TheLogoTemplateIsSavedAtItsDepthAndOpenedForEditing) {
   struct Case {
     const char* page;
     int depth;
-  } cases[] = {{"WelchAllyn HHP 3100", 1}, {"HHP TT8810", 1}, {"HHP TT8500", 24}, {"HHP TT8501", 24}};
+  } cases[] = {
+      {"WelchAllyn HHP 3100", 1}, {"HHP TT8810", 1}, {"HHP TT8500", 24}, {"HHP TT8501", 24}};
   prefix.writeFile("C:\\edit\\readme.txt", "the folder the user saves into");
   for (const Case& c : cases) {
-    const std::string file = std::string("C:\\edit\\") + (c.depth == 1 ? "mono" : "colour") + ".bmp";
+    const std::string file =
+        std::string("C:\\edit\\") + (c.depth == 1 ? "mono" : "colour") + ".bmp";
     std::filesystem::remove(prefix.host(file));
     calls.clear();
     TfrmPinPadSetup dialog(services);
@@ -369,17 +386,20 @@ TEST_F(SetupPagesTest, TheOposLogoOpensInTheModelsFormFolder) {
   const std::string folder = GetDataFolder() + "\\Keystrel\\Ingenico 6550";
   EXPECT_EQ(calls, std::vector<std::string>{"open " + folder + "\\logo.bmp"});
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The Logo.bmp image will now load in the default bitmap editor.  \n\nThe image must "
-                                 "be saved to the '" + folder + "' folder when complete.\n\nUse the 'Load Forms to "
-                                 "Device...' option to load the logo to the device");
+  EXPECT_EQ(ui.messages[0].text,
+            "The Logo.bmp image will now load in the default bitmap editor.  \n\nThe image must "
+            "be saved to the '" +
+                folder +
+                "' folder when complete.\n\nUse the 'Load Forms to "
+                "Device...' option to load the logo to the device");
 }
 
 // An IP port the save refuses is reported, and the test still runs with what is stored.
 TEST_F(SetupPagesTest, TheOposTestRunsAfterTheSaveWhateverItsResult) {
   platform::regWriteString(HKEY_LOCAL_MACHINE, std::string(kOposLineDisplayKey), "Port", "COM1");
   std::vector<std::string> pins;
-  services.PromptPIN = [&](platform::HWND, const std::string& card, const std::string& amount, std::string* block,
-                           std::string*) {
+  services.PromptPIN = [&](platform::HWND, const std::string& card, const std::string& amount,
+                           std::string* block, std::string*) {
     pins.push_back(card + " " + amount);
     *block = "0123456789ABCDEF";
     return 0;
@@ -399,12 +419,14 @@ TEST_F(SetupPagesTest, TheOposTestRunsAfterTheSaveWhateverItsResult) {
   init = 7;
   press(dialog, "Ingenico 6780", "&Test...");
   EXPECT_EQ(calls, (std::vector<std::string>{"TestInit", "TestInit"}));
-  EXPECT_EQ(pins, std::vector<std::string>{DescrambleText("69420F140D68770E46545E0A594F7878") + " 1.23"});
+  EXPECT_EQ(pins,
+            std::vector<std::string>{DescrambleText("69420F140D68770E46545E0A594F7878") + " 1.23"});
   EXPECT_TRUE(IsValidCardNumber(pins[0].substr(0, 16)));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"The IP Port number must be a positive integer value less than 65535",
-                                               "Success!",
-                                               "The IP Port number must be a positive integer value less than 65535",
-                                               "Error:" + TranResultText(7)}));
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{
+                "The IP Port number must be a positive integer value less than 65535", "Success!",
+                "The IP Port number must be a positive integer value less than 65535",
+                "Error:" + TranResultText(7)}));
   EXPECT_EQ(ui.messages[3].style & 0xF0, platform::kMbIconError);
 }
 
@@ -429,9 +451,11 @@ TEST_F(SetupPagesTest, TheOposFormLoadAsksFirstAndReportsBothOutcomes) {
   press(dialog, "Ingenico 3070", "Load Forms to Device...");
   stored = false;
   press(dialog, "Ingenico 3070", "Load Forms to Device...");
-  EXPECT_EQ(calls, (std::vector<std::string>{"OPOS Init", "LoadAllFormsToDevice", "OPOS Init", "LoadAllFormsToDevice"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"OPOS Init", "LoadAllFormsToDevice", "OPOS Init",
+                                             "LoadAllFormsToDevice"}));
   const std::string ask = "Loading all forms to the device may take several minutes.  Continue?";
-  EXPECT_EQ(texts(), (std::vector<std::string>{ask, ask, "All forms loaded successfully", ask, "Failed to load images"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{ask, ask, "All forms loaded successfully", ask,
+                                               "Failed to load images"}));
   EXPECT_EQ(ui.messages[0].style, platform::kMbYesNo | platform::kMbIconQuestion);
 }
 
@@ -446,17 +470,23 @@ TEST_F(SetupPagesTest, TheMxLogoChoiceChecksTheModelsSizeAndCopiesToTheDevicesFo
     std::string hint;
     std::string outcome;
   } cases[] = {
-      {kVeriFoneMx850, "C:\\pics\\320x240.jpg", "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
+      {kVeriFoneMx850, "C:\\pics\\320x240.jpg",
+       "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
        "Image selected.  Use \"Load Forms to Device\" to accept."},
-      {kVeriFoneMx860, "C:\\pics\\480x272.jpg", "The logo file must be a .jpg file with a size of 480 x 272 pixels.",
+      {kVeriFoneMx860, "C:\\pics\\480x272.jpg",
+       "The logo file must be a .jpg file with a size of 480 x 272 pixels.",
        "Image selected.  Use \"Load Forms to Device\" to accept."},
-      {kVeriFoneMx860, "C:\\pics\\320x240.jpg", "The logo file must be a .jpg file with a size of 480 x 272 pixels.",
+      {kVeriFoneMx860, "C:\\pics\\320x240.jpg",
+       "The logo file must be a .jpg file with a size of 480 x 272 pixels.",
        "Invalid image resolution.  The image must be 480x272"},
-      {kVeriFoneMx860, "C:\\pics\\any.sbmp", "The logo file must be a .jpg file with a size of 480 x 272 pixels.",
+      {kVeriFoneMx860, "C:\\pics\\any.sbmp",
+       "The logo file must be a .jpg file with a size of 480 x 272 pixels.",
        "Image selected.  Use \"Load Forms to Device\" to accept."},
-      {kVeriFoneMx870, "C:\\pics\\320x240.jpg", "The logo file must be a .jpg file with a size of 320 x 234 pixels.",
+      {kVeriFoneMx870, "C:\\pics\\320x240.jpg",
+       "The logo file must be a .jpg file with a size of 320 x 234 pixels.",
        "Invalid image resolution.  The image must be 320x234"},
-      {kVeriFoneMx880, "C:\\pics\\320x234.jpg", "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
+      {kVeriFoneMx880, "C:\\pics\\320x234.jpg",
+       "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
        "Invalid image resolution.  The image must be 320x240"},
   };
   for (const Case& c : cases) {
@@ -497,7 +527,8 @@ TEST_F(SetupPagesTest, TheMxLogoAlreadyInPlaceOrNoneChosenCopiesNothing) {
   press(dialog, "VeriFone Mx 830", "Se&lect Logo File...");
   press(dialog, "VeriFone Mx 830", "Se&lect Logo File...");
   const std::string hint = "The logo file must be a .jpg file with a size of 320 x 240 pixels.";
-  EXPECT_EQ(texts(), (std::vector<std::string>{hint, "This logo file was already selected.", hint, "Canceled."}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{hint, "This logo file was already selected.", hint,
+                                               "Canceled."}));
   EXPECT_EQ(prefix.readFile(target), before);
 
   // The JPEG choice leaves the logo dialog of the HHP pages as it was.
@@ -519,8 +550,9 @@ TEST_F(SetupPagesTest, TheSC5000TestPassesThePortTextAndNoWindow) {
   dialog.PageOf("VeriFone SC 5000 (Canadian Debit)")->port->setCurrentIndex(-1);
   press(dialog, "VeriFone SC 5000 (Canadian Debit)", "Te&st...");
   EXPECT_EQ(seen, (std::vector<std::string>{"0@6", "0@0"}));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"The test was successful",
-                                               "The test was unsuccessful:  " + TranResultText(4)}));
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{"The test was successful",
+                                      "The test was unsuccessful:  " + TranResultText(4)}));
 }
 
 TEST_F(SetupPagesTest, TheSlideShowButtonsOpenTheManagerForTheirTypeAndPort) {
@@ -533,9 +565,10 @@ TEST_F(SetupPagesTest, TheSlideShowButtonsOpenTheManagerForTheirTypeAndPort) {
   press(dialog, "HHP TT8501", "Slide Show...");
   press(dialog, "Ingenico 6780", "Slide Show...");
   press(dialog, "Ingenico 6550", "Slide Show...");
-  EXPECT_EQ(calls, (std::vector<std::string>{"RunSlideShowManager 2 3", "RunSlideShowManager 4 6",
-                                             "RunSlideShowManager 6 -1", "RunSlideShowManager 7 -1",
-                                             "RunSlideShowManager 8 0", "RunSlideShowManager 9 0"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"RunSlideShowManager 2 3", "RunSlideShowManager 4 6",
+                                      "RunSlideShowManager 6 -1", "RunSlideShowManager 7 -1",
+                                      "RunSlideShowManager 8 0", "RunSlideShowManager 9 0"}));
   // The MagTek pages offer only the test.
   for (const char* caption : {"Se&lect Logo File...", "Slide Show...", "Load Forms to Device..."}) {
     ASSERT_NE(dialog.ButtonOf("MagTek IPAD SC", caption), nullptr) << caption;
@@ -550,7 +583,8 @@ TEST_F(SetupPagesTest, WhatAPageOpenedIsClosedWithTheWindowWhateverIsConfigured)
   enum class Close { Cancel, Ok, Pick, Destroy };
   // The TT8500's close clears DeviceInitialized; the OPOS close answers 6 and leaves it set, so
   // PINDevice_Close follows and the dialog clears it.
-  const std::vector<std::string> hhpCloses = {"HHP8500 Close"}, oposCloses = {"OPOS Close", "PINDevice_Close"};
+  const std::vector<std::string> hhpCloses = {"HHP8500 Close"},
+                                 oposCloses = {"OPOS Close", "PINDevice_Close"};
   struct Case {
     const char* page;
     const char* button;
@@ -572,23 +606,37 @@ TEST_F(SetupPagesTest, WhatAPageOpenedIsClosedWithTheWindowWhateverIsConfigured)
       Library().DeviceInitialized = true;
     };
     SetupEntries hhp;
-    hhp.InitOnPort = [&](platform::HWND, const std::string&, int32_t) { open("InitOnPort"); return 0; };
+    hhp.InitOnPort = [&](platform::HWND, const std::string&, int32_t) {
+      open("InitOnPort");
+      return 0;
+    };
     hhp.LoadScript = [](const std::string&, const std::string&) { return true; };
     RegisterSetupEntries("HHP8500", hhp);
     SetupEntries opos;
-    opos.TestInit = [&](platform::HWND) { open("TestInit"); return 0; };
+    opos.TestInit = [&](platform::HWND) {
+      open("TestInit");
+      return 0;
+    };
     opos.LoadAllFormsToDevice = [] { return true; };
     RegisterSetupEntries("OPOS", opos);
     DriverEntries oposDrivers;
-    oposDrivers.Init = [&](platform::HWND) { open("OPOS Init"); return 0; };
-    oposDrivers.Close = [this](platform::HWND) { calls.push_back("OPOS Close"); return 6; };
+    oposDrivers.Init = [&](platform::HWND) {
+      open("OPOS Init");
+      return 0;
+    };
+    oposDrivers.Close = [this](platform::HWND) {
+      calls.push_back("OPOS Close");
+      return 6;
+    };
     RegisterDriverEntries("OPOS", oposDrivers);
-    services.PromptPIN = [](platform::HWND, const std::string&, const std::string&, std::string*, std::string*) { return 0; };
+    services.PromptPIN = [](platform::HWND, const std::string&, const std::string&, std::string*,
+                            std::string*) { return 0; };
     {
       auto dialog = std::make_unique<TfrmPinPadSetup>(services);
       ui.openAnswers = {std::string("C:\\scripts\\PL_8500.bin")};
       press(*dialog, c.page, c.button);
-      if (std::string(c.family) == "HHP8500") Library().DeviceInitialized = true;  // a close that left it set
+      if (std::string(c.family) == "HHP8500")
+        Library().DeviceInitialized = true;  // a close that left it set
       const std::size_t before = calls.size();
       switch (c.how) {
         case Close::Cancel: dialog->btnCancelClick(); break;
@@ -601,7 +649,8 @@ TEST_F(SetupPagesTest, WhatAPageOpenedIsClosedWithTheWindowWhateverIsConfigured)
       EXPECT_FALSE(Library().DeviceInitialized) << c.page << " " << c.button;
       calls.clear();
     }
-    EXPECT_TRUE(calls.empty()) << "closed twice: " << c.page;  // nothing left to close at destruction
+    EXPECT_TRUE(calls.empty()) << "closed twice: "
+                               << c.page;  // nothing left to close at destruction
   }
 }
 
