@@ -123,11 +123,81 @@ void TProxy::NewRequestFromSetup() {
   if (!docRequest_.document_element()) docRequest_.load_string("<Document />");
 }
 
+pugi::xml_node TProxy::WriteRequestFields(const std::string& Trans) {
+  TLinkwell& control = Control();
+  pugi::xml_node document = docRequest_.document_element();
+  control.Trans().setTransFields(document, Trans);
+  pugi::xml_node e = FindOrAddChild(document, "TransFields");
+  if (!e) throw ControlError("No request document to write the transaction fields into");
+  // The transaction fields wrote most of these already: their places stay, their values are
+  // set again here, and what is new (the form's) comes after them.
+  TTransFields& t = control.Trans();
+  auto text = [&](const char* name, HRESULT (TTransFields::*get)(std::string*)) {
+    std::string value;
+    (t.*get)(&value);
+    SetAttribute(e, name, value);
+    WipeText(value);
+  };
+  auto amount = [&](const char* name, HRESULT (TTransFields::*get)(double*)) {
+    double value = 0;
+    (t.*get)(&value);
+    SetAttribute(e, name, AmountText(value));
+  };
+  if (control.Config().EncryptedSwipe() || IsGiftTransType(Trans)) {
+    text("AccountData", &TTransFields::get_AccountData);
+    text("AccountExpirationDate", &TTransFields::get_AccountExpirationDate);
+  }
+  text("ACHFormat", &TTransFields::get_ACHFormat);
+  text("ACHType", &TTransFields::get_ACHType);
+  amount("AmountFee", &TTransFields::get_AmountFee);
+  amount("AmountTip", &TTransFields::get_AmountTip);
+  amount("AmountTotal", &TTransFields::get_AmountTotal);
+  text("ApprovalNumber", &TTransFields::get_ApprovalNumber);
+  text("BillingName", &TTransFields::get_BillingName);
+  text("BillingStreetAddress", &TTransFields::get_BillingStreetAddress);
+  text("BillingZip", &TTransFields::get_BillingZip);
+  amount("CashBack", &TTransFields::get_CashBack);
+  text("Cashier", &TTransFields::get_Cashier);
+  text("CheckNumber", &TTransFields::get_Checknumber);
+  text("CVVNumber", &TTransFields::get_CVVNumber);
+  text("Level2CustomerCode", &TTransFields::get_Level2CustomerCode);
+  text("Level2OrderNumber", &TTransFields::get_Level2OrderNumber);
+  amount("Level2Tax", &TTransFields::get_Level2Tax);
+  text("PinpadBlock", &TTransFields::get_PinpadBlock);
+  text("TransactionReference", &TTransFields::get_TransactionReference);
+  text("UniqueTransRef", &TTransFields::get_UniqueTransRef);
+  text("Text", &TTransFields::get_Text);
+  text("FileName", &TTransFields::get_FileName);
+  int32_t reduction = 0;
+  t.get_SignatureReduction(&reduction);
+  SetAttribute(e, "SignatureReduction", std::to_string(reduction));
+  text("FromDate", &TTransFields::get_FromDate);
+  text("ToDate", &TTransFields::get_ToDate);
+  SetAttribute(e, "ReportName", control.Reports().ReportNameText());
+  SetAttribute(e, "Format", control.Reports().FormatText());
+  TFormFields& form = control.Form();
+  auto formText = [&](const char* name, HRESULT (TFormFields::*get)(std::string*)) {
+    std::string value;
+    (form.*get)(&value);
+    SetAttribute(e, name, value);
+  };
+  formText("Title", &TFormFields::get_Title);
+  formText("Message", &TFormFields::get_Message);
+  formText("Button1Text", &TFormFields::get_Button1Text);
+  formText("Button2Text", &TFormFields::get_Button2Text);
+  formText("Button3Text", &TFormFields::get_Button3Text);
+  formText("Button4Text", &TFormFields::get_Button4Text);
+  int32_t result = 0;
+  form.get_Result(&result);
+  SetAttribute(e, "Result", std::to_string(result));
+  return e;
+}
+
 HRESULT TProxy::TransFieldsToXml(const std::string& Trans) {
   return platform::com::guarded("Proxy", IProxy::iid, [&] {
     TLinkwell& control = Control();
     NewRequestFromSetup();
-    pugi::xml_node trans = control.Trans().setTransFields(docRequest_.document_element(), Trans);
+    pugi::xml_node trans = WriteRequestFields(Trans);
     SetAttribute(trans, "CustomerRef", control.CustomerObject().CustomerRef());
     SetAttribute(trans, "PaymentID", control.CustomerObject().PaymentID());
     return S_OK;
@@ -217,6 +287,24 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
   docRequest_.reset();
   isBusy_ = false;
   return S_OK;
+}
+
+const platform::com::DispatchTable<IProxy>& ProxyDispatchTable() {
+  using namespace platform::com;
+  using I = IProxy;
+  static const DispatchTable<I> table{
+      propGet("LWPort", 201, &I::get_LWPort),
+      propPut("LWPort", 201, &I::put_LWPort),
+      method("LoadSetup", 203, &I::LoadSetup, {in("XmlParams"), retVal()}),
+      method("TransFieldsToXml", 204, &I::TransFieldsToXml, {in("Trans")}),
+      method("CustomerFieldsToXml", 205, &I::CustomerFieldsToXml, {}),
+      method("SendCommand", 206, &I::SendCommand, {in("Command"), in("LoadSetup"), retVal()}),
+      method("SetDocRequest", 207, &I::SetDocRequest, {in("xmlString")}),
+      method("setField", 208, &I::setField, {in("Field"), in("Value")}),
+      method("LoadDevices", 209, &I::LoadDevices, {in("XmlParams"), retVal()}),
+      method("FSATransFieldsToXML", 210, &I::FSATransFieldsToXML, {in("Trans")}),
+  };
+  return table;
 }
 
 }  // namespace paymentcontrol
