@@ -273,7 +273,9 @@ void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) 
 }
 
 void TLinkwell::ClearAfterCommand(const std::string& operation) {
-  if (TransTypeFromName(operation) != kInvalidTransType) FTransFields->ClearSensitiveFields();
+  // Saving a card carries the card data too, though it is no transaction type.
+  if (TransTypeFromName(operation) != kInvalidTransType || operation == "CreditSaveCard")
+    FTransFields->ClearSensitiveFields();
   static const char* const kReferenceOperations[] = {"ACHReturn",   "ACHSale",      "CreditAddTip", "CreditAuth",
                                                      "CreditForce", "CreditReturn", "CreditSale",   "CreditSaveCard",
                                                      "DebitReturn", "DebitSale"};

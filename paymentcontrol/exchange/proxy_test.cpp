@@ -60,6 +60,43 @@ TEST_F(ProxyTest, ASaleGoesOutAsTheRequestDocumentWithOneEtx) {
   EXPECT_EQ(proxy->RequestText(), "");  // reset after the exchange
 }
 
+TEST_F(ProxyTest, TheRequestFieldsTakeTheReportAndFormValuesAndTheAccountDataWhenDue) {
+  lw->Trans().put_AccountData("6006491234567890");
+  lw->Trans().put_AccountExpirationDate("1230");
+  lw->Trans().put_ReportName("own");
+  lw->Reports().put_ReportName("Daily");
+  lw->Reports().put_Format("CSV");
+  lw->Form().put_Button4Text("Later");
+  lw->Form().put_Result(-1);
+  const struct {
+    const char* trans;
+    bool encryptedSwipe;
+    bool accountFirst;
+  } cases[] = {{"CreditSale", false, false}, {"GiftRedeem", false, true}, {"Void Gift", false, true},
+               {"CreditSale", true, true},   {"", false, false}};
+  for (const auto& c : cases) {
+    lw->Config().SetEncryptedSwipe(c.encryptedSwipe);
+    ASSERT_EQ(proxy->TransFieldsToXml(c.trans), S_OK);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(proxy->RequestText().c_str()));
+    pugi::xml_node e = doc.document_element().child("TransFields");
+    std::vector<std::string> names;
+    for (pugi::xml_attribute a : e.attributes()) names.push_back(a.name());
+    ASSERT_GE(names.size(), 10u) << c.trans;
+    EXPECT_EQ(names.front() == "AccountData" && names[1] == "AccountExpirationDate", c.accountFirst) << c.trans;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "AccountData"), c.accountFirst ? 1 : 0) << c.trans;
+    const std::vector<std::string> tail(names.end() - 14, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"ReportName", "Format", "SignatureReduction", "FromDate", "ToDate",
+                                              "Title", "Message", "Button1Text", "Button2Text", "Button3Text",
+                                              "Button4Text", "Result", "CustomerRef", "PaymentID"}))
+        << c.trans;
+    EXPECT_STREQ(e.attribute("ReportName").value(), "Daily");
+    EXPECT_STREQ(e.attribute("Format").value(), "CSV");
+    EXPECT_STREQ(e.attribute("Button4Text").value(), "Later");
+    EXPECT_STREQ(e.attribute("Result").value(), "-1");
+  }
+}
+
 TEST_F(ProxyTest, ACommandDuringAnExchangeIsAnsweredBusyWhileTheFirstCompletes) {
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply(), 500));
   std::string nested;
