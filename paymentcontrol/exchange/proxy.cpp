@@ -1,5 +1,6 @@
 #include "paymentcontrol/exchange/proxy.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -80,42 +81,103 @@ void TProxy::WriteProxyLocation() {
   if (host) ReplaceLWPortLine(host->string(), "LWPort: " + std::to_string(port));
 }
 
+namespace {
+
+// Replaces every line that contains "LWPort" by `line` (appends it when none does); lines are
+// split on LF, a CR before it dropped, and end in CR LF when written back.
+template <class Text>
+Text ReplacedLines(const Text& text, const Text& key, const Text& line) {
+  using Char = typename Text::value_type;
+  std::vector<Text> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(Char('\n'), start);
+    Text l = text.substr(start, end == Text::npos ? Text::npos : end - start);
+    if (!l.empty() && l.back() == Char('\r')) l.pop_back();
+    lines.push_back(std::move(l));
+    if (end == Text::npos) break;
+    start = end + 1;
+  }
+  bool replaced = false;
+  for (auto& l : lines) {
+    if (l.find(key) != Text::npos) {
+      l = line;
+      replaced = true;
+    }
+  }
+  if (!replaced) lines.push_back(line);
+  Text out;
+  for (const auto& l : lines) {
+    out += l;
+    out += Char('\r');
+    out += Char('\n');
+  }
+  return out;
+}
+
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
+  }
+  return units;
+}
+
+std::string Utf16Bytes(std::u16string_view units, bool bigEndian) {
+  std::string bytes;
+  for (char16_t u : units) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
+std::u16string AsciiUnits(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+}  // namespace
+
 bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
   std::string bytes;
   {
     std::ifstream in(path, std::ios::binary);
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
-  // Lines are split on LF (a CR before it dropped); the ANSI and UTF-8 texts both hold "LWPort"
-  // as the same bytes. A UTF-8 byte-order mark is kept as it was.
-  std::string bom;
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-    bom = bytes.substr(0, 3);
-    bytes.erase(0, 3);
+  // The file keeps the encoding its byte-order mark names: UTF-16 (either byte order) or UTF-8;
+  // without one it is ANSI, in which "LWPort" and the new line are the same bytes as in UTF-8.
+  std::string out;
+  const bool littleEndian = bytes.rfind("\xFF\xFE", 0) == 0;
+  const bool bigEndian = bytes.rfind("\xFE\xFF", 0) == 0;
+  if (littleEndian || bigEndian) {
+    // An odd byte count is no UTF-16 text: the file is left as it is rather than cut.
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string text = Utf16Units(std::string_view(bytes).substr(2), bigEndian);
+    out = bytes.substr(0, 2) +
+          Utf16Bytes(ReplacedLines(text, AsciiUnits("LWPort"), AsciiUnits(line)), bigEndian);
+  } else {
+    std::string bom;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+      bom = bytes.substr(0, 3);
+      bytes.erase(0, 3);
+    }
+    out = bom + ReplacedLines(bytes, std::string("LWPort"), line);
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    std::string l = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  bool replaced = false;
-  for (auto& l : lines) {
-    if (l.find("LWPort") != std::string::npos) {
-      l = line;
-      replaced = true;
+  // Written beside the file and moved over it, so a failed write leaves the old file whole.
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << out;
+    if (!file.flush()) {
+      std::remove(temporary.c_str());
+      return false;
     }
   }
-  if (!replaced) lines.push_back(line);
-  std::string out = bom;
-  for (const auto& l : lines) out += l + "\r\n";
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << out;
-  return static_cast<bool>(file.flush());
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 void TProxy::NewRequestFromSetup() {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "sim/payment_server_sim.h"
+#include "testing/temp_prefix.h"
 
 namespace paymentcontrol {
 namespace {
@@ -203,6 +204,64 @@ TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
   std::filesystem::remove(path);
   EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 7"));  // a new file
   std::filesystem::remove(path);
+}
+
+// UTF-16 text of ASCII and Latin-1 characters, in either byte order, with its byte-order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : text) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
+TEST(ProxyLocation, AUtf16FileStaysUtf16WithItsOtherLines) {
+  const auto path = std::filesystem::temp_directory_path() / ("proxy_location16_" + std::to_string(getpid()) + ".txt");
+  const struct {
+    std::u16string before, after;
+  } cases[] = {
+      {u"Host: a\r\nLWPort: 1\r\nUser: \u00E9t\u00E9 \u4E2D\r\n", u"Host: a\r\nLWPort: 1500\r\nUser: \u00E9t\u00E9 \u4E2D\r\n"},
+      {u"Host: a", u"Host: a\r\nLWPort: 1500\r\n"},
+      {u"", u"LWPort: 1500\r\n"},
+      // "LWPort" must be whole code units: a line whose bytes only look like it stays.
+      {u"\u574C\u6F50", u"\u574C\u6F50\r\nLWPort: 1500\r\n"},
+  };
+  for (bool bigEndian : {false, true}) {
+    for (const auto& c : cases) {
+      { std::ofstream(path, std::ios::binary) << Utf16(c.before, bigEndian); }
+      EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
+      std::ifstream in(path, std::ios::binary);
+      std::string got((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(got, Utf16(c.after, bigEndian)) << bigEndian << " " << got.size();
+    }
+  }
+  // A UTF-16 file cut in the middle of a character is left as it was.
+  const std::string cut = Utf16(u"LWPort: 1", false) + "x";
+  { std::ofstream(path, std::ios::binary) << cut; }
+  EXPECT_FALSE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), cut);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace paymentcontrol
+
+namespace paymentcontrol {
+namespace {
+
+TEST_F(ProxyTest, LoadSetupRewritesTheProxyLocationInTheUserPathInItsEncoding) {
+  testing_support::TempPrefix prefix;
+  const std::string file = "C:\\Tollbrook\\LWServer\\ProxyLocation.txt";
+  lw->Config().put_UserPath("C:\\Tollbrook\\LWServer\\");
+  lw->Communication().put_LWPort(1400);
+  prefix.writeFile(file, Utf16(u"Server: \u00E9\r\nLWPort: 9\r\n", false));
+  bool ok = false;
+  ASSERT_EQ(proxy->LoadSetup("<Document><Params/></Document>", &ok), S_OK);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(prefix.readFile(file), Utf16(u"Server: \u00E9\r\nLWPort: 1400\r\n", false));
 }
 
 }  // namespace
