@@ -266,3 +266,52 @@ TEST_F(ProxyTest, LoadSetupRewritesTheProxyLocationInTheUserPathInItsEncoding) {
 
 }  // namespace
 }  // namespace paymentcontrol
+
+namespace paymentcontrol {
+namespace {
+
+TEST_F(ProxyTest, AHostReachesTheProxyLateBoundByNameAndByNumber) {
+  using platform::com::Variant;
+  ComPtr<IProxy> viaControl;
+  ASSERT_EQ(lw->get_Proxy(&viaControl), S_OK);
+  IDispatch& d = *viaControl;
+  const struct {
+    const char* name;
+    DISPID id;
+  } members[] = {{"LWPort", 201},         {"LoadSetup", 203},   {"TransFieldsToXml", 204},
+                 {"CustomerFieldsToXml", 205}, {"SendCommand", 206}, {"SetDocRequest", 207},
+                 {"setField", 208},       {"LoadDevices", 209}, {"fsatransfieldstoxml", 210}};
+  for (const auto& m : members) {
+    DISPID id = 0;
+    EXPECT_EQ(d.GetIDsOfNames(m.name, &id), S_OK) << m.name;
+    EXPECT_EQ(id, m.id) << m.name;
+  }
+  DISPID none = 0;
+  EXPECT_EQ(d.GetIDsOfNames("WriteRequestFields", &none), DISP_E_UNKNOWNNAME);
+
+  auto call = [&](DISPID id, uint16_t flags, std::vector<Variant> args) {
+    Variant result;
+    EXPECT_EQ(d.Invoke(id, flags, args, &result, nullptr, nullptr), S_OK) << id;
+    return result;
+  };
+  EXPECT_EQ(call(203, DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}), Variant(true));
+  call(208, DISPATCH_METHOD, {Variant("Store"), Variant(int32_t{12})});
+  EXPECT_NE(proxy->SetupText().find("<Params Store=\"12\"/>"), std::string::npos);
+  EXPECT_EQ(call(209, DISPATCH_METHOD, {Variant("<Devices N=\"1\"/>")}), Variant(true));
+  call(210, DISPATCH_METHOD, {Variant("CreditSale")});
+  server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+  EXPECT_EQ(call(206, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant("CreditSale"), Variant(false)}),
+            Variant(sim::approvedReply()));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].find("<Devices N=\"1\"/><TransFields "), std::string::npos);
+  call(201, DISPATCH_PROPERTYPUT, {Variant(int32_t{5})});
+  EXPECT_EQ(call(201, DISPATCH_PROPERTYGET, {}), Variant(int32_t{0}));
+  // A wrong argument is refused by the dispatch layer, not passed on.
+  std::vector<Variant> bad{Variant("x"), Variant("not a truth value")};
+  Variant result;
+  EXPECT_EQ(d.Invoke(206, DISPATCH_METHOD, bad, &result, nullptr, nullptr), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace paymentcontrol
