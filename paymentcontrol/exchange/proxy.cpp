@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
+#include "paymentcontrol/exchange/proxy_dialog2.h"
 #include "platform/paths.h"
 
 namespace paymentcontrol {
@@ -339,7 +340,7 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
     control.Communication().get_LWPort(&basePort);
     TVlxSocket socket;  // one per exchange
     socket.port = basePort + SessionNumber();
-    *Result = socket.getRequest(request, timeoutMs_);
+    *Result = RunExchangeDialog(lw_, socket, request, timeoutMs_);
     Log(&ILog::writeLogReply, *Result);
   } catch (const std::exception& e) {
     Log(&ILog::writeLog, std::string("Exception: ") + e.what());
