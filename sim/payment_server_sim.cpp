@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -67,6 +68,20 @@ std::string setupReply(bool ok) {
 
 std::string devicesReply() {
   return "<Document ResultStatus=\"true\"><Devices><Device Name=\"Pinpad\" Port=\"COM1\"/></Devices></Document>";
+}
+
+RequestReader::RequestReader(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+
+bool RequestReader::feed(std::string_view bytes) {
+  if (complete_) return true;
+  std::size_t etx = bytes.find('\x03');
+  if (etx != std::string_view::npos) {
+    bytes = bytes.substr(0, etx + 1);
+    complete_ = true;
+  }
+  request_.append(bytes.substr(0, maxBytes_ - std::min(maxBytes_, request_.size())));
+  if (request_.size() >= maxBytes_ && request_.back() != '\x03') complete_ = false;
+  return complete_;
 }
 
 PaymentServerSim::PaymentServerSim(uint16_t port) {
@@ -197,10 +212,9 @@ void PaymentServerSim::acceptLoop() {
 
 void PaymentServerSim::serve(int fd) {
   // Read up to the 0x03, the client's close, or the size cap; poll so that stopping ends it.
-  std::string request;
-  bool complete = false;
+  RequestReader reader(kMaxRequestBytes);
   char buf[65536];
-  while (!complete && request.size() < kMaxRequestBytes) {
+  while (!reader.complete() && !reader.full()) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -210,14 +224,10 @@ void PaymentServerSim::serve(int fd) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::string_view got(buf, static_cast<std::size_t>(n));
-    std::size_t etx = got.find('\x03');
-    if (etx != std::string_view::npos) {
-      got = got.substr(0, etx + 1);
-      complete = true;
-    }
-    request.append(got);
+    reader.feed(std::string_view(buf, static_cast<std::size_t>(n)));
   }
+  const std::string& request = reader.request();
+  const bool complete = reader.complete();
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
