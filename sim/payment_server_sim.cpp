@@ -117,7 +117,7 @@ PaymentServerSim::~PaymentServerSim() {
   char b = 1;
   (void)!::write(wakeFds_[1], &b, 1);
   acceptor_.join();
-  for (auto& t : workers_) t.join();
+  for (auto& w : workers_) w.thread.join();
   ::close(listenFd_);
   ::close(wakeFds_[0]);
   ::close(wakeFds_[1]);
@@ -206,7 +206,18 @@ void PaymentServerSim::acceptLoop() {
       return;
     }
     ++connections_;
-    workers_.emplace_back([this, fd] { serve(fd); });
+    // A long run (a benchmark's thousands of exchanges) keeps only the workers still serving.
+    std::erase_if(workers_, [](Worker& w) {
+      if (!w.done->load()) return false;
+      w.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back({std::thread([this, fd, done] {
+                          serve(fd);
+                          done->store(true);
+                        }),
+                        done});
   }
 }
 

@@ -7,10 +7,12 @@
 //
 // The command of a request is read from its Command="..." attribute here, on its own, without the
 // control's XML code.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -113,7 +115,11 @@ class PaymentServerSim {
   bool hasFallback_ = false;
   std::vector<std::string> requests_;
   std::size_t connections_ = 0;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;  // finished ones are joined as new connections come
   std::thread acceptor_;
 };
 

@@ -8,21 +8,25 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/pumping_wait.h"
 
 namespace paymentcontrol {
 namespace {
 
-// The small logo beside the labels.
-QPixmap Logo() {
+QPixmap Draw() {
   QPixmap logo(16, 16);
   logo.fill(QColor(0x1F, 0x4E, 0x79));
   QPainter p(&logo);
   p.setPen(Qt::white);
   p.drawLine(3, 8, 7, 12);
   p.drawLine(7, 12, 13, 4);
+  return logo;
+}
+
+// The small logo beside the labels, drawn once.
+const QPixmap& Logo() {
+  static const QPixmap logo = Draw();
   return logo;
 }
 
@@ -51,11 +55,10 @@ TProxyDialog2::TProxyDialog2(OwnerLinkRef lw, TVlxSocket& vlxSocket, std::string
   Button1->setObjectName("Button1");
   Button1->hide();
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Image1);
-  layout->addWidget(lblCommunicating);
-  layout->addWidget(lblVersion);
+  // Fixed places, so that showing the window measures no text.
+  Image1->setGeometry(0, 0, 16, 16);
+  lblCommunicating->setGeometry(20, 0, 240, 16);
+  lblVersion->setGeometry(20, 16, 240, 16);
   // The window is one pixel: it is there for the modal loop, not to be read.
   setFixedSize(1, 1);
   move(30, 30);
