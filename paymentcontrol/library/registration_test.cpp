@@ -110,6 +110,12 @@ TEST(Veltrix32Library, AHostCreatesTheControlAndItsObjectsByProgIdAndCallsThemLa
     EXPECT_EQ(Call(*results, "ResultStatus", DISPATCH_PROPERTYGET), Variant(false));
     EXPECT_FALSE(Call(*results, "ResultMessage", DISPATCH_PROPERTYGET).text().empty());
     EXPECT_EQ(Call(*control, "ProxyVersion", DISPATCH_PROPERTYGET), Variant("2.1 build 0.0 Secure Mode"));
+    // The hidden proxy, reached through the control, answers late-bound calls too.
+    ComPtr<IDispatch> proxy;
+    ASSERT_EQ(Call(*control, "Proxy", DISPATCH_PROPERTYGET).toInterface(proxy), S_OK);
+    EXPECT_EQ(Call(*proxy, "LoadSetup", DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}), Variant(true));
+    EXPECT_EQ(Call(*proxy, "LoadDevices", DISPATCH_METHOD, {Variant("<Devices/>")}), Variant(true));
+    EXPECT_EQ(Call(*proxy, "LWPort", DISPATCH_PROPERTYGET), Variant(int32_t{0}));
 
     ComPtr<IDispatch> multi;
     ASSERT_EQ(platform::com::createInstance("Veltrix32.MultiTrans", multi), S_OK);
