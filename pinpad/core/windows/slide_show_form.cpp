@@ -98,7 +98,7 @@ TfrmSlideShow::TfrmSlideShow(int32_t deviceType, int32_t comPort, QWidget* paren
   layout->addWidget(chkSlideShow);
 
   auto* times = new QGridLayout;
-  auto upDown = [this](const char* name, int low) {
+  auto upDown = [](const char* name, int low) {
     auto* box = new QSpinBox;
     box->setObjectName(name);
     box->setRange(low, 120);
@@ -191,7 +191,8 @@ void TfrmSlideShow::showEvent(QShowEvent* e) {
 
 bool TfrmSlideShow::event(QEvent* e) {
   if (e->type() == kLoadEvent) {
-    LoadImageList(true, true);
+    // A window closed before its load came opens nothing any more.
+    if (!closed_) LoadImageList(true, true);
     return true;
   }
   return QDialog::event(e);
