@@ -43,6 +43,7 @@ constexpr const char* kSetupTitle = "Debit PIN Pad Setup";
 constexpr const char* kPictureTitle = "PIN Pad Setup";
 constexpr int32_t kImageCapacity = 10;
 constexpr int32_t kIngenicoSlots = 5;
+// Posted to itself when shown: the list is loaded (and the pad opened) once the window shows.
 const QEvent::Type kLoadEvent = static_cast<QEvent::Type>(QEvent::User + 157);
 
 bool StoresNumberedImages(int32_t t) {
