@@ -23,6 +23,7 @@
 #include "pinpad/core/drivers/setup_entries.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/core/windows/slide_show_form.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 
@@ -357,7 +358,10 @@ bool TfrmPinPadSetup::HaveDeviceObject(const char* title) {
 }
 
 void TfrmPinPadSetup::OpenSlideShowManager(int32_t type, int32_t comPort) {
-  if (services_.RunSlideShowManager) services_.RunSlideShowManager(type, comPort);
+  if (services_.RunSlideShowManager)
+    services_.RunSlideShowManager(type, comPort);
+  else
+    RunSlideShowManager(type, comPort);
 }
 
 void TfrmPinPadSetup::ShellOpen(const std::string& winPath) {
