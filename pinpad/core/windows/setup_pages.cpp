@@ -375,6 +375,8 @@ std::optional<std::string> TfrmPinPadSetup::RunOpenPictureDialog() {
   platform::OpenRequest request;
   request.title = "Logo Default Logo";
   request.filter = picture_.filter;
+  request.fileName = picture_.fileName;
+  request.defaultExtension = "bmp";
   return platform::ui().openFile(request);
 }
 
@@ -537,6 +539,8 @@ void TfrmPinPadSetup::TT85xxLoadScriptClick(bool tt8501) {
   platform::OpenRequest request;
   request.title = "Load Script File";
   request.filter = tt8501 ? "Signed Script Files|*.sbin" : "Script Files|*.bin";
+  request.fileName = tt8501 ? "PL_8501.sbin" : "PL_8500.bin";
+  request.defaultExtension = "bin";
   const std::optional<std::string> file = platform::ui().openFile(request);
   if (!file) return;
   Hourglass hourglass;

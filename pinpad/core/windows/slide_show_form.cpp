@@ -353,7 +353,9 @@ void TfrmSlideShow::btnAddClick() {
   if (IsIngenicoSlots(deviceType_)) {
     if (!SelectDeviceImageSlot(deviceType_, number)) return;
   } else {
-    auto chosen = platform::ui().openFile({.title = "", .initialFolder = "", .filter = FilterOf(deviceType_)});
+    platform::OpenRequest request;
+    request.filter = FilterOf(deviceType_);
+    auto chosen = platform::ui().openFile(request);
     if (!chosen) return;
     file = *chosen;
     number = NextFreeImageNumber();
