@@ -158,11 +158,16 @@ bool IsForCodeSigning(X509* cert) {
 }  // namespace
 
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& trustStorePem) {
+  return VerifyFileSignature(path, path + ".sig", trustStorePem);
+}
+
+SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
+                                   const std::string& trustStorePem) {
   SignatureCheck check;
   ERR_clear_error();
 
   std::string sigBytes;
-  if (!ReadRegular(path + ".sig", kMaxSignatureBytes, sigBytes, check.error)) return check;
+  if (!ReadRegular(signaturePath, kMaxSignatureBytes, sigBytes, check.error)) return check;
   CmsPtr cms = ParseSignature(sigBytes);
   if (!cms) {
     check.error = OpenSslError("the signature cannot be read");

@@ -19,5 +19,9 @@ struct SignatureCheck {
 // signerCertificates and signerName are filled whenever the signature can be parsed, also when
 // it does not verify. Never raises.
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& trustStorePem);
+// The same with the signature read from `signaturePath` (for a running program: its bytes from
+// /proc/<pid>/exe, its signature beside the file it was started from).
+SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
+                                   const std::string& trustStorePem);
 
 }  // namespace platform

@@ -2,11 +2,15 @@
 // entry points.
 #include "paymentcontrol/control/registration.h"
 #include "paymentcontrol/exchange/command_cycle.h"
+#include "paymentcontrol/exchange/listener_check.h"
+#include "paymentcontrol/exchange/vlx_socket.h"
 
 namespace {
 // Every control this library makes talks to the local payment server through the exchange.
 const bool kPartsInstalled = [] {
   paymentcontrol::SetLinkwellParts(paymentcontrol::ExchangeLinkwellParts());
+  // Nothing leaves the control for a listener that is not the signed server of this session.
+  paymentcontrol::TVlxSocket::InstallListenerCheck(paymentcontrol::CheckLocalServerListener);
   return true;
 }();
 }  // namespace
