@@ -366,13 +366,21 @@ std::string loadedModulePath(std::string_view fileName) {
 std::string modulePathOf(const void* address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || !info.dli_fname) return {};
-  std::string path = info.dli_fname;
-  if (path.find('/') == std::string::npos) {  // the main program, named as it was started
-    std::error_code ec;
+  // The main program comes first in the list of loaded objects; its name is as it was started.
+  const void* mainBase = nullptr;
+  dl_iterate_phdr(
+      [](dl_phdr_info* i, std::size_t, void* data) {
+        *static_cast<const void**>(data) = reinterpret_cast<const void*>(i->dlpi_addr);
+        return 1;
+      },
+      &mainBase);
+  std::error_code ec;
+  if (info.dli_fbase == mainBase || !*info.dli_fname) {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.string();
   }
-  return path;
+  auto absolute = std::filesystem::absolute(info.dli_fname, ec);
+  return ec ? std::string(info.dli_fname) : absolute.string();
 }
 
 }  // namespace platform

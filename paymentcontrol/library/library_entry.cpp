@@ -4,6 +4,8 @@
 #include "paymentcontrol/exchange/command_cycle.h"
 #include "paymentcontrol/exchange/listener_check.h"
 #include "paymentcontrol/exchange/vlx_socket.h"
+#include "paymentcontrol/objects/assembly_registration.h"
+#include "paymentcontrol/objects/results_fields.h"
 
 namespace {
 // Every control this library makes talks to the local payment server through the exchange.
@@ -11,6 +13,8 @@ const bool kPartsInstalled = [] {
   paymentcontrol::SetLinkwellParts(paymentcontrol::ExchangeLinkwellParts());
   // Nothing leaves the control for a listener that is not the signed server of this session.
   paymentcontrol::TVlxSocket::InstallListenerCheck(paymentcontrol::CheckLocalServerListener);
+  // Each new location id in a reply registers the control for the outside updater.
+  paymentcontrol::SetLocationRegistrar(paymentcontrol::RegisterLocation);
   return true;
 }();
 }  // namespace
