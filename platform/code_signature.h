@@ -7,10 +7,10 @@
 namespace platform {
 
 struct SignatureCheck {
-  bool verified = false;      // digest of the file's bytes matches and the chain reaches a root
-  int signerCertificates = 0; // signer certificates in the signature
-  std::string signerName;     // simple display name of the signer certificate (subject CN)
-  std::string error;          // why not (for logs; never a secret)
+  bool verified = false;       // digest of the file's bytes matches and the chain reaches a root
+  int signerCertificates = 0;  // signer certificates in the signature
+  std::string signerName;      // simple display name of the signer certificate (subject CN)
+  std::string error;           // why not (for logs; never a secret)
 };
 
 // Paths beginning with "/" are host paths; others are Windows paths of the prefix.

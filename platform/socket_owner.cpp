@@ -30,7 +30,8 @@ bool Dec(std::string_view text, uint64_t& out) {
 
 // "0100007F:1F90": the address as the kernel prints it (each 32-bit word in this machine's byte
 // order, as hexadecimal) and the port.
-bool ParseEndpoint(std::string_view text, bool v6, std::array<uint8_t, 16>& address, uint16_t& port) {
+bool ParseEndpoint(std::string_view text, bool v6, std::array<uint8_t, 16>& address,
+                   uint16_t& port) {
   auto colon = text.find(':');
   const std::size_t hexDigits = v6 ? 32 : 8;
   if (colon != hexDigits) return false;
@@ -71,8 +72,9 @@ bool Accepts(const TcpSocketEntry& entry, const sockaddr_storage& peer) {
     const auto& p = reinterpret_cast<const sockaddr_in&>(peer);
     uint8_t v4[4];
     std::memcpy(v4, &p.sin_addr, 4);
-    if (!entry.v6) return std::memcmp(entry.localAddress.data(), v4, 4) == 0 ||
-                          std::memcmp(entry.localAddress.data(), any.data(), 4) == 0;
+    if (!entry.v6)
+      return std::memcmp(entry.localAddress.data(), v4, 4) == 0 ||
+             std::memcmp(entry.localAddress.data(), any.data(), 4) == 0;
     // An IPv6 socket takes IPv4 connections on "::" or on the mapped address.
     static const uint8_t mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if (entry.localAddress == any) return true;
@@ -83,14 +85,16 @@ bool Accepts(const TcpSocketEntry& entry, const sockaddr_storage& peer) {
   if (peer.ss_family == AF_INET6) {
     if (!entry.v6) return false;
     const auto& p = reinterpret_cast<const sockaddr_in6&>(peer);
-    return entry.localAddress == any || std::memcmp(entry.localAddress.data(), &p.sin6_addr, 16) == 0;
+    return entry.localAddress == any ||
+           std::memcmp(entry.localAddress.data(), &p.sin6_addr, 16) == 0;
   }
   return false;
 }
 
 uint16_t PortOf(const sockaddr_storage& peer) {
   if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
-  if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+  if (peer.ss_family == AF_INET6)
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
   return 0;
 }
 
@@ -110,8 +114,8 @@ std::vector<TcpSocketEntry> ParseProcNetTcp(std::string_view text, bool v6) {
     TcpSocketEntry e;
     e.v6 = v6;
     uint64_t state = 0, uid = 0, inode = 0;
-    if (!ParseEndpoint(w[1], v6, e.localAddress, e.localPort) || !Hex(w[3], state) || state > 0xff ||
-        !Dec(w[7], uid) || uid > 0xffffffffu || !Dec(w[9], inode))
+    if (!ParseEndpoint(w[1], v6, e.localAddress, e.localPort) || !Hex(w[3], state) ||
+        state > 0xff || !Dec(w[7], uid) || uid > 0xffffffffu || !Dec(w[9], inode))
       continue;
     e.state = static_cast<int>(state);
     e.uid = static_cast<uint32_t>(uid);
@@ -128,7 +132,8 @@ std::vector<ListeningSocket> ListenersBehind(int fd) {
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return listeners;
   const uint16_t port = PortOf(peer);
   for (bool v6 : {false, true}) {
-    for (const auto& e : ParseProcNetTcp(ReadProcFile(v6 ? "/proc/net/tcp6" : "/proc/net/tcp"), v6)) {
+    for (const auto& e :
+         ParseProcNetTcp(ReadProcFile(v6 ? "/proc/net/tcp6" : "/proc/net/tcp"), v6)) {
       if (e.state != kTcpListen || e.localPort != port || !Accepts(e, peer)) continue;
       listeners.push_back(ListeningSocket{e.uid, e.inode, {}});
     }
@@ -164,7 +169,8 @@ std::string ProcessProgramPath(int pid) {
   fs::path target = fs::read_symlink(link, ec);
   if (ec || target.empty()) return {};
   // The program's file must still be the one the process runs.
-  struct stat running {}, onDisk {};
+  struct stat running {
+  }, onDisk{};
   if (::stat(link.c_str(), &running) != 0 || ::stat(target.c_str(), &onDisk) != 0 ||
       running.st_dev != onDisk.st_dev || running.st_ino != onDisk.st_ino)
     return {};

@@ -27,7 +27,7 @@ std::vector<TcpSocketEntry> ParseProcNetTcp(std::string_view text, bool v6);
 
 // A listening socket that a connection may have reached.
 struct ListeningSocket {
-  uint32_t uid = 0;       // its owner
+  uint32_t uid = 0;  // its owner
   uint64_t inode = 0;
   std::vector<int> pids;  // the processes that hold it (those this process may look into)
 };

@@ -17,12 +17,17 @@ namespace {
 
 TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
   const char* v4 =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-      "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n"
-      "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 17 1 0\n"
-      "   2: 0100007F:1F90 0100007F:C350 01 00000000:00000000 00:00000000 00000000  1000        0 0 1 0\n"
-      "   3: 0100007F:1F9 00000000:0000 0A\n"                                        // too short
-      "   4: 0100007X:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000 1 0 5\n"  // not hex
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+      "inode\n"
+      "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 "
+      "4242 1 0\n"
+      "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 "
+      "17 1 0\n"
+      "   2: 0100007F:1F90 0100007F:C350 01 00000000:00000000 00:00000000 00000000  1000        0 "
+      "0 1 0\n"
+      "   3: 0100007F:1F9 00000000:0000 0A\n"  // too short
+      "   4: 0100007X:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000 1 0 5\n"  // not
+                                                                                             // hex
       "   5: 0100007F:11F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000 1 0 5\n";  // port
   auto entries = ParseProcNetTcp(v4, false);
   ASSERT_EQ(entries.size(), 3u);
@@ -36,9 +41,12 @@ TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
   EXPECT_EQ(entries[2].state, 1);
 
   const char* v6 =
-      "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-      "   0: 00000000000000000000000000000000:1F90 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000   33        0 99 1 0\n"
-      "   1: 0000000000000000FFFF00000100007F:1F90 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000   33        0 98 1 0\n";
+      "  sl  local_address                         remote_address                        st "
+      "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 00000000000000000000000000000000:1F90 00000000000000000000000000000000:0000 0A "
+      "00000000:00000000 00:00000000 00000000   33        0 99 1 0\n"
+      "   1: 0000000000000000FFFF00000100007F:1F90 00000000000000000000000000000000:0000 0A "
+      "00000000:00000000 00:00000000 00000000   33        0 98 1 0\n";
   entries = ParseProcNetTcp(v6, true);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_TRUE(entries[0].v6);
@@ -103,14 +111,16 @@ TEST(ListenersBehind, FindsThisProcessAsTheOwnerOfItsLoopbackOrWildcardListener)
     auto found = ListenersBehind(client);
     ASSERT_EQ(found.size(), 1u) << c.address;
     EXPECT_EQ(found[0].uid, ::geteuid());
-    EXPECT_NE(std::find(found[0].pids.begin(), found[0].pids.end(), ::getpid()), found[0].pids.end());
+    EXPECT_NE(std::find(found[0].pids.begin(), found[0].pids.end(), ::getpid()),
+              found[0].pids.end());
     ::close(client);
     ::close(listener);
   }
 }
 
 TEST(ProcessProgramPath, IsTheRunningProgramsFile) {
-  EXPECT_EQ(ProcessProgramPath(::getpid()), std::filesystem::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(ProcessProgramPath(::getpid()),
+            std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(ProcessProgramPath(0), "");
 }
 

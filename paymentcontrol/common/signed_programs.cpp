@@ -9,7 +9,8 @@ bool IsSignedBy(const std::string& path, const std::string& signerName) {
   return IsSignedBy(path, path + ".sig", signerName);
 }
 
-bool IsSignedBy(const std::string& path, const std::string& signaturePath, const std::string& signerName) {
+bool IsSignedBy(const std::string& path, const std::string& signaturePath,
+                const std::string& signerName) {
   platform::SignatureCheck check = platform::VerifyFileSignature(
       path, signaturePath, ControlSettingValue(ControlSetting::TrustStore));
   return check.verified && check.signerCertificates == 1 && !signerName.empty() &&

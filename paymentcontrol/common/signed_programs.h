@@ -9,6 +9,7 @@ namespace paymentcontrol {
 // display name equals `signerName` exactly (letter case included). Any failure gives false.
 bool IsSignedBy(const std::string& path, const std::string& signerName);
 // The same with the signature in `signaturePath` in place of path + ".sig".
-bool IsSignedBy(const std::string& path, const std::string& signaturePath, const std::string& signerName);
+bool IsSignedBy(const std::string& path, const std::string& signaturePath,
+                const std::string& signerName);
 
 }  // namespace paymentcontrol

@@ -28,7 +28,8 @@ std::optional<int> ProcessSession(int pid) {
     if (end == std::string::npos) end = env.size();
     if (env.compare(start, key.size(), key) == 0) {
       std::string value = env.substr(start + key.size(), end - start - key.size());
-      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
+      if (value.empty() || value.size() > 4 ||
+          value.find_first_not_of("0123456789") != std::string::npos)
         return 0;
       return std::stoi(value);
     }
@@ -37,7 +38,9 @@ std::optional<int> ProcessSession(int pid) {
   return 0;
 }
 
-std::string Refuse(const std::string& reason) { return std::string(kListenerRefused) + " (" + reason + ")."; }
+std::string Refuse(const std::string& reason) {
+  return std::string(kListenerRefused) + " (" + reason + ").";
+}
 
 }  // namespace
 

@@ -21,7 +21,9 @@ namespace {
 const std::string kSale =
     "<Document Command=\"CreditSale\"><TransFields CardNumber=\"4111111111111111\"/></Document>";
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
 std::string Refusal(const std::string& reply) {
   auto at = reply.find(kListenerRefused);
   return at == std::string::npos ? std::string() : reply.substr(at);
@@ -68,7 +70,8 @@ TEST(ListenerCheck, AListenerOfAnotherUserGetsNoByte) {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 1) != 0) ::_exit(3);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 1) != 0)
+      ::_exit(3);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     uint16_t port = ntohs(a.sin_port);
     if (::write(toParent[1], &port, sizeof port) != sizeof port) ::_exit(4);

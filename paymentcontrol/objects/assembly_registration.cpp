@@ -54,7 +54,8 @@ bool IsUsableLocationId(std::string_view id) {
 
 TAssembly::TAssembly() {
   ProcessVersionText().clear();
-  const std::string module = platform::modulePathOf(reinterpret_cast<const void*>(&RegisterLocation));
+  const std::string module =
+      platform::modulePathOf(reinterpret_cast<const void*>(&RegisterLocation));
   if (module.empty()) return;
   try {
     TVerInfo info(module);
@@ -130,9 +131,10 @@ void RegisterLocation(const std::string& locationId) {
   if (!locationId.empty() && !IsUsableLocationId(locationId)) {
     std::string shown = locationId.substr(0, 40);
     for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';  // one log line, whatever it holds
-    throw std::invalid_argument("Location id refused for the updater registration (not 1 to 10 digits): \"" +
-                                shown + "\"");
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        c = '?';  // one log line, whatever it holds
+    throw std::invalid_argument(
+        "Location id refused for the updater registration (not 1 to 10 digits): \"" + shown + "\"");
   }
 }
 
