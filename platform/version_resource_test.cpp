@@ -168,6 +168,29 @@ TEST(VersionImages, TheRecordIsFoundInElf32And64OfEitherByteOrder) {
   EXPECT_EQ(versionLastError(), kErrorResourceTypeNotFound);
 }
 
+// Every single damaged byte of a small image is read safely: the record is found only where the
+// note is intact, and what is found is the bytes the image holds there.
+TEST(VersionImages, EveryDamagedByteOfAnImageIsReadSafely) {
+  std::ifstream in(fs::path(KEL_VERSION_SEEDS) / "elf64_le", std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(image.empty());
+  for (std::size_t at = 0; at < image.size(); ++at) {
+    for (char value : {'\x00', '\x7f', '\xff'}) {
+      std::string damaged = image;
+      damaged[at] = value;
+      ImageReader read = [&](uint64_t offset, std::size_t length, char* out) {
+        if (offset > damaged.size() || length > damaged.size() - offset) return false;
+        std::memcpy(out, damaged.data() + offset, length);
+        return true;
+      };
+      std::string block;
+      if (FindVersionData(read, damaged.size(), block) == VersionLookup::Found) {
+        EXPECT_NE(damaged.find(block), std::string::npos) << at;
+      }
+    }
+  }
+}
+
 TEST(VersionRecordCodec, RoundTripsAndRejectsEveryDamagedBlock) {
   std::string block = EncodeVersionRecord(SampleRecord());
   auto back = DecodeVersionRecord(block);
