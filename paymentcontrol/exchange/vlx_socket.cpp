@@ -39,6 +39,11 @@ class Fd {
   int fd_;
 };
 
+TVlxSocket::ListenerCheck& InstalledListenerCheck() {
+  static TVlxSocket::ListenerCheck check;
+  return check;
+}
+
 void pumpHostEvents() {
   if (platform::onUiThread()) QCoreApplication::processEvents();
 }
@@ -64,6 +69,8 @@ int SessionNumber() {
     if (c < '0' || c > '9') return 0;
   return std::atoi(text.c_str());
 }
+
+void TVlxSocket::InstallListenerCheck(ListenerCheck check) { InstalledListenerCheck() = std::move(check); }
 
 std::string TVlxSocket::fail(ExchangeOutcome outcome, const std::string& message) {
   outcome_ = outcome;
@@ -118,8 +125,9 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
                   std::string("Cannot connect to the local payment server: ") + std::strerror(err));
   }
 
-  if (listenerCheck) {
-    std::string refusal = listenerCheck(sock.get());
+  const ListenerCheck& check = listenerCheck ? listenerCheck : InstalledListenerCheck();
+  if (check) {
+    std::string refusal = check(sock.get());
     if (!refusal.empty()) return fail(ExchangeOutcome::ListenerRejected, refusal);
   }
 
