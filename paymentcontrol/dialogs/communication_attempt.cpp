@@ -53,6 +53,7 @@ TDialogCommunicationAttempt::TDialogCommunicationAttempt(IProxy& proxy)
   timer_ = new QTimer(this);
   timer_->setObjectName("tmrConnect");
   timer_->setInterval(kCommunicationTestIntervalMs);
+  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &TDialogCommunicationAttempt::Tick);
 
   PlaceDialog(*this, 370, 239);
