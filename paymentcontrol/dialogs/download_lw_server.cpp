@@ -98,15 +98,15 @@ void TDownloadLWServer::Yes() {
   bool dotNetDownloaded = false;
   const std::string dotNetFile = platform::normalizeWindowsPath(kDotNetInstallerName);
   if (!IsDotNetInstalled("4"))
-    dotNetDownloaded = DownloadFile(ControlSettingValue(ControlSetting::DotNetInstallerBase) + kDotNetInstallerName,
-                                    dotNetFile, progress);
+    dotNetDownloaded = DownloadSignedProgram(
+        ControlSettingValue(ControlSetting::DotNetInstallerBase) + kDotNetInstallerName, dotNetFile, progress);
 
   btnYes_->hide();
   btnNo_->setText("Cancel");
   pbDownload_->show();
 
   // After a Cancel nothing more is fetched.
-  if (!downloadCanceled_) DownloadFile(urlPath_ + kServerInstallerName + ".exe", exeFile_, progress);
+  if (!downloadCanceled_) DownloadSignedProgram(urlPath_ + kServerInstallerName + ".exe", exeFile_, progress);
   downloading_ = false;
 
   if (dotNetDownloaded) {
@@ -121,6 +121,7 @@ void TDownloadLWServer::Yes() {
       platform::startProcess("\"" + dotNetFile + "\"");
     } else {
       platform::deleteFile(dotNetFile);
+      platform::deleteFile(dotNetFile + ".sig");
       ShowMessageBox(kInstallerError, this);
     }
   }

@@ -24,6 +24,14 @@ bool DownloadFile(const std::string& url, const std::string& targetFile,
   return false;
 }
 
+bool DownloadSignedProgram(const std::string& url, const std::string& targetFile,
+                           const platform::UrlDownload::ProgressReport& progress) {
+  if (!DownloadFile(url, targetFile, progress)) return false;
+  if (DownloadFile(url + ".sig", targetFile + ".sig", progress)) return true;
+  platform::deleteFile(targetFile);
+  return false;
+}
+
 std::string VersionFolder(const std::string& versionText) {
   if (versionText.empty())
     throw ControlError("The download address cannot be made: the control's version cannot be read");

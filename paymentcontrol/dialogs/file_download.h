@@ -17,6 +17,11 @@ namespace paymentcontrol {
 bool DownloadFile(const std::string& url, const std::string& targetFile,
                   const platform::UrlDownload::ProgressReport& progress = {});
 
+// A program and its detached signature: `url` into `targetFile`, then `url` + ".sig" into
+// `targetFile` + ".sig", where the signature check looks for it. Both files or neither are left.
+bool DownloadSignedProgram(const std::string& url, const std::string& targetFile,
+                           const platform::UrlDownload::ProgressReport& progress = {});
+
 // The version folder of the server installer's address: the first three fields of the
 // control's version text as major + "-" + minor + "-" + release + "/" ("5-1-12/" for
 // "5.1.12.19"). Throws ControlError when the version is empty (it could not be read) or has
