@@ -27,7 +27,6 @@ bool IsServerAnswer(const std::string& reply) {
 TDialogCommunicationAttempt::TDialogCommunicationAttempt(IProxy& proxy)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       proxy_(&proxy) {
-  EnsureDialogApplication();
   setObjectName("TDialogCommunicationAttempt");
   setWindowTitle("Loading TollbrookLWServer.exe");
   SetBackground(*this, Qt::white);
@@ -97,6 +96,7 @@ void TDialogCommunicationAttempt::done(int) {
 }
 
 int ShowCommunicationAttempt(IProxy& proxy) {
+  EnsureDialogApplication();
   TDialogCommunicationAttempt dialog(proxy);
   return dialog.exec();
 }
