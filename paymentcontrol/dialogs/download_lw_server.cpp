@@ -11,7 +11,7 @@
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/common/signed_programs.h"
-#include "paymentcontrol/dialogs/version_seam.h"
+#include "paymentcontrol/common/version_info.h"
 #include "paymentcontrol/dialogs/dialog_support.h"
 #include "paymentcontrol/dialogs/file_download.h"
 #include "paymentcontrol/dialogs/message_box.h"

@@ -5,7 +5,7 @@
 #include "paymentcontrol/objects/object_support.h"
 #include "platform/files.h"
 #include "platform/ui_services.h"
-#include "paymentcontrol/dialogs/version_seam.h"
+#include "platform/version_resource.h"
 
 namespace paymentcontrol {
 
