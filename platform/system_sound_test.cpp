@@ -30,7 +30,9 @@ struct SoundEnvironment {
     unsetenv("XDG_DATA_HOME");
     fs::remove_all(root);
   }
-  void addSound(const std::string& file) { std::ofstream(root / "share/sounds/freedesktop/stereo" / file) << "x"; }
+  void addSound(const std::string& file) {
+    std::ofstream(root / "share/sounds/freedesktop/stereo" / file) << "x";
+  }
   void addPlayer(const std::string& name) {
     std::ofstream(root / "bin" / name) << "#!/bin/sh\nexit 0\n";
     fs::permissions(root / "bin" / name, fs::perms::owner_all);

@@ -43,7 +43,8 @@ bool UrlDownload::execute() {
   QNetworkRequest request(address);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::UserVerifiedRedirectPolicy);
   request.setMaximumRedirectsAllowed(maxRedirects);
   request.setTransferTimeout(inactivityLimitMs);
 
@@ -72,16 +73,17 @@ bool UrlDownload::execute() {
       reply->abort();
     }
   });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&, reply](qint64 progress, qint64 total) {
-    if (!onProgress || !failure.empty() || stopped_) return;
-    bool stop = false;
-    onProgress(progress, total, stop);
-    if (stop) {
-      stopped_ = true;
-      failure = "The download was stopped";
-      reply->abort();
-    }
-  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [&, reply](qint64 progress, qint64 total) {
+                     if (!onProgress || !failure.empty() || stopped_) return;
+                     bool stop = false;
+                     onProgress(progress, total, stop);
+                     if (stop) {
+                       stopped_ = true;
+                       failure = "The download was stopped";
+                       reply->abort();
+                     }
+                   });
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   if (!reply->isFinished()) loop.exec();

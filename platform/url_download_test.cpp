@@ -71,7 +71,13 @@ TEST_F(UrlDownloadTest, AFailedDownloadLeavesTheTargetAsItWas) {
   stalled.stallAfterHeaders = true;
   const Case cases[] = {
       {"not found", DownloadResponse::notFound(), int64_t{1} << 31},
-      {"server error", [] { auto r = DownloadResponse::file("oops"); r.status = 500; return r; }(), int64_t{1} << 31},
+      {"server error",
+       [] {
+         auto r = DownloadResponse::file("oops");
+         r.status = 500;
+         return r;
+       }(),
+       int64_t{1} << 31},
       {"stalls after its headers", stalled, int64_t{1} << 31},
       {"larger than allowed", DownloadResponse::file(BinaryBody(5000)), 4096},
   };
@@ -90,21 +96,24 @@ TEST_F(UrlDownloadTest, AFailedDownloadLeavesTheTargetAsItWas) {
     EXPECT_EQ(prefix.readFile(kTarget), "earlier");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prefix.host("C:\\Downloads")),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
   }
 }
 
 TEST_F(UrlDownloadTest, ARefusedAddressIsNeverConnectedTo) {
   const std::string refused[] = {
       "http://127.0.0.2:" + std::to_string(server.port()) + "/f",  // the check refuses it
-      "file:///etc/passwd",                                         // not http(s) at all
+      "file:///etc/passwd",                                        // not http(s) at all
       "not an address",
   };
   server.serve("/f", DownloadResponse::file("x"));
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
     download.url = url;
-    download.allowAddress = [&](const std::string& u) { return u.rfind("file:", 0) == 0 || u == "not an address"; };
+    download.allowAddress = [&](const std::string& u) {
+      return u.rfind("file:", 0) == 0 || u == "not an address";
+    };
     EXPECT_FALSE(download.execute());
     EXPECT_FALSE(targetExists());
   }
@@ -131,7 +140,8 @@ TEST_F(UrlDownloadTest, ARedirectIsFollowedOnlyToAnAddressTheCheckAllows) {
 }
 
 TEST_F(UrlDownloadTest, StoppingAtAProgressReportEndsTheDownloadWithoutAFile) {
-  server.serve("/slow", DownloadResponse::slowFile(BinaryBody(100 * 1024), 1024, 50));  // ~5 s in all
+  server.serve("/slow",
+               DownloadResponse::slowFile(BinaryBody(100 * 1024), 1024, 50));  // ~5 s in all
   download.url = server.url("/slow");
   int reports = 0;
   download.onProgress = [&](int64_t, int64_t, bool& stop) { stop = ++reports == 2; };

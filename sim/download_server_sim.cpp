@@ -44,7 +44,8 @@ DownloadResponse DownloadResponse::file(std::string body) {
   return r;
 }
 
-DownloadResponse DownloadResponse::slowFile(std::string body, std::size_t pieceBytes, uint32_t gapMs) {
+DownloadResponse DownloadResponse::slowFile(std::string body, std::size_t pieceBytes,
+                                            uint32_t gapMs) {
   DownloadResponse r = file(std::move(body));
   r.pieceBytes = pieceBytes;
   r.gapMs = gapMs;
@@ -71,7 +72,8 @@ DownloadServerSim::DownloadServerSim() {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0) {
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd_, 16) != 0) {
     std::string why = std::strerror(errno);
     ::close(listenFd_);
     throw std::runtime_error("cannot listen on 127.0.0.1: " + why);
@@ -176,7 +178,8 @@ void DownloadServerSim::answer(int fd) {
     requests_.push_back(target);
     if (auto f = files_.find(target); f != files_.end()) response = f->second;
   }
-  std::string headers = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) +
+  std::string headers = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                        reasonOf(response.status) +
                         "\r\nContent-Length: " + std::to_string(response.body.size()) +
                         "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
   if (!response.location.empty()) headers += "Location: " + response.location + "\r\n";
@@ -189,7 +192,8 @@ void DownloadServerSim::answer(int fd) {
       const std::size_t piece = response.pieceBytes ? response.pieceBytes : response.body.size();
       for (std::size_t at = 0; at < response.body.size(); at += piece) {
         if (at > 0 && response.gapMs && !sleepUnlessStopping(response.gapMs)) break;
-        if (!sendAll(fd, response.body.data() + at, std::min(piece, response.body.size() - at))) break;
+        if (!sendAll(fd, response.body.data() + at, std::min(piece, response.body.size() - at)))
+          break;
       }
     }
   }

@@ -16,9 +16,9 @@ namespace sim {
 struct DownloadResponse {
   int status = 200;
   std::string body;
-  std::string location;    // sent as Location (a redirect)
-  std::size_t pieceBytes = 0;  // > 0: the body goes out in pieces of this size ...
-  uint32_t gapMs = 0;          // ... with this pause before each piece after the first
+  std::string location;            // sent as Location (a redirect)
+  std::size_t pieceBytes = 0;      // > 0: the body goes out in pieces of this size ...
+  uint32_t gapMs = 0;              // ... with this pause before each piece after the first
   bool stallAfterHeaders = false;  // send the headers, then nothing until the server stops
 
   static DownloadResponse file(std::string body);

@@ -19,13 +19,15 @@ bool IsServerAnswer(const std::string& reply) {
   if (std::string_view(root.name()) != "Results" || root.first_child()) return true;
   int attributes = 0;
   for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) ++attributes;
-  const bool failureOnly = attributes == 2 && std::string_view(root.attribute("ResultStatus").value()) == "false" &&
+  const bool failureOnly = attributes == 2 &&
+                           std::string_view(root.attribute("ResultStatus").value()) == "false" &&
                            root.attribute("ResultMessage");
   return !failureOnly;
 }
 
 TDialogCommunicationAttempt::TDialogCommunicationAttempt(IProxy& proxy)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       proxy_(&proxy) {
   setObjectName("TDialogCommunicationAttempt");
   setWindowTitle("Loading TollbrookLWServer.exe");

@@ -43,7 +43,8 @@ struct CommunicationAttemptTest : ::testing::Test {
     QObject::connect(watch, &QTimer::timeout, [this] {
       if (QWidget* w = FindWindow(kWindow); w && !w->isMinimized()) {
         everRestored = true;
-        onTopWhenRestored = w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        onTopWhenRestored =
+            w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
       }
     });
     watch->start(50);
@@ -69,10 +70,14 @@ TEST_F(CommunicationAttemptTest, AServerAnsweringTheFirstTestEndsTheWaitBeforeIt
   EXPECT_EQ(PaymentServerSim::commandOf(server.requests()[0]), "LWVersion");
 }
 
-TEST_F(CommunicationAttemptTest, WithoutAServerItShowsItselfOnTopFromTheSecondTestAndCancelEndsItAtOnce) {
+TEST_F(CommunicationAttemptTest,
+       WithoutAServerItShowsItselfOnTopFromTheSecondTestAndCancelEndsItAtOnce) {
   // Nobody listens on the port: every test is refused.
   uint16_t freePort = 0;
-  { PaymentServerSim gone; freePort = gone.port(); }
+  {
+    PaymentServerSim gone;
+    freePort = gone.port();
+  }
   lw->Communication().put_LWPort(freePort);
   PressCancelAt(2 * kCommunicationTestIntervalMs + 700);
   QElapsedTimer clock;
@@ -102,7 +107,13 @@ TEST_F(CommunicationAttemptTest, CancelDuringATestEndsItWhenTheTestReturnsWithIt
   };
   const Case cases[] = {
       {"answered", ServerReply::whole("<Results LWVersion=\"5.1.2.0\"/>", 1500), 1},
-      {"closed without a reply", [] { auto r = ServerReply::closeWithoutReply(); r.delayMs = 1500; return r; }(), 2},
+      {"closed without a reply",
+       [] {
+         auto r = ServerReply::closeWithoutReply();
+         r.delayMs = 1500;
+         return r;
+       }(),
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,7 +135,8 @@ TEST(ServerAnswer, OnlyARealReplyCountsAsConnected) {
   };
   const Case cases[] = {
       {"", false},
-      {R"(<Results ResultStatus="false" ResultMessage="The local payment server is not running"/>)", false},
+      {R"(<Results ResultStatus="false" ResultMessage="The local payment server is not running"/>)",
+       false},
       {R"(<Results LWVersion="5.1.2.0"/>)", true},
       {R"(<Results ResultStatus="false" ResultMessage="x" LWVersion="5.1.2.0"/>)", true},
       {R"(<Results ResultStatus="true" ResultMessage="ok"/>)", true},

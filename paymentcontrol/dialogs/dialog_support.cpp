@@ -61,7 +61,8 @@ void PlaceDialog(QDialog& dialog, int clientWidth, int clientHeight) {
   dialog.setWindowIcon(QIcon(DownloadIconPicture()));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    dialog.move(area.x() + (area.width() - clientWidth) / 2, area.y() + (area.height() - clientHeight) / 2);
+    dialog.move(area.x() + (area.width() - clientWidth) / 2,
+                area.y() + (area.height() - clientHeight) / 2);
   }
 }
 

@@ -23,11 +23,12 @@
 namespace paymentcontrol {
 
 TDownloadLWServer::TDownloadLWServer(ILinkwell* control, const std::string& controlFile)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowStaysOnTopHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       control_(control) {
   exeFile_ = ControlUserPath(control) + kServerInstallerName + ".exe";
-  urlPath_ = ControlSettingValue(ControlSetting::ServerInstallerBase) + VersionFolder(FileVersionText(controlFile));
+  urlPath_ = ControlSettingValue(ControlSetting::ServerInstallerBase) +
+             VersionFolder(FileVersionText(controlFile));
 
   setObjectName("TDownloadLWServer");
   setWindowTitle("Download");
@@ -99,14 +100,16 @@ void TDownloadLWServer::Yes() {
   const std::string dotNetFile = platform::normalizeWindowsPath(kDotNetInstallerName);
   if (!IsDotNetInstalled("4"))
     dotNetDownloaded = DownloadSignedProgram(
-        ControlSettingValue(ControlSetting::DotNetInstallerBase) + kDotNetInstallerName, dotNetFile, progress);
+        ControlSettingValue(ControlSetting::DotNetInstallerBase) + kDotNetInstallerName, dotNetFile,
+        progress);
 
   btnYes_->hide();
   btnNo_->setText("Cancel");
   pbDownload_->show();
 
   // After a Cancel nothing more is fetched.
-  if (!downloadCanceled_) DownloadSignedProgram(urlPath_ + kServerInstallerName + ".exe", exeFile_, progress);
+  if (!downloadCanceled_)
+    DownloadSignedProgram(urlPath_ + kServerInstallerName + ".exe", exeFile_, progress);
   downloading_ = false;
 
   if (dotNetDownloaded) {
@@ -116,7 +119,8 @@ void TDownloadLWServer::Yes() {
       // Downloaded files are written without the right to run; a verified program gets it.
       if (const auto host = platform::toHostPath(dotNetFile)) {
         std::error_code ec;
-        std::filesystem::permissions(*host, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(*host, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add, ec);
       }
       platform::startProcess("\"" + dotNetFile + "\"");
     } else {
@@ -152,7 +156,8 @@ void ShowDownloadLWServer(ILinkwell* control) {
   EnsureDialogApplication();
   TDownloadLWServer dialog(control, ControlModuleFile());
   if (platform::boxesAnswerAtOnce()) {
-    std::cerr << "Download: nobody can answer on this screen; the download is declined" << std::endl;
+    std::cerr << "Download: nobody can answer on this screen; the download is declined"
+              << std::endl;
     return;
   }
   dialog.exec();

@@ -32,7 +32,8 @@ constexpr const char* kWindow = "TDownloadLWServer";
 constexpr const char* kInstaller = "C:\\Tollbrook\\LWServerUpdater.exe";
 constexpr const char* kInstallerPath = "/vlxlwserverinstaller-5-1-12/LWServerUpdater.exe";
 constexpr const char* kDotNetPath = "/LWServer/TollbrookdotNetInstaller.exe";
-constexpr const char* kDotNet = "C:\\TollbrookdotNetInstaller.exe";  // in the current folder, "C:\\"
+constexpr const char* kDotNet =
+    "C:\\TollbrookdotNetInstaller.exe";  // in the current folder, "C:\\"
 
 std::string SelfProgram() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -54,7 +55,8 @@ struct LwServerTest : testing_dialogs::DownloadFixture {
     SetDotNet4Installed();
     ServeSigned(kInstallerPath, installer);
   }
-  void ServeSigned(const std::string& path, const std::string& bytes, const std::string& signer = kSigner) {
+  void ServeSigned(const std::string& path, const std::string& bytes,
+                   const std::string& signer = kSigner) {
     server.serve(path, DownloadResponse::file(bytes));
     server.serve(path + ".sig", DownloadResponse::file(SignedBy(bytes, signer)));
   }
@@ -77,7 +79,8 @@ TEST_F(LwServerTest, TheAddressFollowsTheVersionOfTheControlsFile) {
 TEST_F(LwServerTest, NoAddressNoWindow) {
   // Version data that cannot be read, and no control at all: the window is never made.
   const std::string unreadable = (prefix.root() / "unreadable.so").string();
-  ASSERT_TRUE(testing_support::CopyWithVersionBlock(SelfProgram(), unreadable, std::string(40, '\x7f')));
+  ASSERT_TRUE(
+      testing_support::CopyWithVersionBlock(SelfProgram(), unreadable, std::string(40, '\x7f')));
   EXPECT_THROW(TDownloadLWServer(lw.get(), unreadable), ControlError);
   EXPECT_THROW(TDownloadLWServer(nullptr, controlFile), ControlError);
 }
@@ -106,12 +109,14 @@ TEST_F(LwServerTest, YesFetchesTheInstallerAndItsSignatureIntoTheUserPath) {
   EXPECT_EQ(prefix.readFile(kInstaller), installer);
   EXPECT_TRUE(Exists(std::string(kInstaller) + ".sig"));
   // The .NET Framework is there: its installer is not fetched.
-  EXPECT_EQ(server.requests(), (std::vector<std::string>{kInstallerPath, std::string(kInstallerPath) + ".sig"}));
+  EXPECT_EQ(server.requests(),
+            (std::vector<std::string>{kInstallerPath, std::string(kInstallerPath) + ".sig"}));
 }
 
 TEST_F(LwServerTest, CancelDuringTheDownloadStopsItAndLeavesNoFile) {
   testing_support::RecordingUi ui;
-  server.serve(kInstallerPath, DownloadResponse::slowFile(std::string(200 * 1024, 'x'), 1024, 50));  // ~10 s
+  server.serve(kInstallerPath,
+               DownloadResponse::slowFile(std::string(200 * 1024, 'x'), 1024, 50));  // ~10 s
   QString caption;
   bool yesHidden = false, barShown = false;
   PressWhenShown(&owner, kWindow, "btnYes");
@@ -151,7 +156,8 @@ TEST_F(LwServerTest, AFailedDownloadSaysSoAndTheWindowStillCloses) {
     EXPECT_FALSE(Exists(kInstaller));
     EXPECT_FALSE(Exists(std::string(kInstaller) + ".sig"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("Unable to Download " + c.named + ".\r\n\r\nError: ", 0), 0u);
+    EXPECT_EQ(ui.messages[0].text.rfind("Unable to Download " + c.named + ".\r\n\r\nError: ", 0),
+              0u);
   }
 }
 
@@ -166,7 +172,8 @@ TEST_F(LwServerTest, TheDotNetInstallerRunsOnlyWhenSignedAsExpected) {
     bool runs;
   };
   // Without the framework's key.
-  ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4"), 0);
+  ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4"),
+            0);
   for (const Case& c : {Case{kSigner, true}, Case{"Somebody Else", false}}) {
     SCOPED_TRACE(c.signer);
     platform::deleteFile(kDotNet);
@@ -181,7 +188,8 @@ TEST_F(LwServerTest, TheDotNetInstallerRunsOnlyWhenSignedAsExpected) {
     Run();
     EXPECT_EQ(prefix.readFile(kInstaller), installer);  // the server installer either way
     if (c.runs) {
-      for (int i = 0; i < 500 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 500 && !fs::exists(mark); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_TRUE(fs::exists(mark));
       EXPECT_TRUE(boxes.empty());
     } else {

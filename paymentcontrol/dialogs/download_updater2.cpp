@@ -20,14 +20,15 @@ bool DigestMatchesHashText(std::string_view digest, std::string_view hashText) {
   const std::string_view line = hashText.substr(0, hashText.find_first_of("\r\n"));
   if (digest.empty() || line.size() != digest.size()) return false;
   for (std::size_t i = 0; i < line.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(digest[i])))
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(digest[i])))
       return false;
   return true;
 }
 
 TDownloadUpdater2::TDownloadUpdater2(ILinkwell* control)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowStaysOnTopHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       control_(control) {
   const std::string userPath = ControlUserPath(control);
   exeFile_ = userPath + kUpdaterName + ".exe";
@@ -114,7 +115,8 @@ void TDownloadUpdater2::CheckDigest() {
   // The hash file counts only when it is signed by whom the control expects: a hash from the
   // same address alone proves nothing about the program.
   const bool signedHash = IsSignedBy(hexFile_, ControlSettingValue(ControlSetting::ExpectedSigner));
-  const auto hashText = platform::readFileBytes(hexFile_, platform::ReadLimits{.maxBytes = 64 * 1024});
+  const auto hashText =
+      platform::readFileBytes(hexFile_, platform::ReadLimits{.maxBytes = 64 * 1024});
   if (signedHash && hashText && DigestMatchesHashText(HashFile(exeFile_, true), *hashText)) {
     result_ = kDigestMatched;
     return;

@@ -73,8 +73,10 @@ TEST(UpdaterDigest, TheFirstLineOfTheHashFileIsComparedIgnoringLetterCase) {
       {d.substr(0, 39), false},
       {"b" + d.substr(1), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(DigestMatchesHashText(d, c.hashText), c.matches) << c.hashText;
-  EXPECT_FALSE(DigestMatchesHashText("", ""));  // no digest (the program could not be read) never matches
+  for (const Case& c : cases)
+    EXPECT_EQ(DigestMatchesHashText(d, c.hashText), c.matches) << c.hashText;
+  EXPECT_FALSE(
+      DigestMatchesHashText("", ""));  // no digest (the program could not be read) never matches
 }
 
 TEST_F(UpdaterTest, ASignedHashThatMatchesKeepsTheUpdater) {
@@ -85,8 +87,9 @@ TEST_F(UpdaterTest, ASignedHashThatMatchesKeepsTheUpdater) {
   EXPECT_EQ(Run(), kDigestMatched);
   EXPECT_EQ(prefix.readFile(kExe), kProgram);
   EXPECT_TRUE(checkSumBoxes.empty());
-  EXPECT_EQ(server.requests(), (std::vector<std::string>{"/updaterv5/TollbrookUpdater2.exe", "/updaterv5/hash.txt",
-                                                          "/updaterv5/hash.txt.sig"}));
+  EXPECT_EQ(server.requests(),
+            (std::vector<std::string>{"/updaterv5/TollbrookUpdater2.exe", "/updaterv5/hash.txt",
+                                      "/updaterv5/hash.txt.sig"}));
 }
 
 // Each of these is the check-sum failure: the message, and no updater left.
@@ -140,7 +143,9 @@ TEST_F(UpdaterTest, AFailedDownloadSaysSoAndLeavesNoUpdater) {
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(Exists(kExe));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("Unable to Download " + std::string(c.target) + ".\r\n\r\nError: ", 0), 0u)
+    EXPECT_EQ(ui.messages[0].text.rfind(
+                  "Unable to Download " + std::string(c.target) + ".\r\n\r\nError: ", 0),
+              0u)
         << ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].style, platform::kMbOk);
   }
@@ -157,7 +162,8 @@ TEST_F(UpdaterTest, AnAddressThatIsNeitherHttpsNorLoopbackIsRefusedBeforeAnyConn
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_FALSE(Exists(kExe));
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("http://192.0.2.1/updaterv5/TollbrookUpdater2.exe"), std::string::npos);
+  EXPECT_NE(ui.messages[0].text.find("http://192.0.2.1/updaterv5/TollbrookUpdater2.exe"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -14,13 +14,16 @@ bool DownloadFile(const std::string& url, const std::string& targetFile,
   platform::UrlDownload download;
   download.url = url;
   download.targetFile = targetFile;
-  download.allowAddress = [](const std::string& address) { return IsAllowedDownloadAddress(address); };
+  download.allowAddress = [](const std::string& address) {
+    return IsAllowedDownloadAddress(address);
+  };
   download.onProgress = progress;
   if (download.execute()) return true;
   platform::deleteFile(targetFile);
   if (!download.stopped())
-    platform::ui().messageBox("Unable to Download " + targetFile + ".\r\n\r\nError: " + download.errorText(), "",
-                              platform::kMbOk);
+    platform::ui().messageBox(
+        "Unable to Download " + targetFile + ".\r\n\r\nError: " + download.errorText(), "",
+        platform::kMbOk);
   return false;
 }
 
@@ -37,12 +40,14 @@ std::string VersionFolder(const std::string& versionText) {
     throw ControlError("The download address cannot be made: the control's version cannot be read");
   const std::vector<std::string> fields = SplitString('.', versionText);
   if (fields.size() < 3)
-    throw ControlError("The download address cannot be made: the control's version \"" + versionText +
-                       "\" has fewer than three fields");
+    throw ControlError("The download address cannot be made: the control's version \"" +
+                       versionText + "\" has fewer than three fields");
   return fields[0] + "-" + fields[1] + "-" + fields[2] + "/";
 }
 
-std::string ControlModuleFile() { return platform::modulePathOf(reinterpret_cast<const void*>(&ControlModuleFile)); }
+std::string ControlModuleFile() {
+  return platform::modulePathOf(reinterpret_cast<const void*>(&ControlModuleFile));
+}
 
 std::string ControlUserPath(ILinkwell* control) {
   if (!control) throw ControlError("The download needs the Linkwell control");

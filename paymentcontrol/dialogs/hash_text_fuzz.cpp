@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < digest.size()) std::abort();
     for (size_t i = 0; i < digest.size(); ++i)
       if (std::tolower(data[i]) != digest[i]) std::abort();
-    if (size > digest.size() && data[digest.size()] != '\r' && data[digest.size()] != '\n') std::abort();
+    if (size > digest.size() && data[digest.size()] != '\r' && data[digest.size()] != '\n')
+      std::abort();
   }
   paymentcontrol::DigestMatchesHashText("", text);
   return 0;

@@ -10,8 +10,10 @@
 namespace paymentcontrol {
 
 std::string HashStream(std::istream& stream, bool sha1) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), sha1 ? EVP_sha1() : EVP_md5(), nullptr) != 1) return {};
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                  &EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), sha1 ? EVP_sha1() : EVP_md5(), nullptr) != 1)
+    return {};
   char block[10240];
   for (;;) {
     stream.read(block, sizeof block);

@@ -14,7 +14,8 @@
 
 namespace paymentcontrol {
 
-TDialogMessageBox::TDialogMessageBox(QWidget* owner, const std::string& msg, const std::string& title)
+TDialogMessageBox::TDialogMessageBox(QWidget* owner, const std::string& msg,
+                                     const std::string& title)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
   setObjectName("TDialogMessageBox");

@@ -83,7 +83,8 @@ TEST_F(MessageBoxTest, TheOwnerGivenOwnsTheBox) {
 TEST_F(MessageBoxTest, AnExceptionShowsItsMessageWithoutOwner) {
   Seen seen;
   RecordAndPressOk(seen);
-  ShowExceptionMessage(std::runtime_error(".Net Framework is not installed. Try again after installing."));
+  ShowExceptionMessage(
+      std::runtime_error(".Net Framework is not installed. Try again after installing."));
   ASSERT_TRUE(seen.shown);
   EXPECT_EQ(seen.text, ".Net Framework is not installed. Try again after installing.");
   EXPECT_EQ(seen.parent, nullptr);
@@ -98,8 +99,8 @@ TEST_F(MessageBoxTest, TheBoxPlaysTheExclamationSoundThroughTheDesktopPlayer) {
   const fs::path marker = root / "played";
   {
     std::ofstream player(root / "bin/paplay");
-    player << "#!/bin/sh\necho \"$1\" > '" << marker.string() << ".tmp' && mv '" << marker.string() << ".tmp' '"
-           << marker.string() << "'\n";
+    player << "#!/bin/sh\necho \"$1\" > '" << marker.string() << ".tmp' && mv '" << marker.string()
+           << ".tmp' '" << marker.string() << "'\n";
   }
   fs::permissions(root / "bin/paplay", fs::perms::owner_all);
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -114,10 +115,14 @@ TEST_F(MessageBoxTest, TheBoxPlaysTheExclamationSoundThroughTheDesktopPlayer) {
   ShowMessageText("sound");
 
   setenv("PATH", oldPath.c_str(), 1);
-  if (oldDirs) setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1); else unsetenv("XDG_DATA_DIRS");
+  if (oldDirs)
+    setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_DIRS");
   unsetenv("XDG_DATA_HOME");
   // The player runs by itself; wait (bounded) for what it wrote.
-  for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !fs::exists(marker); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::string played;
   std::getline(std::ifstream(marker), played);
   fs::remove_all(root);

@@ -47,10 +47,12 @@ struct DownloadFixture : ::testing::Test {
     platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, name, value);
   }
   static void SetDotNet4Installed() {
-    platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4", "Install",
-                             "1");
+    platform::regWriteString(HKEY_LOCAL_MACHINE,
+                             "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4", "Install", "1");
   }
-  bool Exists(const std::string& winPath) const { return std::filesystem::exists(prefix.host(winPath)); }
+  bool Exists(const std::string& winPath) const {
+    return std::filesystem::exists(prefix.host(winPath));
+  }
 
   // The detached signature of `bytes`: `sign` is called with a host file holding them.
   template <typename SignFn>

@@ -32,8 +32,8 @@ inline bool Press(const QString& window, const QString& button) {
 
 // From `afterMs` on, every 20 ms, calls `act` with the window `window` once it is shown; gives
 // up after `limitMs`. `act` runs once. The timer belongs to `owner`'s lifetime (a test object).
-inline void WhenShown(QObject* owner, const QString& window, int afterMs, std::function<void(QWidget*)> act,
-                      int limitMs = 20000) {
+inline void WhenShown(QObject* owner, const QString& window, int afterMs,
+                      std::function<void(QWidget*)> act, int limitMs = 20000) {
   auto* timer = new QTimer(owner);
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
@@ -50,8 +50,8 @@ inline void WhenShown(QObject* owner, const QString& window, int afterMs, std::f
 }
 
 // Presses `button` of `window` once it is shown, `afterMs` or later.
-inline void PressWhenShown(QObject* owner, const QString& window, const QString& button, int afterMs = 0,
-                           bool* pressed = nullptr) {
+inline void PressWhenShown(QObject* owner, const QString& window, const QString& button,
+                           int afterMs = 0, bool* pressed = nullptr) {
   WhenShown(owner, window, afterMs, [=](QWidget*) {
     const bool done = Press(window, button);
     if (pressed) *pressed = done;
