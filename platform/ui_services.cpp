@@ -159,6 +159,10 @@ void setUi(UiServices* services) {
 
 void setOffscreenBoxesAnswerAtOnce(bool answer) { g_offscreenBoxesAnswerAtOnce = answer; }
 
+bool boxesAnswerAtOnce() {
+  return g_offscreenBoxesAnswerAtOnce && QGuiApplication::platformName() == "offscreen";
+}
+
 std::unique_ptr<UiServices> makeQtUiServices() { return std::make_unique<QtUiServices>(); }
 
 }  // namespace platform

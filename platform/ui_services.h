@@ -95,5 +95,8 @@ std::unique_ptr<UiServices> makeQtUiServices();
 // dialog is cancelled at once, so that nothing waits for a person who cannot see it; a test that
 // drives a real box itself turns this off.
 void setOffscreenBoxesAnswerAtOnce(bool answer);
+// True when a box shown now would answer at once (the offscreen platform, and not turned off):
+// windows of the system's own that wait for a person follow the same rule.
+bool boxesAnswerAtOnce();
 
 }  // namespace platform
