@@ -13,7 +13,8 @@ TEST(ControlSettings, AHiveValueReplacesTheBuiltInDefault) {
   testing_support::TempPrefix prefix;
   EXPECT_EQ(ControlSettingValue(ControlSetting::ExpectedSigner),
             ControlSettingDefault(ControlSetting::ExpectedSigner));
-  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExpectedSigner", "Test Signer");
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExpectedSigner",
+                           "Test Signer");
   EXPECT_EQ(ControlSettingValue(ControlSetting::ExpectedSigner), "Test Signer");
   EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone),
             ControlSettingDefault(ControlSetting::SupportTelephone));

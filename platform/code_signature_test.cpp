@@ -1,0 +1,154 @@
+// Detached signatures of program files, checked against a trust store made at test time.
+#include "platform/code_signature.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "testing/code_signing_fixture.h"
+#include "testing/temp_prefix.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CodeSignature : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file = (prefix.root() / "program").string();
+    Write(file, "\x7f" "ELF program bytes\n");
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  SignatureCheck Check() const { return VerifyFileSignature(file, ca.trustStorePath()); }
+
+  testing_support::TempPrefix prefix;
+  testing_support::TestSigningAuthority ca;
+  std::string file;
+};
+
+TEST_F(CodeSignature, AFileSignedByATrustedSignerVerifiesAndNamesItsSigner) {
+  ca.Sign(file, "Corvane Signing Ltd");
+  SignatureCheck check = Check();
+  EXPECT_TRUE(check.verified) << check.error;
+  EXPECT_EQ(check.signerCertificates, 1);
+  EXPECT_EQ(check.signerName, "Corvane Signing Ltd");
+}
+
+TEST_F(CodeSignature, APemSignatureVerifiesAsWellAsDer) {
+  ca.SignAsPem(file, "Corvane Signing Ltd");
+  SignatureCheck check = Check();
+  EXPECT_TRUE(check.verified) << check.error;
+  EXPECT_EQ(check.signerName, "Corvane Signing Ltd");
+}
+
+TEST_F(CodeSignature, ASignerOutsideTheTrustStoreDoesNotVerifyButIsStillNamed) {
+  ca.SignUntrusted(file, "Corvane Signing Ltd");
+  SignatureCheck check = Check();
+  EXPECT_FALSE(check.verified);
+  EXPECT_EQ(check.signerName, "Corvane Signing Ltd");
+  EXPECT_FALSE(check.error.empty());
+}
+
+TEST_F(CodeSignature, AFileChangedAfterSigningDoesNotVerify) {
+  ca.Sign(file, "Corvane Signing Ltd");
+  for (const std::string& changed : {std::string("\x7f" "ELF program bytes\n!"),
+                                     std::string("\x7f" "ELF program bytez\n"), std::string()}) {
+    Write(file, changed);
+    EXPECT_FALSE(Check().verified) << "content of " << changed.size() << " bytes";
+  }
+}
+
+TEST_F(CodeSignature, TwoSignersAreCountedAndReported) {
+  ca.SignBySeveral(file, {"Corvane Signing Ltd", "Someone Else"});
+  SignatureCheck check = Check();
+  EXPECT_TRUE(check.verified) << check.error;
+  EXPECT_EQ(check.signerCertificates, 2);
+  // Signers are a DER set, so which one comes first is the encoding's choice.
+  EXPECT_TRUE(check.signerName == "Corvane Signing Ltd" || check.signerName == "Someone Else");
+}
+
+TEST_F(CodeSignature, ACertificateNotMeantForCodeSigningDoesNotVerify) {
+  ca.SignWithoutCodeSigningUse(file, "Corvane Signing Ltd");
+  EXPECT_FALSE(Check().verified);
+}
+
+TEST_F(CodeSignature, AMissingEmptyOrGarbledSignatureDoesNotVerify) {
+  EXPECT_FALSE(Check().verified);  // no .sig at all
+  ca.Sign(file, "Corvane Signing Ltd");
+  std::string good;
+  {
+    std::ifstream in(file + ".sig", std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string bad[] = {"", "not a signature", good.substr(0, good.size() / 2),
+                             "-----BEGIN CMS-----\nAAAA\n-----END CMS-----\n"};
+  for (const std::string& sig : bad) {
+    Write(file + ".sig", sig);
+    SignatureCheck check = Check();
+    EXPECT_FALSE(check.verified) << sig.size();
+    EXPECT_FALSE(check.error.empty());
+  }
+}
+
+TEST_F(CodeSignature, AMissingOrEmptyTrustStoreTrustsNothing) {
+  ca.Sign(file, "Corvane Signing Ltd");
+  EXPECT_FALSE(VerifyFileSignature(file, (prefix.root() / "none.pem").string()).verified);
+  Write((prefix.root() / "empty.pem").string(), "");
+  EXPECT_FALSE(VerifyFileSignature(file, (prefix.root() / "empty.pem").string()).verified);
+}
+
+// A FIFO in place of the program or of its signature must be refused, not read: a read would
+// wait for a writer that never comes. The check runs on another thread so that a hang fails the
+// test instead of stopping it; opening the FIFO for writing would release such a hang.
+TEST_F(CodeSignature, AFifoOrFolderInPlaceOfAFileIsRefusedWithoutWaiting) {
+  ca.Sign(file, "Corvane Signing Ltd");
+  const std::string sig = file + ".sig";
+  std::string saved = (prefix.root() / "saved.sig").string();
+  fs::copy_file(sig, saved);
+
+  auto checkWithin = [&](const std::string& fifo) {
+    auto result = std::async(std::launch::async, [&] { return Check(); });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      ADD_FAILURE() << "the check waited on " << fifo;
+    }
+    return result.get();
+  };
+
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_FALSE(checkWithin(file).verified);
+  fs::remove(file);
+  fs::create_directory(file);
+  EXPECT_FALSE(Check().verified);
+  fs::remove(file);
+
+  Write(file, "\x7f" "ELF program bytes\n");
+  fs::remove(sig);
+  ASSERT_EQ(::mkfifo(sig.c_str(), 0600), 0);
+  EXPECT_FALSE(checkWithin(sig).verified);
+  fs::remove(sig);
+  fs::copy_file(saved, sig);
+  EXPECT_TRUE(Check().verified);  // the same file with its real signature back
+}
+
+TEST_F(CodeSignature, AWindowsPathIsFoundInThePrefixWhateverItsLetterCase) {
+  prefix.writeFile("C:\\KEL\\Server.exe", "server bytes");
+  ca.Sign(prefix.host("C:\\KEL\\Server.exe").string(), "Corvane Signing Ltd");
+  SignatureCheck check = VerifyFileSignature("c:\\kel\\SERVER.EXE", ca.trustStorePath());
+  EXPECT_TRUE(check.verified) << check.error;
+}
+
+}  // namespace
+}  // namespace platform
