@@ -160,7 +160,8 @@ std::optional<int> startProcess(std::string_view commandLine) {
   return startHostProgram(program->string(), args);
 }
 
-std::optional<int> startHostProgram(const std::string& hostPath, const std::vector<std::string>& args) {
+std::optional<int> startHostProgram(const std::string& hostPath,
+                                    const std::vector<std::string>& args) {
   std::string path = hostPath;
   std::vector<std::string> words = args;
   std::vector<char*> argv{path.data()};
@@ -290,7 +291,8 @@ std::vector<ProcessEntry> processSnapshot() {
     std::error_code lec;
     std::string exe = fs::read_symlink(dir / "exe", lec).string();
     constexpr std::string_view kDeleted = " (deleted)";
-    if (!lec && exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+    if (!lec && exe.size() > kDeleted.size() && exe.ends_with(kDeleted))
+      exe.resize(exe.size() - kDeleted.size());
     if (!lec && !exe.empty()) {
       p.exeName = fileNamePart(exe);
     } else {
@@ -300,12 +302,14 @@ std::vector<ProcessEntry> processSnapshot() {
         p.exeName = fileNamePart(first);
       } else {
         const size_t open = stat.find('(');
-        if (open != std::string::npos && open < close) p.exeName = stat.substr(open + 1, close - open - 1);
+        if (open != std::string::npos && open < close)
+          p.exeName = stat.substr(open + 1, close - open - 1);
       }
     }
     out.push_back(std::move(p));
   }
-  std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+  std::sort(out.begin(), out.end(),
+            [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
   return out;
 }
 
@@ -323,16 +327,22 @@ int currentSessionNumber() { return sessionNumberFromText(std::getenv("XDG_SESSI
 std::optional<int> processSessionNumber(int pid) {
   if (pid <= 0) return std::nullopt;
   bool ok = false;
-  const std::string environ = readWholeFile(fs::path("/proc") / std::to_string(pid) / "environ", &ok);
+  const std::string environment =
+      readWholeFile(fs::path("/proc") / std::to_string(pid) / "environ", &ok);
   // No environment at all: a kernel thread, or a process not yet through its program's start.
-  if (!ok || environ.empty()) return std::nullopt;
+  if (!ok || environment.empty()) return std::nullopt;
+  return sessionNumberFromEnvironment(environment);
+}
+
+int sessionNumberFromEnvironment(std::string_view environment) {
   constexpr std::string_view kKey = "XDG_SESSION_ID=";
   size_t start = 0;
-  while (start < environ.size()) {
-    size_t end = environ.find('\0', start);
-    if (end == std::string::npos) end = environ.size();
-    std::string_view item(environ.data() + start, end - start);
-    if (item.starts_with(kKey)) return sessionNumberFromText(std::string(item.substr(kKey.size())).c_str());
+  while (start < environment.size()) {
+    size_t end = environment.find('\0', start);
+    if (end == std::string_view::npos) end = environment.size();
+    std::string_view item = environment.substr(start, end - start);
+    if (item.starts_with(kKey))
+      return sessionNumberFromText(std::string(item.substr(kKey.size())).c_str());
     start = end + 1;
   }
   return 0;
@@ -343,7 +353,8 @@ bool endProcess(int pid, int graceMs) {
   // Through a process descriptor, so a process id reused meanwhile is never signalled.
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   auto signal = [&](int sig) {
-    if (pidfd >= 0) return ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0) == 0 || errno == ESRCH;
+    if (pidfd >= 0)
+      return ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0) == 0 || errno == ESRCH;
     return ::kill(pid, sig) == 0 || errno == ESRCH;
   };
   bool ended = false;

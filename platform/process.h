@@ -39,7 +39,8 @@ int runProcess(std::string_view commandLine);
 // Starts a host program with the given arguments, each passed as it is, in the same way as
 // startProcess (environment, folder and standard streams kept, no other descriptor passed on).
 // The process id, or nothing when it cannot start.
-std::optional<int> startHostProgram(const std::string& hostPath, const std::vector<std::string>& args);
+std::optional<int> startHostProgram(const std::string& hostPath,
+                                    const std::vector<std::string>& args);
 
 // ---- Running processes and login sessions
 
@@ -56,6 +57,9 @@ std::vector<ProcessEntry> processSnapshot();
 // digits, 0 otherwise (none, empty, longer or not decimal). One rule for this process and
 // every other one.
 int sessionNumberFromText(const char* xdgSessionId);
+// The login session in a process's environment as the kernel gives it (NUL-separated
+// "NAME=value" entries): sessionNumberFromText of its XDG_SESSION_ID, 0 when it has none.
+int sessionNumberFromEnvironment(std::string_view environment);
 // The login session of this process (its current XDG_SESSION_ID).
 int currentSessionNumber();
 // The login session of another process: from the XDG_SESSION_ID of the environment it started

@@ -24,8 +24,12 @@ std::string ElementText(pugi::xml_node node) {
 
 namespace {
 LocalServerStart g_localServerStart;
-bool g_updaterFetchTried = false;
 }  // namespace
+
+bool& UpdaterFetchTried() {
+  static bool tried = false;
+  return tried;
+}
 
 bool& ShowExceptionFlag() {
   static bool flag = false;
@@ -281,11 +285,11 @@ bool TProxy::StartLocalServer() {
 }
 
 void TProxy::FetchUpdaterOnce(ILinkwell& control, const std::string& userPath) {
-  if (g_updaterFetchTried) return;
+  if (UpdaterFetchTried()) return;
   auto updater = platform::toHostPath(userPath + kUpdaterProgramName);
   std::error_code ec;
   if (!updater || std::filesystem::exists(*updater, ec)) return;
-  g_updaterFetchTried = true;
+  UpdaterFetchTried() = true;
   try {
     const int result = ShowDownloadUpdater2(&control);
     Log(&ILog::writeLog, "Updater download: " + std::to_string(result));

@@ -24,6 +24,9 @@ inline constexpr uint32_t kStopServerTimeoutMs = 1000;
 // in the control's message box.
 bool& ShowExceptionFlag();
 
+// Whether this process has tried to fetch the missing updater program (it tries once).
+bool& UpdaterFetchTried();
+
 class TProxy;
 // How a proxy makes sure the local server runs before a command (StartLocalServer when none is
 // set). The tests of the exchange against a server inside the test process set one.

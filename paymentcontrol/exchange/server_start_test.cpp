@@ -128,11 +128,13 @@ TEST_F(ServerStartTest, WhileTheServerStartsOnlyItsConnectionTestsGetThrough) {
   // The connection test went out as a bare version request and left the command's request whole.
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0], "<Document Command=\"LWVersion\" ProxyVersion=\"ocx " + TLinkwell::ProxyVersionText() + "\"/>\x03");
+  EXPECT_EQ(requests[0], "<Document Command=\"LWVersion\" ProxyVersion=\"ocx " +
+                             TLinkwell::ProxyVersionText() + "\"/>\x03");
   pugi::xml_document sale;
   ASSERT_TRUE(sale.load_string(requests[1].substr(0, requests[1].size() - 1).c_str()));
   EXPECT_STREQ(sale.document_element().attribute("Command").value(), "CreditSale");
-  EXPECT_STREQ(sale.document_element().child("TransFields").attribute("AmountTotal").value(), "12.5");
+  EXPECT_STREQ(sale.document_element().child("TransFields").attribute("AmountTotal").value(),
+               "12.5");
 }
 
 TEST_F(ServerStartTest, ConnectionTestsOutsideAStartAreRefusedWhileACommandRuns) {

@@ -6,6 +6,7 @@
 
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/common/control_settings.h"
+#include "paymentcontrol/common/signed_programs.h"
 #include "paymentcontrol/server/pending_seams.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -20,7 +21,8 @@ namespace {
 std::string UserPathOf(ILinkwell& control) {
   ComPtr<IConfigFields> config;
   std::string userPath;
-  if (FAILED(control.get_ConfigFields(&config)) || !config || FAILED(config->get_UserPath(&userPath)))
+  if (FAILED(control.get_ConfigFields(&config)) || !config ||
+      FAILED(config->get_UserPath(&userPath)))
     throw ServerStartError(kNoUserPath);
   if (userPath.empty()) throw ServerStartError(kNoUserPath);
   return userPath;
@@ -56,7 +58,8 @@ void DeleteProgram(const fs::path& program) {
 
 // Runs the signature test on a program of the installation; a program that fails is deleted.
 bool SignedOrDeleted(const fs::path& program) {
-  if (FileExists(program) && IsSignedBy(program.string(), ControlSettingValue(ControlSetting::ExpectedSigner)))
+  if (FileExists(program) &&
+      IsSignedBy(program.string(), ControlSettingValue(ControlSetting::ExpectedSigner)))
     return true;
   DeleteProgram(program);
   return false;
@@ -73,13 +76,15 @@ void RequireDotNet() {
 
 // Starts the server program with its port as the only argument, without waiting for it.
 void StartServerProgram(const std::string& winPath, const fs::path& host, int32_t port) {
-  if (!platform::startHostProgram(host.string(), {std::to_string(port)})) throw ServerStartError(kServerStartFailed + winPath);
+  if (!platform::startHostProgram(host.string(), {std::to_string(port)}))
+    throw ServerStartError(kServerStartFailed + winPath);
 }
 
 }  // namespace
 
 std::string NotSignedMessage(const std::string& serverPath) {
-  return serverPath + " NOT verified as signed by Corvane.\r\n\r\nPlease contact Tollbrook support at: " +
+  return serverPath +
+         " NOT verified as signed by Corvane.\r\n\r\nPlease contact Tollbrook support at: " +
          ControlSettingValue(ControlSetting::SupportTelephone);
 }
 
@@ -95,7 +100,8 @@ bool IsVersionOlder(const std::string& version, const std::string& minimum) {
   return false;
 }
 
-bool TUpdateOldTollbrookLWServer::executeServer(ILinkwell& control, IProxy& proxy, bool& showException) {
+bool TUpdateOldTollbrookLWServer::executeServer(ILinkwell& control, IProxy& proxy,
+                                                bool& showException) {
   const int session = platform::currentSessionNumber();
   const std::string userPath = UserPathOf(control);
   const std::string serverPath = userPath + kServerProgramName;
@@ -143,11 +149,13 @@ bool TUpdateOldTollbrookLWServer::checkLWServerVersion(ILinkwell& control, IProx
   fs::remove(retired, ec);
   fs::remove(retired.string() + ".sig", ec);
   fs::rename(serverHost, retired, ec);
-  if (!ec && FileExists(serverHost.string() + ".sig")) fs::rename(serverHost.string() + ".sig", retired.string() + ".sig", ec);
+  if (!ec && FileExists(serverHost.string() + ".sig"))
+    fs::rename(serverHost.string() + ".sig", retired.string() + ".sig", ec);
   return true;
 }
 
-bool TUpdateOldTollbrookLWServer::executeLWServer(ILinkwell& control, IProxy& proxy, bool& showException) {
+bool TUpdateOldTollbrookLWServer::executeLWServer(ILinkwell& control, IProxy& proxy,
+                                                  bool& showException) {
   const int session = platform::currentSessionNumber();
   const std::string serverPath = UserPathOf(control) + kServerProgramName;
   const fs::path serverHost = HostFile(serverPath);
@@ -165,7 +173,8 @@ bool TUpdateOldTollbrookLWServer::executeInstaller(const std::string& installerP
   std::optional<int> pid;
   if (auto host = platform::toHostPath(installerPath); host && FileExists(*host)) {
     const std::string file = host->string();
-    if (file.size() > 4 && platform::equalsNoCase(std::string_view(file).substr(file.size() - 4), ".bat")) {
+    if (file.size() > 4 &&
+        platform::equalsNoCase(std::string_view(file).substr(file.size() - 4), ".bat")) {
       std::vector<std::string> args{file};
       args.insert(args.end(), installerArgs.begin(), installerArgs.end());
       pid = platform::startHostProgram("/bin/sh", args);
@@ -176,12 +185,14 @@ bool TUpdateOldTollbrookLWServer::executeInstaller(const std::string& installerP
   if (!pid) ShowAndRaise(kInstallerFailed);
   for (;;) {
     // A process that cannot be waited for gives -1 at once, so the loop never spins.
-    if (std::optional<int> code = platform::waitProcess(*pid, kInstallerWaitSliceMs)) return *code == 0;
+    if (std::optional<int> code = platform::waitProcess(*pid, kInstallerWaitSliceMs))
+      return *code == 0;
     if (platform::onUiThread()) QCoreApplication::processEvents();
   }
 }
 
-bool TUpdateOldTollbrookLWServer::processExists(const std::string& exeFileName, int sessionID, bool killIt) {
+bool TUpdateOldTollbrookLWServer::processExists(const std::string& exeFileName, int sessionID,
+                                                bool killIt) {
   for (const platform::ProcessEntry& process : platform::processSnapshot()) {
     if (!platform::equalsNoCase(process.exeName, exeFileName)) continue;
     std::optional<int> session = platform::processSessionNumber(process.pid);

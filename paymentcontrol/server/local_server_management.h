@@ -31,9 +31,12 @@ inline constexpr uint32_t kRetiredServerPauseMs = 500;
 
 // Messages of the failures (each is also the error's text).
 inline constexpr const char* kInstallerFailed = "An error occurred executing installer.";
-inline constexpr const char* kDotNetMissing = ".Net Framework is not installed. Try again after installing.";
-inline constexpr const char* kServerStartFailed = "The local payment server program could not be started: ";
-inline constexpr const char* kNoUserPath = "The folder of the local payment server (UserPath) is not set.";
+inline constexpr const char* kDotNetMissing =
+    ".Net Framework is not installed. Try again after installing.";
+inline constexpr const char* kServerStartFailed =
+    "The local payment server program could not be started: ";
+inline constexpr const char* kNoUserPath =
+    "The folder of the local payment server (UserPath) is not set.";
 
 // A step of the server start that failed; what() is the message for the user.
 class ServerStartError : public std::runtime_error {
@@ -70,7 +73,8 @@ class TUpdateOldTollbrookLWServer {
   // Runs a program of the installation (a ".bat" through /bin/sh) with `installerArgs` and waits
   // for it to end, running the host's events between waits. True when it ended with exit code
   // 0, false when it ended otherwise; raises ServerStartError when it cannot be started.
-  static bool executeInstaller(const std::string& installerPath, const std::vector<std::string>& installerArgs);
+  static bool executeInstaller(const std::string& installerPath,
+                               const std::vector<std::string>& installerArgs);
   // Whether a program of that name (without regard to case) runs in login session `sessionID`;
   // with `killIt` the first one found is also ended. Processes of other sessions, or whose
   // session cannot be read, are passed over.

@@ -26,15 +26,15 @@ TEST(IsVersionOlder, ComparesAllFourFieldsAsNumbers) {
     const char* minimum;
     bool older;
   } cases[] = {
-      {"5.1.0.9", "5.1.1.0", true},    // the third field counts
+      {"5.1.0.9", "5.1.1.0", true},  // the third field counts
       {"5.0.9.9", "5.1.1.0", true},
       {"4.9.9.9", "5.1.1.0", true},
-      {"0.0.0.0", "5.1.1.0", true},    // a program without version data
+      {"0.0.0.0", "5.1.1.0", true},  // a program without version data
       {"5.1.1.0", "5.1.1.0", false},
       {"5.1.1.1", "5.1.1.0", false},
       {"5.1.12.0", "5.1.1.0", false},  // numbers, not texts: 12 > 1
       {"6.0.0.0", "5.1.1.0", false},
-      {"2.1.0.3", "2.1.0.4", true},    // the fourth field alone
+      {"2.1.0.3", "2.1.0.4", true},  // the fourth field alone
       {"2.1.0.4", "2.1.0.3", false},
       {"05.1.1.0", "5.1.1.0", false},  // equal as numbers: on to the next field
       {"5.1.1.0b", "5.1.1.1", true},   // the digits of a field
@@ -42,7 +42,8 @@ TEST(IsVersionOlder, ComparesAllFourFieldsAsNumbers) {
       {"5.1", "5.1.1.0", false},       // fewer than four fields
       {"5.1.0.9", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsVersionOlder(c.version, c.minimum), c.older) << c.version << " < " << c.minimum;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsVersionOlder(c.version, c.minimum), c.older) << c.version << " < " << c.minimum;
 }
 
 // Programs in a temporary prefix and processes started from them, ended when the test ends.
@@ -62,7 +63,10 @@ struct Installation : ::testing::Test {
     std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("XDG_SESSION_ID", session, 1);
     auto pid = platform::startHostProgram((folder / name).string(), {"30"});
-    if (keep) setenv("XDG_SESSION_ID", keep->c_str(), 1); else unsetenv("XDG_SESSION_ID");
+    if (keep)
+      setenv("XDG_SESSION_ID", keep->c_str(), 1);
+    else
+      unsetenv("XDG_SESSION_ID");
     EXPECT_TRUE(pid);
     if (!pid) return -1;
     started.push_back(*pid);
@@ -101,19 +105,23 @@ TEST_F(Installation, TheServerOfTheSessionIsFoundWhateverTheLetterCase) {
 }
 
 TEST_F(Installation, AnInstallerIsWaitedForAndItsExitCodeCounts) {
-  WriteScript("LWServerUpdater.exe", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"; sleep 0.2; exit 0");
+  WriteScript("LWServerUpdater.exe",
+              "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"; sleep 0.2; exit 0");
   EXPECT_TRUE(TUpdateOldTollbrookLWServer::executeInstaller("C:\\Tollbrook\\LWServerUpdater.exe",
                                                             {"/q:a", "/t:C:\\Tollbrook\\"}));
   EXPECT_EQ(Read("args.txt"), "/q:a|/t:C:\\Tollbrook\\|");  // written before it ended
 
   WriteScript("LWServerUpdater.exe", "exit 4");
-  EXPECT_FALSE(TUpdateOldTollbrookLWServer::executeInstaller("C:\\Tollbrook\\LWServerUpdater.exe", {}));
+  EXPECT_FALSE(
+      TUpdateOldTollbrookLWServer::executeInstaller("C:\\Tollbrook\\LWServerUpdater.exe", {}));
 }
 
 TEST_F(Installation, ABatchFileRunsThroughTheShellWithItsArgument) {
   // Not executable, no interpreter line: only the shell can run it.
-  std::ofstream(folder / "MoveDevices.bat") << "printf '%s' \"$1\" > \"$(dirname \"$0\")/moved.txt\"\n";
-  EXPECT_TRUE(TUpdateOldTollbrookLWServer::executeInstaller("C:\\Tollbrook\\MoveDevices.bat", {"C:\\Tollbrook\\"}));
+  std::ofstream(folder / "MoveDevices.bat")
+      << "printf '%s' \"$1\" > \"$(dirname \"$0\")/moved.txt\"\n";
+  EXPECT_TRUE(TUpdateOldTollbrookLWServer::executeInstaller("C:\\Tollbrook\\MoveDevices.bat",
+                                                            {"C:\\Tollbrook\\"}));
   EXPECT_EQ(Read("moved.txt"), "C:\\Tollbrook\\");
 }
 

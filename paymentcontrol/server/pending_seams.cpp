@@ -2,7 +2,6 @@
 
 namespace paymentcontrol {
 
-__attribute__((weak)) bool IsSignedBy(const std::string&, const std::string&) { return false; }
 __attribute__((weak)) std::string FileVersionText(const std::string&) { return ""; }
 __attribute__((weak)) int ShowCommunicationAttempt(IProxy&) { return 2; }
 __attribute__((weak)) void ShowDownloadLWServer(ILinkwell*) {}

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
   try {
     sim::PaymentServerSim server(static_cast<uint16_t>(port));
-    server.setStandingReply("LWVersion", sim::ServerReply::whole(sim::approvedReply("Version=\"5.1.1.0\"")));
+    server.setStandingReply("LWVersion",
+                            sim::ServerReply::whole(sim::approvedReply("Version=\"5.1.1.0\"")));
     server.setFallbackReply(sim::ServerReply::whole(sim::approvedReply()));
     std::string start = "start " + std::to_string(argc - 1);
     for (int i = 1; i < argc; ++i) start += std::string(" ") + argv[i];
