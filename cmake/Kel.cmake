@@ -100,3 +100,47 @@ function(kel_write_fuzz_targets)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/targets.txt CONTENT "${text}\n" @ONLY)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kel_write_fuzz_targets)
+
+# kel_version_resource(<target> VERSION a.b.c.d [PRODUCT_VERSION a.b.c.d] [COMPANY_NAME text]
+#   [FILE_DESCRIPTION text] [PRODUCT_NAME text] [INTERNAL_NAME text] [ORIGINAL_FILENAME text]
+#   [LEGAL_COPYRIGHT text] [COMMENTS text]): embeds a version record (platform/version_resource.h)
+# in <target>: the fixed record with the file and product versions, and the string table with
+# FileVersion, ProductVersion and the texts given.
+function(kel_version_resource target)
+  set(texts COMPANY_NAME CompanyName FILE_DESCRIPTION FileDescription PRODUCT_NAME ProductName
+            INTERNAL_NAME InternalName ORIGINAL_FILENAME OriginalFilename
+            LEGAL_COPYRIGHT LegalCopyright COMMENTS Comments)
+  set(keywords)
+  foreach(i RANGE 0 12 2)
+    list(GET texts ${i} kw)
+    list(APPEND keywords ${kw})
+  endforeach()
+  cmake_parse_arguments(K "" "VERSION;PRODUCT_VERSION;${keywords}" "" ${ARGN})
+  if(NOT K_VERSION)
+    message(FATAL_ERROR "kel_version_resource(${target}): VERSION is required")
+  endif()
+  if(NOT K_PRODUCT_VERSION)
+    set(K_PRODUCT_VERSION ${K_VERSION})
+  endif()
+  get_target_property(type ${target} TYPE)
+  set(kind app)
+  if(type MATCHES "SHARED_LIBRARY|MODULE_LIBRARY")
+    set(kind lib)
+  endif()
+  set(strings)
+  foreach(i RANGE 0 12 2)
+    math(EXPR j "${i} + 1")
+    list(GET texts ${i} kw)
+    list(GET texts ${j} key)
+    if(DEFINED K_${kw})
+      list(APPEND strings "${key}=${K_${kw}}")
+    endif()
+  endforeach()
+  list(APPEND strings "FileVersion=${K_VERSION}" "ProductVersion=${K_PRODUCT_VERSION}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND kel_version_record ${out} ${kind} ${K_VERSION} ${K_PRODUCT_VERSION} ${strings}
+    DEPENDS kel_version_record VERBATIM
+    COMMENT "Version record of ${target}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -814,6 +814,7 @@ std::string systemErrorText(LONG code) {
     case ERROR_ACCESS_DENIED: return "Access is denied.";
     case ERROR_INVALID_HANDLE: return "The handle is invalid.";
     case 8: return "Not enough memory resources are available to process this command.";
+    case 13: return "The data is invalid.";
     case ERROR_WRITE_FAULT: return "The system cannot write to the specified device.";
     case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
     case ERROR_BAD_PATHNAME: return "The specified path is invalid.";
@@ -822,6 +823,9 @@ std::string systemErrorText(LONG code) {
     case ERROR_BADDB: return "The configuration registry database is corrupt.";
     case ERROR_KEY_DELETED:
       return "Illegal operation attempted on a registry key that has been marked for deletion.";
+    case 122: return "The data area passed to a system call is too small.";
+    case 1812: return "The specified image file did not contain a resource section.";
+    case 1813: return "The specified resource type cannot be found in the image file.";
     default: return {};
   }
 }

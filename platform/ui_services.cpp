@@ -107,6 +107,22 @@ class QtUiServices : public UiServices {
     return hostToWindowsPath(chosen.toStdString());
   }
 
+  std::optional<std::string> openFile(const OpenRequest& r) override {
+    if (g_offscreenBoxesAnswerAtOnce && QGuiApplication::platformName() == "offscreen") {
+      std::cerr << (r.title.empty() ? std::string("Open") : r.title) << ": cancelled (offscreen)" << std::endl;
+      return std::nullopt;
+    }
+    QString start;
+    if (auto host = toHostPath(r.initialFolder.empty() ? currentDirectory() : r.initialFolder))
+      start = QString::fromStdString(host->string());
+    QFileDialog dialog(nullptr, QString::fromStdString(r.title), start, qtFilter(r.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return hostToWindowsPath(dialog.selectedFiles().front().toStdString());
+  }
+
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
     QColor c = QColorDialog::getColor(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
     if (!c.isValid()) return std::nullopt;

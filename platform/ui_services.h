@@ -38,6 +38,14 @@ struct SaveAsRequest {
   bool overwritePrompt = true;
 };
 
+// An open-file dialog: the file chosen must exist; the folder the dialog was started in stays
+// the current folder.
+struct OpenRequest {
+  std::string title;
+  std::string initialFolder;  // Windows path; empty: the current folder
+  std::string filter;         // "Bitmaps|*.bmp" style, pairs separated by "|"
+};
+
 struct PrintRequest {
   std::string printerName;  // proposed queue
   int copies = 1;
@@ -62,6 +70,12 @@ class UiServices {
   }
   // The chosen Windows path, or nothing when cancelled.
   virtual std::optional<std::string> saveAs(const SaveAsRequest& request) = 0;
+  // The chosen Windows path of an existing file, or nothing when cancelled. Services that show
+  // no windows answer nothing.
+  virtual std::optional<std::string> openFile(const OpenRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
   // A colour laid out 0x00BBGGRR, or nothing when cancelled.
   virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;
   // The printer and copies chosen, or nothing when cancelled.
@@ -75,8 +89,9 @@ void setUi(UiServices* services);
 
 // The Qt implementation.
 std::unique_ptr<UiServices> makeQtUiServices();
-// On the offscreen platform the Qt message box answers at once (default) so that nothing waits
-// for a person who cannot see it; a test that drives a real box itself turns this off.
+// On the offscreen platform the Qt message box answers at once (default), and the open-file
+// dialog is cancelled at once, so that nothing waits for a person who cannot see it; a test that
+// drives a real box itself turns this off.
 void setOffscreenBoxesAnswerAtOnce(bool answer);
 
 }  // namespace platform

@@ -31,6 +31,12 @@ TEST(UiServices, RecorderIsUsedWhileInstalledAndAnswersFromItsScript) {
   EXPECT_EQ(dynamic_cast<testing_support::RecordingUi*>(&platform::ui()), none);
 }
 
+// Nor can anybody pick a file there: the open dialog is cancelled at once instead of waiting.
+TEST(UiServices, WithoutAScreenTheOpenDialogIsCancelledAtOnce) {
+  auto qt = platform::makeQtUiServices();
+  EXPECT_FALSE(qt->openFile({.title = "Open", .initialFolder = "", .filter = "JPEG|*.jpg"}));
+}
+
 // Nobody can answer a box on a platform without a screen (the tests' offscreen one): it answers
 // at once with the choice that does nothing more.
 TEST(UiServices, WithoutAScreenABoxAnswersAtOnceWithoutDoingMore) {

@@ -26,11 +26,13 @@ class RecordingUi : public platform::UiServices {
   std::deque<int> messageAnswers;
   std::deque<std::optional<std::string>> saveAsAnswers;
   std::deque<std::optional<uint32_t>> colorAnswers;
+  std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<platform::PrintChoice>> printAnswers;
 
   std::vector<Message> messages;
   std::vector<platform::SaveAsRequest> saveAsRequests;
   std::vector<uint32_t> colorRequests;
+  std::vector<platform::OpenRequest> openRequests;
   std::vector<platform::PrintRequest> printRequests;
 
   int messageBox(const std::string& text, const std::string& title, uint32_t style) override {
@@ -51,6 +53,10 @@ class RecordingUi : public platform::UiServices {
   std::optional<std::string> saveAs(const platform::SaveAsRequest& r) override {
     saveAsRequests.push_back(r);
     return next(saveAsAnswers);
+  }
+  std::optional<std::string> openFile(const platform::OpenRequest& r) override {
+    openRequests.push_back(r);
+    return next(openAnswers);
   }
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
     colorRequests.push_back(initial);

@@ -51,8 +51,8 @@ void SetLinkwellParts(LinkwellParts parts);
 inline constexpr const char* kNoServerLink = "The link to the local payment server is not available";
 
 // The control's own file version (four numbers), built in so that it is always
-// readable.
-inline constexpr const char* kVeltrix32FileVersion = "2.1.0.0";
+// readable; the same value is the version record of libVeltrix32.so.
+inline constexpr const char* kVeltrix32FileVersion = KEL_VELTRIX32_VERSION;
 
 const platform::com::DispatchTable<ILinkwell>& LinkwellDispatchTable();
 

@@ -7,6 +7,7 @@
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/common/signed_programs.h"
+#include "paymentcontrol/common/version_info.h"
 #include "paymentcontrol/server/pending_seams.h"
 #include "platform/paths.h"
 #include "platform/process.h"

@@ -2,7 +2,6 @@
 
 namespace paymentcontrol {
 
-__attribute__((weak)) std::string FileVersionText(const std::string&) { return ""; }
 __attribute__((weak)) int ShowCommunicationAttempt(IProxy&) { return 2; }
 __attribute__((weak)) void ShowDownloadLWServer(ILinkwell*) {}
 __attribute__((weak)) int ShowDownloadUpdater2(ILinkwell*) { return 0; }

@@ -1,6 +1,6 @@
 #pragma once
-// Calls into parts of the control that other folders provide (version data, the download and
-// wait windows). Declared here until those folders are in this tree.
+// Calls into the control's download and wait windows, which another folder provides; declared
+// here until that folder is in this tree.
 #include <string>
 
 #include "paymentcontrol/typelib/veltrix32.h"
@@ -9,7 +9,6 @@ class QWidget;
 
 namespace paymentcontrol {
 
-std::string FileVersionText(const std::string& path);
 int ShowCommunicationAttempt(IProxy& proxy);
 void ShowDownloadLWServer(ILinkwell* control);
 int ShowDownloadUpdater2(ILinkwell* control);

@@ -8,12 +8,15 @@
 // devices, the Mx 8xx types use the device object.
 #include "pinpad/keystrel/driver_registration.h"
 
+#include <string>
+
 #include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/drivers/keystrel2.h"
 #include "pinpad/core/exports/export_dispatch.h"
+#include "pinpad/core/exports/setup_dialog_services.h"
 #include "pinpad/core/windows/card_dialogs.h"
 #include "pinpad/core/windows/idle_slide_show.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
@@ -33,7 +36,13 @@ void RegisterLibraryDrivers() {
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();
   RegisterSlideShow(IdleSlideShowEntries());
-  RegisterSetupDialog([] { RunPinPadSetup({.CloseDevice = [] { dispatch::Close(0); }}); });
+  RegisterSetupDialog([] {
+    SetupDialogServices services = ExportSetupDialogServices();
+    services.ReadLibraryVersionValue = [](const std::string& valueName) {
+      return valueName == "FileVersion" ? std::string(KEL_KEYSTREL_FILE_VERSION) : std::string();
+    };
+    RunPinPadSetup(services);
+  });
   for (int32_t type = kVeriFoneMx850; type <= kVeriFoneMx860; ++type) RegisterSlideDevice(type, DeviceObjectSlideDevice());
 }
 

@@ -95,7 +95,7 @@ int32_t TPINPad::DisplayText(const std::string&) { return kFunctionNotSupported;
 int32_t TPINPad::ShowLogo() { return kFunctionNotSupported; }
 int32_t TPINPad::UpdateLogo() { return kFunctionNotSupported; }
 int32_t TPINPad::SlideShowSetup() { return kFunctionNotSupported; }
-int32_t TPINPad::NextSlide() { return kFunctionNotSupported; }
+int32_t TPINPad::NextSlide(const std::atomic<bool>&) { return kFunctionNotSupported; }
 int32_t TPINPad::LoadFormsToDevice() { return kFunctionNotSupported; }
 int32_t TPINPad::ShowDeviceImage(const std::string&) { return kFunctionNotSupported; }
 int32_t TPINPad::DownloadFile(const std::string&, const std::string&) { return kFunctionNotSupported; }

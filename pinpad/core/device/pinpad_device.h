@@ -3,6 +3,7 @@
 // One virtual operation per device function, in slot order; every operation but the destructor
 // returns a TranResult. Text outputs are caller-owned strings (the export boundary copies them
 // into the caller's buffers); flag outputs are bools.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,7 +62,8 @@ class TPINPad {
   virtual int32_t ShowLogo();
   virtual int32_t UpdateLogo();
   virtual int32_t SlideShowSetup();
-  virtual int32_t NextSlide();
+  // Called by the slide show's thread: the device's waits end early once stop is set.
+  virtual int32_t NextSlide(const std::atomic<bool>& stop);
   virtual int32_t LoadFormsToDevice();
   virtual int32_t ShowDeviceImage(const std::string& fileName);
   virtual int32_t DownloadFile(const std::string& folder, const std::string& fileName);

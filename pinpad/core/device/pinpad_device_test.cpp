@@ -61,7 +61,7 @@ TEST(DeviceBase, OperationsADeviceLacksAreNotSupported) {
       [&] { return pad.ShowLogo(); },
       [&] { return pad.UpdateLogo(); },
       [&] { return pad.SlideShowSetup(); },
-      [&] { return pad.NextSlide(); },
+      [&] { return pad.NextSlide(std::atomic<bool>{false}); },
       [&] { return pad.LoadFormsToDevice(); },
       [&] { return pad.ShowDeviceImage("f"); },
       [&] { return pad.DownloadFile("d", "f"); },

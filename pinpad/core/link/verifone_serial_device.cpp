@@ -108,7 +108,9 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
     });
     packet += ComputeLRC(packet);
   }
-  const auto interrupted = [this] { return StatusFormCancelled() || StatusFormKeyPressed() || LinkDown(); };
+  const auto interrupted = [this] {
+    return StatusFormCancelled() || StatusFormKeyPressed() || LinkDown() || Interrupted();
+  };
 
   for (int send = 1; send <= kMaxSends; ++send) {
     if (CommError) {
@@ -117,6 +119,10 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
     }
     if (LinkDown()) {
       WriteDebugLog("<SND> nothing sent: the port is not working");
+      return false;
+    }
+    if (Interrupted()) {
+      WriteDebugLog("<SND> nothing sent: interrupted");
       return false;
     }
     // Each send is answered on its own: an earlier refusal says nothing about this copy.
@@ -161,7 +167,7 @@ std::optional<std::string> VeriFoneSerialDevice::WaitForResponseText(uint32_t ti
   while (!FrameComplete()) {
     if (platform::tickCount() - start >= limit) break;
     if (StatusFormCancelled() || StatusFormKeyPressed()) break;
-    if (LinkDown()) break;
+    if (LinkDown() || Interrupted()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kResponseStepMs));
   }
   return WithReceive([](RcvData& r) -> std::optional<std::string> {
@@ -189,12 +195,13 @@ std::optional<std::vector<std::string>> VeriFoneSerialDevice::WaitForPacketBurst
   const uint32_t start = platform::tickCount();
   const auto quiet = [this] { return WithReceive([](RcvData& r) { return r.QuietTime() >= kBurstQuietMs; }); };
 
-  platform::pumpingWait([&] { return FrameComplete() || StatusFormCancelled() || LinkDown(); },
+  platform::pumpingWait([&] { return FrameComplete() || StatusFormCancelled() || LinkDown() || Interrupted(); },
                         remaining(start, limit), kBurstStepMs);
   if (FrameComplete() && !StatusFormCancelled())
-    platform::pumpingWait([&] { return quiet() || StatusFormCancelled(); }, remaining(start, limit), kBurstStepMs);
+    platform::pumpingWait([&] { return quiet() || StatusFormCancelled() || Interrupted(); }, remaining(start, limit),
+                          kBurstStepMs);
 
-  if (StatusFormCancelled() || !quiet()) return std::nullopt;
+  if (StatusFormCancelled() || Interrupted() || !quiet()) return std::nullopt;
   return WithReceive([](RcvData& r) -> std::optional<std::vector<std::string>> {
     if (!r.FrameComplete()) return std::nullopt;
     return r.TakeFrames();

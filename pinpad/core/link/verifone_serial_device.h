@@ -12,6 +12,7 @@
 //
 // A derived class that overrides FilterReceivedChar closes the port (ComPort.SetOpen(false)) in
 // its destructor, so that no receive handler runs while its part of the object is destroyed.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -95,6 +96,20 @@ class VeriFoneSerialDevice : public TPINPad {
     return f(Rcv);
   }
 
+  // While one lives, every send and wait of the link ends early once `stop` is true (the slide
+  // show's stop flag during NextSlide): nothing more is sent and the waits give up. On the
+  // thread that runs the operation; scopes do not nest.
+  class Interruption {
+   public:
+    Interruption(VeriFoneSerialDevice& link, const std::atomic<bool>& stop) : link_(link) { link_.interrupt_ = &stop; }
+    ~Interruption() { link_.interrupt_ = nullptr; }
+    Interruption(const Interruption&) = delete;
+    Interruption& operator=(const Interruption&) = delete;
+
+   private:
+    VeriFoneSerialDevice& link_;
+  };
+
   // Fields.
   int32_t ComNumber = 1;          // set by LoadSettings of the device class
   platform::SerialPort ComPort;   // data-available handler bound to ComPortTriggerAvail
@@ -104,6 +119,8 @@ class VeriFoneSerialDevice : public TPINPad {
   // The port cannot carry anything: it is closed, or it hung up (an unplugged pad). A device
   // class reports a failed exchange as a communication error then.
   bool LinkDown();
+  // The flag of the Interruption under way is set.
+  bool Interrupted() const { return interrupt_ && interrupt_->load(); }
 
   RcvData Rcv;  // touch only under the receive lock (WithReceive)
 
@@ -129,6 +146,7 @@ class VeriFoneSerialDevice : public TPINPad {
   };
 
   std::mutex rcvMutex_;
+  const std::atomic<bool>* interrupt_ = nullptr;  // the operation's thread only
 };
 
 }  // namespace pinpad

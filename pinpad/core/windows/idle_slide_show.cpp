@@ -193,8 +193,8 @@ void SetSlideShowWait(SlideShowWait wait) {
 SlideDevice DeviceObjectSlideDevice() {
   return {.IsStored = {},
           .Show =
-              [](int32_t, const std::atomic<bool>&) {
-                if (TPINPad* device = Library().CurrentPINPad.get()) (void)device->NextSlide();
+              [](int32_t, const std::atomic<bool>& stop) {
+                if (TPINPad* device = Library().CurrentPINPad.get()) (void)device->NextSlide(stop);
               },
           .ReturnToLogo = {}};
 }

@@ -1,5 +1,6 @@
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,6 +15,8 @@
 #include <exception>
 
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/settings/device_settings.h"
@@ -32,29 +35,30 @@ struct ListEntry {
   const char* name;
   enum Gate { Always, Ingenico, Version } gate;
   const char* caption;  // the page's group caption
+  const char* page;     // the page's object name
 };
 
 const ListEntry kDeviceList[] = {
-    {"No Device Configured", ListEntry::Always, "No Device Configured"},
-    {"HHP TT8810", ListEntry::Always, "HHP TT8810"},
-    {"HHP TT8500", ListEntry::Always, "HHP TT8500"},
-    {"HHP TT8501", ListEntry::Always, "HHP TT8501"},
-    {"Ingenico 3070", ListEntry::Ingenico, "Ingenico 3070"},
-    {"Ingenico 6550", ListEntry::Ingenico, "Ingenico 6550"},
-    {"Ingenico 6780", ListEntry::Ingenico, "Ingenico 6780"},
-    {"MagTek IPAD SC", ListEntry::Always, "MagTek IPAD SC"},
-    {"MagTek DynaPro SC", ListEntry::Always, "MagTek DynaPro SC"},
-    {"Ingenico iSC250", ListEntry::Always, "Ingenico iSC250"},
-    {"Ingenico iPP320 (US)", ListEntry::Always, "Ingenico iPP320 US"},
-    {"VeriFone Mx 830", ListEntry::Always, "VeriFone MX830"},
-    {"VeriFone Mx 850", ListEntry::Always, "VeriFone MX850"},
-    {"VeriFone Mx 860", ListEntry::Always, "VeriFone MX860"},
-    {"VeriFone Mx 870", ListEntry::Always, "VeriFone MX870"},
-    {"VeriFone Mx 880", ListEntry::Always, "VeriFone MX880"},
-    {"VeriFone PINPad 1000", ListEntry::Always, "VeriFone PINPad 1000"},
-    {"VeriFone SC 5000 (Canadian Debit)", ListEntry::Always, "VeriFone SC 5000"},
-    {"VeriFone Vx 810 (Canadian Debit)", ListEntry::Version, "VeriFone Vx810"},
-    {"WelchAllyn HHP 3100", ListEntry::Always, "HHP TT3101"},
+    {"No Device Configured", ListEntry::Always, "No Device Configured", "tabNoDevice"},
+    {"HHP TT8810", ListEntry::Always, "HHP TT8810", "tab8810"},
+    {"HHP TT8500", ListEntry::Always, "HHP TT8500", "tab8500"},
+    {"HHP TT8501", ListEntry::Always, "HHP TT8501", "tab8501"},
+    {"Ingenico 3070", ListEntry::Ingenico, "Ingenico 3070", "tabIngenico3070"},
+    {"Ingenico 6550", ListEntry::Ingenico, "Ingenico 6550", "tabIngenico6550"},
+    {"Ingenico 6780", ListEntry::Ingenico, "Ingenico 6780", "tabIngenico6780"},
+    {"MagTek IPAD SC", ListEntry::Always, "MagTek IPAD SC", "tabMAGTEKIPAD"},
+    {"MagTek DynaPro SC", ListEntry::Always, "MagTek DynaPro SC", "tabMagTekDynaPro"},
+    {"Ingenico iSC250", ListEntry::Always, "Ingenico iSC250", "tabIngenicoIsc250"},
+    {"Ingenico iPP320 (US)", ListEntry::Always, "Ingenico iPP320 US", "tabIngenicoRbaIpp320"},
+    {"VeriFone Mx 830", ListEntry::Always, "VeriFone MX830", "tabMX830"},
+    {"VeriFone Mx 850", ListEntry::Always, "VeriFone MX850", "tabMX850"},
+    {"VeriFone Mx 860", ListEntry::Always, "VeriFone MX860", "tabMX860"},
+    {"VeriFone Mx 870", ListEntry::Always, "VeriFone MX870", "tabMX870"},
+    {"VeriFone Mx 880", ListEntry::Always, "VeriFone MX880", "tabMX880"},
+    {"VeriFone PINPad 1000", ListEntry::Always, "VeriFone PINPad 1000", "tabPINPad1000"},
+    {"VeriFone SC 5000 (Canadian Debit)", ListEntry::Always, "VeriFone SC 5000", "tabSC5000"},
+    {"VeriFone Vx 810 (Canadian Debit)", ListEntry::Version, "VeriFone Vx810", "tabVX810"},
+    {"WelchAllyn HHP 3100", ListEntry::Always, "HHP TT3101", "tab3101"},
 };
 constexpr const char* kVx820 = "VeriFone Vx 820 (Canadian Debit)";
 constexpr const char* kMinimumVx810Version = "7.1.2";
@@ -124,7 +128,12 @@ TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)) {
   setObjectName("frmPinPadSetup");
   setWindowTitle(kTitle);
+  // A fixed border with the system menu's close box only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(334, 418);
+  // The page handlers and the change handlers save nothing while the dialog is built and loaded.
+  loading = true;
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Keystrel:"));
@@ -153,21 +162,24 @@ TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
 
   BuildPages();
   BuildDeviceList();
-  loading = true;
   LoadSetupSettings();
+  RunComTypeHandlers();
+  std::string version;
+  if (services_.ReadLibraryVersionValue) version = services_.ReadLibraryVersionValue("FileVersion");
+  lblVersion->setText(QString::fromStdString("v" + version));
   loading = false;
   connect(cmbDeviceType, &QComboBox::currentIndexChanged, this, [this] {
     if (!loading) cmbDeviceTypeChange();
   });
 }
 
-TfrmPinPadSetup::~TfrmPinPadSetup() { CloseDeviceIfOpen(); }
+TfrmPinPadSetup::~TfrmPinPadSetup() { CloseWhatPagesOpened(); }
 
 void TfrmPinPadSetup::BuildPages() {
-  auto addPage = [this](const std::string& name, const char* caption) {
+  auto addPage = [this](const std::string& name, const char* caption, const char* objectName) {
     Page page;
     page.widget = new QWidget;
-    page.widget->setObjectName(QString::fromStdString("tab:" + name));
+    page.widget->setObjectName(objectName);
     auto* box = new QGroupBox(caption, page.widget);
     auto* outer = new QVBoxLayout(page.widget);
     outer->addWidget(box);
@@ -178,7 +190,8 @@ void TfrmPinPadSetup::BuildPages() {
       page.port->setToolTip("Pin pad serial COM Port");
       const int ports = name == kVx820 ? 20 : 9;
       for (int i = 1; i <= ports; ++i) page.port->addItem(QString::number(i));
-      form->addRow("COM Port", page.port);
+      page.portLabel = new QLabel("COM Port");
+      form->addRow(page.portLabel, page.port);
       if (layout->type == kMagTekIPADSC || layout->type == kMagTekDynaProSC) page.port->setEnabled(false);
       for (size_t v = 1; v < layout->values.size(); ++v) {
         const std::string_view value = layout->values[v];
@@ -198,18 +211,23 @@ void TfrmPinPadSetup::BuildPages() {
           form->addRow(layout->type == kIngenico6780 ? "Communication Type:" : "Communication Type", page.comType);
         } else if (value == "IP Address") {
           page.ipAddress = new QLineEdit("0.0.0.0");
-          form->addRow("IP Address:", page.ipAddress);
+          page.ipAddressLabel = new QLabel("IP Address:");
+          form->addRow(page.ipAddressLabel, page.ipAddress);
         } else if (value == "IP Port") {
           page.ipPort = new QLineEdit("0");
-          form->addRow("Port:", page.ipPort);
+          page.ipPortLabel = new QLabel("Port:");
+          form->addRow(page.ipPortLabel, page.ipPort);
         }
       }
     }
+    const PageKind kind = KindOfPage(name);
+    AddPageButtons(kind, name, page, form);
     PageControl->addWidget(page.widget);
-    pages_[name] = page;
+    Page& stored = pages_[name] = page;
+    ConnectPageHandlers(kind, name, stored);
   };
-  for (const ListEntry& e : kDeviceList) addPage(e.name, e.caption);
-  addPage(kVx820, "VeriFone Vx820 Canadian Debit");
+  for (const ListEntry& e : kDeviceList) addPage(e.name, e.caption, e.page);
+  addPage(kVx820, "VeriFone Vx820 Canadian Debit", "tabVX820CA");
 }
 
 void TfrmPinPadSetup::BuildDeviceList() {
@@ -370,11 +388,35 @@ void TfrmPinPadSetup::CloseDeviceIfOpen() {
   if ((lib.CurrentPINPad || lib.DeviceInitialized) && services_.CloseDevice) services_.CloseDevice();
 }
 
+void TfrmPinPadSetup::CloseWhatPagesOpened() {
+  // The families first (a script server, an OPOS pad, a port a test left open), whatever device
+  // is configured now, then the device the exports opened.
+  const std::set<std::string> families = std::move(touchedFamilies_);
+  touchedFamilies_.clear();
+  for (const std::string& family : families) {
+    try {
+      CallDriver(DriverEntriesOf(family).Close, platform::handleOf(this));
+    } catch (const std::exception& e) {
+      WriteDebugLog("Closing " + family + " failed: " + e.what());
+    }
+  }
+  CloseDeviceIfOpen();
+  LibraryState& lib = Library();
+  lib.DeviceInitialized = false;
+  if (!lib.CurrentPINPad) lib.ActiveDeviceType = 0;
+}
+
 void TfrmPinPadSetup::cmbDeviceTypeChange() {
   userPicked_ = true;
   const std::string name = SelectedDevice();
   ShowPageFor(name);
-  CloseDeviceIfOpen();
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+      ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    CloseWhatPagesOpened();
+  }
   // The device picked before gets back what it had before the dialog wrote it.
   if (savedDevice_ != "0" && savedDevice_ != name) {
     loading = true;
@@ -416,10 +458,8 @@ void TfrmPinPadSetup::RestoreConfiguredDevice() {
 }
 
 void TfrmPinPadSetup::done(int result) {
-  if (restoreOnClose_) {
-    CloseDeviceIfOpen();
-    RestoreConfiguredDevice();
-  }
+  CloseWhatPagesOpened();
+  if (restoreOnClose_) RestoreConfiguredDevice();
   QDialog::done(result);
 }
 

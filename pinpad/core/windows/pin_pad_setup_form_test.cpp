@@ -42,7 +42,11 @@ class SetupDialogTest : public ::testing::Test {
   TempPrefix prefix;
   RecordingUi ui;
   int closes = 0;
-  SetupDialogServices services{.CloseDevice = [this] { ++closes; }};
+  SetupDialogServices services = [this] {
+    SetupDialogServices s;
+    s.CloseDevice = [this] { ++closes; };
+    return s;
+  }();
 };
 
 TEST_F(SetupDialogTest, TheListFollowsTheLineDisplayKeyAndTheProductVersion) {

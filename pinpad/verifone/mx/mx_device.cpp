@@ -482,8 +482,9 @@ int32_t TMXDevice::ShowDeviceImage(const std::string& fileName) {
 
 int32_t TMXDevice::ShowLogo() { return ShowDeviceImage(std::string(mx::kLogoFile)); }
 
-int32_t TMXDevice::NextSlide() {
+int32_t TMXDevice::NextSlide(const std::atomic<bool>& stop) {
   if (!Initialized || SlideCount <= 0) return kFunctionFailed;
+  Interruption interruption(*this, stop);
   SlideIndex = SlideIndex % SlideCount + 1;
   return ShowDeviceImage(SlideFileName(SlideIndex)) == kSuccess ? 1 : 0;
 }

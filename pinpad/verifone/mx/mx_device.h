@@ -66,7 +66,7 @@ class TMXDevice : public VeriFoneSerialDevice {
   int32_t PromptSignature(const std::string& title, std::string* fileName, bool displayCapturedSignature) override;
   int32_t DisplayText(const std::string& text) override;
   int32_t ShowLogo() override;
-  int32_t NextSlide() override;
+  int32_t NextSlide(const std::atomic<bool>& stop) override;
   int32_t LoadFormsToDevice() override;
   int32_t ShowDeviceImage(const std::string& fileName) override;
   int32_t DownloadFile(const std::string& folder, const std::string& fileName) override;

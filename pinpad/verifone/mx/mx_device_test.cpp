@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +25,10 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/core/windows/idle_slide_show.h"
+#include "pinpad/core/windows/slide_files.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/core/windows/slide_show_form.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "pinpad/core/base/utilities.h"
 #include "platform/clock.h"
@@ -446,7 +451,7 @@ TEST_P(MxTest, FormsAndSlidesDownloadInChunksAndTheSlidesShowInTurn) {
   EXPECT_EQ(sim.shownImage(), "logo.jpg");
   std::vector<std::string> shown;
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(device().NextSlide(), 1);
+    EXPECT_EQ(device().NextSlide(std::atomic<bool>{false}), 1);
     shown.push_back(sim.shownImage());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Slide1.jpg", "Slide2.jpg", "Slide1.jpg"}));
@@ -508,6 +513,67 @@ TEST_P(MxTest, APadThatNeverAnswersFailsInitWithinItsLimits) {
   EXPECT_TRUE(sim.link().waitUntil([&] { return commands().size() >= 4; }, std::chrono::seconds(5)));
   EXPECT_EQ(commandsFrom(0), std::vector<std::string>(4, "72"));
   EXPECT_EQ(Library().CurrentPINPad, nullptr);
+}
+
+// The idle show's call into a pad that has stopped answering: stopping the show interrupts the
+// call, so the thread ends within the stop's bound instead of being left inside the sends.
+TEST_P(MxTest, AStopDuringNextSlideOnASilentPadEndsTheShowWithinItsBound) {
+  Configure(GetParam(), 2);
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);
+  WriteSlideShowSettings(name, {.startDelay = 1, .pause = 1, .enabled = true});
+  struct ShowScope {
+    explicit ShowScope(int32_t type) : type(type) {
+      RegisterSlideShow(IdleSlideShowEntries());
+      RegisterSlideDevice(type, DeviceObjectSlideDevice());
+      SetSlideShowWait([](int32_t, const std::atomic<bool>&) {});  // no start delay, no pause
+    }
+    ~ShowScope() {
+      StopSlideShow(type, false);
+      RegisterSlideDevice(type, {});
+      SetSlideShowWait({});
+      RegisterSlideShow({});
+    }
+    int32_t type;
+  } scope(GetParam());
+
+  sim.link().setSilent(true);
+  const std::size_t before = commands().size();
+  StartSlideShow(GetParam(), -1, -1);
+  // The thread is inside NextSlide once the pad has seen its first unanswered send.
+  ASSERT_TRUE(sim.link().waitUntil([&] { return commands().size() > before; }, std::chrono::seconds(10)));
+  const auto start = std::chrono::steady_clock::now();
+  StopSlideShow(GetParam(), false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kSlideShowStopBound);
+  // Ended, not left behind inside the call (a thread left behind keeps the show counted as
+  // running, and the next start would get no thread).
+  EXPECT_FALSE(IsSlideShowRunning());
+  sim.link().setSilent(false);
+}
+
+// The image manager's Display on an Mx pad: the selected slide file goes to the pad as
+// "Temp.jpg" and is shown there.
+TEST_P(MxTest, TheImageManagerShowsTheSelectedSlideOnThePadAsTemp) {
+  const std::string first = RealBitmap(Qt::red), second = RealBitmap(Qt::green);
+  const std::string folder = SlideFolder(GetParam());
+  prefix.writeFile(folder + "\\Slide1.jpg", first);
+  prefix.writeFile(folder + "\\Slide2.jpg", second);
+  Configure(GetParam(), 2);
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);  // as the set-up page does before it opens the manager
+
+  TfrmSlideShow form(GetParam(), 0);
+  form.show();
+  QCoreApplication::sendPostedEvents(&form);
+  ASSERT_EQ(form.lbImages->count(), 2);
+  form.lbImages->setCurrentRow(1);
+  form.btnDisplayClick();
+  EXPECT_EQ(sim.files()["Temp.jpg"], second);
+  EXPECT_EQ(sim.shownImage(), "Temp.jpg");
+  EXPECT_EQ(prefix.readFile(folder + "\\Temp.jpg"), second);
+  EXPECT_EQ(shownStatusWindow(), nullptr);
+
+  // The manager did not open the pad, so it leaves it open when it closes.
+  form.btnOKClick();
+  EXPECT_TRUE(Library().DeviceInitialized);
 }
 
 }  // namespace

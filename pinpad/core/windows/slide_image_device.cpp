@@ -1,0 +1,28 @@
+#include "pinpad/core/windows/slide_image_device.h"
+
+#include <map>
+
+namespace pinpad {
+namespace {
+
+// Registered at library load and read by the manager, both on the host's thread.
+std::map<int32_t, SlideImageDevice>& Devices() {
+  static auto* devices = new std::map<int32_t, SlideImageDevice>;
+  return *devices;
+}
+
+}  // namespace
+
+void RegisterSlideImageDevice(int32_t type, SlideImageDevice device) {
+  const bool empty = !device.Open && !device.Close && !device.ImageStored && !device.FreeMemoryKB &&
+                     !device.StoreImage && !device.DeleteImage && !device.DisplayImage && !device.ShowLogo;
+  if (empty) Devices().erase(type);
+  else Devices()[type] = std::move(device);
+}
+
+SlideImageDevice SlideImageDeviceOf(int32_t type) {
+  auto it = Devices().find(type);
+  return it == Devices().end() ? SlideImageDevice{} : it->second;
+}
+
+}  // namespace pinpad
