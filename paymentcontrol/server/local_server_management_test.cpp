@@ -11,8 +11,12 @@
 #include <optional>
 #include <thread>
 
+#include "paymentcontrol/common/version_info.h"
+#include "paymentcontrol/exchange/proxy.h"
 #include "platform/process.h"
+#include "sim/payment_server_sim.h"
 #include "testing/temp_prefix.h"
+#include "testing/version_stamp.h"
 
 namespace paymentcontrol {
 namespace {
@@ -63,6 +67,28 @@ struct Installation : ::testing::Test {
     std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("XDG_SESSION_ID", session, 1);
     auto pid = platform::startHostProgram((folder / name).string(), {"30"});
+    if (keep)
+      setenv("XDG_SESSION_ID", keep->c_str(), 1);
+    else
+      unsetenv("XDG_SESSION_ID");
+    EXPECT_TRUE(pid);
+    if (!pid) return -1;
+    started.push_back(*pid);
+    for (int i = 0; i < 500 && !platform::processSessionNumber(*pid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return *pid;
+  }
+  // Starts `program` (the simulator) on a free port in login session `session`.
+  int StartProgram(const fs::path& program, const char* session) {
+    int port;
+    {
+      sim::PaymentServerSim probe;
+      port = probe.port();
+    }
+    const char* saved = std::getenv("XDG_SESSION_ID");
+    std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("XDG_SESSION_ID", session, 1);
+    auto pid = platform::startHostProgram(program.string(), {std::to_string(port)});
     if (keep)
       setenv("XDG_SESSION_ID", keep->c_str(), 1);
     else
@@ -135,6 +161,59 @@ TEST_F(Installation, AProgramThatCannotStartIsAnError) {
       EXPECT_STREQ(e.what(), kInstallerFailed);
     }
   }
+}
+
+// The server program of the installation by its version data, with a running copy in the
+// caller's session 3 and one in session 8.
+TEST_F(Installation, AnOlderServerProgramIsEndedInThisSessionAndSetAsideUnderItsVersion) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> version;  // nothing: version data that cannot be read
+    bool older;
+    const char* retiredAs;
+  } cases[] = {
+      {"third field", "5.1.0.9", true, "TollbrookLWServer.exe5.1.0.9"},
+      {"second field", "5.0.9.9", true, "TollbrookLWServer.exe5.0.9.9"},
+      {"no version data", "", true, "TollbrookLWServer.exe0.0.0.0"},
+      {"unreadable version data", std::nullopt, false, nullptr},
+      {"the minimum", "5.1.1.0", false, nullptr},
+      {"newer", "5.2.0.0", false, nullptr},
+  };
+  ComPtr<TLinkwell> lw = platform::com::makeObject<TLinkwell>();
+  ComPtr<TProxy> proxy = platform::com::makeObject<TProxy>(lw->Link());
+  lw->Config().put_UserPath("C:\\Tollbrook\\");
+  const fs::path program = folder / kServerProgramName;
+  TUpdateOldTollbrookLWServer server("C:\\Tollbrook\\TollbrookLWServer.exe");
+  setenv("XDG_SESSION_ID", "3", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool copied = c.version ? testing_support::CopyWithFileVersion(
+                                        KEL_PAYMENT_SERVER_SIM, program.string(), *c.version)
+                                  : testing_support::CopyWithVersionBlock(
+                                        KEL_PAYMENT_SERVER_SIM, program.string(), "\x01\x02junk");
+    ASSERT_TRUE(copied);
+    std::ofstream(program.string() + ".sig") << "signature";
+    if (c.retiredAs) std::ofstream(folder / c.retiredAs) << "an earlier one";
+    const int mine = StartProgram(program, "3");
+    const int other = StartProgram(program, "8");
+
+    EXPECT_EQ(server.checkLWServerVersion(*lw, *proxy, false), c.older);
+    EXPECT_EQ(Running(mine), !c.older);
+    EXPECT_TRUE(Running(other));
+    EXPECT_EQ(fs::exists(program), !c.older);
+    if (c.retiredAs) {
+      // The program itself, in place of the earlier one of that name.
+      EXPECT_EQ(FileVersionText((folder / c.retiredAs).string()),
+                c.version->empty() ? "0.0.0.0" : *c.version);
+      EXPECT_EQ(Read(std::string(c.retiredAs) + ".sig"), "signature");
+    }
+    platform::endProcess(mine);
+    platform::endProcess(other);
+    fs::remove(program);
+  }
+  // No program at all: an installation is needed.
+  EXPECT_TRUE(server.checkLWServerVersion(*lw, *proxy, false));
+  unsetenv("XDG_SESSION_ID");
 }
 
 }  // namespace
