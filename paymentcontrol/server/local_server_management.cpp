@@ -58,10 +58,14 @@ void DeleteProgram(const fs::path& program) {
 }
 
 // Runs the signature test on a program of the installation; a program that fails is deleted.
+// One that passes gets the right to run (downloads are written without it).
 bool SignedOrDeleted(const fs::path& program) {
   if (FileExists(program) &&
-      IsSignedBy(program.string(), ControlSettingValue(ControlSetting::ExpectedSigner)))
+      IsSignedBy(program.string(), ControlSettingValue(ControlSetting::ExpectedSigner))) {
+    std::error_code ec;
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add, ec);
     return true;
+  }
   DeleteProgram(program);
   return false;
 }
