@@ -42,6 +42,29 @@ std::string tempFolder() {
 
 std::string commonAppDataFolder() { return "C:\\ProgramData\\"; }
 
+std::string allUsersProfileFolder() {
+  std::string folder;
+  if (const char* v = std::getenv("ALLUSERSPROFILE"); v && *v) folder = normalizeWindowsPath(v);
+  if (folder.empty()) folder = commonAppDataFolder();
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+std::string systemFolder() {
+  std::string windows = "C:\\Windows";
+  if (const char* r = std::getenv("KEL_SYSTEMROOT"); r && *r) {
+    // Only a full path names a folder: a drive and its root, or a share.
+    std::string_view given(r);
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = given.size() >= 3 && given[1] == ':' && separator(given[2]);
+    const bool share = given.size() >= 2 && separator(given[0]) && separator(given[1]);
+    windows = drive || share ? normalizeWindowsPath(given) : std::string();
+  }
+  if (windows.empty()) return {};
+  if (windows.back() != '\\') windows += '\\';
+  return windows + "system32";
+}
+
 std::string userName() {
   std::string name;
   std::vector<char> buf(16384);
@@ -66,6 +89,15 @@ uint32_t GetTempPathA(uint32_t size, char* buffer) {
   std::string path = platform::tempFolder();
   constexpr size_t kMaxPath = 260;  // with the terminating NUL
   if (path.size() + 1 > kMaxPath) return 0;
+  auto needed = static_cast<uint32_t>(path.size() + 1);
+  if (!buffer || size < needed) return needed;
+  std::memcpy(buffer, path.c_str(), needed);
+  return needed - 1;
+}
+
+uint32_t GetSystemDirectoryA(char* buffer, uint32_t size) {
+  std::string path = platform::systemFolder();
+  if (path.empty()) return 0;
   auto needed = static_cast<uint32_t>(path.size() + 1);
   if (!buffer || size < needed) return needed;
   std::memcpy(buffer, path.c_str(), needed);

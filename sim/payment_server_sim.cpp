@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -69,6 +70,20 @@ std::string devicesReply() {
   return "<Document ResultStatus=\"true\"><Devices><Device Name=\"Pinpad\" Port=\"COM1\"/></Devices></Document>";
 }
 
+RequestReader::RequestReader(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+
+bool RequestReader::feed(std::string_view bytes) {
+  if (complete_) return true;
+  std::size_t etx = bytes.find('\x03');
+  if (etx != std::string_view::npos) {
+    bytes = bytes.substr(0, etx + 1);
+    complete_ = true;
+  }
+  request_.append(bytes.substr(0, maxBytes_ - std::min(maxBytes_, request_.size())));
+  if (request_.size() >= maxBytes_ && request_.back() != '\x03') complete_ = false;
+  return complete_;
+}
+
 PaymentServerSim::PaymentServerSim(uint16_t port) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
@@ -102,7 +117,7 @@ PaymentServerSim::~PaymentServerSim() {
   char b = 1;
   (void)!::write(wakeFds_[1], &b, 1);
   acceptor_.join();
-  for (auto& t : workers_) t.join();
+  for (auto& w : workers_) w.thread.join();
   ::close(listenFd_);
   ::close(wakeFds_[0]);
   ::close(wakeFds_[1]);
@@ -191,16 +206,26 @@ void PaymentServerSim::acceptLoop() {
       return;
     }
     ++connections_;
-    workers_.emplace_back([this, fd] { serve(fd); });
+    // A long run (a benchmark's thousands of exchanges) keeps only the workers still serving.
+    std::erase_if(workers_, [](Worker& w) {
+      if (!w.done->load()) return false;
+      w.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back({std::thread([this, fd, done] {
+                          serve(fd);
+                          done->store(true);
+                        }),
+                        done});
   }
 }
 
 void PaymentServerSim::serve(int fd) {
   // Read up to the 0x03, the client's close, or the size cap; poll so that stopping ends it.
-  std::string request;
-  bool complete = false;
+  RequestReader reader(kMaxRequestBytes);
   char buf[65536];
-  while (!complete && request.size() < kMaxRequestBytes) {
+  while (!reader.complete() && !reader.full()) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -210,14 +235,10 @@ void PaymentServerSim::serve(int fd) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::string_view got(buf, static_cast<std::size_t>(n));
-    std::size_t etx = got.find('\x03');
-    if (etx != std::string_view::npos) {
-      got = got.substr(0, etx + 1);
-      complete = true;
-    }
-    request.append(got);
+    reader.feed(std::string_view(buf, static_cast<std::size_t>(n)));
   }
+  const std::string& request = reader.request();
+  const bool complete = reader.complete();
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);

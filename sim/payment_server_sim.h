@@ -7,12 +7,15 @@
 //
 // The command of a request is read from its Command="..." attribute here, on its own, without the
 // control's XML code.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,25 @@ std::string reportReply(const std::string& reportData);
 std::string closeBatchReply();
 std::string setupReply(bool ok = true);
 std::string devicesReply();
+
+// Collects one request from the bytes a connection delivers: everything up to and including
+// the first 0x03, at most PaymentServerSim::kMaxRequestBytes; bytes after the 0x03 are not part
+// of it.
+class RequestReader {
+ public:
+  explicit RequestReader(std::size_t maxBytes);
+  // Takes the next bytes read; true once the request is complete (its 0x03 seen). Bytes given
+  // after that, or beyond the limit, are ignored.
+  bool feed(std::string_view bytes);
+  bool complete() const { return complete_; }
+  bool full() const { return request_.size() >= maxBytes_; }
+  const std::string& request() const { return request_; }
+
+ private:
+  std::size_t maxBytes_;
+  std::string request_;
+  bool complete_ = false;
+};
 
 class PaymentServerSim {
  public:
@@ -93,7 +115,11 @@ class PaymentServerSim {
   bool hasFallback_ = false;
   std::vector<std::string> requests_;
   std::size_t connections_ = 0;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;  // finished ones are joined as new connections come
   std::thread acceptor_;
 };
 

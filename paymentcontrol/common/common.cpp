@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -378,11 +379,19 @@ bool IsDotNetInstalled(std::string_view version) {
   return false;
 }
 
-std::string SystemDirectory() { return "C:\\Windows\\system32"; }
+std::string SystemDirectory() {
+  constexpr uint32_t kMaxPath = 260;
+  char buffer[kMaxPath + 1] = {};
+  uint32_t length = GetSystemDirectoryA(buffer, sizeof buffer);
+  if (length == 0 || length > kMaxPath) return {};
+  return std::string(buffer, length);
+}
 
 std::string SystemDriveRoot() {
   std::string dir = SystemDirectory();
-  if (dir.size() < 2 || dir[1] != ':') return "C:\\";
+  const bool drive = dir.size() >= 2 && dir[1] == ':' &&
+                     ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z'));
+  if (!drive) return "C:\\";
   return dir.substr(0, 2) + "\\";
 }
 
@@ -435,9 +444,12 @@ std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, 
   return out;
 }
 
-std::vector<std::string> SplitString(char delimiter, std::string_view text) {
+std::vector<std::string> SplitString(char delimiter, std::string_view given) {
   std::vector<std::string> pieces;
-  if (text.empty()) return pieces;
+  if (given.empty()) return pieces;
+  // The text passes through the ANSI code page: a character it lacks becomes "?".
+  const std::string ansiText = platform::ansiToUtf8(platform::utf8ToAnsi(given));
+  std::string_view text = ansiText;
   size_t from = 0;
   while (true) {
     size_t at = text.find(delimiter, from);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/registry.h"
@@ -244,6 +245,40 @@ TEST(System, DotNetVersionsAreRegistryKeysAndTheSystemDriveIsC) {
   EXPECT_FALSE(IsDotNetInstalled("3.5"));
   EXPECT_FALSE(IsDotNetInstalled("5"));
   EXPECT_EQ(SystemDriveRoot(), "C:\\");
+}
+
+TEST(System, TheSystemFolderComesFromThePlatformAndGivesItsDrive) {
+  const char* old = std::getenv("KEL_SYSTEMROOT");
+  const std::string saved = old ? old : "";
+  const std::string tooLong = "D:\\" + std::string(260, 'w');
+  const struct {
+    const char* root;  // nullptr: not set
+    std::string directory, driveRoot;
+  } cases[] = {
+      {nullptr, "C:\\Windows\\system32", "C:\\"},
+      {"D:\\WinNT", "D:\\WinNT\\system32", "D:\\"},
+      {"e:/os/", "E:\\os\\system32", "E:\\"},
+      {"\\\\server\\share\\Windows", "\\\\server\\share\\Windows\\system32", "C:\\"},  // no drive
+      {"no path", "", "C:\\"},
+      {tooLong.c_str(), "", "C:\\"},  // longer than the system allows
+  };
+  for (const auto& c : cases) {
+    if (c.root) setenv("KEL_SYSTEMROOT", c.root, 1);
+    else unsetenv("KEL_SYSTEMROOT");
+    EXPECT_EQ(SystemDirectory(), c.directory) << (c.root ? c.root : "(unset)");
+    EXPECT_EQ(SystemDriveRoot(), c.driveRoot) << (c.root ? c.root : "(unset)");
+  }
+  if (old) setenv("KEL_SYSTEMROOT", saved.c_str(), 1);
+  else unsetenv("KEL_SYSTEMROOT");
+}
+
+TEST(Texts, SplitStringPassesTheTextThroughTheAnsiCodePage) {
+  // "\u20AC" and "\u00E9" are in the code page and stay; "\u03A9" and "\u4E2D" are not and
+  // become "?", as a delimiter-free piece and inside a quoted one.
+  EXPECT_EQ(SplitString('|', "\u20AC5|caf\u00E9|\u03A9|\"\u4E2D x\""),
+            (std::vector<std::string>{"\u20AC5", "caf\u00E9", "?", "? x"}));
+  // The pieces are cut after that pass, so such a character splits at "?".
+  EXPECT_EQ(SplitString('?', "a\u03A9b"), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(Texts, Routines) {

@@ -16,6 +16,18 @@
 #ifndef KEL_PAY_EXPECTED_SIGNER
 #define KEL_PAY_EXPECTED_SIGNER "Corvane"
 #endif
+#ifndef KEL_PAY_GIFT_PRIMARY_HOST
+#define KEL_PAY_GIFT_PRIMARY_HOST "gift1.corvane.invalid"
+#endif
+#ifndef KEL_PAY_GIFT_SECONDARY_HOST
+#define KEL_PAY_GIFT_SECONDARY_HOST "gift2.corvane.invalid"
+#endif
+#ifndef KEL_PAY_GIFT_TEST_HOST
+#define KEL_PAY_GIFT_TEST_HOST "gifttest.corvane.invalid"
+#endif
+#ifndef KEL_PAY_GATEWAY_PROCESSOR
+#define KEL_PAY_GATEWAY_PROCESSOR "Corvane Gateway"
+#endif
 #ifndef KEL_PAY_SUPPORT_TELEPHONE
 #define KEL_PAY_SUPPORT_TELEPHONE "the number on your support card"
 #endif
@@ -30,6 +42,10 @@ std::string_view ControlSettingName(ControlSetting setting) {
     case ControlSetting::TrustStore: return "TrustStore";
     case ControlSetting::ExpectedSigner: return "ExpectedSigner";
     case ControlSetting::SupportTelephone: return "SupportTelephone";
+    case ControlSetting::GiftPrimaryHost: return "GiftPrimaryHost";
+    case ControlSetting::GiftSecondaryHost: return "GiftSecondaryHost";
+    case ControlSetting::GiftTestHost: return "GiftTestHost";
+    case ControlSetting::GatewayProcessor: return "GatewayProcessor";
   }
   return {};
 }
@@ -42,6 +58,10 @@ std::string_view ControlSettingDefault(ControlSetting setting) {
     case ControlSetting::TrustStore: return KEL_PAY_TRUST_STORE;
     case ControlSetting::ExpectedSigner: return KEL_PAY_EXPECTED_SIGNER;
     case ControlSetting::SupportTelephone: return KEL_PAY_SUPPORT_TELEPHONE;
+    case ControlSetting::GiftPrimaryHost: return KEL_PAY_GIFT_PRIMARY_HOST;
+    case ControlSetting::GiftSecondaryHost: return KEL_PAY_GIFT_SECONDARY_HOST;
+    case ControlSetting::GiftTestHost: return KEL_PAY_GIFT_TEST_HOST;
+    case ControlSetting::GatewayProcessor: return KEL_PAY_GATEWAY_PROCESSOR;
   }
   return {};
 }

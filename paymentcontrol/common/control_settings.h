@@ -17,6 +17,10 @@ enum class ControlSetting {
   TrustStore,           // "TrustStore": PEM file of the trusted root certificates
   ExpectedSigner,       // "ExpectedSigner": display name of the signer of the server programs
   SupportTelephone,     // "SupportTelephone"
+  GiftPrimaryHost,      // "GiftPrimaryHost": production gift server
+  GiftSecondaryHost,    // "GiftSecondaryHost": production gift server in fail-over
+  GiftTestHost,         // "GiftTestHost": gift server of test mode
+  GatewayProcessor,     // "GatewayProcessor": the processor name that allows test mode
 };
 
 // The value name under kControlSettingsKey.

@@ -1,5 +1,7 @@
 #include "paymentcontrol/control/linkwell.h"
 
+#include <QApplication>
+
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/objects/certificate_fields.h"
 #include "paymentcontrol/objects/proxy_calls.h"
@@ -82,6 +84,33 @@ TLinkwell::~TLinkwell() {
   // Objects the host still holds stay alive on their own counts; their link now
   // fails cleanly.
   link_->release();
+  delete form_.data();  // unless the host's window deleted it already
+}
+
+TLinkwellForm* TLinkwell::Form_() {
+  if (!form_ && qobject_cast<QApplication*>(QCoreApplication::instance())) form_ = new TLinkwellForm();
+  return form_.data();
+}
+
+HRESULT TLinkwell::GetWidget(QWidget** widget) {
+  if (!widget) return E_POINTER;
+  *widget = Form_();
+  return *widget ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT TLinkwell::SetParentWidget(QWidget* parent) {
+  TLinkwellForm* form = Form_();
+  if (!form) return E_UNEXPECTED;
+  // Inside a host's window it is a plain child; alone it is its own borderless window.
+  form->setParent(parent, parent ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint);
+  return S_OK;
+}
+
+HRESULT TLinkwell::Shown() {
+  TLinkwellForm* form = Form_();
+  if (!form) return E_UNEXPECTED;
+  form->show();
+  return S_OK;
 }
 
 bool TLinkwell::Run(const std::string& operation) {
@@ -273,7 +302,9 @@ void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) 
 }
 
 void TLinkwell::ClearAfterCommand(const std::string& operation) {
-  if (TransTypeFromName(operation) != kInvalidTransType) FTransFields->ClearSensitiveFields();
+  // Saving a card carries the card data too, though it is no transaction type.
+  if (TransTypeFromName(operation) != kInvalidTransType || operation == "CreditSaveCard")
+    FTransFields->ClearSensitiveFields();
   static const char* const kReferenceOperations[] = {"ACHReturn",   "ACHSale",      "CreditAddTip", "CreditAuth",
                                                      "CreditForce", "CreditReturn", "CreditSale",   "CreditSaveCard",
                                                      "DebitReturn", "DebitSale"};

@@ -4,9 +4,12 @@
 // owner link through which they reach each other. Operations are members of
 // ILinkwell; each runs the command cycle, which the exchange with the local
 // payment server supplies through the CommandCycle interface.
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "paymentcontrol/control/linkwell_form.h"
 
 #include "paymentcontrol/objects/close_batch_fields.h"
 #include "paymentcontrol/objects/communication_fields.h"
@@ -18,6 +21,7 @@
 #include "paymentcontrol/objects/reports_fields.h"
 #include "paymentcontrol/objects/results_fields.h"
 #include "paymentcontrol/objects/trans_fields.h"
+#include "platform/com/control_site.h"
 
 namespace paymentcontrol {
 
@@ -57,7 +61,8 @@ inline constexpr const char* kVeltrix32FileVersion = KEL_VELTRIX32_VERSION;
 const platform::com::DispatchTable<ILinkwell>& LinkwellDispatchTable();
 
 class TLinkwell final
-    : public platform::com::ComObject<TLinkwell, platform::com::DispatchImpl<ILinkwell, &LinkwellDispatchTable>> {
+    : public platform::com::ComObject<TLinkwell, platform::com::DispatchImpl<ILinkwell, &LinkwellDispatchTable>,
+                                      IControlSite> {
  public:
   static constexpr IID kImplIid = makeGuid("{5CC65DE8-CA24-456C-820B-91CFDB288D76}");
   TLinkwell();
@@ -127,6 +132,12 @@ class TLinkwell final
   HRESULT get_FormFields(ComPtr<IFormFields>* Value) override;
   HRESULT ShowForm(bool* Result) override;
 
+  // The control's window for a host that places it (made on first request; a host without a
+  // QApplication gets none).
+  HRESULT GetWidget(QWidget** widget) override;
+  HRESULT SetParentWidget(QWidget* parent) override;
+  HRESULT Shown() override;
+
   // For the command cycle and the proxy: the control's own objects and its
   // owner link.
   const OwnerLinkRef& Link() const { return link_; }
@@ -156,7 +167,10 @@ class TLinkwell final
   HRESULT Operation(const char* name, bool* Result);
   bool Run(const std::string& operation);
 
+  TLinkwellForm* Form_();
+
   OwnerLinkRef link_;
+  QPointer<TLinkwellForm> form_;  // null until a host asks; a parent window may delete it
   std::unique_ptr<CommandCycle> cycle_;
   bool FwasSwipeEncrypted = false;
   bool FShowDialog = true;

@@ -210,7 +210,7 @@ TEST(Linkwell, ClearAfterCommandLeavesNoSensitiveDataOrHealthCareAmounts) {
   } cases[] = {{"CreditSale", true, true},
                {"GiftRedeem", true, false},
                {"Void", true, false},
-               {"CreditSaveCard", false, true},
+               {"CreditSaveCard", true, true},  // it carries the card data too
                {"CloseBatch", false, false}};
   for (const Case& c : cases) {
     ComPtr<TLinkwell> lw = makeObject<TLinkwell>();

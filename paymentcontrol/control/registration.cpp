@@ -1,5 +1,7 @@
 #include "paymentcontrol/control/registration.h"
 
+#include <filesystem>
+
 #include "paymentcontrol/control/linkwell.h"
 #include "paymentcontrol/control/multi_trans.h"
 #include "paymentcontrol/objects/certificate_fields.h"
@@ -66,8 +68,15 @@ const platform::com::ServerDeclaration& Veltrix32Server() {
 
 std::vector<platform::com::RegistryEntry> Veltrix32RegistryEntries(std::string_view serverPath) {
   std::vector<platform::com::RegistryEntry> entries;
-  for (const CoClass& c : Veltrix32Server().classes)
+  for (const CoClass& c : Veltrix32Server().classes) {
     for (auto& e : platform::com::classEntries(c.registration, serverPath)) entries.push_back(std::move(e));
+    if (c.registration.control) {
+      const std::string folder = std::filesystem::path(serverPath).parent_path().string();
+      entries.push_back({.key = "CLSID\\" + platform::com::formatGuid(c.registration.clsid) + "\\ToolboxBitmap32",
+                         .name = "",
+                         .value = folder + "/" + kLinkwellToolboxBitmap});
+    }
+  }
   for (auto& e : platform::com::typeLibEntries(*Veltrix32Server().typeLib, serverPath)) entries.push_back(std::move(e));
   return entries;
 }

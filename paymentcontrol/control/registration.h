@@ -18,9 +18,13 @@ namespace paymentcontrol {
 // activate when visible, set client site first).
 inline constexpr uint32_t kLinkwellMiscStatus = 0x12402u | 0x20191u;
 
+// The control's toolbox picture: a 16 by 16 bitmap file installed beside the library, whose
+// path the control's ToolboxBitmap32 key holds.
+inline constexpr const char* kLinkwellToolboxBitmap = "Linkwell.bmp";
+
 const platform::com::ServerDeclaration& Veltrix32Server();
 // Every entry that registration writes, in order, for a library at
-// `serverPath`.
+// `serverPath` (the toolbox picture among the control's keys).
 std::vector<platform::com::RegistryEntry> Veltrix32RegistryEntries(std::string_view serverPath);
 
 HRESULT Veltrix32GetClassObject(const CLSID& clsid, const IID& id, void** out);

@@ -108,5 +108,91 @@ TEST_F(CycleTest, VersionReadsTheServersVersion) {
   EXPECT_EQ(version, "3.1.0.7");
 }
 
+
+// The bytes a CreditSale puts on the wire: the setup document's element with its own
+// attributes, then Command; Params and Devices as loaded; TransFields in its fixed attribute
+// order, the report fields' name and format in their places, the form's attributes and the
+// customer references last; then FSATransFields and FormFields; one 0x03 at the very end.
+TEST_F(CycleTest, ACreditSalePutsTheGoldenDocumentOnTheWire) {
+  const std::string port = std::to_string(server.port());
+  bool ok = false;
+  ASSERT_EQ(lw->LoadSetup("<Document Store=\"7\"><Params LWPort=\"" + port +
+                              "\"/><Devices><Device Name=\"Pad\"/></Devices></Document>",
+                          &ok),
+            S_OK);
+  ASSERT_TRUE(ok);
+  TTransFields& t = lw->Trans();
+  t.put_AccountData("4111111111111111");  // not sent for a card sale without encrypted swipe
+  t.put_AmountTotal(12.5);
+  t.put_AmountTip(1.25);
+  t.put_Cashier("Till 2");
+  t.put_CVVNumber("123");
+  t.put_ReportName("own");  // the report fields' name is sent, and the cycle cleared them
+  lw->Form().put_Title("Confirm & sign");
+  lw->Form().put_Result(2);
+  lw->CustomerObject().put_CustomerRef("C9");
+  server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+  ASSERT_EQ(lw->CreditSale(&ok), S_OK);
+  EXPECT_TRUE(ok);
+  const std::string security =
+      R"(<SecurityFields PreventOneTimeTransaction="False" PreventAddAccount="False" PreventDeleteAccount="False" )"
+      R"(PreventChangeExpDate="False" PreventSetDefault="False" PreventChangeName="False" PreventTestAVS="False" )"
+      R"(PreventUseChecks="False" PreventSchedulePayments="False"/>)";
+  const std::string expected =
+      R"(<Document Store="7" ProxyVersion="ocx 2.1 build 0.0 Secure Mode" Command="CreditSale">)"
+      R"(<Params LWPort=")" + port + R"("/><Devices><Device Name="Pad"/></Devices>)"
+      R"(<TransFields ACHFormat="" ACHType="" AmountFee="0" AmountTip="1.25" AmountTotal="12.5" ApprovalNumber="" )"
+      R"(BillingName="" BillingStreetAddress="" BillingZip="" CashBack="0" Cashier="Till 2" CheckNumber="" )"
+      R"(CVVNumber="123" Level2CustomerCode="" Level2OrderNumber="" Level2Tax="0" PinpadBlock="" )"
+      R"(TransactionReference="" UniqueTransRef="" Text="" FileName="" ReportName="" Format="" )"
+      R"(SignatureReduction="0" FromDate="" ToDate="" Title="Confirm &amp; sign" Message="" Button1Text="" )"
+      R"(Button2Text="" Button3Text="" Button4Text="" Result="2" CustomerRef="C9" PaymentID="">)" +
+      security +
+      R"(</TransFields><FSATransFields HealthCareAmount="0" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
+      R"(VisionAmount="0" CopayAmount="0"/><FormFields Title="Confirm &amp; sign" Message="" Button1Text="" )"
+      R"(Button2Text="" Button3Text="" Button4Text="" Result="2"/></Document>)" "\x03";
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], expected);
+}
+
+TEST_F(CycleTest, SensitiveFieldsAreClearedAfterEveryCommandThatCarriedThem) {
+  const struct {
+    const char* operation;
+    HRESULT (TLinkwell::*run)(bool*);
+    sim::ServerReply reply;
+  } cases[] = {
+      {"CreditSaveCard", &TLinkwell::CreditSaveCard, ServerReply::whole(sim::approvedReply())},
+      {"CreditSaveCard", &TLinkwell::CreditSaveCard, ServerReply::whole(sim::declinedReply())},
+      {"CreditSaveCard", &TLinkwell::CreditSaveCard, ServerReply::closeWithoutReply()},
+      {"CreditSale", &TLinkwell::CreditSale, ServerReply::whole("<Results")},  // not well-formed
+  };
+  for (const auto& c : cases) {
+    TTransFields& t = lw->Trans();
+    t.put_AccountData("4111111111111111");
+    t.put_AccountExpirationDate("1230");
+    t.put_CVVNumber("123");
+    t.put_BillingZip("12345");
+    t.put_PinpadBlock("PINBLOCK");
+    lw->FSA().put_RxAmount(3);
+    lw->CustomerObject().put_PaymentID("P1");
+    server.scriptReply(c.operation, c.reply);
+    bool ok = false;
+    ASSERT_EQ((lw.get()->*c.run)(&ok), S_OK);
+    std::string account, expiry, cvv, zip, block, payment;
+    t.get_AccountData(&account);
+    t.get_AccountExpirationDate(&expiry);
+    t.get_CVVNumber(&cvv);
+    t.get_BillingZip(&zip);
+    t.get_PinpadBlock(&block);
+    lw->CustomerObject().get_PaymentID(&payment);
+    double rx = -1;
+    lw->FSA().get_RxAmount(&rx);
+    EXPECT_EQ(account + expiry + cvv + zip + block + payment, "") << c.operation;
+    EXPECT_EQ(rx, 0) << c.operation;
+  }
+  ASSERT_EQ(server.requests().size(), 4u);
+  EXPECT_EQ(PaymentServerSim::commandOf(server.requests()[0]), "CreditSaveCard");
+}
+
 }  // namespace
 }  // namespace paymentcontrol

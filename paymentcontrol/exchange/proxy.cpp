@@ -1,11 +1,15 @@
 #include "paymentcontrol/exchange/proxy.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
+#include "paymentcontrol/exchange/proxy_dialog2.h"
+#include "paymentcontrol/objects/proxy_calls.h"
+#include "paymentcontrol/objects/xml_element.h"
 #include "paymentcontrol/server/local_server_management.h"
 #include "paymentcontrol/server/pending_seams.h"
 #include "platform/paths.h"
@@ -87,22 +91,104 @@ HRESULT TProxy::LoadSetup(const std::string& XmlParams, bool* Result) {
   document = FindNodeByName(docSetup_.document_element(), "Document");
   try {
     SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
-    WriteProxyLocation();
   } catch (const std::exception&) {
-    // The setup stays loaded; what could not be done after it is left out.
+    // The setup stays loaded without it.
+  }
+  // The communication and then the configuration fields take their values from
+  // Params (both defaults when there is none). A setup that could be read only in
+  // part is reported as failed, in the result object's message and the log.
+  std::string failure;
+  try {
+    TLinkwell& control = Control();
+    ComPtr<XmlElement> params =
+        platform::com::makeObject<XmlElement>(nullptr, FindNodeByName(document, "Params"));
+    auto take = [&failure](HRESULT hr) {
+      try {
+        CheckCall(hr);
+      } catch (const std::exception& e) {
+        if (failure.empty()) failure = e.what();
+      }
+    };
+    take(control.Communication().SetParams(params.get()));
+    take(control.Config().SetParams(params.get()));
+    WriteProxyLocation();
+  } catch (const std::exception& e) {
+    // No ProxyLocation.txt without a usable folder; the setup itself stays.
+    Log(&ILog::writeLog, std::string("Exception: ") + e.what());
+  }
+  if (!failure.empty()) {
+    *Result = false;
+    Log(&ILog::writeLog, "Exception: " + failure);
+    if (lw_ && lw_->alive()) Control().Results().SetStatus(false, failure);
   }
   return S_OK;
 }
 
 void TProxy::WriteProxyLocation() {
   TLinkwell& control = Control();
-  std::string userPath;
-  control.Config().get_UserPath(&userPath);
+  const std::string userPath = control.Config().UserFolder();
   int32_t port = 0;
   control.Communication().get_LWPort(&port);
   auto host = platform::toHostPath(userPath + "ProxyLocation.txt");
   if (host) ReplaceLWPortLine(host->string(), "LWPort: " + std::to_string(port));
 }
+
+namespace {
+
+// Replaces every line that contains "LWPort" by `line` (appends it when none does); lines are
+// split on LF, a CR before it dropped, and end in CR LF when written back.
+template <class Text>
+Text ReplacedLines(const Text& text, const Text& key, const Text& line) {
+  using Char = typename Text::value_type;
+  std::vector<Text> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(Char('\n'), start);
+    Text l = text.substr(start, end == Text::npos ? Text::npos : end - start);
+    if (!l.empty() && l.back() == Char('\r')) l.pop_back();
+    lines.push_back(std::move(l));
+    if (end == Text::npos) break;
+    start = end + 1;
+  }
+  bool replaced = false;
+  for (auto& l : lines) {
+    if (l.find(key) != Text::npos) {
+      l = line;
+      replaced = true;
+    }
+  }
+  if (!replaced) lines.push_back(line);
+  Text out;
+  for (const auto& l : lines) {
+    out += l;
+    out += Char('\r');
+    out += Char('\n');
+  }
+  return out;
+}
+
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
+  }
+  return units;
+}
+
+std::string Utf16Bytes(std::u16string_view units, bool bigEndian) {
+  std::string bytes;
+  for (char16_t u : units) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
+std::u16string AsciiUnits(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+}  // namespace
 
 bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
   std::string bytes;
@@ -110,36 +196,40 @@ bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
     std::ifstream in(path, std::ios::binary);
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
-  // Lines are split on LF (a CR before it dropped); the ANSI and UTF-8 texts both hold "LWPort"
-  // as the same bytes. A UTF-8 byte-order mark is kept as it was.
-  std::string bom;
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-    bom = bytes.substr(0, 3);
-    bytes.erase(0, 3);
+  // The file keeps the encoding its byte-order mark names: UTF-16 (either byte order) or UTF-8;
+  // without one it is ANSI, in which "LWPort" and the new line are the same bytes as in UTF-8.
+  std::string out;
+  const bool littleEndian = bytes.rfind("\xFF\xFE", 0) == 0;
+  const bool bigEndian = bytes.rfind("\xFE\xFF", 0) == 0;
+  if (littleEndian || bigEndian) {
+    // An odd byte count is no UTF-16 text: the file is left as it is rather than cut.
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string text = Utf16Units(std::string_view(bytes).substr(2), bigEndian);
+    out = bytes.substr(0, 2) +
+          Utf16Bytes(ReplacedLines(text, AsciiUnits("LWPort"), AsciiUnits(line)), bigEndian);
+  } else {
+    std::string bom;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+      bom = bytes.substr(0, 3);
+      bytes.erase(0, 3);
+    }
+    out = bom + ReplacedLines(bytes, std::string("LWPort"), line);
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    std::string l = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  bool replaced = false;
-  for (auto& l : lines) {
-    if (l.find("LWPort") != std::string::npos) {
-      l = line;
-      replaced = true;
+  // Written beside the file and moved over it, so a failed write leaves the old file whole.
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << out;
+    if (!file.flush()) {
+      std::remove(temporary.c_str());
+      return false;
     }
   }
-  if (!replaced) lines.push_back(line);
-  std::string out = bom;
-  for (const auto& l : lines) out += l + "\r\n";
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << out;
-  return static_cast<bool>(file.flush());
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 void TProxy::NewRequestFromSetup() {
@@ -147,11 +237,81 @@ void TProxy::NewRequestFromSetup() {
   if (!docRequest_.document_element()) docRequest_.load_string("<Document />");
 }
 
+pugi::xml_node TProxy::WriteRequestFields(const std::string& Trans) {
+  TLinkwell& control = Control();
+  pugi::xml_node document = docRequest_.document_element();
+  control.Trans().setTransFields(document, Trans);
+  pugi::xml_node e = FindOrAddChild(document, "TransFields");
+  if (!e) throw ControlError("No request document to write the transaction fields into");
+  // The transaction fields wrote most of these already: their places stay, their values are
+  // set again here, and what is new (the form's) comes after them.
+  TTransFields& t = control.Trans();
+  auto text = [&](const char* name, HRESULT (TTransFields::*get)(std::string*)) {
+    std::string value;
+    (t.*get)(&value);
+    SetAttribute(e, name, value);
+    WipeText(value);
+  };
+  auto amount = [&](const char* name, HRESULT (TTransFields::*get)(double*)) {
+    double value = 0;
+    (t.*get)(&value);
+    SetAttribute(e, name, AmountText(value));
+  };
+  if (control.Config().EncryptedSwipe() || IsGiftTransType(Trans)) {
+    text("AccountData", &TTransFields::get_AccountData);
+    text("AccountExpirationDate", &TTransFields::get_AccountExpirationDate);
+  }
+  text("ACHFormat", &TTransFields::get_ACHFormat);
+  text("ACHType", &TTransFields::get_ACHType);
+  amount("AmountFee", &TTransFields::get_AmountFee);
+  amount("AmountTip", &TTransFields::get_AmountTip);
+  amount("AmountTotal", &TTransFields::get_AmountTotal);
+  text("ApprovalNumber", &TTransFields::get_ApprovalNumber);
+  text("BillingName", &TTransFields::get_BillingName);
+  text("BillingStreetAddress", &TTransFields::get_BillingStreetAddress);
+  text("BillingZip", &TTransFields::get_BillingZip);
+  amount("CashBack", &TTransFields::get_CashBack);
+  text("Cashier", &TTransFields::get_Cashier);
+  text("CheckNumber", &TTransFields::get_Checknumber);
+  text("CVVNumber", &TTransFields::get_CVVNumber);
+  text("Level2CustomerCode", &TTransFields::get_Level2CustomerCode);
+  text("Level2OrderNumber", &TTransFields::get_Level2OrderNumber);
+  amount("Level2Tax", &TTransFields::get_Level2Tax);
+  text("PinpadBlock", &TTransFields::get_PinpadBlock);
+  text("TransactionReference", &TTransFields::get_TransactionReference);
+  text("UniqueTransRef", &TTransFields::get_UniqueTransRef);
+  text("Text", &TTransFields::get_Text);
+  text("FileName", &TTransFields::get_FileName);
+  int32_t reduction = 0;
+  t.get_SignatureReduction(&reduction);
+  SetAttribute(e, "SignatureReduction", std::to_string(reduction));
+  text("FromDate", &TTransFields::get_FromDate);
+  text("ToDate", &TTransFields::get_ToDate);
+  SetAttribute(e, "ReportName", control.Reports().ReportNameText());
+  SetAttribute(e, "Format", control.Reports().FormatText());
+  TFormFields& form = control.Form();
+  auto formText = [&](const char* name, HRESULT (TFormFields::*get)(std::string*)) {
+    std::string value;
+    (form.*get)(&value);
+    SetAttribute(e, name, value);
+  };
+  formText("Title", &TFormFields::get_Title);
+  formText("Message", &TFormFields::get_Message);
+  formText("Button1Text", &TFormFields::get_Button1Text);
+  formText("Button2Text", &TFormFields::get_Button2Text);
+  formText("Button3Text", &TFormFields::get_Button3Text);
+  formText("Button4Text", &TFormFields::get_Button4Text);
+  int32_t result = 0;
+  form.get_Result(&result);
+  SetAttribute(e, "Result", std::to_string(result));
+  return e;
+}
+
 HRESULT TProxy::TransFieldsToXml(const std::string& Trans) {
   return platform::com::guarded("Proxy", IProxy::iid, [&] {
     TLinkwell& control = Control();
     NewRequestFromSetup();
-    pugi::xml_node trans = control.Trans().setTransFields(docRequest_.document_element(), Trans);
+    pugi::xml_node trans = WriteRequestFields(Trans);
     SetAttribute(trans, "CustomerRef", control.CustomerObject().CustomerRef());
     SetAttribute(trans, "PaymentID", control.CustomerObject().PaymentID());
     return S_OK;
@@ -240,7 +400,7 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
       control.Communication().get_LWPort(&basePort);
       TVlxSocket socket;  // one per exchange
       socket.port = basePort + CurrentSessionId();
-      *Result = socket.getRequest(text, timeoutMs_);
+      *Result = RunExchangeDialog(lw_, socket, text, timeoutMs_);
       Log(&ILog::writeLogReply, *Result);
     }
   } catch (const std::exception& e) {
@@ -312,6 +472,24 @@ std::string TProxy::ListRunningProcesses() {
     line += process.exeName;
   }
   return line;
+}
+
+const platform::com::DispatchTable<IProxy>& ProxyDispatchTable() {
+  using namespace platform::com;
+  using I = IProxy;
+  static const DispatchTable<I> table{
+      propGet("LWPort", 201, &I::get_LWPort),
+      propPut("LWPort", 201, &I::put_LWPort),
+      method("LoadSetup", 203, &I::LoadSetup, {in("XmlParams"), retVal()}),
+      method("TransFieldsToXml", 204, &I::TransFieldsToXml, {in("Trans")}),
+      method("CustomerFieldsToXml", 205, &I::CustomerFieldsToXml, {}),
+      method("SendCommand", 206, &I::SendCommand, {in("Command"), in("LoadSetup"), retVal()}),
+      method("SetDocRequest", 207, &I::SetDocRequest, {in("xmlString")}),
+      method("setField", 208, &I::setField, {in("Field"), in("Value")}),
+      method("LoadDevices", 209, &I::LoadDevices, {in("XmlParams"), retVal()}),
+      method("FSATransFieldsToXML", 210, &I::FSATransFieldsToXML, {in("Trans")}),
+  };
+  return table;
 }
 
 }  // namespace paymentcontrol

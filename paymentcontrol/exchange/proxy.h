@@ -33,17 +33,15 @@ class TProxy;
 using LocalServerStart = std::function<bool(TProxy& proxy)>;
 void SetLocalServerStart(LocalServerStart start);
 
-class TProxy final : public platform::com::ComObject<TProxy, IProxy> {
+const platform::com::DispatchTable<IProxy>& ProxyDispatchTable();
+
+class TProxy final
+    : public platform::com::ComObject<TProxy, platform::com::DispatchImpl<IProxy, &ProxyDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{0E4B3C55-2F7A-4D8B-9C61-6B1D4A7E2F30}");
   explicit TProxy(OwnerLinkRef link);
   void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
-  HRESULT GetIDsOfNames(std::string_view, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, uint16_t, std::span<platform::com::Variant>, platform::com::Variant*,
-                 platform::com::ExcepInfo*, uint32_t*) override {
-    return E_NOTIMPL;
-  }
   HRESULT get_LWPort(int32_t* Value) override;
   HRESULT put_LWPort(int32_t) override { return S_OK; }
   HRESULT LoadSetup(const std::string& XmlParams, bool* Result) override;
@@ -66,6 +64,7 @@ class TProxy final : public platform::com::ComObject<TProxy, IProxy> {
   TLinkwell& Control() const;
   pugi::xml_node SetupElement();
   void NewRequestFromSetup();
+  pugi::xml_node WriteRequestFields(const std::string& Trans);
   void WriteProxyLocation();
   void Log(HRESULT (ILog::*write)(const std::string&), const std::string& line);
   // Makes sure the local server runs in this session (installing or starting it); false when

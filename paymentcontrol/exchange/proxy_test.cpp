@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "sim/payment_server_sim.h"
+#include "testing/temp_prefix.h"
 
 namespace paymentcontrol {
 namespace {
@@ -19,6 +20,7 @@ using sim::PaymentServerSim;
 using sim::ServerReply;
 
 struct ProxyTest : ::testing::Test {
+  testing_support::TempPrefix prefix;  // LoadSetup writes into the UserPath folder
   PaymentServerSim server;
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy;
@@ -42,6 +44,7 @@ TEST_F(ProxyTest, ASaleGoesOutAsTheRequestDocumentWithOneEtx) {
   bool ok = false;
   ASSERT_EQ(proxy->LoadSetup("<Document Store=\"7\"><Params LWPort=\"1400\"/></Document>", &ok), S_OK);
   ASSERT_TRUE(ok);
+  lw->Communication().put_LWPort(server.port());  // the setup set the default base port
   lw->Trans().put_AmountTotal(12.5);
   ASSERT_EQ(proxy->FSATransFieldsToXML("CreditSale"), S_OK);
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
@@ -62,6 +65,43 @@ TEST_F(ProxyTest, ASaleGoesOutAsTheRequestDocumentWithOneEtx) {
   EXPECT_EQ(proxy->RequestText(), "");  // reset after the exchange
 }
 
+TEST_F(ProxyTest, TheRequestFieldsTakeTheReportAndFormValuesAndTheAccountDataWhenDue) {
+  lw->Trans().put_AccountData("6006491234567890");
+  lw->Trans().put_AccountExpirationDate("1230");
+  lw->Trans().put_ReportName("own");
+  lw->Reports().put_ReportName("Daily");
+  lw->Reports().put_Format("CSV");
+  lw->Form().put_Button4Text("Later");
+  lw->Form().put_Result(-1);
+  const struct {
+    const char* trans;
+    bool encryptedSwipe;
+    bool accountFirst;
+  } cases[] = {{"CreditSale", false, false}, {"GiftRedeem", false, true}, {"Void Gift", false, true},
+               {"CreditSale", true, true},   {"", false, false}};
+  for (const auto& c : cases) {
+    lw->Config().SetEncryptedSwipe(c.encryptedSwipe);
+    ASSERT_EQ(proxy->TransFieldsToXml(c.trans), S_OK);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(proxy->RequestText().c_str()));
+    pugi::xml_node e = doc.document_element().child("TransFields");
+    std::vector<std::string> names;
+    for (pugi::xml_attribute a : e.attributes()) names.push_back(a.name());
+    ASSERT_GE(names.size(), 10u) << c.trans;
+    EXPECT_EQ(names.front() == "AccountData" && names[1] == "AccountExpirationDate", c.accountFirst) << c.trans;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "AccountData"), c.accountFirst ? 1 : 0) << c.trans;
+    const std::vector<std::string> tail(names.end() - 14, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"ReportName", "Format", "SignatureReduction", "FromDate", "ToDate",
+                                              "Title", "Message", "Button1Text", "Button2Text", "Button3Text",
+                                              "Button4Text", "Result", "CustomerRef", "PaymentID"}))
+        << c.trans;
+    EXPECT_STREQ(e.attribute("ReportName").value(), "Daily");
+    EXPECT_STREQ(e.attribute("Format").value(), "CSV");
+    EXPECT_STREQ(e.attribute("Button4Text").value(), "Later");
+    EXPECT_STREQ(e.attribute("Result").value(), "-1");
+  }
+}
+
 TEST_F(ProxyTest, ACommandDuringAnExchangeIsAnsweredBusyWhileTheFirstCompletes) {
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply(), 500));
   std::string nested;
@@ -80,6 +120,7 @@ TEST_F(ProxyTest, ACommandDuringAnExchangeIsAnsweredBusyWhileTheFirstCompletes) 
 TEST_F(ProxyTest, TheConnectionTestAsksForTheVersionWithABareDocument) {
   bool ok = false;
   proxy->LoadSetup("<Document><Params Password=\"p\"/></Document>", &ok);
+  lw->Communication().put_LWPort(server.port());
   server.scriptReply("LWVersion", ServerReply::whole("<Results Version=\"1.2.3.4\"/>"));
   EXPECT_EQ(Send("JustConnect", false), "<Results Version=\"1.2.3.4\"/>");
   ASSERT_EQ(server.requests().size(), 1u);
@@ -124,7 +165,10 @@ TEST_F(ProxyTest, LoadDevicesReplacesTheDevicesElementEveryTime) {
   for (const auto& c : cases) {
     EXPECT_EQ(proxy->LoadDevices(c.given, &ok), S_OK);
     EXPECT_EQ(ok, c.ok) << c.given;
-    EXPECT_EQ(proxy->SetupText(), "<Document ProxyVersion=\"ocx " + v + "\"><Params/>" + c.devices + "</Document>") << c.given;
+    // The configuration fields pushed their default folder while the setup loaded.
+    EXPECT_EQ(proxy->SetupText(), "<Document ProxyVersion=\"ocx " + v + "\"><Params UserPath=\"C:\\Tollbrook\\LWServer\"/>" +
+                                      c.devices + "</Document>")
+        << c.given;
   }
 }
 
@@ -145,7 +189,7 @@ TEST_F(ProxyTest, SetFieldWritesOnParamsOnly) {
   EXPECT_EQ(proxy->SetupText(), "<Document/>");
   proxy->LoadSetup("<Document><Params/></Document>", &ok);
   proxy->setField("LWPort", platform::com::Variant(std::string("1500")));
-  EXPECT_NE(proxy->SetupText().find("<Params LWPort=\"1500\"/>"), std::string::npos);
+  EXPECT_NE(proxy->SetupText().find("<Params UserPath=\"C:\\Tollbrook\\LWServer\" LWPort=\"1500\"/>"), std::string::npos);
 }
 
 TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
@@ -168,6 +212,113 @@ TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
   std::filesystem::remove(path);
   EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 7"));  // a new file
   std::filesystem::remove(path);
+}
+
+// UTF-16 text of ASCII and Latin-1 characters, in either byte order, with its byte-order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : text) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
+TEST(ProxyLocation, AUtf16FileStaysUtf16WithItsOtherLines) {
+  const auto path = std::filesystem::temp_directory_path() / ("proxy_location16_" + std::to_string(getpid()) + ".txt");
+  const struct {
+    std::u16string before, after;
+  } cases[] = {
+      {u"Host: a\r\nLWPort: 1\r\nUser: \u00E9t\u00E9 \u4E2D\r\n", u"Host: a\r\nLWPort: 1500\r\nUser: \u00E9t\u00E9 \u4E2D\r\n"},
+      {u"Host: a", u"Host: a\r\nLWPort: 1500\r\n"},
+      {u"", u"LWPort: 1500\r\n"},
+      // "LWPort" must be whole code units: a line whose bytes only look like it stays.
+      {u"\u574C\u6F50", u"\u574C\u6F50\r\nLWPort: 1500\r\n"},
+  };
+  for (bool bigEndian : {false, true}) {
+    for (const auto& c : cases) {
+      { std::ofstream(path, std::ios::binary) << Utf16(c.before, bigEndian); }
+      EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
+      std::ifstream in(path, std::ios::binary);
+      std::string got((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(got, Utf16(c.after, bigEndian)) << bigEndian << " " << got.size();
+    }
+  }
+  // A UTF-16 file cut in the middle of a character is left as it was.
+  const std::string cut = Utf16(u"LWPort: 1", false) + "x";
+  { std::ofstream(path, std::ios::binary) << cut; }
+  EXPECT_FALSE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), cut);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace paymentcontrol
+
+namespace paymentcontrol {
+namespace {
+
+TEST_F(ProxyTest, LoadSetupRewritesTheProxyLocationInTheUserPathInItsEncoding) {
+  testing_support::TempPrefix prefix;
+  const std::string file = "C:\\Tollbrook\\LWServer\\ProxyLocation.txt";
+  lw->Config().put_UserPath("C:\\Tollbrook\\LWServer\\");
+  lw->Communication().put_LWPort(1400);
+  prefix.writeFile(file, Utf16(u"Server: \u00E9\r\nLWPort: 9\r\n", false));
+  bool ok = false;
+  ASSERT_EQ(proxy->LoadSetup("<Document><Params/></Document>", &ok), S_OK);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(prefix.readFile(file), Utf16(u"Server: \u00E9\r\nLWPort: 1400\r\n", false));
+}
+
+}  // namespace
+}  // namespace paymentcontrol
+
+namespace paymentcontrol {
+namespace {
+
+TEST_F(ProxyTest, AHostReachesTheProxyLateBoundByNameAndByNumber) {
+  using platform::com::Variant;
+  ComPtr<IProxy> viaControl;
+  ASSERT_EQ(lw->get_Proxy(&viaControl), S_OK);
+  IDispatch& d = *viaControl;
+  const struct {
+    const char* name;
+    DISPID id;
+  } members[] = {{"LWPort", 201},         {"LoadSetup", 203},   {"TransFieldsToXml", 204},
+                 {"CustomerFieldsToXml", 205}, {"SendCommand", 206}, {"SetDocRequest", 207},
+                 {"setField", 208},       {"LoadDevices", 209}, {"fsatransfieldstoxml", 210}};
+  for (const auto& m : members) {
+    DISPID id = 0;
+    EXPECT_EQ(d.GetIDsOfNames(m.name, &id), S_OK) << m.name;
+    EXPECT_EQ(id, m.id) << m.name;
+  }
+  DISPID none = 0;
+  EXPECT_EQ(d.GetIDsOfNames("WriteRequestFields", &none), DISP_E_UNKNOWNNAME);
+
+  auto call = [&](DISPID id, uint16_t flags, std::vector<Variant> args) {
+    Variant result;
+    EXPECT_EQ(d.Invoke(id, flags, args, &result, nullptr, nullptr), S_OK) << id;
+    return result;
+  };
+  EXPECT_EQ(call(203, DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}), Variant(true));
+  call(208, DISPATCH_METHOD, {Variant("Store"), Variant(int32_t{12})});
+  EXPECT_NE(proxy->SetupText().find("<Params Store=\"12\"/>"), std::string::npos);
+  EXPECT_EQ(call(209, DISPATCH_METHOD, {Variant("<Devices N=\"1\"/>")}), Variant(true));
+  call(210, DISPATCH_METHOD, {Variant("CreditSale")});
+  server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+  EXPECT_EQ(call(206, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant("CreditSale"), Variant(false)}),
+            Variant(sim::approvedReply()));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].find("<Devices N=\"1\"/><TransFields "), std::string::npos);
+  call(201, DISPATCH_PROPERTYPUT, {Variant(int32_t{5})});
+  EXPECT_EQ(call(201, DISPATCH_PROPERTYGET, {}), Variant(int32_t{0}));
+  // A wrong argument is refused by the dispatch layer, not passed on.
+  std::vector<Variant> bad{Variant("x"), Variant("not a truth value")};
+  Variant result;
+  EXPECT_EQ(d.Invoke(206, DISPATCH_METHOD, bad, &result, nullptr, nullptr), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto remainingMs = [&] {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up, so that a step of 0 means the limit has passed.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kStepMs));
   };
   outcome_ = ExchangeOutcome::None;
@@ -117,7 +118,7 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
 
   // Send the request whole, reading whatever the server already answers; then read until it closes.
   std::size_t written = 0;
-  std::string reply;
+  ReplyReader reply(maxReplyBytes);
   char buf[65536];
   for (;;) {
     const bool sending = written < sent_.size();
@@ -143,9 +144,8 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t r = ::recv(sock.get(), buf, sizeof buf, 0);
       if (r > 0) {
-        if (reply.size() + static_cast<std::size_t>(r) > maxReplyBytes)
+        if (!reply.append(std::string_view(buf, static_cast<std::size_t>(r))))
           return fail(ExchangeOutcome::ReplyTooLarge, kReplyTooLarge);
-        reply.append(buf, static_cast<std::size_t>(r));
       } else if (r == 0) {
         if (written < sent_.size()) return fail(ExchangeOutcome::SendFailed, kRequestNotSent);
         break;  // the server closed: the reply is complete
@@ -157,7 +157,15 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
   }
   if (reply.empty()) return fail(ExchangeOutcome::ClosedWithoutReply, kClosedWithoutReply);
   outcome_ = ExchangeOutcome::Replied;
-  return platform::ansiToUtf8(reply);
+  return reply.text();
 }
+
+bool ReplyReader::append(std::string_view bytes) {
+  if (bytes.size() > maxBytes_ - std::min(maxBytes_, bytes_.size())) return false;
+  bytes_.append(bytes);
+  return true;
+}
+
+std::string ReplyReader::text() const { return platform::ansiToUtf8(bytes_); }
 
 }  // namespace paymentcontrol

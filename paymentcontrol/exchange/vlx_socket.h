@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace paymentcontrol {
 
@@ -52,6 +53,21 @@ std::string LocalErrorReply(const std::string& message);
 
 // The login session's number: XDG_SESSION_ID when it is a small decimal number, 0 otherwise.
 int SessionNumber();
+
+// Collects a reply: every byte the server writes before it closes, within a limit.
+class ReplyReader {
+ public:
+  explicit ReplyReader(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+  // Appends the bytes of one read; false, appending nothing, when the reply would pass the limit.
+  bool append(std::string_view bytes);
+  bool empty() const { return bytes_.empty(); }
+  // The reply, converted from the ANSI code page to UTF-8.
+  std::string text() const;
+
+ private:
+  std::size_t maxBytes_;
+  std::string bytes_;
+};
 
 class TVlxSocket {
  public:

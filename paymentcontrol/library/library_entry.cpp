@@ -2,11 +2,15 @@
 // entry points.
 #include "paymentcontrol/control/registration.h"
 #include "paymentcontrol/exchange/command_cycle.h"
+#include "paymentcontrol/log/control_log.h"
 
 namespace {
-// Every control this library makes talks to the local payment server through the exchange.
+// Every control this library makes talks to the local payment server through the exchange and
+// keeps the control log.
 const bool kPartsInstalled = [] {
-  paymentcontrol::SetLinkwellParts(paymentcontrol::ExchangeLinkwellParts());
+  paymentcontrol::LinkwellParts parts = paymentcontrol::ExchangeLinkwellParts();
+  parts.makeLog = paymentcontrol::MakeControlLog;
+  paymentcontrol::SetLinkwellParts(std::move(parts));
   return true;
 }();
 }  // namespace

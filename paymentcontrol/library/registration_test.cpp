@@ -2,6 +2,9 @@
 // creation by ProgID, late-bound calls, unregistration.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <filesystem>
+
 #include "paymentcontrol/typelib/veltrix32.h"
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
@@ -63,6 +66,12 @@ TEST(Veltrix32Library, RegistrationWritesTheSixteenClassesTheControlKeysAndTheTy
   const std::string linkwell = "CLSID\\" + platform::com::formatGuid(paymentcontrol::CLSID_Linkwell);
   const uint32_t misc = std::stoul(Read(linkwell + "\\MiscStatus").value_or("0"));
   EXPECT_EQ(misc & 0x12402u, 0x12402u);
+  // The toolbox picture: a 16 by 16 bitmap beside the library.
+  const std::optional<std::string> toolbox = Read(linkwell + "\\ToolboxBitmap32");
+  ASSERT_TRUE(toolbox);
+  EXPECT_EQ(std::filesystem::path(*toolbox).parent_path(), std::filesystem::path(KEL_VELTRIX32_LIBRARY).parent_path());
+  QImage picture(QString::fromStdString(*toolbox));
+  EXPECT_EQ(picture.size(), QSize(16, 16));
   EXPECT_EQ(Read("TypeLib\\" + kLibId + "\\2.1"), "Veltrix32 Library");
   EXPECT_EQ(Read("TypeLib\\" + kLibId + "\\2.1\\0\\win32"), KEL_VELTRIX32_LIBRARY);
   // The hidden classes have no factory and no registration.
@@ -101,6 +110,12 @@ TEST(Veltrix32Library, AHostCreatesTheControlAndItsObjectsByProgIdAndCallsThemLa
     EXPECT_EQ(Call(*results, "ResultStatus", DISPATCH_PROPERTYGET), Variant(false));
     EXPECT_FALSE(Call(*results, "ResultMessage", DISPATCH_PROPERTYGET).text().empty());
     EXPECT_EQ(Call(*control, "ProxyVersion", DISPATCH_PROPERTYGET), Variant("2.1 build 0.0 Secure Mode"));
+    // The hidden proxy, reached through the control, answers late-bound calls too.
+    ComPtr<IDispatch> proxy;
+    ASSERT_EQ(Call(*control, "Proxy", DISPATCH_PROPERTYGET).toInterface(proxy), S_OK);
+    EXPECT_EQ(Call(*proxy, "LoadSetup", DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}), Variant(true));
+    EXPECT_EQ(Call(*proxy, "LoadDevices", DISPATCH_METHOD, {Variant("<Devices/>")}), Variant(true));
+    EXPECT_EQ(Call(*proxy, "LWPort", DISPATCH_PROPERTYGET), Variant(int32_t{0}));
 
     ComPtr<IDispatch> multi;
     ASSERT_EQ(platform::com::createInstance("Veltrix32.MultiTrans", multi), S_OK);

@@ -435,21 +435,65 @@ struct IMultiTrans : IDispatch {
   virtual HRESULT logIt() = 0;
 };
 
-// The connection settings. The members here are those the control's objects and
-// its proxy read.
+// The connection settings.
 struct ICommunicationFields : IDispatch {
   static constexpr IID iid = makeGuid("{DF74657E-1B20-490E-90AE-FF403F50A11F}");
+  VLX_TEXT_PROPERTY(ServerID);
+  VLX_TEXT_PROPERTY(MachineNameIP);
+  VLX_INT_PROPERTY(Port);
+  VLX_INT_PROPERTY(TimeToWait);
   virtual HRESULT Clear() = 0;
+  VLX_TEXT_PROPERTY(UserName);
+  VLX_TEXT_PROPERTY(UserPassword);
+  VLX_TEXT_PROPERTY(GiftServer);
+  VLX_TEXT_PROPERTY(GiftServerPassword);
+  VLX_TEXT_PROPERTY(GiftPrimaryURL);
+  VLX_TEXT_PROPERTY(GiftSecondaryURL);
+  VLX_BOOL_PROPERTY(InTestMode);
+  VLX_BOOL_PROPERTY(IsMultiLocation);
+  VLX_TEXT_PROPERTY(MultiLocationUserName);
+  VLX_TEXT_PROPERTY(MultiLocationPassword);
+  // setupDoc: the setup document's Params element (IXmlElement).
+  virtual HRESULT SetParams(IUnknown* setupDoc) = 0;
+  VLX_BOOL_PROPERTY(inFailover);
+  VLX_BOOL_PROPERTY(inGiftFailover);
+  virtual HRESULT getGiftUrl(std::string* Result) = 0;
+  VLX_INT_PROPERTY(EmvPort);
   VLX_INT_PROPERTY(LWPort);
 };
 
-// The configuration. The members here are those the control's objects and its
-// proxy read.
+// The configuration.
 struct IConfigFields : IDispatch {
   static constexpr IID iid = makeGuid("{E019587F-EAD1-4FF0-AB84-5EF7EAD05013}");
+  VLX_BOOL_PROPERTY(UseLevel2);
+  VLX_BOOL_PROPERTY(UseTips);
+  VLX_BOOL_PROPERTY(DisplayResultScreen);
+  VLX_BOOL_PROPERTY(PopupOnDebit);
+  VLX_BOOL_PROPERTY(ProcessAfterSwipe);
+  VLX_INT_PROPERTY(ScreenNumber);
   virtual HRESULT Clear() = 0;
+  VLX_TEXT_PROPERTY(Processor);
+  VLX_BOOL_PROPERTY(UseFees);
+  VLX_BOOL_PROPERTY(DisplayResultScreenOnError);
+  VLX_INT_PROPERTY(ScreenColor);
+  // doc: the setup document's Params element (IXmlElement).
+  virtual HRESULT SetParams(IUnknown* doc) = 0;
+  VLX_TEXT_PROPERTY(t1Start);
+  VLX_TEXT_PROPERTY(t2Start);
+  VLX_TEXT_PROPERTY(t1End);
+  VLX_TEXT_PROPERTY(t2End);
+  virtual HRESULT normalizeSwipe(const std::string& Value, std::string* Result) = 0;
+  virtual HRESULT isGateway(bool* Result) = 0;
+  VLX_BOOL_PROPERTY(UseACHFormat);
+  VLX_TEXT_PROPERTY(DefaultACHFormat);
+  VLX_TEXT_PROPERTY(AchFormats);
+  virtual HRESULT setSentinels(const std::string& xml) = 0;
+  VLX_BOOL_PROPERTY(Recurring);
+  VLX_BOOL_PROPERTY(PromptLast4Digits);
+  VLX_BOOL_PROPERTY(AllowPartialApprovals);
   virtual HRESULT get_EncryptedSwipe(bool* Value) = 0;
   VLX_TEXT_PROPERTY(UserPath);
+  VLX_BOOL_PROPERTY(AllowModifyTip);
 };
 
 // The control's link to the local payment server (hidden; the control creates

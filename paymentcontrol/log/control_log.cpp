@@ -1,0 +1,320 @@
+#include "paymentcontrol/log/control_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "paymentcontrol/control/linkwell.h"
+#include "paymentcontrol/exchange/vlx_socket.h"
+#include "paymentcontrol/log/log_masking.h"
+#include "platform/clock.h"
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace paymentcontrol {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shared by every log of the process.
+struct LogState {
+  std::mutex lock;
+  std::string folder;      // Windows path, with its trailing backslash
+  std::string limitsPath;  // Windows path of the limits file
+  int32_t fileNumber = 1;
+  std::string currentFile;  // Windows path of the current log file
+  LogLimits limits;
+  unsigned limitsGeneration = 1;  // counts the loads of the limits file
+  std::optional<fs::file_time_type> limitsStamp;
+  std::optional<std::uintmax_t> limitsSize;
+  int session = 0;
+  std::optional<std::string> preparedPath;  // the UserPath the log was last prepared for
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+std::optional<fs::path> Host(const std::string& winPath) {
+  if (winPath.empty()) return std::nullopt;
+  return platform::toHostPath(winPath);
+}
+
+// "yyyy-mm-dd hh:nn:ss.zzz", local time.
+std::string TimeStamp() {
+  const auto now = platform::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis < 0 ? 0 : millis));
+  return text;
+}
+
+std::string BuildLogFileName(const LogState& s) {
+  return s.folder + "Vlx" + std::to_string(s.session) + "-" + std::to_string(s.fileNumber) +
+         "OCX.log";
+}
+
+bool FileExists(const std::string& winPath) {
+  auto host = Host(winPath);
+  std::error_code ec;
+  return host && fs::is_regular_file(*host, ec);
+}
+
+// Writes the limits file when it is missing; an administrator's file is never
+// replaced.
+void WriteLogLimitsIfMissing(LogState& s) {
+  auto host = Host(s.limitsPath);
+  std::error_code ec;
+  if (!host || fs::exists(*host, ec)) return;
+  std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+  out << LogLimitsText(s.limits);
+}
+
+// Reads the limits file when it changed since it was last read (or was never
+// read). A file that cannot be read leaves the limits as they were.
+void RefreshLogLimits(LogState& s) {
+  auto host = Host(s.limitsPath);
+  if (!host) return;
+  std::error_code ec;
+  const auto stamp = fs::last_write_time(*host, ec);
+  if (ec) {
+    WriteLogLimitsIfMissing(s);
+    return;
+  }
+  const auto size = fs::file_size(*host, ec);
+  if (ec) return;
+  if (s.limitsStamp == stamp && s.limitsSize == size) return;
+  s.limitsStamp = stamp;
+  s.limitsSize = size;
+  std::ifstream in(*host, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  if (!in.bad() && ReadLogLimits(text, s.limits)) ++s.limitsGeneration;
+}
+
+void FindCurrentLogNumber(LogState& s) {
+  const int32_t start = s.fileNumber;
+  if (!FileExists(BuildLogFileName(s))) return;
+  while (s.fileNumber < INT32_MAX) {
+    ++s.fileNumber;
+    if (!FileExists(BuildLogFileName(s))) {
+      --s.fileNumber;
+      return;
+    }
+  }
+  if (s.fileNumber < start) s.fileNumber = start;
+}
+
+void RollLogFile(LogState& s, const std::string& firstLine) {
+  s.fileNumber = s.fileNumber < s.limits.MaxFiles ? s.fileNumber + 1 : 1;
+  WriteLogLimitsIfMissing(s);
+  s.currentFile = BuildLogFileName(s);
+  if (auto host = Host(s.currentFile)) {
+    std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+    out << firstLine << "\r\n";
+  }
+}
+
+}  // namespace
+
+std::string SanitizeLogPath(const std::string& path) {
+  const auto first = path.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::string p = path.substr(first, path.find_last_not_of(' ') - first + 1);
+  if (p.size() > 3) {
+    if (p.back() != '\\') p += '\\';
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (i == 1) continue;
+      const unsigned char c = static_cast<unsigned char>(p[i]);
+      if (c < 32 || c == '"' || c == '*' || c == '/' || c == '<' || c == '>' || c == '?' ||
+          c == '|')
+        p[i] = '_';
+    }
+    return p;
+  }
+  if (p.size() >= 2 && p[1] == ':') return p;
+  return "";
+}
+
+TLog::TLog() {
+  try {
+    State().session = SessionNumber();
+  } catch (...) {
+    FIsActive = false;
+  }
+}
+
+HRESULT TLog::SetLW(ILinkwell* LW) {
+  link_.reset();
+  foreign_.reset();
+  if (ComPtr<TLinkwell> own = ImplOf<TLinkwell>(static_cast<IUnknown*>(LW)))
+    link_ = own->Link();
+  else if (LW)
+    foreign_ = ComPtr<ILinkwell>(LW);
+  return S_OK;
+}
+
+std::string TLog::CurrentUserPath() {
+  ILinkwell* control = nullptr;
+  if (link_ && link_->alive())
+    control = &link_->control();
+  else if (foreign_)
+    control = foreign_.get();
+  if (!control) throw ControlError("The log has no control");
+  ComPtr<IConfigFields> config;
+  std::string path;
+  if (SUCCEEDED(control->get_ConfigFields(&config)) && config &&
+      FAILED(config->get_UserPath(&path))) {
+    path.clear();
+    (void)GetErrorInfo();  // taken here, so no later caller reports it as its own
+  }
+  return path;
+}
+
+void TLog::ApplyLimits() {
+  LogState& s = State();
+  if (appliedLimits_ == s.limitsGeneration) return;
+  appliedLimits_ = s.limitsGeneration;
+  FIsActive = !s.limits.StopLogging;
+}
+
+bool TLog::PrepareLogFile() {
+  std::string userPath;
+  try {
+    userPath = CurrentUserPath();
+  } catch (const std::exception&) {
+    FIsActive = false;
+    return false;
+  }
+  LogState& s = State();
+  // An unusable UserPath reads as empty; the log folder does not depend on it, so
+  // the log is still prepared for it.
+  if (s.preparedPath == userPath) return FIsActive;
+  try {
+    s.folder = SanitizeLogPath(platform::allUsersProfileFolder() + "\\Corvane\\Log\\OCX\\");
+    auto host = Host(s.folder);
+    if (!host) throw ControlError("No log folder");
+    std::error_code ec;
+    fs::create_directories(*host, ec);
+    if (!fs::is_directory(*host, ec)) throw ControlError("The log folder cannot be made");
+    s.limitsPath = s.folder + kLogLimitsFileName;
+    s.limitsStamp.reset();
+    RefreshLogLimits(s);
+    ApplyLimits();
+    FindCurrentLogNumber(s);
+    s.currentFile = BuildLogFileName(s);
+    if (auto file = Host(s.currentFile); file && !fs::exists(*file, ec))
+      std::ofstream(*file, std::ios::binary);
+    s.preparedPath = userPath;
+  } catch (const std::exception&) {
+    FIsActive = false;
+  }
+  return FIsActive;
+}
+
+HRESULT TLog::writeLog(const std::string& line) {
+  try {
+    const std::string text = MaskSecrets(line);
+    LogState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!PrepareLogFile()) return S_OK;
+    RefreshLogLimits(s);
+    ApplyLimits();
+    if (!FIsActive || s.currentFile.empty()) return S_OK;
+    const std::string stamp = TimeStamp();
+    std::string entry =
+        stamp + "\t" + std::to_string(s.session) + "\t1\t" + text + std::string(10, '\t');
+    auto host = Host(s.currentFile);
+    if (!host) return S_OK;
+    std::error_code ec;
+    const auto size = fs::file_size(*host, ec);
+    if (!ec && size > static_cast<std::uintmax_t>(s.limits.MaxSize)) {
+      RollLogFile(s, stamp);
+      host = Host(s.currentFile);
+      if (!host) return S_OK;
+    }
+    std::ofstream out(*host, std::ios::binary | std::ios::app);
+    out << platform::utf8ToAnsi(entry) << "\r\n";
+  } catch (...) {
+    // The line is lost; logging never fails its caller.
+  }
+  return S_OK;
+}
+
+HRESULT TLog::writeException(IUnknown*) { return S_OK; }
+
+HRESULT TLog::get_isActive(bool* Value) {
+  if (!Value) return E_POINTER;
+  *Value = FIsActive;
+  return S_OK;
+}
+
+HRESULT TLog::put_isActive(bool Value) {
+  FIsActive = Value;
+  return S_OK;
+}
+
+HRESULT TLog::writeLogRequest(const std::string& line) {
+  try {
+    return writeLog("Request: " + MaskExchangeLine(line, LogLineKind::Request));
+  } catch (...) {
+    return S_OK;
+  }
+}
+
+HRESULT TLog::writeLogReply(const std::string& line) {
+  try {
+    return writeLog("Reply: " + MaskExchangeLine(line, LogLineKind::Reply));
+  } catch (...) {
+    return S_OK;
+  }
+}
+
+ComPtr<ILog> MakeControlLog() { return ComPtr<ILog>(platform::com::makeObject<TLog>().get()); }
+
+std::string CurrentLogFileForTest() {
+  std::lock_guard<std::mutex> hold(State().lock);
+  return State().currentFile;
+}
+
+void ResetLogStateForTest() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.folder.clear();
+  s.limitsPath.clear();
+  s.fileNumber = 1;
+  s.currentFile.clear();
+  s.limits = LogLimits();
+  ++s.limitsGeneration;
+  s.limitsStamp.reset();
+  s.limitsSize.reset();
+  s.preparedPath.reset();
+}
+
+const platform::com::DispatchTable<ILog>& LogDispatchTable() {
+  using namespace platform::com;
+  using I = ILog;
+  static const DispatchTable<I> table{
+      method("SetLW", 201, &I::SetLW, {in("LW")}),
+      method("writeLog", 202, &I::writeLog, {in("line")}),
+      method("writeException", 203, &I::writeException, {in("Param1")}),
+      VLX_PROPERTY_ENTRIES(I, isActive, 204),
+      method("writeLogRequest", 205, &I::writeLogRequest, {in("line")}),
+      method("writeLogReply", 206, &I::writeLogReply, {in("line")}),
+  };
+  return table;
+}
+
+}  // namespace paymentcontrol

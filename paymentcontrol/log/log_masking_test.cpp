@@ -1,0 +1,68 @@
+// What the log hides: unlisted attribute values, user names, passwords and card data, and what
+// it leaves readable.
+#include "paymentcontrol/log/log_masking.h"
+
+#include <gtest/gtest.h>
+
+namespace paymentcontrol {
+namespace {
+
+TEST(LogMasking, RequestLinesShowOnlyListedValues) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      // Listed: as it is.
+      {"<TransFields AmountTotal=\"12.50\" Cashier=\"Ann\"/>",
+       "<TransFields AmountTotal=\"12.50\" Cashier=\"Ann\"/>"},
+      // Unlisted: letters to Z, digits to 9, the rest stays.
+      {"<TransFields BillingName=\"Ann O'Neil 2\"/>",
+       "<TransFields BillingName=\"ZZZ Z'ZZZZ 9\"/>"},
+      // User names are credentials: masked although the server's own list shows them.
+      {"<Params UserName=\"merchant7\" MultiLocUserName=\"chain\"/>",
+       "<Params UserName=\"ZZZZZZZZ9\" MultiLocUserName=\"ZZZZZ\"/>"},
+      // Passwords: a fixed mask, so neither length nor characters show.
+      {"<Params Password=\"s3cr3t!\" GiftServerPassword=\"g\" MultiLocPassword=\"\"/>",
+       "<Params Password=\"********\" GiftServerPassword=\"********\" "
+       "MultiLocPassword=\"********\"/>"},
+      // A card number in an unlisted attribute: every digit hidden, also the last four.
+      {"<TransFields AccountData=\"4111111111111111\"/>",
+       "<TransFields AccountData=\"************9999\"/>"},
+      // Single-quoted values are values too.
+      {"<Params UserName='bob' Port='9010'/>", "<Params UserName='ZZZ' Port='9010'/>"},
+      // Only the name right before "=" counts; names compare exactly.
+      {"<Document><Params Port=\"1\" port=\"2\"/></Document>",
+       "<Document><Params Port=\"1\" port=\"9\"/></Document>"},
+      // A value left open at the end.
+      {"<Params UserName=\"abc", "<Params UserName=\"ZZZ"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MaskExchangeLine(c.in, LogLineKind::Request), c.out) << c.in;
+}
+
+TEST(LogMasking, ReplyLinesHaveTheirOwnList) {
+  EXPECT_EQ(
+      MaskExchangeLine("<Results ResultMessage=\"APPROVED\" Port=\"9010\" UniqueTransID=\"SIM1\"/>",
+                       LogLineKind::Reply),
+      "<Results ResultMessage=\"APPROVED\" Port=\"9999\" UniqueTransID=\"ZZZ9\"/>");
+  // A card number in a listed attribute is still masked by the card-data rule.
+  EXPECT_EQ(
+      MaskExchangeLine("<Results ResultMessage=\"card 4111 1111 1111 1234\"/>", LogLineKind::Reply),
+      "<Results ResultMessage=\"card **** **** **** 1234\"/>");
+}
+
+TEST(LogMasking, EveryLineLosesPasswordsAndCardData) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Exception: 4111111111111111 refused", "Exception: ************1111 refused"},
+      {"%B4111111111111111^DOE/JOHN^2512?", "%B************1111^********^2512?"},
+      {"short 12345 stays", "short 12345 stays"},
+      {"Password=\"x\" in a message", "Password=\"********\" in a message"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskSecrets(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace paymentcontrol
