@@ -158,17 +158,23 @@ bool IsForCodeSigning(X509* cert) {
 }  // namespace
 
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& trustStorePem) {
+  return VerifyFileSignature(path, path + ".sig", trustStorePem);
+}
+
+SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
+                                   const std::string& trustStorePem) {
   SignatureCheck check;
   ERR_clear_error();
 
   std::string sigBytes;
-  if (!ReadRegular(path + ".sig", kMaxSignatureBytes, sigBytes, check.error)) return check;
+  if (!ReadRegular(signaturePath, kMaxSignatureBytes, sigBytes, check.error)) return check;
   CmsPtr cms = ParseSignature(sigBytes);
   if (!cms) {
     check.error = OpenSslError("the signature cannot be read");
     return check;
   }
-  if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed || CMS_is_detached(cms.get()) != 1) {
+  if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed ||
+      CMS_is_detached(cms.get()) != 1) {
     check.error = "the signature is not a detached signed-data structure";
     return check;
   }
@@ -205,7 +211,7 @@ SignatureCheck VerifyFileSignature(const std::string& path, const std::string& t
     return check;
   }
   std::unique_ptr<STACK_OF(X509), decltype(&FreeX509Stack)> signers(CMS_get0_signers(cms.get()),
-                                                                   &FreeX509Stack);
+                                                                    &FreeX509Stack);
   for (int i = 0; signers && i < sk_X509_num(signers.get()); ++i) {
     if (!IsForCodeSigning(sk_X509_value(signers.get(), i))) {
       check.error = "the signer certificate is not meant for code signing";

@@ -7,10 +7,10 @@
 namespace platform {
 
 struct SignatureCheck {
-  bool verified = false;      // digest of the file's bytes matches and the chain reaches a root
-  int signerCertificates = 0; // signer certificates in the signature
-  std::string signerName;     // simple display name of the signer certificate (subject CN)
-  std::string error;          // why not (for logs; never a secret)
+  bool verified = false;       // digest of the file's bytes matches and the chain reaches a root
+  int signerCertificates = 0;  // signer certificates in the signature
+  std::string signerName;      // simple display name of the signer certificate (subject CN)
+  std::string error;           // why not (for logs; never a secret)
 };
 
 // Paths beginning with "/" are host paths; others are Windows paths of the prefix.
@@ -19,5 +19,9 @@ struct SignatureCheck {
 // signerCertificates and signerName are filled whenever the signature can be parsed, also when
 // it does not verify. Never raises.
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& trustStorePem);
+// The same with the signature read from `signaturePath` (for a running program: its bytes from
+// /proc/<pid>/exe, its signature beside the file it was started from).
+SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
+                                   const std::string& trustStorePem);
 
 }  // namespace platform

@@ -24,7 +24,9 @@ class CodeSignature : public ::testing::Test {
  protected:
   void SetUp() override {
     file = (prefix.root() / "program").string();
-    Write(file, "\x7f" "ELF program bytes\n");
+    Write(file,
+          "\x7f"
+          "ELF program bytes\n");
   }
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -61,8 +63,11 @@ TEST_F(CodeSignature, ASignerOutsideTheTrustStoreDoesNotVerifyButIsStillNamed) {
 
 TEST_F(CodeSignature, AFileChangedAfterSigningDoesNotVerify) {
   ca.Sign(file, "Corvane Signing Ltd");
-  for (const std::string& changed : {std::string("\x7f" "ELF program bytes\n!"),
-                                     std::string("\x7f" "ELF program bytez\n"), std::string()}) {
+  for (const std::string& changed : {std::string("\x7f"
+                                                 "ELF program bytes\n!"),
+                                     std::string("\x7f"
+                                                 "ELF program bytez\n"),
+                                     std::string()}) {
     Write(file, changed);
     EXPECT_FALSE(Check().verified) << "content of " << changed.size() << " bytes";
   }
@@ -134,7 +139,9 @@ TEST_F(CodeSignature, AFifoOrFolderInPlaceOfAFileIsRefusedWithoutWaiting) {
   EXPECT_FALSE(Check().verified);
   fs::remove(file);
 
-  Write(file, "\x7f" "ELF program bytes\n");
+  Write(file,
+        "\x7f"
+        "ELF program bytes\n");
   fs::remove(sig);
   ASSERT_EQ(::mkfifo(sig.c_str(), 0600), 0);
   EXPECT_FALSE(checkWithin(sig).verified);

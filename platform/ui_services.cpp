@@ -114,8 +114,9 @@ class QtUiServices : public UiServices {
     }
     QString start;
     if (auto host = toHostPath(r.initialFolder.empty() ? currentDirectory() : r.initialFolder))
-      start = QString::fromStdString(host->string());
+      start = QString::fromStdString((r.fileName.empty() ? *host : *host / r.fileName).string());
     QFileDialog dialog(nullptr, QString::fromStdString(r.title), start, qtFilter(r.filter));
+    if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);

@@ -44,6 +44,8 @@ struct OpenRequest {
   std::string title;
   std::string initialFolder;  // Windows path; empty: the current folder
   std::string filter;         // "Bitmaps|*.bmp" style, pairs separated by "|"
+  std::string fileName;       // proposed name; empty: none
+  std::string defaultExtension;  // added to a chosen name without one
 };
 
 struct PrintRequest {

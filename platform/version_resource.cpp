@@ -53,7 +53,8 @@ void Put16(std::string& out, uint16_t v) {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -159,7 +160,8 @@ std::optional<std::array<uint16_t, 4>> ParseVersionNumbers(std::string_view text
     const char* start = p;
     while (p < end && *p >= '0' && *p <= '9') ++p;
     unsigned value = 0;
-    if (p == start || p - start > 5 || std::from_chars(start, p, value).ec != std::errc() || value > 65535)
+    if (p == start || p - start > 5 || std::from_chars(start, p, value).ec != std::errc() ||
+        value > 65535)
       return std::nullopt;
     v[field++] = static_cast<uint16_t>(value);
     if (field < 4) {
@@ -177,9 +179,19 @@ std::string EncodeVersionRecord(const VersionRecord& record) {
   Put32(out, kBlockMagic);
   auto ms = [](const std::array<uint16_t, 4>& v) { return (uint32_t{v[0]} << 16) | v[1]; };
   auto ls = [](const std::array<uint16_t, 4>& v) { return (uint32_t{v[2]} << 16) | v[3]; };
-  const uint32_t fixed[13] = {kFixedFileInfoSignature, 0x00010000, ms(record.fileVersion),
-                              ls(record.fileVersion), ms(record.productVersion),
-                              ls(record.productVersion), 0x3f, 0, 0x00040004, record.fileType, 0, 0, 0};
+  const uint32_t fixed[13] = {kFixedFileInfoSignature,
+                              0x00010000,
+                              ms(record.fileVersion),
+                              ls(record.fileVersion),
+                              ms(record.productVersion),
+                              ls(record.productVersion),
+                              0x3f,
+                              0,
+                              0x00040004,
+                              record.fileType,
+                              0,
+                              0,
+                              0};
   for (uint32_t v : fixed) Put32(out, v);
   Put16(out, record.language);
   Put16(out, record.codePage);
@@ -198,15 +210,18 @@ std::string EncodeVersionRecord(const VersionRecord& record) {
 
 std::optional<VersionRecord> DecodeVersionRecord(std::string_view block) {
   if (block.size() < kMinBlock || block.size() > kMaxBlock) return std::nullopt;
-  if (Le32(block.data()) != block.size() || Le32(block.data() + 4) != kBlockMagic) return std::nullopt;
+  if (Le32(block.data()) != block.size() || Le32(block.data() + 4) != kBlockMagic)
+    return std::nullopt;
   FixedFileInfo fixed;
   std::memcpy(&fixed, block.data() + kFixedOffset, sizeof fixed);
   if (Le32(block.data() + kFixedOffset) != kFixedFileInfoSignature) return std::nullopt;
   VersionRecord record;
   auto words = [&](std::size_t at) {
-    uint32_t ms = Le32(block.data() + kFixedOffset + at), lsw = Le32(block.data() + kFixedOffset + at + 4);
-    return std::array<uint16_t, 4>{static_cast<uint16_t>(ms >> 16), static_cast<uint16_t>(ms & 0xffff),
-                                   static_cast<uint16_t>(lsw >> 16), static_cast<uint16_t>(lsw & 0xffff)};
+    uint32_t ms = Le32(block.data() + kFixedOffset + at),
+             lsw = Le32(block.data() + kFixedOffset + at + 4);
+    return std::array<uint16_t, 4>{
+        static_cast<uint16_t>(ms >> 16), static_cast<uint16_t>(ms & 0xffff),
+        static_cast<uint16_t>(lsw >> 16), static_cast<uint16_t>(lsw & 0xffff)};
   };
   record.fileVersion = words(8);
   record.productVersion = words(16);
@@ -246,11 +261,16 @@ std::string EncodeVersionNote(std::string_view block) {
 
 VersionLookup FindVersionData(const ImageReader& read, uint64_t size, std::string& block) {
   char ident[16];
-  if (size < 16 || !read(0, 16, ident) || std::memcmp(ident, "\x7f" "ELF", 4) != 0)
+  if (size < 16 || !read(0, 16, ident) ||
+      std::memcmp(ident,
+                  "\x7f"
+                  "ELF",
+                  4) != 0)
     return VersionLookup::NotAnImage;
   const bool is64 = ident[4] == 2;
   const bool bigEndian = ident[5] == 2;
-  if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2)) return VersionLookup::NotAnImage;
+  if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2))
+    return VersionLookup::NotAnImage;
   const std::size_t headerSize = is64 ? 64 : 52;
   char header[64];
   if (size < headerSize || !read(0, headerSize, header)) return VersionLookup::NotAnImage;
@@ -263,13 +283,14 @@ VersionLookup FindVersionData(const ImageReader& read, uint64_t size, std::strin
   const std::size_t entry = is64 ? 64 : 40;
   if (shentsize < entry || shoff >= size) return VersionLookup::Malformed;
 
-  auto sectionHeader = [&](const std::string& table, uint64_t index) { return table.data() + index * shentsize; };
+  auto sectionHeader = [&](const std::string& table, uint64_t index) {
+    return table.data() + index * shentsize;
+  };
   struct Section {
     uint64_t name, type, offset, size, link;
   };
   auto parse = [&](const char* p) {
-    if (is64)
-      return Section{f(p, 4), f(p + 4, 4), f(p + 24, 8), f(p + 32, 8), f(p + 40, 4)};
+    if (is64) return Section{f(p, 4), f(p + 4, 4), f(p + 24, 8), f(p + 32, 8), f(p + 40, 4)};
     return Section{f(p, 4), f(p + 4, 4), f(p + 16, 4), f(p + 20, 4), f(p + 24, 4)};
   };
   if (shnum == 0 || shstrndx == 0xffff) {  // counts too large for the header live in section 0
@@ -280,7 +301,8 @@ VersionLookup FindVersionData(const ImageReader& read, uint64_t size, std::strin
     if (shstrndx == 0xffff) shstrndx = zero.link;
   }
   if (shnum == 0) return VersionLookup::NoVersionData;
-  if (shnum > kMaxSectionTable / shentsize || shnum * shentsize > size - shoff) return VersionLookup::Malformed;
+  if (shnum > kMaxSectionTable / shentsize || shnum * shentsize > size - shoff)
+    return VersionLookup::Malformed;
   std::string table(shnum * shentsize, '\0');
   if (!read(shoff, table.size(), table.data())) return VersionLookup::Malformed;
   if (shstrndx >= shnum) return VersionLookup::Malformed;
@@ -295,9 +317,12 @@ VersionLookup FindVersionData(const ImageReader& read, uint64_t size, std::strin
     Section s = parse(sectionHeader(table, i));
     if (s.name >= nameTable.size()) continue;
     std::size_t end = nameTable.find('\0', s.name);
-    if (end == std::string::npos || std::string_view(nameTable).substr(s.name, end - s.name) != wanted) continue;
+    if (end == std::string::npos ||
+        std::string_view(nameTable).substr(s.name, end - s.name) != wanted)
+      continue;
     const uint64_t kNoBits = 8;
-    if (s.type == kNoBits || s.offset > size || s.size > size - s.offset || s.size > kMaxNoteSection)
+    if (s.type == kNoBits || s.offset > size || s.size > size - s.offset ||
+        s.size > kMaxNoteSection)
       return VersionLookup::Malformed;
     std::string notes(s.size, '\0');
     if (!read(s.offset, notes.size(), notes.data())) return VersionLookup::Malformed;
@@ -366,13 +391,21 @@ std::string loadedModulePath(std::string_view fileName) {
 std::string modulePathOf(const void* address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || !info.dli_fname) return {};
-  std::string path = info.dli_fname;
-  if (path.find('/') == std::string::npos) {  // the main program, named as it was started
-    std::error_code ec;
+  // The main program comes first in the list of loaded objects; its name is as it was started.
+  const void* mainBase = nullptr;
+  dl_iterate_phdr(
+      [](dl_phdr_info* i, std::size_t, void* data) {
+        *static_cast<const void**>(data) = reinterpret_cast<const void*>(i->dlpi_addr);
+        return 1;
+      },
+      &mainBase);
+  std::error_code ec;
+  if (info.dli_fbase == mainBase || !*info.dli_fname) {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.string();
   }
-  return path;
+  auto absolute = std::filesystem::absolute(info.dli_fname, ec);
+  return ec ? std::string(info.dli_fname) : absolute.string();
 }
 
 }  // namespace platform

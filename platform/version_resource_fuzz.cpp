@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto record = platform::DecodeVersionRecord(block);
   if (!record) return 0;
   if (platform::EncodeVersionRecord(*record) != block) std::abort();
-  const char* queries[] = {"\\", "\\VarFileInfo\\Translation", "\\StringFileInfo\\040904e4\\FileVersion",
+  const char* queries[] = {"\\", "\\VarFileInfo\\Translation",
+                           "\\StringFileInfo\\040904e4\\FileVersion",
                            "\\StringFileInfo\\040904e4\\CompanyName", "\\StringFileInfo\\"};
   for (const char* q : queries) {
     void* value = nullptr;

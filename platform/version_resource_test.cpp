@@ -69,16 +69,22 @@ TEST_F(VersionResource, AStampedProgramGivesItsRecordBackAndStillRuns) {
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 1252);
 
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4\\CompanyName", &value, &length));
+  ASSERT_TRUE(
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4\\CompanyName", &value, &length));
   EXPECT_STREQ(static_cast<const char*>(value), "Corvane");
   EXPECT_EQ(length, 8u);
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\fileversion", &value, &length));
+  ASSERT_TRUE(
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\fileversion", &value, &length));
   EXPECT_STREQ(static_cast<const char*>(value), "5.1.12.19");
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4\\Comments", &value, &length));
+  ASSERT_TRUE(
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4\\Comments", &value, &length));
   EXPECT_STREQ(static_cast<const char*>(value), "");
-  EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4\\ProductName", &value, &length));
-  EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040704b0\\CompanyName", &value, &length));
-  EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4CompanyName", &value, &length));
+  EXPECT_FALSE(
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4\\ProductName", &value, &length));
+  EXPECT_FALSE(
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040704b0\\CompanyName", &value, &length));
+  EXPECT_FALSE(
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040904e4CompanyName", &value, &length));
 
   // Restamping replaces the record; the copy is still the program it was.
   std::string again = Path("restamped");
@@ -86,7 +92,8 @@ TEST_F(VersionResource, AStampedProgramGivesItsRecordBackAndStillRuns) {
   auto record = DecodeVersionRecord(ReadData(again));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->fileVersion, (std::array<uint16_t, 4>{6, 0, 0, 1}));
-  EXPECT_EQ(record->strings.front(), (std::pair<std::string, std::string>{"CompanyName", "Corvane"}));
+  EXPECT_EQ(record->strings.front(),
+            (std::pair<std::string, std::string>{"CompanyName", "Corvane"}));
   std::string arg = "exit:7";
   char* argv[] = {again.data(), arg.data(), nullptr};
   pid_t pid = 0;
@@ -107,7 +114,8 @@ TEST_F(VersionResource, FilesWithoutReadableDataSayWhy) {
   struct Case {
     std::string file;
     bool hasSize;
-    uint32_t error;  // after GetFileVersionInfoSizeA, or after GetFileVersionInfoA when there is a size
+    uint32_t
+        error;  // after GetFileVersionInfoSizeA, or after GetFileVersionInfoA when there is a size
   } cases[] = {
       {Path("missing"), false, kErrorFileNotFound},
       {Path("text.txt"), false, kErrorResourceDataNotFound},
@@ -131,15 +139,16 @@ TEST_F(VersionResource, FilesWithoutReadableDataSayWhy) {
 TEST_F(VersionResource, AFifoInPlaceOfAProgramIsRefusedWithoutWaiting) {
   const std::string fifo = Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto size = std::async(std::launch::async, [&] { return GetFileVersionInfoSizeA(fifo.c_str(), nullptr); });
+  auto size = std::async(std::launch::async,
+                         [&] { return GetFileVersionInfoSizeA(fifo.c_str(), nullptr); });
   ASSERT_EQ(size.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(size.get(), 0u);
 }
 
 TEST_F(VersionResource, AWindowsPathIsReadThroughThePrefix) {
   fs::create_directories(prefix.host("C:\\KEL"));
-  ASSERT_TRUE(testing_support::CopyWithFileVersion(helper, prefix.host("C:\\KEL\\Server.exe").string(),
-                                                   "5.1.1.0"));
+  ASSERT_TRUE(testing_support::CopyWithFileVersion(
+      helper, prefix.host("C:\\KEL\\Server.exe").string(), "5.1.1.0"));
   EXPECT_GT(GetFileVersionInfoSizeA("c:\\kel\\server.EXE", nullptr), 0u);
 }
 
@@ -157,6 +166,29 @@ TEST(VersionImages, TheRecordIsFoundInElf32And64OfEitherByteOrder) {
   }
   EXPECT_EQ(GetFileVersionInfoSizeA((seeds / "elf64_no_record").c_str(), nullptr), 0u);
   EXPECT_EQ(versionLastError(), kErrorResourceTypeNotFound);
+}
+
+// Every single damaged byte of a small image is read safely: the record is found only where the
+// note is intact, and what is found is the bytes the image holds there.
+TEST(VersionImages, EveryDamagedByteOfAnImageIsReadSafely) {
+  std::ifstream in(fs::path(KEL_VERSION_SEEDS) / "elf64_le", std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(image.empty());
+  for (std::size_t at = 0; at < image.size(); ++at) {
+    for (char value : {'\x00', '\x7f', '\xff'}) {
+      std::string damaged = image;
+      damaged[at] = value;
+      ImageReader read = [&](uint64_t offset, std::size_t length, char* out) {
+        if (offset > damaged.size() || length > damaged.size() - offset) return false;
+        std::memcpy(out, damaged.data() + offset, length);
+        return true;
+      };
+      std::string block;
+      if (FindVersionData(read, damaged.size(), block) == VersionLookup::Found) {
+        EXPECT_NE(damaged.find(block), std::string::npos) << at;
+      }
+    }
+  }
 }
 
 TEST(VersionRecordCodec, RoundTripsAndRejectsEveryDamagedBlock) {
@@ -180,9 +212,12 @@ TEST(VersionNumbers, OnlyFourNumbersUpTo65535Parse) {
   struct Case {
     const char* text;
     bool ok;
-  } cases[] = {{"2.1.0.0", true},  {"65535.0.0.65535", true}, {"65536.0.0.0", false}, {"1.2.3", false},
-               {"1.2.3.4.5", false}, {"1.2.3.", false},     {"a.b.c.d", false},      {"", false},
-               {"1..2.3", false},  {" 1.2.3.4", false},     {"-1.2.3.4", false},     {"000001.0.0.0", false}};
+  } cases[] = {{"2.1.0.0", true},      {"65535.0.0.65535", true},
+               {"65536.0.0.0", false}, {"1.2.3", false},
+               {"1.2.3.4.5", false},   {"1.2.3.", false},
+               {"a.b.c.d", false},     {"", false},
+               {"1..2.3", false},      {" 1.2.3.4", false},
+               {"-1.2.3.4", false},    {"000001.0.0.0", false}};
   for (const Case& c : cases) EXPECT_EQ(ParseVersionNumbers(c.text).has_value(), c.ok) << c.text;
 }
 

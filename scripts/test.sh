@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test.
 #   scripts/test.sh              the normal build in build/
-#   scripts/test.sh --sanitize   an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#                                (leaks are reported by the fuzz step, scripts/fuzz.sh)
+#   scripts/test.sh --sanitize   an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/,
+#                                leak detection on
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +13,8 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   flags=(-DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON)
-  # Leak detection stays off here until the libraries loaded and unloaded by the device library's
-  # host tests are clean; the fuzz step runs with it on.
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  # Leaks are reported; testing/lsan.supp lists the outside libraries' own, each with its reason.
+  export ASAN_OPTIONS=abort_on_error=1
   export LSAN_OPTIONS="suppressions=$(pwd)/testing/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

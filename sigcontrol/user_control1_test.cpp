@@ -52,10 +52,10 @@ class EmbeddedControl : public ::testing::Test {
     ASSERT_EQ(control.as(container), S_OK);
     ComPtr<IConnectionPoint> point;
     ASSERT_EQ(container->FindConnectionPoint(DIID___UserControl1, point.put()), S_OK);
-    sink = ComPtr<IDispatch>(new EventSink(DIID___UserControl1, [this](DISPID id, std::span<Variant> args) {
+    sink = makeObject<EventSink>(DIID___UserControl1, [this](DISPID id, std::span<Variant> args) {
       int32_t canc = -1;
       if (id == DISPID_controlShutdown && args.size() == 1 && SUCCEEDED(args[0].toInt32(canc))) events.push_back(canc);
-    }));
+    });
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(sink.get(), &cookie), S_OK);
     window->show();

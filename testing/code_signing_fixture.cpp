@@ -67,7 +67,8 @@ Identity MakeIdentity(const std::string& name, const Identity* issuer, Use use) 
   X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
   X509_NAME* subject = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8,
-                             reinterpret_cast<const unsigned char*>("Test Signing Authority"), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>("Test Signing Authority"), -1,
+                             -1, 0);
   X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
                              reinterpret_cast<const unsigned char*>(name.c_str()), -1, -1, 0);
   X509* issuerCert = issuer ? issuer->cert.get() : cert;
@@ -84,12 +85,13 @@ Identity MakeIdentity(const std::string& name, const Identity* issuer, Use use) 
     AddExtension(cert, issuerCert, NID_ext_key_usage,
                  use == Use::CodeSigning ? "codeSigning" : "emailProtection");
   }
-  Require(X509_sign(cert, issuer ? issuer->key.get() : id.key.get(), EVP_sha256()) > 0, "sign certificate");
+  Require(X509_sign(cert, issuer ? issuer->key.get() : id.key.get(), EVP_sha256()) > 0,
+          "sign certificate");
   return id;
 }
 
-void WriteSignature(const std::string& file, const Identity& ca, const std::vector<std::string>& names,
-                    Use use, bool pem) {
+void WriteSignature(const std::string& file, const Identity& ca,
+                    const std::vector<std::string>& names, Use use, bool pem) {
   std::vector<Identity> signers;
   for (const auto& name : names) signers.push_back(MakeIdentity(name, &ca, use));
   const int flags = CMS_DETACHED | CMS_BINARY;
@@ -138,7 +140,8 @@ void TestSigningAuthority::Sign(const std::string& file, const std::string& sign
   WriteSignature(file, impl_->root, {signerName}, Use::CodeSigning, false);
 }
 
-void TestSigningAuthority::SignUntrusted(const std::string& file, const std::string& signerName) const {
+void TestSigningAuthority::SignUntrusted(const std::string& file,
+                                         const std::string& signerName) const {
   WriteSignature(file, impl_->stranger, {signerName}, Use::CodeSigning, false);
 }
 

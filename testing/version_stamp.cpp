@@ -30,7 +30,8 @@ bool RunObjcopy(std::vector<std::string> args) {
 
 // The source's record moves out of the way (renamed, so the image's layout stays as it was), and
 // the new note, when there is one, is added as a section of its own.
-bool Restamp(const std::string& from, const std::string& to, const std::optional<std::string>& note) {
+bool Restamp(const std::string& from, const std::string& to,
+             const std::optional<std::string>& note) {
   const std::string section = platform::kVersionSectionName;
   std::vector<std::string> args = {"--rename-section", section + "=.note.kel.replaced"};
   std::string noteFile = to + ".version-note";
@@ -58,7 +59,8 @@ std::optional<platform::VersionRecord> RecordOf(const std::string& file) {
 
 }  // namespace
 
-bool CopyWithFileVersion(const std::string& from, const std::string& to, const std::string& version) {
+bool CopyWithFileVersion(const std::string& from, const std::string& to,
+                         const std::string& version) {
   if (version.empty()) return Restamp(from, to, std::nullopt);
   auto numbers = platform::ParseVersionNumbers(version);
   if (!numbers) return false;
@@ -80,7 +82,8 @@ bool CopyWithVersionRecord(const std::string& from, const std::string& to,
   return CopyWithVersionBlock(from, to, platform::EncodeVersionRecord(record));
 }
 
-bool CopyWithVersionBlock(const std::string& from, const std::string& to, const std::string& block) {
+bool CopyWithVersionBlock(const std::string& from, const std::string& to,
+                          const std::string& block) {
   return Restamp(from, to, platform::EncodeVersionNote(block));
 }
 

@@ -10,7 +10,8 @@ namespace testing_support {
 // Copies `from` to `to` with file (and product) version `version` ("a.b.c.d"), keeping the other
 // values of the source's record. An empty `version` makes a copy without version data. False
 // when the version is no "a.b.c.d" or the copy cannot be made.
-bool CopyWithFileVersion(const std::string& from, const std::string& to, const std::string& version);
+bool CopyWithFileVersion(const std::string& from, const std::string& to,
+                         const std::string& version);
 // The same with a whole record.
 bool CopyWithVersionRecord(const std::string& from, const std::string& to,
                            const platform::VersionRecord& record);

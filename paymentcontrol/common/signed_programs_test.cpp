@@ -16,7 +16,8 @@ namespace {
 class SignedPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore", ca.trustStorePath());
+    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore",
+                             ca.trustStorePath());
     program = (prefix.root() / "TollbrookLWServer").string();
     std::ofstream(program, std::ios::binary) << "server program";
   }
@@ -41,7 +42,9 @@ TEST_F(SignedPrograms, OnlyOneTrustedSignerOfExactlyTheExpectedNamePasses) {
       {"untrusted root", [](auto& ca, auto& f) { ca.SignUntrusted(f, "Corvane Signing Ltd"); },
        "Corvane Signing Ltd", false},
       {"two signers, both expected",
-       [](auto& ca, auto& f) { ca.SignBySeveral(f, {"Corvane Signing Ltd", "Corvane Signing Ltd"}); },
+       [](auto& ca, auto& f) {
+         ca.SignBySeveral(f, {"Corvane Signing Ltd", "Corvane Signing Ltd"});
+       },
        "Corvane Signing Ltd", false},
       {"no expected name", [](auto& ca, auto& f) { ca.Sign(f, ""); }, "", false},
   };
@@ -55,7 +58,8 @@ TEST_F(SignedPrograms, TheTrustStoreComesFromTheSettings) {
   ca.Sign(program, "Corvane Signing Ltd");
   ASSERT_TRUE(IsSignedBy(program, "Corvane Signing Ltd"));
   testing_support::TestSigningAuthority other;
-  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore", other.trustStorePath());
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore",
+                           other.trustStorePath());
   EXPECT_FALSE(IsSignedBy(program, "Corvane Signing Ltd"));
 }
 

@@ -10,17 +10,18 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char* kStringKeys[] = {"Comments",         "CompanyName",     "FileDescription",
-                                       "FileVersion",      "InternalName",    "LegalCopyright",
-                                       "LegalTrademarks",  "OriginalFilename", "ProductName",
-                                       "ProductVersion",   "PrivateBuild",    "SpecialBuild"};
+constexpr const char* kStringKeys[] = {"Comments",        "CompanyName",      "FileDescription",
+                                       "FileVersion",     "InternalName",     "LegalCopyright",
+                                       "LegalTrademarks", "OriginalFilename", "ProductName",
+                                       "ProductVersion",  "PrivateBuild",     "SpecialBuild"};
 
 }  // namespace
 
 std::string VersionErrorText() {
   uint32_t code = platform::versionLastError();
   if (code == 0) return {};
-  return "Error #" + std::to_string(code) + " - " + platform::systemErrorText(static_cast<LONG>(code));
+  return "Error #" + std::to_string(code) + " - " +
+         platform::systemErrorText(static_cast<LONG>(code));
 }
 
 TVerInfo::TVerInfo(const std::string& FileName) {
@@ -43,7 +44,8 @@ TVerInfo::TVerInfo(const std::string& FileName) {
 std::string TVerInfo::getVersion() const {
   // All four numbers from the file version, so every version check compares like with like.
   const auto& f = fFixedFileInfo;
-  return std::to_string(f.dwFileVersionMS >> 16) + "." + std::to_string(f.dwFileVersionMS & 0xffff) + "." +
+  return std::to_string(f.dwFileVersionMS >> 16) + "." +
+         std::to_string(f.dwFileVersionMS & 0xffff) + "." +
          std::to_string(f.dwFileVersionLS >> 16) + "." + std::to_string(f.dwFileVersionLS & 0xffff);
 }
 
@@ -89,7 +91,8 @@ bool TFileVersionInfo::Load(std::string& errorText) {
     return false;
   }
   void* translation = nullptr;
-  if (!VerQueryValueA(pVerInfoBlock.data(), "\\VarFileInfo\\Translation", &translation, &uiTranslate) ||
+  if (!VerQueryValueA(pVerInfoBlock.data(), "\\VarFileInfo\\Translation", &translation,
+                      &uiTranslate) ||
       uiTranslate < 4) {
     std::string text = VersionErrorText();
     pVerInfoBlock.clear();
@@ -107,8 +110,9 @@ std::string TFileVersionInfo::ReadValue(int index) {
   std::string errorText;
   if (!Load(errorText)) return errorText;
   char sub[64];
-  std::snprintf(sub, sizeof sub, "\\StringFileInfo\\%.4x%.4x\\%s", static_cast<unsigned>(fVerFileLangID),
-                static_cast<unsigned>(fVerFileCPID), kStringKeys[index]);
+  std::snprintf(sub, sizeof sub, "\\StringFileInfo\\%.4x%.4x\\%s",
+                static_cast<unsigned>(fVerFileLangID), static_cast<unsigned>(fVerFileCPID),
+                kStringKeys[index]);
   void* value = nullptr;
   uint32_t length = 0;
   std::string result = VerQueryValueA(pVerInfoBlock.data(), sub, &value, &length)

@@ -116,7 +116,7 @@ TEST_F(CycleTest, VersionReadsTheServersVersion) {
 TEST_F(CycleTest, ACreditSalePutsTheGoldenDocumentOnTheWire) {
   const std::string port = std::to_string(server.port());
   bool ok = false;
-  ASSERT_EQ(lw->LoadSetup("<Document Store=\"7\"><Params LWPort=\"" + port +
+  ASSERT_EQ(lw->LoadSetup("<Document Store=\"7\"><Params LwPort=\"" + port +
                               "\"/><Devices><Device Name=\"Pad\"/></Devices></Document>",
                           &ok),
             S_OK);
@@ -140,7 +140,7 @@ TEST_F(CycleTest, ACreditSalePutsTheGoldenDocumentOnTheWire) {
       R"(PreventUseChecks="False" PreventSchedulePayments="False"/>)";
   const std::string expected =
       R"(<Document Store="7" ProxyVersion="ocx 2.1 build 0.0 Secure Mode" Command="CreditSale">)"
-      R"(<Params LWPort=")" + port + R"("/><Devices><Device Name="Pad"/></Devices>)"
+      R"(<Params LwPort=")" + port + R"(" UserPath="C:\Tollbrook\LWServer"/><Devices><Device Name="Pad"/></Devices>)"
       R"(<TransFields ACHFormat="" ACHType="" AmountFee="0" AmountTip="1.25" AmountTotal="12.5" ApprovalNumber="" )"
       R"(BillingName="" BillingStreetAddress="" BillingZip="" CashBack="0" Cashier="Till 2" CheckNumber="" )"
       R"(CVVNumber="123" Level2CustomerCode="" Level2OrderNumber="" Level2Tax="0" PinpadBlock="" )"

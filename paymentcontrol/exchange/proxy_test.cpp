@@ -264,10 +264,9 @@ TEST_F(ProxyTest, LoadSetupRewritesTheProxyLocationInTheUserPathInItsEncoding) {
   testing_support::TempPrefix prefix;
   const std::string file = "C:\\Tollbrook\\LWServer\\ProxyLocation.txt";
   lw->Config().put_UserPath("C:\\Tollbrook\\LWServer\\");
-  lw->Communication().put_LWPort(1400);
   prefix.writeFile(file, Utf16(u"Server: \u00E9\r\nLWPort: 9\r\n", false));
   bool ok = false;
-  ASSERT_EQ(proxy->LoadSetup("<Document><Params/></Document>", &ok), S_OK);
+  ASSERT_EQ(proxy->LoadSetup("<Document><Params LwPort=\"1400\"/></Document>", &ok), S_OK);
   EXPECT_TRUE(ok);
   EXPECT_EQ(prefix.readFile(file), Utf16(u"Server: \u00E9\r\nLWPort: 1400\r\n", false));
 }
@@ -303,8 +302,10 @@ TEST_F(ProxyTest, AHostReachesTheProxyLateBoundByNameAndByNumber) {
     return result;
   };
   EXPECT_EQ(call(203, DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}), Variant(true));
+  lw->Communication().put_LWPort(server.port());  // the setup set the default base port
   call(208, DISPATCH_METHOD, {Variant("Store"), Variant(int32_t{12})});
-  EXPECT_NE(proxy->SetupText().find("<Params Store=\"12\"/>"), std::string::npos);
+  EXPECT_NE(proxy->SetupText().find(" Store=\"12\"/></Document>"), std::string::npos)
+      << proxy->SetupText();
   EXPECT_EQ(call(209, DISPATCH_METHOD, {Variant("<Devices N=\"1\"/>")}), Variant(true));
   call(210, DISPATCH_METHOD, {Variant("CreditSale")});
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));

@@ -40,6 +40,11 @@ class Fd {
   int fd_;
 };
 
+TVlxSocket::ListenerCheck& InstalledListenerCheck() {
+  static TVlxSocket::ListenerCheck check;
+  return check;
+}
+
 void pumpHostEvents() {
   if (platform::onUiThread()) QCoreApplication::processEvents();
 }
@@ -57,6 +62,8 @@ std::string LocalErrorReply(const std::string& message) {
 }
 
 int SessionNumber() { return platform::currentSessionNumber(); }
+
+void TVlxSocket::InstallListenerCheck(ListenerCheck check) { InstalledListenerCheck() = std::move(check); }
 
 std::string TVlxSocket::fail(ExchangeOutcome outcome, const std::string& message) {
   outcome_ = outcome;
@@ -111,8 +118,9 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
                   std::string("Cannot connect to the local payment server: ") + std::strerror(err));
   }
 
-  if (listenerCheck) {
-    std::string refusal = listenerCheck(sock.get());
+  const ListenerCheck& check = listenerCheck ? listenerCheck : InstalledListenerCheck();
+  if (check) {
+    std::string refusal = check(sock.get());
     if (!refusal.empty()) return fail(ExchangeOutcome::ListenerRejected, refusal);
   }
 

@@ -87,6 +87,9 @@ class TVlxSocket {
   std::string getRequest(const std::string& request, uint32_t timeoutMs);
 
   ExchangeOutcome lastOutcome() const { return outcome_; }
+  // The check every socket without a listenerCheck of its own uses (empty until installed; the
+  // control library installs CheckLocalServerListener when it loads).
+  static void InstallListenerCheck(ListenerCheck check);
   // The request bytes of the last exchange as they were sent (0x03 included).
   const std::string& sentBytes() const { return sent_; }
 

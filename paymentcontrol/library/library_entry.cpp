@@ -2,7 +2,11 @@
 // entry points.
 #include "paymentcontrol/control/registration.h"
 #include "paymentcontrol/exchange/command_cycle.h"
+#include "paymentcontrol/exchange/listener_check.h"
+#include "paymentcontrol/exchange/vlx_socket.h"
 #include "paymentcontrol/log/control_log.h"
+#include "paymentcontrol/objects/assembly_registration.h"
+#include "paymentcontrol/objects/results_fields.h"
 
 namespace {
 // Every control this library makes talks to the local payment server through the exchange and
@@ -11,6 +15,10 @@ const bool kPartsInstalled = [] {
   paymentcontrol::LinkwellParts parts = paymentcontrol::ExchangeLinkwellParts();
   parts.makeLog = paymentcontrol::MakeControlLog;
   paymentcontrol::SetLinkwellParts(std::move(parts));
+  // Nothing leaves the control for a listener that is not the signed server of this session.
+  paymentcontrol::TVlxSocket::InstallListenerCheck(paymentcontrol::CheckLocalServerListener);
+  // Each new location id in a reply registers the control for the outside updater.
+  paymentcontrol::SetLocationRegistrar(paymentcontrol::RegisterLocation);
   return true;
 }();
 }  // namespace

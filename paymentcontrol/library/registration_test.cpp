@@ -9,6 +9,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
 #include "platform/registry.h"
+#include "sim/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace {
@@ -125,6 +126,32 @@ TEST(Veltrix32Library, AHostCreatesTheControlAndItsObjectsByProgIdAndCallsThemLa
     EXPECT_EQ(Call(*receipt, "UseTips", DISPATCH_PROPERTYGET), Variant(false));
   }
   CoFreeUnusedLibraries();
+}
+
+// The library as delivered checks every listener: this test program listens unsigned, so the
+// card number of a sale never reaches it and the sale fails saying why.
+TEST(Veltrix32Library, ACommandToAnUnsignedListenerSendsNothingAndSaysSo) {
+  testing_support::TempPrefix prefix;
+  unsetenv("XDG_SESSION_ID");  // session 0: the port is LWPort itself
+  sim::PaymentServerSim server;
+  server.setFallbackReply(sim::ServerReply::whole(sim::approvedReply()));
+  ASSERT_EQ(platform::com::registerServerLibrary(KEL_VELTRIX32_LIBRARY), S_OK);
+  {
+    ComPtr<IDispatch> control;
+    ASSERT_EQ(platform::com::createInstance("Veltrix32.Linkwell", control), S_OK);
+    ComPtr<IDispatch> communication, trans, results;
+    ASSERT_EQ(Call(*control, "CommunicationFields", DISPATCH_PROPERTYGET).toInterface(communication), S_OK);
+    Call(*communication, "LWPort", DISPATCH_PROPERTYPUT, {Variant(int32_t{server.port()})});
+    ASSERT_EQ(Call(*control, "TransFields", DISPATCH_PROPERTYGET).toInterface(trans), S_OK);
+    Call(*trans, "AccountData", DISPATCH_PROPERTYPUT, {Variant("4111111111111111")});
+    EXPECT_EQ(Call(*control, "CreditSale", DISPATCH_METHOD), Variant(false));
+    ASSERT_EQ(Call(*control, "ResultsFields", DISPATCH_PROPERTYGET).toInterface(results), S_OK);
+    EXPECT_NE(Call(*results, "ResultMessage", DISPATCH_PROPERTYGET).text().find("nothing was sent to it"),
+              std::string::npos);
+  }
+  CoFreeUnusedLibraries();
+  ASSERT_TRUE(server.waitForRequests(1, 5000));
+  for (const auto& request : server.requests()) EXPECT_EQ(request, "");
 }
 
 }  // namespace

@@ -151,9 +151,12 @@ ReadNotes TResultsFields::Populate(std::string_view reply) {
   if (LocationDictionary.insert(FLocationID).second && Registrar()) {
     try {
       Registrar()(FLocationID);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // The registration file is a courtesy to an outside updater; it never
-      // fails a reply.
+      // fails a reply. A refused location id goes to the control's log.
+      ComPtr<ILog> log;
+      if (lw && SUCCEEDED(lw->control().get_OcxLog(&log)) && log) log->writeLog(e.what());
+    } catch (...) {
     }
   }
   if (lw) {

@@ -8,8 +8,6 @@
 // devices, the Mx 8xx types use the device object.
 #include "pinpad/keystrel/driver_registration.h"
 
-#include <string>
-
 #include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
@@ -36,13 +34,7 @@ void RegisterLibraryDrivers() {
   RegisterVeriFoneDrivers();
   RegisterIngenicoDrivers();
   RegisterSlideShow(IdleSlideShowEntries());
-  RegisterSetupDialog([] {
-    SetupDialogServices services = ExportSetupDialogServices();
-    services.ReadLibraryVersionValue = [](const std::string& valueName) {
-      return valueName == "FileVersion" ? std::string(KEL_KEYSTREL_FILE_VERSION) : std::string();
-    };
-    RunPinPadSetup(services);
-  });
+  RegisterSetupDialog([] { RunPinPadSetup(ExportSetupDialogServices()); });
   for (int32_t type = kVeriFoneMx850; type <= kVeriFoneMx860; ++type) RegisterSlideDevice(type, DeviceObjectSlideDevice());
 }
 

@@ -5,8 +5,11 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -290,6 +293,24 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
     EXPECT_FALSE(Library().CurrentPINPad) << label;
     EXPECT_FALSE(Library().DeviceInitialized) << label;
   }
+}
+
+TEST_F(LibrarySetupPagesTest, TheVersionLabelReadsTheLoadedLibrarysVersionRecord) {
+  EXPECT_EQ(ReadLibraryVersionValue("FileVersion", KEL_KEYSTREL_LIBRARY), KEL_KEYSTREL_VERSION);
+  EXPECT_EQ(ReadLibraryVersionValue("NoSuchValue", KEL_KEYSTREL_LIBRARY), "");
+  EXPECT_EQ(ReadLibraryVersionValue("FileVersion", "/proc/self/exe"), "");  // no record
+  services.ReadLibraryVersionValue = {};
+  {
+    TfrmPinPadSetup dialog(services);
+    EXPECT_EQ(dialog.lblVersion->text(), "v");  // the library is not loaded
+  }
+  void* library = dlopen(KEL_KEYSTREL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  {
+    TfrmPinPadSetup dialog(services);
+    EXPECT_EQ(dialog.lblVersion->text().toStdString(), std::string("v") + KEL_KEYSTREL_VERSION);
+  }
+  dlclose(library);
 }
 
 }  // namespace

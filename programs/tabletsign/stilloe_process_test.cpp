@@ -51,22 +51,23 @@ class StilloeProcessTest : public ::testing::Test {
                                         {"DISPLAY", display.name()},
                                         {"KEL_TABLET_SCRIPT", script},
                                         {"KEL_CLIPBOARD_OWNER", KEL_CLIPBOARD_OWNER_PROGRAM}},
-                                       60000);
+                                       60000, &errors);
   }
 
   VirtualDisplay display;
   testing_support::TempPrefix prefix;
+  std::string errors;  // what the last run wrote to stderr
 };
 
 TEST_F(StilloeProcessTest, TheAnswerOutlivesTheProgram) {
-  ASSERT_EQ(runStilloe("REF88", "sign 10;ok"), 0);
+  ASSERT_EQ(runStilloe("REF88", "sign 10;ok"), 0) << errors;
   const std::string image = prefix.readFile("\\\\S1\\KELLINK\\KEL2\\sign\\shop\\SR88.jpg");
   EXPECT_EQ(image.substr(0, 3), std::string("\xFF\xD8\xFF"));
   EXPECT_EQ(readClipboard(display), "OKAY");
   EXPECT_EQ(testing_support::childProcesses(kOwner).size(), 1u);
 
   // The next run's answer replaces it; the former owner leaves.
-  ASSERT_EQ(runStilloe("REF89", "sign 10;decline"), 0);
+  ASSERT_EQ(runStilloe("REF89", "sign 10;decline"), 0) << errors;
   EXPECT_EQ(readClipboard(display), "CANCEL");
   EXPECT_FALSE(std::filesystem::exists(prefix.host("\\\\S1\\KELLINK\\KEL2\\sign\\shop\\SR89.jpg")));
   for (int i = 0; i < 100 && testing_support::childProcesses(kOwner).size() > 1; ++i)

@@ -1,5 +1,6 @@
 #include "pinpad/core/card/card_store.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -96,19 +97,25 @@ SensitiveCCStore& TheSensitiveCCStore() {
 }
 
 void CardOutputs::Clear() {
-  for (std::string* field : {&TrackData, &Track1, &Track2, &Track3, &CCNum, &ExpMonth, &ExpYear, &Name})
-    WipeText(*field);
+  for (SecureText* field : Fields()) field->clear();
+}
+
+void CardOutputs::Settle() {
+  for (SecureText* field : Fields()) field->Settle();
+}
+
+std::array<SecureText*, 8> CardOutputs::Fields() {
+  return {&TrackData, &Track1, &Track2, &Track3, &CCNum, &ExpMonth, &ExpYear, &Name};
 }
 
 TranResult ProtectCardOutputs(CardOutputs& outputs, const CardSaveFunction& save) {
   std::optional<std::string> id;
   try {
-    std::string expiry;
-    expiry.reserve(outputs.ExpYear.size() + outputs.ExpMonth.size());
-    expiry += outputs.ExpYear;
-    expiry += outputs.ExpMonth;
-    id = save(outputs.CCNum, outputs.TrackData, expiry);
-    WipeText(expiry);
+    SecureText expiry;
+    std::string& text = *expiry.Out(outputs.ExpYear.size() + outputs.ExpMonth.size());
+    text += outputs.ExpYear.view();
+    text += outputs.ExpMonth.view();
+    id = save(outputs.CCNum.view(), outputs.TrackData.view(), text);
   } catch (...) {
     id.reset();
   }
@@ -116,13 +123,10 @@ TranResult ProtectCardOutputs(CardOutputs& outputs, const CardSaveFunction& save
     outputs.Clear();
     return kFunctionFailed;
   }
-  std::string masked = MaskCardNumber(outputs.CCNum);
-  for (std::string* track : {&outputs.TrackData, &outputs.Track1, &outputs.Track2, &outputs.Track3}) {
-    WipeText(*track);
-    *track = *id;
-  }
-  WipeText(outputs.CCNum);
-  outputs.CCNum = masked;
+  std::string masked = MaskCardNumber(outputs.CCNum.view());
+  for (SecureText* track : {&outputs.TrackData, &outputs.Track1, &outputs.Track2, &outputs.Track3})
+    track->assign(*id);
+  outputs.CCNum.assign(masked);
   return kSuccess;
 }
 

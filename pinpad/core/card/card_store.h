@@ -10,6 +10,7 @@
 // masked number back) call it directly.
 //
 // Texts are UTF-8, as everywhere inside the library; the plain exports convert at the boundary.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -66,10 +67,13 @@ class SensitiveCCStore {
 // The library's one store, made on first use, wiped and freed when the library unloads.
 SensitiveCCStore& TheSensitiveCCStore();
 
-// The card outputs of a swipe or manual entry.
+// The card outputs of a swipe or manual entry, on pages left out of core dumps and wiped when
+// released. A device call fills them through Out() (secure_text.h); Settle() after it.
 struct CardOutputs {
-  std::string TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name;
-  void Clear();  // wipes every field
+  SecureText TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name;
+  void Clear();   // wipes every field
+  void Settle();  // every field back on excluded pages after a writer
+  std::array<SecureText*, 8> Fields();
 };
 
 // Saves the raw card (card number, track data, expiry year + month, no extra text) and gives

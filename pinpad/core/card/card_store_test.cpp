@@ -4,12 +4,14 @@
 #include <ctime>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pinpad/core/test_helpers/dump_pages.h"
 #include "platform/clock.h"
 
 namespace {
@@ -134,21 +136,7 @@ TEST(SecureText, WipesTheWholeBuffer) {
   for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
 }
 
-// The VmFlags of the mapping that holds `address`, from /proc/self/smaps.
-std::string mappingFlags(const void* address) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto a = reinterpret_cast<uintptr_t>(address);
-  bool inside = false;
-  for (std::string line; std::getline(smaps, line);) {
-    uintptr_t from = 0, to = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
-      inside = a >= from && a < to;
-    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-      return line;
-    }
-  }
-  return {};
-}
+using test_support::MappingFlags;
 
 TEST(SecureText, KeepsEveryTextOnPagesLeftOutOfCoreDumps) {
   for (const char* text : {"1225", "4111111111111111", "%B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?"}) {
@@ -156,13 +144,52 @@ TEST(SecureText, KeepsEveryTextOnPagesLeftOutOfCoreDumps) {
     const char* data = secret.str().data();
     EXPECT_FALSE(data >= reinterpret_cast<const char*>(&secret) && data < reinterpret_cast<const char*>(&secret + 1))
         << "a short text sits inside the object: " << text;
-    EXPECT_NE(mappingFlags(data).find(" dd"), std::string::npos) << text << ": " << mappingFlags(data);
+    EXPECT_NE(MappingFlags(data).find(" dd"), std::string::npos) << text << ": " << MappingFlags(data);
     SecureText moved(std::move(secret));
     EXPECT_EQ(moved.str().data(), data) << "a move hands the buffer over";
     SecureText copied;
     copied = moved;
-    EXPECT_NE(mappingFlags(copied.str().data()).find(" dd"), std::string::npos) << text;
+    EXPECT_NE(MappingFlags(copied.str().data()).find(" dd"), std::string::npos) << text;
   }
+}
+
+// A device call fills its outputs through Out(); whatever the writer does, the text ends on
+// excluded pages, outside the object, once settled.
+TEST(SecureText, AWriterThroughOutLeavesTheTextOnExcludedPages) {
+  const std::string track = "%B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?";
+  struct Row {
+    const char* name;
+    std::function<void(std::string&)> write;
+    std::string expected;
+  } rows[] = {
+      {"copies a long text in", [&](std::string& s) { s = track; }, track},
+      {"copies a short text in", [](std::string& s) { s = "12"; }, "12"},
+      {"moves its own heap string in", [&](std::string& s) { s = std::string(track) + track; }, track + track},
+      {"moves a short string in", [](std::string& s) { s = std::string("25"); }, "25"},
+      {"grows beyond the room", [&](std::string& s) { s.assign(3000, '4'); }, std::string(3000, '4')},
+      {"swaps with its own", [&](std::string& s) { std::string own = track; s.swap(own); }, track},
+      {"shrinks to fit", [](std::string& s) { s = "7"; s.shrink_to_fit(); }, "7"},
+      {"leaves it alone", [](std::string&) {}, "earlier"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SecureText text("earlier");
+    row.write(*text.Out());
+    text.Settle();
+    EXPECT_EQ(text.str(), row.expected);
+    const char* data = text.str().data();
+    EXPECT_FALSE(data >= reinterpret_cast<const char*>(&text) && data < reinterpret_cast<const char*>(&text + 1));
+    EXPECT_NE(MappingFlags(data).find(" dd"), std::string::npos) << MappingFlags(data);
+  }
+}
+
+// An in/out text keeps what it held when it is handed to a writer.
+TEST(SecureText, OutKeepsTheTextItHolds) {
+  SecureText key("Mk7-q2Lp#9zW");
+  std::string* out = key.Out(50);
+  EXPECT_EQ(*out, "Mk7-q2Lp#9zW");
+  EXPECT_GE(out->capacity(), 50u);
+  EXPECT_NE(MappingFlags(out->data()).find(" dd"), std::string::npos);
 }
 
 CardOutputs rawSwipe() {
@@ -182,18 +209,18 @@ TEST(ProtectedOutputs, TheCallerGetsTheIdAndTheMaskedNumber) {
   TheSensitiveCCStore().Clear();
   CardOutputs o = rawSwipe();
   EXPECT_EQ(ProtectCardOutputs(o), kSuccess);
-  EXPECT_TRUE(o.TrackData.starts_with("PLSECURETEMPID_"));
-  EXPECT_EQ(o.Track1, o.TrackData);
-  EXPECT_EQ(o.Track2, o.TrackData);
-  EXPECT_EQ(o.Track3, o.TrackData);
-  EXPECT_EQ(o.CCNum, "XXXXXXXXXXXX1111");
-  EXPECT_EQ(o.ExpMonth, "12");
-  EXPECT_EQ(o.ExpYear, "25");
-  EXPECT_EQ(o.Name, "DOE/JOHN");
-  auto stored = TheSensitiveCCStore().FindByID(o.TrackData, true);
+  EXPECT_TRUE(o.TrackData.view().starts_with("PLSECURETEMPID_"));
+  EXPECT_EQ(o.Track1.str(), o.TrackData.str());
+  EXPECT_EQ(o.Track2.str(), o.TrackData.str());
+  EXPECT_EQ(o.Track3.str(), o.TrackData.str());
+  EXPECT_EQ(o.CCNum.str(), "XXXXXXXXXXXX1111");
+  EXPECT_EQ(o.ExpMonth.str(), "12");
+  EXPECT_EQ(o.ExpYear.str(), "25");
+  EXPECT_EQ(o.Name.str(), "DOE/JOHN");
+  auto stored = TheSensitiveCCStore().FindByID(o.TrackData.view(), true);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->CardNumber.str(), "4111111111111111");
-  EXPECT_EQ(stored->TrackData.str(), rawSwipe().TrackData);
+  EXPECT_EQ(stored->TrackData.str(), rawSwipe().TrackData.str());
   EXPECT_EQ(stored->Expiry.str(), "2512");  // year, then month
   EXPECT_EQ(stored->ExtraText.str(), "");
 }
@@ -206,9 +233,7 @@ TEST(ProtectedOutputs, AFailedSaveClearsEverythingAndFails) {
       return std::nullopt;
     };
     EXPECT_EQ(ProtectCardOutputs(o, failing), kFunctionFailed);
-    for (const std::string* field : {&o.TrackData, &o.Track1, &o.Track2, &o.Track3, &o.CCNum, &o.ExpMonth,
-                                     &o.ExpYear, &o.Name})
-      EXPECT_EQ(*field, "");
+    for (const SecureText* field : o.Fields()) EXPECT_EQ(field->str(), "");
   }
 }
 

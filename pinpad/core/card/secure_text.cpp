@@ -34,6 +34,26 @@ void SecureText::assign(std::string_view text) {
   ExcludeFromCoreDumps(fresh.data(), fresh.capacity() + 1);
   WipeText(text_);
   text_.swap(fresh);
+  excluded_ = text_.data();
+}
+
+std::string* SecureText::Out(size_t room) {
+  if (text_.data() != excluded_ || text_.capacity() < room) {
+    std::string fresh;
+    fresh.reserve(std::max({room, text_.size(), kHeapMinimum}));
+    ExcludeFromCoreDumps(fresh.data(), fresh.capacity() + 1);
+    fresh.assign(text_);
+    WipeText(text_);
+    text_.swap(fresh);
+    excluded_ = text_.data();
+  }
+  return &text_;
+}
+
+void SecureText::Settle() {
+  // A string moved in from elsewhere, or grown beyond its room, has a buffer of its own; one
+  // that fell back inside the object holds at most a short text there.
+  if (text_.data() != excluded_) assign(std::string_view(text_));
 }
 
 }  // namespace pinpad

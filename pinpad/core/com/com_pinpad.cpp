@@ -1,5 +1,6 @@
 #include "pinpad/core/com/com_pinpad.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 
@@ -22,14 +23,23 @@ constexpr size_t kDisplayTextCharacters = KEYSTREL_DISPLAY_TEXT_SIZE - 1;
 
 std::atomic<long> g_liveObjects{0};
 
-// An empty output buffer of `capacity` bytes.
-std::string Out(size_t capacity) { return std::string(capacity, '\0'); }
+// An empty output buffer of `capacity` bytes, on the heap (a short one too) and on pages left out
+// of core dumps: the buffers carry card data, PIN blocks and the caller marker.
+std::string Out(size_t capacity) {
+  std::string buffer;
+  buffer.reserve(std::max<size_t>(capacity, 32));
+  buffer.assign(capacity, '\0');
+  ExcludeFromCoreDumps(buffer.data(), buffer.capacity() + 1);
+  return buffer;
+}
 
 // A buffer of `capacity` bytes holding a text (an in or in/out argument). A text that does not
 // fit is handed over whole: the export refuses it by its own limits.
 std::string In(const std::string& utf8, size_t capacity) {
-  std::string buffer = platform::utf8ToAnsi(utf8);
-  if (buffer.size() < capacity) buffer.resize(capacity, '\0');
+  std::string ansi = platform::utf8ToAnsi(utf8);
+  std::string buffer = Out(std::max(capacity, ansi.size()));
+  buffer.replace(0, ansi.size(), ansi);
+  WipeText(ansi);
   return buffer;
 }
 

@@ -21,12 +21,12 @@ DriverEntries GenericDriverEntries() {
                                               &c.Future4, &c.Future5);
   };
   g.CardSwipe = [](HWND h, const std::string&, CardOutputs& o) {
-    return GENERIC_CardSwipe(h, &o.TrackData, &o.Track1, &o.Track2, &o.Track3, &o.CCNum, &o.ExpMonth, &o.ExpYear,
-                             &o.Name);
+    return GENERIC_CardSwipe(h, o.TrackData.Out(), o.Track1.Out(), o.Track2.Out(), o.Track3.Out(), o.CCNum.Out(),
+                             o.ExpMonth.Out(), o.ExpYear.Out(), o.Name.Out());
   };
   g.PromptManualCardData = [](HWND h, uint8_t option, CardOutputs& o) {
-    return GENERIC_PromptManualCardData(h, option, &o.TrackData, &o.Track1, &o.Track2, &o.Track3, &o.CCNum,
-                                        &o.ExpMonth, &o.ExpYear, &o.Name);
+    return GENERIC_PromptManualCardData(h, option, o.TrackData.Out(), o.Track1.Out(), o.Track2.Out(), o.Track3.Out(),
+                                        o.CCNum.Out(), o.ExpMonth.Out(), o.ExpYear.Out(), o.Name.Out());
   };
   g.PromptDebitOrCredit = GENERIC_PromptDebitOrCredit;
   g.PromptYesNo = GENERIC_PromptYesNo;

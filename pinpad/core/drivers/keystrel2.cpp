@@ -299,6 +299,9 @@ int32_t TKeystrel2::GetDeviceMID(std::string* mid) {
 }
 
 void RegisterKeystrel2DeviceClasses() {
+  // The server reference is made now, before the library's own end is set up (see
+  // keystrel2_intf.cpp).
+  (void)SecondGenerationServerHeld();
   for (int32_t type : {kVeriFonePINPad1000, kMagTekIPADSC, kVeriFoneVx820, kMagTekDynaProSC, kIngenicoISC250,
                        kIngenicoIPP320})
     RegisterDeviceClass(type, [type] { return std::make_unique<TKeystrel2>(type); });

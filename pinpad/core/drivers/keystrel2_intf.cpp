@@ -11,12 +11,12 @@ using platform::com::ComPtr;
 
 constexpr std::string_view kServer = "second-generation device server";
 
-// The one library-wide reference to the server. Never destroyed: a device object still alive when
-// the library unloads releases it from the library's own end, which runs after the statics made
-// later than it are gone.
+// The one library-wide reference to the server. Made when the library registers the
+// second-generation device classes while it loads, so it outlives the library's own end, where a
+// device object still alive releases it; freed when the library unloads.
 ComPtr<IKeystrel2>& SecondGenerationServer() {
-  static auto* server = new ComPtr<IKeystrel2>();
-  return *server;
+  static ComPtr<IKeystrel2> server;
+  return server;
 }
 
 IKeystrel2& Server(std::string_view call) {

@@ -36,13 +36,25 @@ bool ReadText(const char* text, size_t size, std::string& out) {
   return true;
 }
 
+// ReadText for card data and keys: the text goes onto excluded pages, the conversion's copy is
+// wiped.
+bool ReadSecret(const char* text, size_t size, SecureText& out) {
+  std::string utf8;
+  bool read = ReadText(text, size, utf8);
+  if (read) out.assign(utf8);
+  WipeText(utf8);
+  return read;
+}
+
 // A card number: one character more than the longest the prompts take is read, so that a
 // longer number reaches the prompt as too long (9) and nothing beyond it is looked at.
-std::string ReadCardNumber(const char* text) {
+SecureText ReadCardNumber(const char* text) {
   std::string ansi(text, strnlen(text, KEYSTREL_CARD_NUMBER_MAX + 1));
   std::string utf8 = platform::ansiToUtf8(ansi);
+  SecureText number(utf8);
   WipeText(ansi);
-  return utf8;
+  WipeText(utf8);
+  return number;
 }
 
 // The output texts of one call. A text is never cut: one longer than its documented buffer is
@@ -103,14 +115,14 @@ struct CardBuffers {
 
   bool Given() const { return AllGiven(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name); }
   void Write(OutputTexts& out, const CardOutputs& card) const {
-    out.Write(TrackData, card.TrackData, trackDataSize);
-    out.Write(Track1, card.Track1, trackSize);
-    out.Write(Track2, card.Track2, trackSize);
-    out.Write(Track3, card.Track3, trackSize);
-    out.Write(CCNum, card.CCNum, cardNumberSize);
-    out.Write(ExpMonth, card.ExpMonth, expirySize);
-    out.Write(ExpYear, card.ExpYear, expirySize);
-    out.Write(Name, card.Name, nameSize);
+    out.Write(TrackData, card.TrackData.view(), trackDataSize);
+    out.Write(Track1, card.Track1.view(), trackSize);
+    out.Write(Track2, card.Track2.view(), trackSize);
+    out.Write(Track3, card.Track3.view(), trackSize);
+    out.Write(CCNum, card.CCNum.view(), cardNumberSize);
+    out.Write(ExpMonth, card.ExpMonth.view(), expirySize);
+    out.Write(ExpYear, card.ExpYear.view(), expirySize);
+    out.Write(Name, card.Name.view(), nameSize);
   }
 };
 
@@ -119,7 +131,7 @@ template <class Run>
 int32_t CardPrompt(const CardBuffers& buffers, Run&& run) {
   if (!buffers.Given()) return kFailed;
   CardOutputs card;
-  if (!ReadText(buffers.Name, buffers.nameSize, card.Name)) return kFailed;
+  if (!ReadSecret(buffers.Name, buffers.nameSize, card.Name)) return kFailed;
   int32_t result = run(card);
   OutputTexts out;
   buffers.Write(out, card);
@@ -303,12 +315,13 @@ int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amo
     std::string amount;
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount)) return kFailed;
     SecureText card(ReadCardNumber(CCNum));
-    std::string pinBlock, pinKey;
-    int32_t result = dispatch::PromptPIN(hHandle, card.str(), amount, &pinBlock, &pinKey);
-    out.Write(PINBlock, pinBlock, KEYSTREL_PIN_SIZE);
-    out.Write(PINKey, pinKey, KEYSTREL_PIN_SIZE);
-    WipeText(pinBlock);
-    WipeText(pinKey);
+    SecureText pinBlock, pinKey;
+    int32_t result =
+        dispatch::PromptPIN(hHandle, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE), pinKey.Out(KEYSTREL_PIN_SIZE));
+    pinBlock.Settle();
+    pinKey.Settle();
+    out.Write(PINBlock, pinBlock.view(), KEYSTREL_PIN_SIZE);
+    out.Write(PINKey, pinKey.view(), KEYSTREL_PIN_SIZE);
     return out.Result(result);
   });
 }
@@ -318,16 +331,18 @@ int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* C
   return Boundary([&] {
     OutputTexts out;
     if (!AllGiven(Title, CCNum, Amount, PINBlock, PINKey)) return kFailed;
-    std::string title, amount, pinBlock, pinKey;
+    std::string title, amount;
+    SecureText pinBlock, pinKey;  // PINKey is read: it may carry the caller marker
     if (!ReadText(Title, KEYSTREL_PIN_SIZE, title) || !ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) ||
-        !ReadText(PINKey, KEYSTREL_PIN_SIZE, pinKey))
+        !ReadSecret(PINKey, KEYSTREL_PIN_SIZE, pinKey))
       return kFailed;
     SecureText card(ReadCardNumber(CCNum));
-    int32_t result = dispatch::PromptPINEx(hHandle, title, card.str(), amount, &pinBlock, &pinKey);
-    out.Write(PINBlock, pinBlock, KEYSTREL_PIN_SIZE);
-    out.Write(PINKey, pinKey, KEYSTREL_PIN_SIZE);
-    WipeText(pinBlock);
-    WipeText(pinKey);
+    int32_t result = dispatch::PromptPINEx(hHandle, title, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
+                                           pinKey.Out(KEYSTREL_PIN_SIZE));
+    pinBlock.Settle();
+    pinKey.Settle();
+    out.Write(PINBlock, pinBlock.view(), KEYSTREL_PIN_SIZE);
+    out.Write(PINKey, pinKey.view(), KEYSTREL_PIN_SIZE);
     return out.Result(result);
   });
 }
@@ -354,17 +369,21 @@ int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t Prompt
     if (!AllGiven(Amount, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name, CardType, PINBlock, PINKey,
                   SigTitle, SigFileName, SigAvailable))
       return kFailed;
-    std::string amount, sigTitle, pinBlock, pinKey, sigFileName;
+    std::string amount, sigTitle, sigFileName;
+    SecureText pinBlock, pinKey;  // PINKey is read: it may carry the caller marker
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) || !ReadText(SigTitle, KEYSTREL_TEXT_SIZE, sigTitle) ||
-        !ReadText(PINKey, KEYSTREL_TEXT_SIZE, pinKey))
+        !ReadSecret(PINKey, KEYSTREL_TEXT_SIZE, pinKey))
       return kFailed;
     CardOutputs card;
     card.CCNum = ReadCardNumber(CCNum);
     int32_t cardType = *CardType;
     bool sigAvailable = false;
-    int32_t result =
-        dispatch::PromptAll(hHandle, amount, PromptCardSwipe != 0, PromptDebitOrCredit != 0, PromptSignature != 0, card,
-                            &cardType, &pinBlock, &pinKey, sigTitle, &sigFileName, &sigAvailable);
+    int32_t result = dispatch::PromptAll(hHandle, amount, PromptCardSwipe != 0, PromptDebitOrCredit != 0,
+                                         PromptSignature != 0, card, &cardType, pinBlock.Out(KEYSTREL_TEXT_SIZE),
+                                         pinKey.Out(KEYSTREL_TEXT_SIZE), sigTitle, &sigFileName, &sigAvailable);
+    card.Settle();
+    pinBlock.Settle();
+    pinKey.Settle();
     CardBuffers{TrackData,
                 Track1,
                 Track2,
@@ -380,13 +399,10 @@ int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t Prompt
                 KEYSTREL_TEXT_SIZE}
         .Write(out, card);
     *CardType = cardType;
-    out.Write(PINBlock, pinBlock, KEYSTREL_TEXT_SIZE);
-    out.Write(PINKey, pinKey, KEYSTREL_TEXT_SIZE);
+    out.Write(PINBlock, pinBlock.view(), KEYSTREL_TEXT_SIZE);
+    out.Write(PINKey, pinKey.view(), KEYSTREL_TEXT_SIZE);
     out.Write(SigFileName, sigFileName, KEYSTREL_TEXT_SIZE);
     WriteFlag(SigAvailable, sigAvailable);
-    card.Clear();
-    WipeText(pinBlock);
-    WipeText(pinKey);
     return out.Result(result);
   });
 }
@@ -465,25 +481,21 @@ int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, c
   return Boundary([&] {
     OutputTexts out;
     if (!AllGiven(Track2, Amount, PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount)) return kFailed;
-    std::string amount, pinBlock, macBlock, accountType, serialNo;
-    SecureText track2;
-    {
-      std::string text;
-      if (!ReadText(Track2, KEYSTREL_TEXT_SIZE, text)) return kFailed;
-      track2.assign(text);
-      WipeText(text);
-    }
+    std::string amount, accountType, serialNo;
+    SecureText track2, pinBlock, macBlock;
+    if (!ReadSecret(Track2, KEYSTREL_TEXT_SIZE, track2)) return kFailed;
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount)) return kFailed;
     int32_t tip = 0;
     int32_t result = dispatch::PromptCanadianDebitPIN(hHandle, track2.str(), amount, Language, TransactionType,
-                                                      TipSupport, &pinBlock, &macBlock, &accountType, &serialNo, &tip);
-    out.Write(PINBlock, pinBlock, KEYSTREL_TEXT_SIZE);
-    out.Write(MACBlock, macBlock, KEYSTREL_TEXT_SIZE);
+                                                      TipSupport, pinBlock.Out(KEYSTREL_TEXT_SIZE),
+                                                      macBlock.Out(KEYSTREL_TEXT_SIZE), &accountType, &serialNo, &tip);
+    pinBlock.Settle();
+    macBlock.Settle();
+    out.Write(PINBlock, pinBlock.view(), KEYSTREL_TEXT_SIZE);
+    out.Write(MACBlock, macBlock.view(), KEYSTREL_TEXT_SIZE);
     out.Write(BankAccountType, accountType, KEYSTREL_ACCOUNT_TYPE_SIZE);
     out.Write(SerialNo, serialNo, KEYSTREL_SHORT_SIZE);
     *TipAmount = tip;
-    WipeText(pinBlock);
-    WipeText(macBlock);
     return out.Result(result);
   });
 }
@@ -500,9 +512,10 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(uint32_t hHandle, int32_t La
     if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID, TranDate, TranTime,
                   ApprovalCode, POSSequenceNo, MACResult))
       return kFailed;
-    std::string macBlock, msgKey, pinKey, macKey, iso, bank, balance, mid, date, time, approval, sequence, macResult;
-    bool ok = ReadText(MACBlock, KEYSTREL_KEY_SIZE, macBlock) && ReadText(MSGKey, KEYSTREL_KEY_SIZE, msgKey) &&
-              ReadText(PINKey, KEYSTREL_KEY_SIZE, pinKey) && ReadText(MACKey, KEYSTREL_KEY_SIZE, macKey) &&
+    std::string iso, bank, balance, mid, date, time, approval, sequence, macResult;
+    SecureText macBlock, msgKey, pinKey, macKey;
+    bool ok = ReadSecret(MACBlock, KEYSTREL_KEY_SIZE, macBlock) && ReadSecret(MSGKey, KEYSTREL_KEY_SIZE, msgKey) &&
+              ReadSecret(PINKey, KEYSTREL_KEY_SIZE, pinKey) && ReadSecret(MACKey, KEYSTREL_KEY_SIZE, macKey) &&
               ReadText(ISOResponseCode, KEYSTREL_SHORT_SIZE, iso) &&
               ReadText(BankResponseCode, KEYSTREL_SHORT_SIZE, bank) && ReadText(Balance, KEYSTREL_KEY_SIZE, balance) &&
               ReadText(MID, KEYSTREL_KEY_SIZE, mid) && ReadText(TranDate, KEYSTREL_SHORT_SIZE, date) &&
@@ -510,12 +523,11 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(uint32_t hHandle, int32_t La
               ReadText(POSSequenceNo, KEYSTREL_KEY_SIZE, sequence);
     int32_t result = kFailed;
     if (ok) {
-      result = dispatch::GetCanadianDebitResponseValidation(hHandle, Language, macBlock, msgKey, pinKey, macKey, iso,
-                                                            bank, balance, mid, date, time, TransactionType, approval,
-                                                            sequence, &macResult);
+      result = dispatch::GetCanadianDebitResponseValidation(hHandle, Language, macBlock.str(), msgKey.str(), pinKey.str(),
+                                                            macKey.str(), iso, bank, balance, mid, date, time,
+                                                            TransactionType, approval, sequence, &macResult);
       out.Write(MACResult, macResult, KEYSTREL_SHORT_SIZE);
     }
-    for (std::string* key : {&macBlock, &msgKey, &pinKey, &macKey}) WipeText(*key);
     return out.Result(result);
   });
 }
@@ -526,18 +538,18 @@ int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID, int
   return Boundary([&] {
     OutputTexts out;
     if (!AllGiven(MID, Amount, AccountType, POSSequenceNo, Track2, MACData)) return kFailed;
-    std::string mid, amount, accountType, sequence, track2, macData;
+    std::string mid, amount, accountType, sequence, macData;
+    SecureText track2;
     bool ok = ReadText(MID, KEYSTREL_MAC_MID_SIZE, mid) && ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) &&
               ReadText(AccountType, KEYSTREL_SHORT_SIZE, accountType) &&
               ReadText(POSSequenceNo, KEYSTREL_KEY_SIZE, sequence) &&
-              ReadText(Track2, KEYSTREL_MAC_TRACK2_SIZE, track2);
+              ReadSecret(Track2, KEYSTREL_MAC_TRACK2_SIZE, track2);
     int32_t result = kFailed;
     if (ok) {
-      result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType, sequence, track2,
-                                                 &macData);
+      result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType, sequence,
+                                                 track2.str(), &macData);
       out.Write(MACData, macData, KEYSTREL_SHORT_SIZE);
     }
-    WipeText(track2);
     return out.Result(result);
   });
 }

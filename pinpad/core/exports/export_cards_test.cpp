@@ -9,6 +9,7 @@
 
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/card/secrets.h"
+#include "pinpad/core/test_helpers/dump_pages.h"
 #include "pinpad/core/test_helpers/export_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(CardExportTest, ASwipeGivesTheTemporaryIdAndTheMaskedNumberUnlessTheCalle
     CardOutputs card;
     card.Name = "anyone";
     ASSERT_EQ(dispatch::PromptCardSwipe(0, card), 0);
-    EXPECT_EQ(card.TrackData.rfind("PLSECURETEMPID_", 0), 0u);
+    EXPECT_EQ(card.TrackData.str().rfind("PLSECURETEMPID_", 0), 0u);
     EXPECT_EQ(card.Track1, card.TrackData);
     EXPECT_EQ(card.Track2, card.TrackData);
     EXPECT_EQ(card.Track3, card.TrackData);
@@ -50,7 +51,7 @@ TEST_F(CardExportTest, ASwipeGivesTheTemporaryIdAndTheMaskedNumberUnlessTheCalle
     EXPECT_EQ(card.ExpMonth, "12");
     EXPECT_EQ(card.ExpYear, "25");
     EXPECT_EQ(card.Name, "DOE/JOHN");
-    auto stored = TheSensitiveCCStore().FindByID(card.TrackData, false);
+    auto stored = TheSensitiveCCStore().FindByID(card.TrackData.view(), false);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->CardNumber.str(), pinpad::test_support::kTestCardNumber);
 
@@ -65,14 +66,32 @@ TEST_F(CardExportTest, ASwipeGivesTheTemporaryIdAndTheMaskedNumberUnlessTheCalle
   }
 }
 
+// Whatever path a card read takes (the generic status-window driver, a device object, a family's
+// driver), what the caller is handed back sits on pages left out of core dumps.
+TEST_F(CardExportTest, ACardReadComesBackOnPagesLeftOutOfCoreDumpsOnEveryPath) {
+  pinpad::ProvisionCallerMarker(kMarker);
+  for (int32_t type : {1, 17, 2})
+    for (const char* caller : {kMarker, "anyone"}) {
+      SCOPED_TRACE(std::to_string(type) + " " + caller);
+      pinpad::test_support::ForgetLibraryState();
+      OpenDevice(type);
+      CardOutputs card;
+      card.Name = caller;
+      ASSERT_EQ(dispatch::PromptCardSwipe(0, card), 0);
+      for (const pinpad::SecureText* field : card.Fields())
+        if (!field->empty())
+          EXPECT_TRUE(pinpad::test_support::LeftOutOfCoreDumps(field->str().data()))
+              << field->str() << ": " << pinpad::test_support::MappingFlags(field->str().data());
+      EXPECT_EQ(card.CCNum.str(), std::string_view(caller) == kMarker ? pinpad::test_support::kTestCardNumber : kMasked);
+    }
+}
+
 TEST_F(CardExportTest, AFailedSwipeGivesACallerWithoutTheMarkerNothing) {
   OpenDevice(2);
   lib.log.results["HHP3100.CardSwipe"] = 3;  // the driver filled the card, then failed
   CardOutputs card;
   EXPECT_EQ(dispatch::PromptCardSwipe(0, card), 3);
-  for (const std::string* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.CCNum,
-                                   &card.ExpMonth, &card.ExpYear, &card.Name})
-    EXPECT_EQ(*field, "");
+  for (const pinpad::SecureText* field : card.Fields()) EXPECT_EQ(field->str(), "");
   EXPECT_EQ(TheSensitiveCCStore().Count(), 0u);
 }
 
@@ -83,7 +102,7 @@ TEST_F(CardExportTest, ThePINPromptsTurnAMaskedNumberBackAndRefuseWhatTheStoreCa
   ASSERT_EQ(card.CCNum, kMasked);
   std::string pinBlock, pinKey = "old key";
   lib.log.Clear();
-  EXPECT_EQ(dispatch::PromptPIN(0, card.CCNum, "12.34", &pinBlock, &pinKey), 0);
+  EXPECT_EQ(dispatch::PromptPIN(0, card.CCNum.str(), "12.34", &pinBlock, &pinKey), 0);
   EXPECT_EQ(lib.log.Joined(), "HHP3100.PromptDebitPIN [Enter PIN] 4111111111111111 12.34");
   EXPECT_EQ(pinBlock, "PINBLOCK");
 
@@ -116,7 +135,7 @@ TEST_F(CardExportTest, PromptPINExSendsAPlaceholderForATemporaryIdOrAMarkedCalle
   std::string pinBlock, pinKey;
   lib.log.Clear();
   // A temporary id (longer than a card number) is no card number: the placeholder.
-  EXPECT_EQ(dispatch::PromptPINEx(0, "Title", card.TrackData, "2.00", &pinBlock, &pinKey), 0);
+  EXPECT_EQ(dispatch::PromptPINEx(0, "Title", card.TrackData.str(), "2.00", &pinBlock, &pinKey), 0);
   // The marker in PINKey: the masked number is not looked up either.
   pinKey = kMarker;
   EXPECT_EQ(dispatch::PromptPINEx(0, "Title", kMasked, "2.00", &pinBlock, &pinKey), 0);

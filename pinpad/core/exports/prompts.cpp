@@ -21,7 +21,7 @@ int32_t PromptCardCore(HWND hHandle, CardOutputs& card, const std::optional<uint
   if (manualOption && *manualOption > 3) return kFunctionFailed;
   int32_t type;
   if (int32_t r = Prepare(hHandle, &type)) return r;
-  const bool rawForCaller = IsCallerMarker(card.Name);
+  const bool rawForCaller = IsCallerMarker(card.Name.view());
   card.Clear();
   StopSlideShowFor(type);
 
@@ -31,11 +31,12 @@ int32_t PromptCardCore(HWND hHandle, CardOutputs& card, const std::optional<uint
       if (TPINPad* pad = DeviceObject(); !pad)
         result = kDeviceInitializationError;
       else if (manualOption)
-        result = pad->PromptManualCardData(*manualOption, &card.TrackData, &card.Track1, &card.Track2, &card.Track3,
-                                           &card.CCNum, &card.ExpMonth, &card.ExpYear, &card.Name);
+        result = pad->PromptManualCardData(*manualOption, card.TrackData.Out(), card.Track1.Out(),
+                                           card.Track2.Out(), card.Track3.Out(), card.CCNum.Out(),
+                                           card.ExpMonth.Out(), card.ExpYear.Out(), card.Name.Out());
       else
-        result = pad->PromptCardSwipe(&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.CCNum,
-                                      &card.ExpMonth, &card.ExpYear, &card.Name);
+        result = pad->PromptCardSwipe(card.TrackData.Out(), card.Track1.Out(), card.Track2.Out(), card.Track3.Out(),
+                                      card.CCNum.Out(), card.ExpMonth.Out(), card.ExpYear.Out(), card.Name.Out());
       break;
     case ExportPath::StatusWindow:
       if (!DeviceObject())
@@ -54,6 +55,7 @@ int32_t PromptCardCore(HWND hHandle, CardOutputs& card, const std::optional<uint
     default:
       result = manualOption ? kFunctionNotSupported : kNoDeviceConfiguredResult;
   }
+  card.Settle();
 
   if (!rawForCaller) {
     if (result == kSuccess)
@@ -231,9 +233,10 @@ int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
 
     std::optional<SecureText> marker;
     if (IsCallerMarker(*pinKey)) marker.emplace(*pinKey);
-    for (std::string* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.ExpMonth, &card.ExpYear,
-                               &card.Name, pinBlock, pinKey, sigFileName})
-      WipeText(*field);
+    for (SecureText* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.ExpMonth, &card.ExpYear,
+                              &card.Name})
+      field->clear();
+    for (std::string* field : {pinBlock, pinKey, sigFileName}) WipeText(*field);
     *sigAvailable = false;
     StopSlideShowFor(type);
 
@@ -255,7 +258,7 @@ int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
     if (!promptDebitOrCredit && *cardType != 0 && *cardType != 1) return kInvalidCardType;
 
     if (promptCardSwipe) {
-      if (marker) card.Name = marker->str();  // the swipe then gives raw data
+      if (marker) card.Name = *marker;  // the swipe then gives raw data
       if (int32_t r = PromptCardSwipe(hHandle, card)) return r;
     }
     if (promptDebitOrCredit)
@@ -263,7 +266,7 @@ int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
 
     if (*cardType == 0) {
       if (marker) *pinKey = marker->str();
-      int32_t result = PromptPIN(hHandle, card.CCNum, amount, pinBlock, pinKey);
+      int32_t result = PromptPIN(hHandle, card.CCNum.str(), amount, pinBlock, pinKey);
       if (result == kSuccess) {
         *sigAvailable = false;
         StartSlideShowFor(type, kFromSettings);

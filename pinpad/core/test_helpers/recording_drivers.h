@@ -70,7 +70,8 @@ inline void FillTestCard(std::string* trackData, std::string* track1, std::strin
 }
 
 inline void FillTestCard(CardOutputs& c) {
-  FillTestCard(&c.TrackData, &c.Track1, &c.Track2, &c.Track3, &c.CCNum, &c.ExpMonth, &c.ExpYear, &c.Name);
+  FillTestCard(c.TrackData.Out(), c.Track1.Out(), c.Track2.Out(), c.Track3.Out(), c.CCNum.Out(), c.ExpMonth.Out(),
+               c.ExpYear.Out(), c.Name.Out());
 }
 
 class RecordingDevice : public TPINPad {

@@ -21,19 +21,6 @@ constexpr int32_t kExcludedType = 1;  // VeriFone PINPad 1000
 constexpr int32_t kLastSlide = 50;
 constexpr int32_t kStep = 50;         // ms between two looks at the stop flag
 
-std::mutex& TableMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::map<int32_t, SlideDevice>& Devices() {
-  static auto* devices = new std::map<int32_t, SlideDevice>;
-  return *devices;
-}
-SlideShowWait& WaitHook() {
-  static auto* wait = new SlideShowWait;
-  return *wait;
-}
-
 void DefaultWait(int32_t ms, const std::atomic<bool>& stop) {
   for (int32_t elapsed = 0; elapsed < ms && !stop; elapsed += kStep)
     std::this_thread::sleep_for(std::chrono::milliseconds(kStep));
@@ -76,24 +63,53 @@ struct Show {
   std::thread thread;
 };
 
-std::mutex& ShowMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-// The show and a leftover thread are never destroyed at exit: the library's own exit stops the
-// show after function statics are gone, and a joinable thread must not be destroyed.
-std::unique_ptr<Show>& Current() {
-  static auto* show = new std::unique_ptr<Show>();
-  return *show;
-}
 struct Leftover {
   std::shared_ptr<ShowState> state;
   std::thread thread;
 };
-std::unique_ptr<Leftover>& Left() {
-  static auto* left = new std::unique_ptr<Leftover>();
-  return *left;
+
+// Everything the show keeps between calls: the registered devices and wait, the show, a
+// leftover thread. One object, made when the library registers the show's entries
+// (IdleSlideShowEntries) while it loads, so it is freed when the library unloads or the
+// program ends, after the library's own end has stopped the show.
+struct ShowGlobals {
+  std::mutex tableMutex;
+  std::map<int32_t, SlideDevice> devices;
+  SlideShowWait wait;
+  std::mutex showMutex;
+  std::unique_ptr<Show> current;
+  std::unique_ptr<Leftover> left;
+
+  ShowGlobals() = default;
+  ShowGlobals(const ShowGlobals&) = delete;
+  ShowGlobals& operator=(const ShowGlobals&) = delete;
+  // A thread still running here (a program that ends without stopping its show, or a thread
+  // left inside a device call) is told to stop and let go: a joinable thread must not be
+  // destroyed, and waiting for it could hang the program's end on the pad. It holds its own
+  // share of its state.
+  ~ShowGlobals() {
+    if (current && current->thread.joinable()) {
+      current->state->stop = true;
+      current->thread.detach();
+    }
+    if (left && left->thread.joinable()) {
+      left->state->stop = true;
+      left->thread.detach();
+    }
+  }
+};
+
+ShowGlobals& Globals() {
+  static ShowGlobals globals;
+  return globals;
 }
+
+std::mutex& TableMutex() { return Globals().tableMutex; }
+std::map<int32_t, SlideDevice>& Devices() { return Globals().devices; }
+SlideShowWait& WaitHook() { return Globals().wait; }
+std::mutex& ShowMutex() { return Globals().showMutex; }
+std::unique_ptr<Show>& Current() { return Globals().current; }
+std::unique_ptr<Leftover>& Left() { return Globals().left; }
 
 // Waits up to the bound for a thread to clear running, letting the caller's window messages
 // run meanwhile; joins it when it did.
@@ -200,6 +216,9 @@ SlideDevice DeviceObjectSlideDevice() {
 }
 
 SlideShowEntries IdleSlideShowEntries() {
+  // Made before the entries are registered, so the show's state outlives them and the
+  // library's own end (which stops the show through them).
+  (void)Globals();
   return {.Start = Start, .Stop = Stop, .IsRunning = IsRunning};
 }
 

@@ -1,6 +1,7 @@
 #include "pinpad/core/windows/idle_slide_show.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -240,6 +241,24 @@ TEST_F(SlideShowTest, TypeOneAndTypesWithoutSlidesStartNothing) {
   EXPECT_TRUE(IsSlideShowRunning());
   StopSlideShow(kHHP3100, false);
   EXPECT_FALSE(IsSlideShowRunning());
+}
+
+// The show's state is freed when the program ends (or the library unloads): a thread still
+// inside a device call then must neither end the program abnormally nor hold it up.
+TEST_F(SlideShowTest, AProgramThatEndsWhileItsShowRunsEndsNormally) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pad.stored = {3};
+        pad.showsBeforeBlock = 1;
+        pad.honoursStop = false;
+        RegisterSlideDevice(kHHP3100, pad.device());
+        enable(1, 1);
+        StartSlideShow(kHHP3100, -1, -1);
+        if (!pad.waitUntilBlocking()) std::_Exit(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CheckNextSlide, SearchesOneToFortyNineInACircle) {

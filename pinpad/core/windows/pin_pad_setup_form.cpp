@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "pinpad/core/base/device_types.h"
@@ -23,6 +25,7 @@
 #include "pinpad/core/settings/rm_registry.h"
 #include "platform/registry.h"
 #include "platform/ui_services.h"
+#include "platform/version_resource.h"
 
 namespace pinpad {
 namespace {
@@ -164,8 +167,8 @@ TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
   BuildDeviceList();
   LoadSetupSettings();
   RunComTypeHandlers();
-  std::string version;
-  if (services_.ReadLibraryVersionValue) version = services_.ReadLibraryVersionValue("FileVersion");
+  const std::string version = services_.ReadLibraryVersionValue ? services_.ReadLibraryVersionValue("FileVersion")
+                                                                  : ReadLibraryVersionValue("FileVersion");
   lblVersion->setText(QString::fromStdString("v" + version));
   loading = false;
   connect(cmbDeviceType, &QComboBox::currentIndexChanged, this, [this] {
@@ -461,6 +464,27 @@ void TfrmPinPadSetup::done(int result) {
   CloseWhatPagesOpened();
   if (restoreOnClose_) RestoreConfiguredDevice();
   QDialog::done(result);
+}
+
+std::string ReadLibraryVersionValue(const std::string& valueName, const std::string& file) {
+  const std::string path = file.empty() ? platform::loadedModulePath("Keystrel.dll") : file;
+  if (path.empty()) return {};
+  uint32_t handle = 0;
+  const uint32_t size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (size == 0) return {};
+  std::string block(size, '\0');
+  if (!GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return {};
+  void* translation = nullptr;
+  uint32_t length = 0;
+  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &translation, &length) || length < 4) return {};
+  uint16_t pair[2];
+  std::memcpy(pair, translation, sizeof pair);
+  char sub[32];
+  std::snprintf(sub, sizeof sub, "\\StringFileInfo\\%.4x%.4x\\", static_cast<unsigned>(pair[0]),
+                static_cast<unsigned>(pair[1]));
+  void* value = nullptr;
+  if (!VerQueryValueA(block.data(), (sub + valueName).c_str(), &value, &length) || !value) return {};
+  return std::string(static_cast<const char*>(value));
 }
 
 void RunPinPadSetup(const SetupDialogServices& services) {

@@ -50,6 +50,7 @@ struct SetupDialogServices {
       PromptCanadianDebitPIN;
   std::function<int32_t(HWND)> ShowLogo;             // PINDevice_ShowLogo
   // A value of the library file's version ("FileVersion"); empty when it cannot be read.
+  // Unset: ReadLibraryVersionValue.
   std::function<std::string(const std::string& valueName)> ReadLibraryVersionValue;
   // The slide-show image manager for a device type and COM port; unset: the library's own.
   std::function<void(int32_t type, int32_t comPort)> RunSlideShowManager;
@@ -191,6 +192,11 @@ QImage LogoTemplate(bool colour);
 // Dotted version texts compared number by number ("7.1.10" is above "7.1.2"); a part that is no
 // number counts as 0, missing parts as 0.
 int CompareDottedVersions(const std::string& a, const std::string& b);
+
+// A value ("FileVersion") of the version record of the loaded library "Keystrel.dll"
+// (libKeystrel.so), read from its string table under its first translation; empty when the
+// library is not loaded or the value cannot be read. `file` names another binary (a host path).
+std::string ReadLibraryVersionValue(const std::string& valueName, const std::string& file = {});
 
 // Runs the dialog modally; an error while it is built or shown is shown to the user.
 void RunPinPadSetup(const SetupDialogServices& services);

@@ -23,6 +23,7 @@
 #include "pinpad/core/drivers/setup_entries.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/core/windows/slide_show_form.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 
@@ -357,7 +358,10 @@ bool TfrmPinPadSetup::HaveDeviceObject(const char* title) {
 }
 
 void TfrmPinPadSetup::OpenSlideShowManager(int32_t type, int32_t comPort) {
-  if (services_.RunSlideShowManager) services_.RunSlideShowManager(type, comPort);
+  if (services_.RunSlideShowManager)
+    services_.RunSlideShowManager(type, comPort);
+  else
+    RunSlideShowManager(type, comPort);
 }
 
 void TfrmPinPadSetup::ShellOpen(const std::string& winPath) {
@@ -371,6 +375,8 @@ std::optional<std::string> TfrmPinPadSetup::RunOpenPictureDialog() {
   platform::OpenRequest request;
   request.title = "Logo Default Logo";
   request.filter = picture_.filter;
+  request.fileName = picture_.fileName;
+  request.defaultExtension = "bmp";
   return platform::ui().openFile(request);
 }
 
@@ -533,6 +539,8 @@ void TfrmPinPadSetup::TT85xxLoadScriptClick(bool tt8501) {
   platform::OpenRequest request;
   request.title = "Load Script File";
   request.filter = tt8501 ? "Signed Script Files|*.sbin" : "Script Files|*.bin";
+  request.fileName = tt8501 ? "PL_8501.sbin" : "PL_8500.bin";
+  request.defaultExtension = "bin";
   const std::optional<std::string> file = platform::ui().openFile(request);
   if (!file) return;
   Hourglass hourglass;

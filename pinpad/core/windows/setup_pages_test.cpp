@@ -310,6 +310,7 @@ TEST_F(SetupPagesTest, TheTT85xxLogoMustBeABitmapOfTheRightKind) {
     press(dialog, page, "&Load Default Logo...");
     ASSERT_EQ(ui.openRequests.size(), 1u);
     EXPECT_EQ(ui.openRequests[0].filter, c.tt8501 ? "Signed Bitmaps|*.sbmp" : "Bitmaps|*.bmp");
+    EXPECT_EQ(ui.openRequests[0].fileName, c.tt8501 ? "logo.sbmp" : "logo.bmp");
     ASSERT_FALSE(ui.messages.empty()) << c.file;
     EXPECT_EQ(ui.messages.back().text, c.message) << c.file;
     if (c.loaded)
@@ -346,6 +347,7 @@ TEST_F(SetupPagesTest, TheTT85xxScriptLoadsAsAutorunAndTheConnectionIsClosed) {
             (std::vector<std::string>{"Script loaded successfully", "Error loading script"}));
   ASSERT_EQ(ui.openRequests.size(), 3u);
   EXPECT_EQ(ui.openRequests[0].filter, "Script Files|*.bin");
+  EXPECT_EQ(ui.openRequests[0].fileName, "PL_8500.bin");
   EXPECT_EQ(ui.openRequests[0].title, "Load Script File");
 }
 
@@ -503,6 +505,7 @@ TEST_F(SetupPagesTest, TheMxLogoChoiceChecksTheModelsSizeAndCopiesToTheDevicesFo
     EXPECT_EQ(texts(), (std::vector<std::string>{c.hint, c.outcome})) << name << " " << c.file;
     ASSERT_EQ(ui.openRequests.size(), 1u);
     EXPECT_EQ(ui.openRequests[0].filter, "JPEG|*.jpg");
+    EXPECT_EQ(ui.openRequests[0].fileName, "");
     const bool copied = c.outcome.starts_with("Image selected");
     EXPECT_EQ(std::filesystem::exists(prefix.host(target)), copied) << name << " " << c.file;
     if (copied) {
@@ -534,6 +537,7 @@ TEST_F(SetupPagesTest, TheMxLogoAlreadyInPlaceOrNoneChosenCopiesNothing) {
   // The JPEG choice leaves the logo dialog of the HHP pages as it was.
   press(dialog, "WelchAllyn HHP 3100", "&Load Default Logo...");
   EXPECT_EQ(ui.openRequests.back().filter, "Bitmaps|*.bmp");
+  EXPECT_EQ(ui.openRequests.back().fileName, "logo.bmp");
 }
 
 TEST_F(SetupPagesTest, TheSC5000TestPassesThePortTextAndNoWindow) {

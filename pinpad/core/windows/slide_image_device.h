@@ -15,7 +15,8 @@ namespace pinpad {
 
 struct SlideImageDevice {
   // Opens the pad for the manager, owned by its window: 2 and 4 on the given COM port, 6 and 7
-  // their script server unless it is open already, 8 and 9 the test opening of the pad. 0, or
+  // their script server unless it is open already, 8 and 9 the test opening of the pad (asked
+  // again before each logo and each single slide; a pad already open stays as it is). 0, or
   // the result code of the failure.
   std::function<int32_t(platform::HWND window, int32_t comPort)> Open;
   // Closes whatever Open opened (called once, when the manager closes, after a successful or

@@ -43,6 +43,7 @@ constexpr const char* kSetupTitle = "Debit PIN Pad Setup";
 constexpr const char* kPictureTitle = "PIN Pad Setup";
 constexpr int32_t kImageCapacity = 10;
 constexpr int32_t kIngenicoSlots = 5;
+// Posted to itself when shown: the list is loaded (and the pad opened) once the window shows.
 const QEvent::Type kLoadEvent = static_cast<QEvent::Type>(QEvent::User + 157);
 
 bool StoresNumberedImages(int32_t t) {
@@ -98,7 +99,7 @@ TfrmSlideShow::TfrmSlideShow(int32_t deviceType, int32_t comPort, QWidget* paren
   layout->addWidget(chkSlideShow);
 
   auto* times = new QGridLayout;
-  auto upDown = [this](const char* name, int low) {
+  auto upDown = [](const char* name, int low) {
     auto* box = new QSpinBox;
     box->setObjectName(name);
     box->setRange(low, 120);
@@ -191,7 +192,8 @@ void TfrmSlideShow::showEvent(QShowEvent* e) {
 
 bool TfrmSlideShow::event(QEvent* e) {
   if (e->type() == kLoadEvent) {
-    LoadImageList(true, true);
+    // A window closed before its load came opens nothing any more.
+    if (!closed_) LoadImageList(true, true);
     return true;
   }
   return QDialog::event(e);
@@ -351,7 +353,9 @@ void TfrmSlideShow::btnAddClick() {
   if (IsIngenicoSlots(deviceType_)) {
     if (!SelectDeviceImageSlot(deviceType_, number)) return;
   } else {
-    auto chosen = platform::ui().openFile({.title = "", .initialFolder = "", .filter = FilterOf(deviceType_)});
+    platform::OpenRequest request;
+    request.filter = FilterOf(deviceType_);
+    auto chosen = platform::ui().openFile(request);
     if (!chosen) return;
     file = *chosen;
     number = NextFreeImageNumber();

@@ -30,9 +30,6 @@ class TfrmSlideShow : public QDialog {
   Q_OBJECT
 
  public:
-  // The private message the window posts to itself when shown: it loads the list then.
-  static constexpr int kLoadMessage = 1024 + 157;
-
   TfrmSlideShow(int32_t deviceType, int32_t comPort, QWidget* parent = nullptr);
   ~TfrmSlideShow() override;
 

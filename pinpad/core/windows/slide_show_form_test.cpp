@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/windows/idle_slide_show.h"
+#include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/select_opos_slide_show_form.h"
 #include "pinpad/core/windows/slide_files.h"
 #include "pinpad/core/windows/slide_image_device.h"
@@ -419,6 +421,17 @@ TEST_F(SlideShowFormTest, WhatTheWindowOpenedIsClosedWithItAndTheFlagCleared) {
     EXPECT_EQ(std::count(pad.calls.begin(), pad.calls.end(), "Close"), 1) << "closed once";
   }
 
+  // A window closed before its load came: nothing is opened afterwards.
+  {
+    RecordingImagePad pad;
+    RegisterSlideImageDevice(kHHP3100, pad.device());
+    TfrmSlideShow form(kHHP3100, 2);
+    form.show();
+    form.reject();
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_TRUE(pad.calls.empty());
+  }
+
   // A pad whose family is not built yet: its opening answers 1, shown to the user.
   ui.messages.clear();
   {
@@ -551,6 +564,35 @@ TEST_F(SlideShowFormTest, RunSlideShowManagerShowsTheWindowModallyAndFreesIt) {
   RunSlideShowManager(kMx850, 0);
   EXPECT_EQ(seen, (Names{"Slide1.jpg"}));
   EXPECT_EQ(frmSlideShow, nullptr);
+}
+
+// The set-up dialog's "Slide Show..." buttons open this window when the dialog is given no
+// manager of its own, as in the library.
+TEST_F(SlideShowFormTest, TheSetupPagesSlideShowButtonOpensTheManagerOnThePagesPort) {
+  RecordingImagePad pad;
+  RegisterSlideImageDevice(kHHP3100, pad.device());
+  TfrmPinPadSetup setup(SetupDialogServices{});
+  TfrmPinPadSetup::Page* page = setup.PageOf("WelchAllyn HHP 3100");
+  ASSERT_NE(page, nullptr);
+  page->port->setCurrentText("4");
+  QPushButton* button = setup.ButtonOf("WelchAllyn HHP 3100", "Slide Show...");
+  ASSERT_NE(button, nullptr);
+  int32_t type = 0, port = 0;
+  QTimer::singleShot(0, [&] {
+    ASSERT_NE(frmSlideShow, nullptr);
+    QCoreApplication::sendPostedEvents(frmSlideShow);  // its load
+    type = frmSlideShow->DeviceType();
+    port = frmSlideShow->ComPort();
+    frmSlideShow->btnOK->click();
+  });
+  QTimer::singleShot(10000, [] {  // bound: a window nobody closed
+    if (frmSlideShow) frmSlideShow->reject();
+  });
+  button->click();
+  EXPECT_EQ(type, kHHP3100);
+  EXPECT_EQ(port, 4);
+  EXPECT_EQ(frmSlideShow, nullptr);
+  EXPECT_EQ(pad.calls.back(), "Close");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Who listens behind a loopback TCP connection: the listening socket's owner and the processes
+// holding it, found through the operating system (/proc/net/tcp and tcp6 for the socket's user
+// and inode, /proc/<pid>/fd for the processes holding that inode, /proc/<pid>/exe for their
+// programs).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One line of /proc/net/tcp or /proc/net/tcp6.
+struct TcpSocketEntry {
+  bool v6 = false;
+  std::array<uint8_t, 16> localAddress{};  // network order; IPv4 in the first 4 bytes
+  uint16_t localPort = 0;
+  int state = 0;  // 0x0A: listening
+  uint32_t uid = 0;
+  uint64_t inode = 0;
+};
+inline constexpr int kTcpListen = 0x0A;
+
+// The entries of a /proc/net/tcp (v6 false) or tcp6 text; lines that do not parse are skipped.
+std::vector<TcpSocketEntry> ParseProcNetTcp(std::string_view text, bool v6);
+
+// A listening socket that a connection may have reached.
+struct ListeningSocket {
+  uint32_t uid = 0;  // its owner
+  uint64_t inode = 0;
+  std::vector<int> pids;  // the processes that hold it (those this process may look into)
+};
+
+// The listening sockets on the port that the connected socket `fd` reached, on an address that
+// accepts connections to the peer address (the address itself or the wildcard, in IPv4 or
+// IPv6). Empty when none can be found.
+std::vector<ListeningSocket> ListenersBehind(int fd);
+
+// The program file a process runs (the target of /proc/<pid>/exe); "" when it cannot be read or
+// the file has been deleted or replaced since the process started it.
+std::string ProcessProgramPath(int pid);
+
+}  // namespace platform
