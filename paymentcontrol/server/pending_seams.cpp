@@ -1,11 +1,13 @@
 #include "paymentcontrol/server/pending_seams.h"
 
+#ifndef KEL_PAYMENT_DIALOGS
 namespace paymentcontrol {
 
-__attribute__((weak)) int ShowCommunicationAttempt(IProxy&) { return 2; }
-__attribute__((weak)) void ShowDownloadLWServer(ILinkwell*) {}
-__attribute__((weak)) int ShowDownloadUpdater2(ILinkwell*) { return 0; }
-__attribute__((weak)) void ShowMessageBox(const std::string&, QWidget*) {}
-__attribute__((weak)) void ShowMessageText(const std::string&) {}
+int ShowCommunicationAttempt(IProxy&) { return 2; }
+void ShowDownloadLWServer(ILinkwell*) {}
+int ShowDownloadUpdater2(ILinkwell*) { return 0; }
+void ShowMessageBox(const std::string&, QWidget*) {}
+void ShowMessageText(const std::string&) {}
 
 }  // namespace paymentcontrol
+#endif

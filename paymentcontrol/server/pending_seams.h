@@ -1,10 +1,18 @@
 #pragma once
-// Calls into the control's download and wait windows, which another folder provides; declared
-// here until that folder is in this tree.
+// The control's download and wait windows and its message box, which the dialogs folder
+// provides. Where that folder is not (yet) in the tree, the calls are declared here and answer
+// as a declined download, a cancelled wait and an unshown message would.
 #include <string>
 
 #include "paymentcontrol/typelib/veltrix32.h"
 
+#if __has_include("paymentcontrol/dialogs/communication_attempt.h")
+#define KEL_PAYMENT_DIALOGS 1
+#include "paymentcontrol/dialogs/communication_attempt.h"
+#include "paymentcontrol/dialogs/download_lw_server.h"
+#include "paymentcontrol/dialogs/download_updater2.h"
+#include "paymentcontrol/dialogs/message_box.h"
+#else
 class QWidget;
 
 namespace paymentcontrol {
@@ -16,3 +24,4 @@ void ShowMessageBox(const std::string& msg, QWidget* owner = nullptr);
 void ShowMessageText(const std::string& msg);
 
 }  // namespace paymentcontrol
+#endif
