@@ -1,7 +1,9 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -153,10 +155,17 @@ std::optional<int> startProcess(std::string_view commandLine) {
   CommandLine cl = splitCommandLine(commandLine);
   auto program = resolveProgram(cl.program);
   if (!program) return std::nullopt;
+  std::vector<std::string> args;
+  if (!cl.tail.empty()) args.push_back(cl.tail);
+  return startHostProgram(program->string(), args);
+}
 
-  std::string path = program->string();
+std::optional<int> startHostProgram(const std::string& hostPath,
+                                    const std::vector<std::string>& args) {
+  std::string path = hostPath;
+  std::vector<std::string> words = args;
   std::vector<char*> argv{path.data()};
-  if (!cl.tail.empty()) argv.push_back(cl.tail.data());
+  for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -242,6 +251,123 @@ bool acquireSingleInstance(std::string_view name) {
   }
   held[lockPath] = fd;
   return true;
+}
+
+// ---- Running processes and login sessions
+
+namespace {
+
+std::string readWholeFile(const fs::path& path, bool* ok = nullptr) {
+  std::ifstream in(path, std::ios::binary);
+  if (ok) *ok = static_cast<bool>(in);
+  if (!in) return {};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (ok) *ok = !in.bad();
+  return bytes;
+}
+
+std::string fileNamePart(std::string path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> processSnapshot() {
+  std::vector<ProcessEntry> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const fs::path dir = entry.path();
+    // The state follows the short name, which is in parentheses and may itself hold them.
+    const std::string stat = readWholeFile(dir / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) continue;  // ended meanwhile
+    const char state = stat[close + 2];
+    if (state == 'Z' || state == 'X') continue;
+    ProcessEntry p;
+    p.pid = std::atoi(name.c_str());
+    std::error_code lec;
+    std::string exe = fs::read_symlink(dir / "exe", lec).string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (!lec && exe.size() > kDeleted.size() && exe.ends_with(kDeleted))
+      exe.resize(exe.size() - kDeleted.size());
+    if (!lec && !exe.empty()) {
+      p.exeName = fileNamePart(exe);
+    } else {
+      std::string cmdline = readWholeFile(dir / "cmdline");
+      std::string first = cmdline.substr(0, cmdline.find('\0'));
+      if (!first.empty()) {
+        p.exeName = fileNamePart(first);
+      } else {
+        const size_t open = stat.find('(');
+        if (open != std::string::npos && open < close)
+          p.exeName = stat.substr(open + 1, close - open - 1);
+      }
+    }
+    out.push_back(std::move(p));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+  return out;
+}
+
+int sessionNumberFromText(const char* xdgSessionId) {
+  if (!xdgSessionId || !*xdgSessionId) return 0;
+  std::string_view text(xdgSessionId);
+  if (text.size() > 4) return 0;  // at most 9999, so that a base port + session stays a port
+  for (char c : text)
+    if (c < '0' || c > '9') return 0;
+  return std::atoi(xdgSessionId);
+}
+
+int currentSessionNumber() { return sessionNumberFromText(std::getenv("XDG_SESSION_ID")); }
+
+std::optional<int> processSessionNumber(int pid) {
+  if (pid <= 0) return std::nullopt;
+  bool ok = false;
+  const std::string environment =
+      readWholeFile(fs::path("/proc") / std::to_string(pid) / "environ", &ok);
+  // No environment at all: a kernel thread, or a process not yet through its program's start.
+  if (!ok || environment.empty()) return std::nullopt;
+  return sessionNumberFromEnvironment(environment);
+}
+
+int sessionNumberFromEnvironment(std::string_view environment) {
+  constexpr std::string_view kKey = "XDG_SESSION_ID=";
+  size_t start = 0;
+  while (start < environment.size()) {
+    size_t end = environment.find('\0', start);
+    if (end == std::string_view::npos) end = environment.size();
+    std::string_view item = environment.substr(start, end - start);
+    if (item.starts_with(kKey))
+      return sessionNumberFromText(std::string(item.substr(kKey.size())).c_str());
+    start = end + 1;
+  }
+  return 0;
+}
+
+bool endProcess(int pid, int graceMs) {
+  if (pid <= 0 || pid == ::getpid()) return false;
+  // Through a process descriptor, so a process id reused meanwhile is never signalled.
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  auto signal = [&](int sig) {
+    if (pidfd >= 0)
+      return ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0) == 0 || errno == ESRCH;
+    return ::kill(pid, sig) == 0 || errno == ESRCH;
+  };
+  bool ended = false;
+  if (signal(SIGTERM)) {
+    ended = waitForEnd(pid, std::max(0, graceMs));
+    if (!ended && signal(SIGKILL)) ended = waitForEnd(pid, 5000);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  if (ended) {
+    int status = 0;
+    ::waitpid(pid, &status, WNOHANG);  // our own child: reaped; anyone else's: nothing happens
+  }
+  return ended;
 }
 
 }  // namespace platform

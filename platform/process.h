@@ -36,6 +36,40 @@ std::optional<int> startProcess(std::string_view commandLine);
 std::optional<int> waitProcess(int pid, int timeoutMs = -1);
 // Starts and waits without limit: the exit code, or -1 when the program cannot start.
 int runProcess(std::string_view commandLine);
+// Starts a host program with the given arguments, each passed as it is, in the same way as
+// startProcess (environment, folder and standard streams kept, no other descriptor passed on).
+// The process id, or nothing when it cannot start.
+std::optional<int> startHostProgram(const std::string& hostPath,
+                                    const std::vector<std::string>& args);
+
+// ---- Running processes and login sessions
+
+// A running process as a snapshot gives it.
+struct ProcessEntry {
+  int pid = 0;
+  // The file name of its program without folder: the program file it runs, else the first
+  // word of its command line, else the kernel's short name.
+  std::string exeName;
+};
+// Every running process (ended ones not yet waited for left out), by ascending process id.
+std::vector<ProcessEntry> processSnapshot();
+// The login session number in an XDG_SESSION_ID value: the number when it is 1 to 4 decimal
+// digits, 0 otherwise (none, empty, longer or not decimal). One rule for this process and
+// every other one.
+int sessionNumberFromText(const char* xdgSessionId);
+// The login session in a process's environment as the kernel gives it (NUL-separated
+// "NAME=value" entries): sessionNumberFromText of its XDG_SESSION_ID, 0 when it has none.
+int sessionNumberFromEnvironment(std::string_view environment);
+// The login session of this process (its current XDG_SESSION_ID).
+int currentSessionNumber();
+// The login session of another process: from the XDG_SESSION_ID of the environment it started
+// with. Nothing when that environment cannot be read (another user's process, one that has
+// ended or is still starting its program).
+std::optional<int> processSessionNumber(int pid);
+// Ends a process at once, as the platform's termination of a process does: it is asked to end
+// and, when it has not ended within `graceMs`, killed. A child of this process is also waited
+// for, so no ended child stays behind. True when the process has ended.
+bool endProcess(int pid, int graceMs = 2000);
 
 // The shell's default action on a file: opens it with the desktop's default application
 // (xdg-open), without waiting, in the folder of the running program. True when the opener

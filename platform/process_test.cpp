@@ -2,10 +2,15 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -188,3 +193,100 @@ TEST_F(ShellOpen, WithoutAnOpenerNothingStarts) {
 }
 
 }  // namespace
+
+// ---- Running processes and login sessions
+
+TEST(LoginSession, OnlyASmallDecimalIsASessionNumber) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {{"3", 3},  {"0042", 42}, {"9999", 9999}, {"10000", 0}, {"c2", 0},
+               {"-1", 0}, {" 3", 0},    {"", 0},        {nullptr, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(sessionNumberFromText(c.text), c.expected) << (c.text ? c.text : "(none)");
+}
+
+// A child started with XDG_SESSION_ID set to `session` (unset for nullptr), sleeping `ms`.
+int startSleeper(const char* session, int ms = 30000) {
+  const char* saved = std::getenv("XDG_SESSION_ID");
+  std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
+  if (session)
+    setenv("XDG_SESSION_ID", session, 1);
+  else
+    unsetenv("XDG_SESSION_ID");
+  auto pid = startHostProgram("/bin/sleep", {std::to_string(ms / 1000)});
+  if (keep)
+    setenv("XDG_SESSION_ID", keep->c_str(), 1);
+  else
+    unsetenv("XDG_SESSION_ID");
+  // Until the child runs its program, its environment cannot be read.
+  for (int i = 0; pid && i < 500 && !processSessionNumber(*pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return pid.value_or(-1);
+}
+
+bool inSnapshot(int pid, std::string* name = nullptr) {
+  for (const auto& p : processSnapshot())
+    if (p.pid == pid) {
+      if (name) *name = p.exeName;
+      return true;
+    }
+  return false;
+}
+
+TEST(RunningProcesses, ASnapshotNamesEachProgramAndDropsEndedOnes) {
+  int pid = startSleeper("5");
+  ASSERT_GT(pid, 0);
+  std::string name;
+  EXPECT_TRUE(inSnapshot(pid, &name));
+  EXPECT_EQ(name, fs::path(fs::canonical("/bin/sleep")).filename().string());
+  auto all = processSnapshot();
+  EXPECT_TRUE(
+      std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
+  EXPECT_TRUE(inSnapshot(::getpid()));
+
+  // Ended but not yet waited for: no longer running.
+  ::kill(pid, SIGKILL);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(inSnapshot(pid));
+  waitProcess(pid);
+}
+
+TEST(RunningProcesses, TheSessionOfAProcessIsTheOneItStartedIn) {
+  struct Case {
+    const char* session;
+    int expected;
+  } cases[] = {{"7", 7}, {"12", 12}, {"c2", 0}, {"123456", 0}, {nullptr, 0}};
+  for (const auto& c : cases) {
+    int pid = startSleeper(c.session);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(processSessionNumber(pid), std::optional<int>(c.expected))
+        << (c.session ? c.session : "(none)");
+    EXPECT_TRUE(endProcess(pid));
+  }
+  EXPECT_EQ(processSessionNumber(0), std::nullopt);
+  EXPECT_EQ(processSessionNumber(std::numeric_limits<int>::max()), std::nullopt);
+}
+
+TEST(RunningProcesses, EndingAProcessReapsOurChildAndOvercomesAnIgnoredRequest) {
+  int pid = startSleeper(nullptr);
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(endProcess(pid));
+  EXPECT_FALSE(inSnapshot(pid));
+  EXPECT_EQ(waitProcess(pid, 0), -1);  // already waited for by endProcess
+
+  // A program that ignores the request to end is killed after the grace time.
+  TempPrefix p;
+  const fs::path ready = p.root() / "trap-set";
+  auto stubborn = startHostProgram(
+      "/bin/sh", {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 1; done", ready.string()});
+  ASSERT_TRUE(stubborn);
+  for (int i = 0; i < 500 && !fs::exists(ready); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready));
+  EXPECT_TRUE(endProcess(*stubborn, 300));
+  EXPECT_FALSE(inSnapshot(*stubborn));
+
+  EXPECT_FALSE(endProcess(::getpid()));
+}

@@ -20,11 +20,15 @@ struct CycleTest : ::testing::Test {
   ComPtr<TLinkwell> lw;
   void SetUp() override {
     unsetenv("XDG_SESSION_ID");
+    SetLocalServerStart([](TProxy&) { return true; });  // the server runs inside the test
     SetLinkwellParts(ExchangeLinkwellParts());
     lw = makeObject<TLinkwell>();
     lw->Communication().put_LWPort(server.port());
   }
-  void TearDown() override { SetLinkwellParts({}); }
+  void TearDown() override {
+    SetLinkwellParts({});
+    SetLocalServerStart({});
+  }
   std::string Message() {
     std::string m;
     lw->Results().get_ResultMessage(&m);

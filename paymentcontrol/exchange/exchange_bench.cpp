@@ -14,6 +14,7 @@
 #include <string>
 
 #include "paymentcontrol/exchange/command_cycle.h"
+#include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
 #include "sim/payment_server_sim.h"
 
 namespace {
@@ -30,6 +31,7 @@ sim::PaymentServerSim& Server() {
 }
 
 struct Control {
+  testing_exchange::ServerInsideTest serverInside;
   ComPtr<TLinkwell> lw;
   Control() {
     SetLinkwellParts(ExchangeLinkwellParts());

@@ -1,6 +1,7 @@
 #include "paymentcontrol/exchange/proxy.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -9,7 +10,13 @@
 #include "paymentcontrol/exchange/proxy_dialog2.h"
 #include "paymentcontrol/objects/proxy_calls.h"
 #include "paymentcontrol/objects/xml_element.h"
+#include "paymentcontrol/server/local_server_management.h"
+#include "paymentcontrol/dialogs/communication_attempt.h"
+#include "paymentcontrol/dialogs/download_lw_server.h"
+#include "paymentcontrol/dialogs/download_updater2.h"
+#include "paymentcontrol/dialogs/message_box.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace paymentcontrol {
 namespace {
@@ -22,7 +29,26 @@ std::string ElementText(pugi::xml_node node) {
 
 }  // namespace
 
-TProxy::TProxy(OwnerLinkRef link) : lw_(std::move(link)) { docSetup_.load_string("<Document />"); }
+namespace {
+LocalServerStart g_localServerStart;
+}  // namespace
+
+bool& UpdaterFetchTried() {
+  static bool tried = false;
+  return tried;
+}
+
+bool& ShowExceptionFlag() {
+  static bool flag = false;
+  return flag;
+}
+
+void SetLocalServerStart(LocalServerStart start) { g_localServerStart = std::move(start); }
+
+TProxy::TProxy(OwnerLinkRef link) : lw_(std::move(link)) {
+  docSetup_.load_string("<Document />");
+  ShowExceptionFlag() = false;
+}
 
 TLinkwell& TProxy::Control() const {
   if (!lw_) throw ControlError("The proxy has no Linkwell control");
@@ -57,6 +83,7 @@ HRESULT TProxy::get_LWPort(int32_t* Value) {
 
 HRESULT TProxy::LoadSetup(const std::string& XmlParams, bool* Result) {
   *Result = false;
+  Log(&ILog::writeLog, ListRunningProcesses());
   Log(&ILog::writeLogRequest, XmlParams);
   pugi::xml_document loaded;
   if (!loaded.load_string(XmlParams.c_str())) return S_OK;
@@ -344,39 +371,110 @@ HRESULT TProxy::LoadDevices(const std::string& XmlParams, bool* Result) {
 
 HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::string* Result) {
   Result->clear();
-  if (isBusy_) {
-    // No server start runs here, so nothing may pass while a command is under way.
+  const bool connectionTest = Command == "JustConnect";
+  // While a command is under way, only the connection tests of the wait for a starting server
+  // get through.
+  if (isBusy_ && !(connectionTest && startingServer_)) {
     *Result = LocalErrorReply(kBusy);
     return S_OK;
   }
+  const bool nested = isBusy_;
   isBusy_ = true;
+  // A nested connection test leaves the request of the command it runs inside alone.
+  pugi::xml_document ownRequest;
+  pugi::xml_document& request = nested ? ownRequest : docRequest_;
   try {
     // Without the setup, a command that finds no request document built for it (the version and
     // connection tests) sends a bare one.
-    if (LoadSetup) NewRequestFromSetup();
-    if (!docRequest_.document_element()) docRequest_.load_string("<Document />");
-    pugi::xml_node document = docRequest_.document_element();
-    const std::string command = Command == "JustConnect" ? "LWVersion" : Command;
-    SetAttribute(document, "Command", command);
-    SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
-    const std::string request = ElementText(document);
-    Log(&ILog::writeLogRequest, request);
+    if (LoadSetup && !nested) NewRequestFromSetup();
+    if (!request.document_element()) request.load_string("<Document />");
+    if (Command == "StopLWServer") {
+      StopLocalServer(request);
+    } else {
+      if (!connectionTest && !StartLocalServer()) throw ControlError(kServerStartCanceled);
+      pugi::xml_node document = request.document_element();
+      SetAttribute(document, "Command", connectionTest ? "LWVersion" : Command);
+      SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
+      const std::string text = ElementText(document);
+      Log(&ILog::writeLogRequest, text);
 
-    TLinkwell& control = Control();
-    int32_t basePort = 0;
-    control.Communication().get_LWPort(&basePort);
-    TVlxSocket socket;  // one per exchange
-    socket.port = basePort + SessionNumber();
-    *Result = RunExchangeDialog(lw_, socket, request, timeoutMs_);
-    Log(&ILog::writeLogReply, *Result);
+      TLinkwell& control = Control();
+      int32_t basePort = 0;
+      control.Communication().get_LWPort(&basePort);
+      TVlxSocket socket;  // one per exchange
+      socket.port = basePort + CurrentSessionId();
+      *Result = RunExchangeDialog(lw_, socket, text, timeoutMs_);
+      Log(&ILog::writeLogReply, *Result);
+    }
   } catch (const std::exception& e) {
     Log(&ILog::writeLog, std::string("Exception: ") + e.what());
     *Result = LocalErrorReply(e.what());
+    if (ShowExceptionFlag()) ShowMessageBox(e.what());
   }
   // Every command starts from a fresh request document.
-  docRequest_.reset();
-  isBusy_ = false;
+  if (!nested) docRequest_.reset();
+  isBusy_ = nested;
   return S_OK;
+}
+
+void TProxy::StopLocalServer(pugi::xml_document& request) {
+  if (!IsServerRunningInSession(kServerProgramName, CurrentSessionId())) return;
+  pugi::xml_node document = request.document_element();
+  SetAttribute(document, "Command", "StopLWServer");
+  SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
+  int32_t basePort = 0;
+  Control().Communication().get_LWPort(&basePort);
+  TVlxSocket socket;
+  socket.port = basePort + CurrentSessionId();
+  socket.getRequest(ElementText(document), kStopServerTimeoutMs);  // the reply is not awaited
+}
+
+bool TProxy::StartLocalServer() {
+  struct Starting {
+    bool& flag;
+    explicit Starting(bool& f) : flag(f) { flag = true; }
+    ~Starting() { flag = false; }
+  } starting(startingServer_);
+  if (g_localServerStart) return g_localServerStart(*this);
+
+  TLinkwell& control = Control();
+  std::string userPath;
+  control.Config().get_UserPath(&userPath);
+  const bool wasRunning = IsServerRunningInSession(kServerProgramName, CurrentSessionId());
+  TUpdateOldTollbrookLWServer server(userPath + kServerProgramName);
+  if (!server.executeServer(control, *this, ShowExceptionFlag())) return false;
+  if (!wasRunning) FetchUpdaterOnce(control, userPath);
+  return true;
+}
+
+void TProxy::FetchUpdaterOnce(ILinkwell& control, const std::string& userPath) {
+  if (UpdaterFetchTried()) return;
+  auto updater = platform::toHostPath(userPath + kUpdaterProgramName);
+  std::error_code ec;
+  if (!updater || std::filesystem::exists(*updater, ec)) return;
+  UpdaterFetchTried() = true;
+  try {
+    const int result = ShowDownloadUpdater2(&control);
+    Log(&ILog::writeLog, "Updater download: " + std::to_string(result));
+  } catch (const std::exception& e) {
+    // The updater is not needed for the command under way.
+    Log(&ILog::writeLog, std::string("Updater download failed: ") + e.what());
+  }
+}
+
+bool TProxy::IsServerRunningInSession(const std::string& exeName, int session) {
+  return TUpdateOldTollbrookLWServer::processExists(exeName, session, false);
+}
+
+int TProxy::CurrentSessionId() { return SessionNumber(); }
+
+std::string TProxy::ListRunningProcesses() {
+  std::string line;
+  for (const platform::ProcessEntry& process : platform::processSnapshot()) {
+    if (!line.empty()) line += ". \\n";
+    line += process.exeName;
+  }
+  return line;
 }
 
 const platform::com::DispatchTable<IProxy>& ProxyDispatchTable() {

@@ -3,6 +3,7 @@
 // builds each command's request document from it and the field objects, and runs the exchange
 // over the local server link. One command at a time: a command that arrives while another one
 // is under way is answered "Busy".
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -13,6 +14,24 @@ namespace paymentcontrol {
 
 // The ResultMessage of a command refused because another one is under way.
 inline constexpr const char* kBusy = "Busy";
+// The ResultMessage of a command whose wait for the starting server was cancelled.
+inline constexpr const char* kServerStartCanceled = "TollbrookLWServer Execution Canceled by User";
+// How long the stop command is given to reach a running server; its reply is not awaited.
+inline constexpr uint32_t kStopServerTimeoutMs = 1000;
+
+// The library's one show-exception flag: set when the server program fails its signer test,
+// cleared whenever a proxy is made. While it is set, every failure of a command is also shown
+// in the control's message box.
+bool& ShowExceptionFlag();
+
+// Whether this process has tried to fetch the missing updater program (it tries once).
+bool& UpdaterFetchTried();
+
+class TProxy;
+// How a proxy makes sure the local server runs before a command (StartLocalServer when none is
+// set). The tests of the exchange against a server inside the test process set one.
+using LocalServerStart = std::function<bool(TProxy& proxy)>;
+void SetLocalServerStart(LocalServerStart start);
 
 const platform::com::DispatchTable<IProxy>& ProxyDispatchTable();
 
@@ -48,11 +67,26 @@ class TProxy final
   pugi::xml_node WriteRequestFields(const std::string& Trans);
   void WriteProxyLocation();
   void Log(HRESULT (ILog::*write)(const std::string&), const std::string& line);
+  // Makes sure the local server runs in this session (installing or starting it); false when
+  // the wait for it was cancelled. Raises when a step of the start fails.
+  bool StartLocalServer();
+  // The updater program is fetched when it is missing, once per process, and only when the
+  // server had to be started (a command to a running server never waits for the download).
+  void FetchUpdaterOnce(ILinkwell& control, const std::string& userPath);
+  // Sends the stop command to the server of this session when it runs; nothing is awaited.
+  void StopLocalServer(pugi::xml_document& request);
+  static bool IsServerRunningInSession(const std::string& exeName, int session);
+  static int CurrentSessionId();
+  // The program names of every running process, each followed by ". \n".
+  static std::string ListRunningProcesses();
 
   OwnerLinkRef lw_;
   pugi::xml_document docRequest_;
   pugi::xml_document docSetup_;
   bool isBusy_ = false;
+  // True while StartLocalServer runs: the wait for the starting server's answer sends its
+  // connection tests through this proxy, and only they pass the busy guard.
+  bool startingServer_ = false;
   uint32_t timeoutMs_ = kDefaultExchangeTimeoutMs;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "paymentcontrol/exchange/proxy.h"
+#include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
 #include "sim/payment_server_sim.h"
 
 namespace paymentcontrol {
@@ -30,6 +31,7 @@ struct Seen {
 
 TEST(ProxyDialog2, TheWindowIsUpWhileTheExchangeWaitsAndGoneAfter) {
   unsetenv("XDG_SESSION_ID");
+  testing_exchange::ServerInsideTest serverInside;
   sim::PaymentServerSim server;
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy = makeObject<TProxy>(lw->Link());
@@ -62,6 +64,7 @@ TEST(ProxyDialog2, TheWindowIsUpWhileTheExchangeWaitsAndGoneAfter) {
 
 TEST(ProxyDialog2, AFailedExchangeClosesTheWindowToo) {
   unsetenv("XDG_SESSION_ID");
+  testing_exchange::ServerInsideTest serverInside;
   sim::PaymentServerSim server;
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy = makeObject<TProxy>(lw->Link());

@@ -26,11 +26,13 @@ struct ProxyTest : ::testing::Test {
   ComPtr<TProxy> proxy;
   void SetUp() override {
     unsetenv("XDG_SESSION_ID");  // session 0: the port is the base port
+    SetLocalServerStart([](TProxy&) { return true; });  // the server runs inside the test
     proxy = makeObject<TProxy>(lw->Link());
     ASSERT_EQ(lw->put_Proxy(proxy.get()), S_OK);
     lw->Communication().put_LWPort(server.port());
     proxy->SetExchangeTimeoutMs(10000);
   }
+  void TearDown() override { SetLocalServerStart({}); }
   std::string Send(const std::string& command, bool loadSetup = true) {
     std::string reply;
     EXPECT_EQ(proxy->SendCommand(command, loadSetup, &reply), S_OK);

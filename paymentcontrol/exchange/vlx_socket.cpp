@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/process.h"
 #include "platform/pumping_wait.h"
 #include "platform/text.h"
 
@@ -60,15 +61,7 @@ std::string LocalErrorReply(const std::string& message) {
   return out.str();
 }
 
-int SessionNumber() {
-  const char* id = std::getenv("XDG_SESSION_ID");
-  if (!id || !*id) return 0;
-  std::string text(id);
-  if (text.size() > 4) return 0;  // at most 9999, so that base port + session stays a port
-  for (char c : text)
-    if (c < '0' || c > '9') return 0;
-  return std::atoi(text.c_str());
-}
+int SessionNumber() { return platform::currentSessionNumber(); }
 
 void TVlxSocket::InstallListenerCheck(ListenerCheck check) { InstalledListenerCheck() = std::move(check); }
 

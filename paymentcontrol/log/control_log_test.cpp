@@ -14,6 +14,7 @@
 #include "paymentcontrol/exchange/command_cycle.h"
 #include "paymentcontrol/exchange/proxy.h"
 #include "platform/clock.h"
+#include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
 #include "sim/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
@@ -204,6 +205,7 @@ TEST(SanitizeLogPath, PathsAreMadeSafeOrRefused) {
 // lines are in the session's first file, and nothing secret is in clear.
 TEST_F(ControlLog, ASaleLeavesMaskedRequestAndReplyLines) {
   setenv("XDG_SESSION_ID", "7", 1);
+  testing_exchange::ServerInsideTest serverInside;
   sim::PaymentServerSim server;
   LinkwellParts parts = ExchangeLinkwellParts();
   parts.makeLog = MakeControlLog;
