@@ -8,20 +8,13 @@
 #include <cstdlib>
 
 #include "paymentcontrol/objects/object_support.h"
+#include "platform/application_object.h"
 
 // The pictures are compiled into this static library; Qt registers them on request.
 static void InitDialogResources() { Q_INIT_RESOURCE(dialogs); }
 
 namespace paymentcontrol {
 namespace {
-
-bool HasDisplay() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 
 QPixmap Picture(const char* name) {
   static const bool registered = (InitDialogResources(), true);
@@ -32,17 +25,9 @@ QPixmap Picture(const char* name) {
 }  // namespace
 
 QApplication& EnsureDialogApplication() {
-  if (QCoreApplication* existing = QCoreApplication::instance()) {
-    if (auto* app = qobject_cast<QApplication*>(existing)) return *app;
-    throw ControlError("The host's application object has no windows");
-  }
-  // Qt keeps argc and argv for the life of the object.
-  static char name[] = "Veltrix32";
-  static char platformSwitch[] = "-platform";
-  static char offscreen[] = "offscreen";
-  static char* argv[] = {name, platformSwitch, offscreen, nullptr};
-  static int argc = HasDisplay() ? 1 : 3;
-  return *new QApplication(argc, argv);  // never deleted: Qt stays loaded with the process
+  QApplication* app = platform::EnsureLibraryApplication("Veltrix32");
+  if (!app) throw ControlError("The host's application object has no windows");
+  return *app;
 }
 
 QPixmap DownloadIconPicture() { return Picture("DownloadIcon"); }

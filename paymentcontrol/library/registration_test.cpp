@@ -128,8 +128,9 @@ TEST(Veltrix32Library, AHostCreatesTheControlAndItsObjectsByProgIdAndCallsThemLa
   CoFreeUnusedLibraries();
 }
 
-// The library as delivered checks every listener: this test program listens unsigned, so the
-// card number of a sale never reaches it and the sale fails saying why.
+// The library as delivered checks every listener: this test program listens unsigned, so not
+// even a connection test reaches it, and the answer says why. (A sale would first look for the
+// server program in UserPath, which is not there.)
 TEST(Veltrix32Library, ACommandToAnUnsignedListenerSendsNothingAndSaysSo) {
   testing_support::TempPrefix prefix;
   unsetenv("XDG_SESSION_ID");  // session 0: the port is LWPort itself
@@ -139,15 +140,13 @@ TEST(Veltrix32Library, ACommandToAnUnsignedListenerSendsNothingAndSaysSo) {
   {
     ComPtr<IDispatch> control;
     ASSERT_EQ(platform::com::createInstance("Veltrix32.Linkwell", control), S_OK);
-    ComPtr<IDispatch> communication, trans, results;
+    ComPtr<IDispatch> communication, proxy;
     ASSERT_EQ(Call(*control, "CommunicationFields", DISPATCH_PROPERTYGET).toInterface(communication), S_OK);
     Call(*communication, "LWPort", DISPATCH_PROPERTYPUT, {Variant(int32_t{server.port()})});
-    ASSERT_EQ(Call(*control, "TransFields", DISPATCH_PROPERTYGET).toInterface(trans), S_OK);
-    Call(*trans, "AccountData", DISPATCH_PROPERTYPUT, {Variant("4111111111111111")});
-    EXPECT_EQ(Call(*control, "CreditSale", DISPATCH_METHOD), Variant(false));
-    ASSERT_EQ(Call(*control, "ResultsFields", DISPATCH_PROPERTYGET).toInterface(results), S_OK);
-    EXPECT_NE(Call(*results, "ResultMessage", DISPATCH_PROPERTYGET).text().find("nothing was sent to it"),
-              std::string::npos);
+    ASSERT_EQ(Call(*control, "Proxy", DISPATCH_PROPERTYGET).toInterface(proxy), S_OK);
+    const std::string reply =
+        Call(*proxy, "SendCommand", DISPATCH_METHOD, {Variant("JustConnect"), Variant(false)}).text();
+    EXPECT_NE(reply.find("nothing was sent to it"), std::string::npos) << reply;
   }
   CoFreeUnusedLibraries();
   ASSERT_TRUE(server.waitForRequests(1, 5000));

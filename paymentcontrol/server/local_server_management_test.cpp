@@ -3,6 +3,7 @@
 #include "paymentcontrol/server/local_server_management.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -56,16 +57,21 @@ struct Installation : ::testing::Test {
   std::vector<int> started;
   fs::path folder = prefix.host("C:\\Tollbrook\\");
 
+  // Login sessions of this test process's own, so tests run side by side do not see each
+  // other's servers.
+  const int mySession = 100 + static_cast<int>(getpid() % 4000) * 2;
+  const int otherSession = mySession + 1;
+
   void SetUp() override { fs::create_directories(folder); }
   void TearDown() override {
     for (int pid : started) platform::endProcess(pid);
   }
   // A copy of /bin/sleep named `name`, started in login session `session`.
-  int StartNamed(const std::string& name, const char* session) {
+  int StartNamed(const std::string& name, int session) {
     fs::copy_file("/bin/sleep", folder / name, fs::copy_options::overwrite_existing);
     const char* saved = std::getenv("XDG_SESSION_ID");
     std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
-    setenv("XDG_SESSION_ID", session, 1);
+    setenv("XDG_SESSION_ID", std::to_string(session).c_str(), 1);
     auto pid = platform::startHostProgram((folder / name).string(), {"30"});
     if (keep)
       setenv("XDG_SESSION_ID", keep->c_str(), 1);
@@ -79,7 +85,7 @@ struct Installation : ::testing::Test {
     return *pid;
   }
   // Starts `program` (the simulator) on a free port in login session `session`.
-  int StartProgram(const fs::path& program, const char* session) {
+  int StartProgram(const fs::path& program, int session) {
     int port;
     {
       sim::PaymentServerSim probe;
@@ -87,7 +93,7 @@ struct Installation : ::testing::Test {
     }
     const char* saved = std::getenv("XDG_SESSION_ID");
     std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
-    setenv("XDG_SESSION_ID", session, 1);
+    setenv("XDG_SESSION_ID", std::to_string(session).c_str(), 1);
     auto pid = platform::startHostProgram(program.string(), {std::to_string(port)});
     if (keep)
       setenv("XDG_SESSION_ID", keep->c_str(), 1);
@@ -116,18 +122,18 @@ struct Installation : ::testing::Test {
 };
 
 TEST_F(Installation, TheServerOfTheSessionIsFoundWhateverTheLetterCase) {
-  const int other = StartNamed("TollbrookLWServer.exe", "8");
-  EXPECT_FALSE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, 7, false));
-  const int mine = StartNamed("tollbrooklwserver.EXE", "7");
-  EXPECT_TRUE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, 7, false));
-  EXPECT_TRUE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, 8, false));
-  EXPECT_FALSE(TUpdateOldTollbrookLWServer::processExists("TollbrookLWServer", 7, false));
+  const int other = StartNamed("TollbrookLWServer.exe", otherSession);
+  EXPECT_FALSE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, mySession, false));
+  const int mine = StartNamed("tollbrooklwserver.EXE", mySession);
+  EXPECT_TRUE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, mySession, false));
+  EXPECT_TRUE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, otherSession, false));
+  EXPECT_FALSE(TUpdateOldTollbrookLWServer::processExists("TollbrookLWServer", mySession, false));
 
   // Ending it ends only the one of the session asked for.
-  EXPECT_TRUE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, 7, true));
+  EXPECT_TRUE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, mySession, true));
   EXPECT_FALSE(Running(mine));
   EXPECT_TRUE(Running(other));
-  EXPECT_FALSE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, 7, false));
+  EXPECT_FALSE(TUpdateOldTollbrookLWServer::processExists(kServerProgramName, mySession, false));
 }
 
 TEST_F(Installation, AnInstallerIsWaitedForAndItsExitCodeCounts) {
@@ -184,7 +190,7 @@ TEST_F(Installation, AnOlderServerProgramIsEndedInThisSessionAndSetAsideUnderIts
   lw->Config().put_UserPath("C:\\Tollbrook\\");
   const fs::path program = folder / kServerProgramName;
   TUpdateOldTollbrookLWServer server("C:\\Tollbrook\\TollbrookLWServer.exe");
-  setenv("XDG_SESSION_ID", "3", 1);
+  setenv("XDG_SESSION_ID", std::to_string(mySession).c_str(), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const bool copied = c.version ? testing_support::CopyWithFileVersion(
@@ -194,8 +200,8 @@ TEST_F(Installation, AnOlderServerProgramIsEndedInThisSessionAndSetAsideUnderIts
     ASSERT_TRUE(copied);
     std::ofstream(program.string() + ".sig") << "signature";
     if (c.retiredAs) std::ofstream(folder / c.retiredAs) << "an earlier one";
-    const int mine = StartProgram(program, "3");
-    const int other = StartProgram(program, "8");
+    const int mine = StartProgram(program, mySession);
+    const int other = StartProgram(program, otherSession);
 
     EXPECT_EQ(server.checkLWServerVersion(*lw, *proxy, false), c.older);
     EXPECT_EQ(Running(mine), !c.older);

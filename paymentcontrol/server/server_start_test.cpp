@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <thread>
 
 #include "paymentcontrol/common/control_settings.h"
@@ -103,6 +104,11 @@ struct ServerStart : ::testing::Test {
   fs::path simLog = prefix.root() / "sim.log";
   ComPtr<TLinkwell> lw;
   int base = 0;
+  // A login session of this test process's own, so tests run side by side do not count each
+  // other's servers; `other` is another session of the same user.
+  const int session = 100 + static_cast<int>(getpid() % 4000) * 2;
+  const int other = session + 1;
+  const std::string sessionText = std::to_string(session);
   DialogAnswers answers;
 
   void SetUp() override {
@@ -116,11 +122,11 @@ struct ServerStart : ::testing::Test {
                             "Install", 1);
     // The updater is there: its download is a test of its own.
     std::ofstream(folder / kUpdaterProgramName) << "updater";
-    setenv("XDG_SESSION_ID", "3", 1);
+    setenv("XDG_SESSION_ID", sessionText.c_str(), 1);
     setenv("KEL_PAYMENT_SIM_LOG", simLog.c_str(), 1);
     {
-      sim::PaymentServerSim probe;  // a free port for session 3
-      base = probe.port() - 3;
+      sim::PaymentServerSim probe;  // a free port for this session
+      base = probe.port() - session;
     }
     SetLinkwellParts(ExchangeLinkwellParts());
     lw = makeObject<TLinkwell>();
@@ -172,10 +178,10 @@ struct ServerStart : ::testing::Test {
     SignAs(folder / name, how);
   }
   // Starts the installed server program as another login session would.
-  int StartServerAs(const char* session, int port) {
-    setenv("XDG_SESSION_ID", session, 1);
+  int StartServerAs(int serverSession, int port) {
+    setenv("XDG_SESSION_ID", std::to_string(serverSession).c_str(), 1);
     auto pid = platform::startHostProgram(server.string(), {std::to_string(port)});
-    setenv("XDG_SESSION_ID", "3", 1);
+    setenv("XDG_SESSION_ID", sessionText.c_str(), 1);
     EXPECT_TRUE(pid);
     for (int i = 0; pid && i < 500 && Count(SimLog(), "start") == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,7 +229,7 @@ TEST_F(ServerStart, ASignedServerIsStartedWithItsPortAndItsFirstAnswerEndsTheWai
   ASSERT_EQ(LogCount("request CreditSale", 1), 1);
   const std::string log = SimLog();
   // One argument, the base port plus the session; the wait's connection test came first.
-  EXPECT_EQ(log.rfind("start 1 " + std::to_string(base + 3) + "\n", 0), 0u) << log;
+  EXPECT_EQ(log.rfind("start 1 " + std::to_string(base + session) + "\n", 0), 0u) << log;
   EXPECT_LT(log.find("request LWVersion"), log.find("request CreditSale")) << log;
   EXPECT_EQ(answers.Seen("TDownloadLWServer"), 0);
   EXPECT_TRUE(fs::exists(server));  // not older: left in place
@@ -294,7 +300,7 @@ TEST_F(ServerStart, CancellingTheWaitForASilentServerFailsTheCommand) {
 TEST_F(ServerStart, AnOlderServerIsStoppedSetAsideUnderItsVersionAndReplaced) {
   // Older by the third field: running in this session.
   InstallSimulator(server, "5.1.0.9");
-  const int old = StartServerAs("3", base + 3);
+  const int old = StartServerAs(session, base + session);
   ASSERT_GT(old, 0);
   // The light installer puts a current signed server in place; the device mover leaves a mark.
   const fs::path staged = prefix.root() / "staged" / "TollbrookLWServer.exe";
@@ -376,13 +382,13 @@ TEST_F(ServerStart, AnInstallationStepThatFailsEndsTheCommand) {
 
 TEST_F(ServerStart, AServerOfAnotherSessionIsNeitherEndedNorCounted) {
   InstallSimulator(server, "5.1.1.0");
-  const int other = StartServerAs("8", base + 8);
-  ASSERT_GT(other, 0);
+  const int otherServer = StartServerAs(other, base + other);
+  ASSERT_GT(otherServer, 0);
   ASSERT_TRUE(Sale()) << Message();
-  EXPECT_TRUE(Running(other));
+  EXPECT_TRUE(Running(otherServer));
   EXPECT_EQ(LogCount("start", 2), 2);
   const std::string log = SimLog();
-  EXPECT_NE(log.find("start 1 " + std::to_string(base + 3)), std::string::npos) << log;
+  EXPECT_NE(log.find("start 1 " + std::to_string(base + session)), std::string::npos) << log;
 }
 
 // The files of a download server: each program with its detached signature.
@@ -428,7 +434,7 @@ TEST_F(ServerStart, WithoutAServerProgramTheDownloadedInstallerInstallsIt) {
   EXPECT_TRUE(downloads.Asked(path));
   EXPECT_TRUE(fs::exists(server));
   EXPECT_EQ(LogCount("request CreditSale", 1), 1);
-  EXPECT_EQ(Count(SimLog(), "start 1 " + std::to_string(base + 3)), 1);
+  EXPECT_EQ(Count(SimLog(), "start 1 " + std::to_string(base + session)), 1);
 }
 
 // The updater program, with its digest in a signed hash file, as the site serves them.
@@ -460,7 +466,7 @@ TEST_F(ServerStart,
   InstallSimulator(server, "5.1.1.0");
 
   // A server already runs: the command goes to it and nothing is fetched.
-  const int running = StartServerAs("3", base + 3);
+  const int running = StartServerAs(session, base + session);
   ASSERT_GT(running, 0);
   ASSERT_TRUE(Sale()) << Message();
   EXPECT_EQ(answers.Seen("TDownloadUpdater2"), 0);

@@ -1,0 +1,34 @@
+#include "platform/application_object.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+namespace {
+
+bool HasDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QApplication* EnsureLibraryApplication(const char* name, bool* made) {
+  if (made) *made = false;
+  if (QCoreApplication* existing = QCoreApplication::instance())
+    return qobject_cast<QApplication*>(existing);
+  // Qt keeps argc and argv for the life of the object.
+  static std::string appName = name;
+  static char platformSwitch[] = "-platform";
+  static char offscreen[] = "offscreen";
+  static char* argv[] = {appName.data(), platformSwitch, offscreen, nullptr};
+  static int argc = HasDisplay() ? 1 : 3;
+  if (made) *made = true;
+  return new QApplication(argc, argv);  // never deleted: Qt stays loaded with the process
+}
+
+}  // namespace platform
