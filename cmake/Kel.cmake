@@ -3,9 +3,11 @@
 # library so its tests reach everything but the entry point. *_fuzz.cpp files are fuzz targets
 # (kel_fuzz_target) and stay out of the library too.
 
-# kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SHARED <name>])
+# kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SERIAL_TESTS])
+# SERIAL_TESTS: the folder's tests run alone, for tests that own outside resources a test running
+# beside them could take (loopback ports handed to programs they start).
 function(kel_module target)
-  cmake_parse_arguments(K "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(K "SERIAL_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz|/main)\\.cpp$")
   if(srcs)
@@ -17,12 +19,16 @@ function(kel_module target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${K_DEPS})
   endif()
-  kel_tests(${target} DEPS ${target} ${K_TEST_DEPS})
+  if(K_SERIAL_TESTS)
+    kel_tests(${target} SERIAL DEPS ${target} ${K_TEST_DEPS})
+  else()
+    kel_tests(${target} DEPS ${target} ${K_TEST_DEPS})
+  endif()
 endfunction()
 
-# kel_tests(<name> DEPS libs...): one gtest binary from the folder's *_test.cpp files.
+# kel_tests(<name> [SERIAL] DEPS libs...): one gtest binary from the folder's *_test.cpp files.
 function(kel_tests name)
-  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "SERIAL" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT tests)
     return()
@@ -33,7 +39,7 @@ function(kel_tests name)
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_BUILD_DIR=${CMAKE_BINARY_DIR};KEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               TIMEOUT 300)
+               TIMEOUT 300 RUN_SERIAL ${K_SERIAL})
 endfunction()
 
 # kel_program(<name> DEPS libs...): the folder's library plus an executable from main.cpp.

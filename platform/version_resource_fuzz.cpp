@@ -1,6 +1,7 @@
 // Fuzz target: an image file searched for its version record (FindVersionData), the record found
-// decoded, and its values queried as VerQueryValueA does. A record that decodes must encode back
-// to the same bytes, and every value found must lie inside the block.
+// decoded, and its values queried as VerQueryValueA does. A decoded record's encoding must decode
+// back to the same record (a found block may carry bytes the record does not keep), and every
+// value found must lie inside the block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block = image;  // the input as a record by itself
   auto record = platform::DecodeVersionRecord(block);
   if (!record) return 0;
-  if (platform::EncodeVersionRecord(*record) != block) std::abort();
+  const std::string canonical = platform::EncodeVersionRecord(*record);
+  auto again = platform::DecodeVersionRecord(canonical);
+  if (!again || platform::EncodeVersionRecord(*again) != canonical) std::abort();
   const char* queries[] = {"\\", "\\VarFileInfo\\Translation",
                            "\\StringFileInfo\\040904e4\\FileVersion",
                            "\\StringFileInfo\\040904e4\\CompanyName", "\\StringFileInfo\\"};

@@ -67,24 +67,7 @@ DownloadResponse DownloadResponse::redirect(std::string location) {
 }
 
 DownloadServerSim::DownloadServerSim() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd_, 16) != 0) {
-    std::string why = std::strerror(errno);
-    ::close(listenFd_);
-    throw std::runtime_error("cannot listen on 127.0.0.1: " + why);
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-    ::close(listenFd_);
-    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-  }
+  listener_ = OpenLoopbackListener();
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -94,17 +77,14 @@ DownloadServerSim::~DownloadServerSim() {
     stopping_ = true;
   }
   changed_.notify_all();
-  char b = 1;
-  (void)!::write(wakeFds_[1], &b, 1);
+  WakeLoopbackListener(listener_);
   acceptor_.join();
   for (auto& t : workers_) t.join();
-  ::close(listenFd_);
-  ::close(wakeFds_[0]);
-  ::close(wakeFds_[1]);
+  CloseLoopbackListener(listener_);
 }
 
 std::string DownloadServerSim::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://127.0.0.1:" + std::to_string(listener_.port) + path;
 }
 
 void DownloadServerSim::serve(const std::string& path, DownloadResponse response) {
@@ -129,15 +109,8 @@ bool DownloadServerSim::sleepUnlessStopping(uint32_t ms) {
 
 void DownloadServerSim::acceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    const int fd = AcceptOrWake(listener_);
+    if (fd < 0) return;
     std::lock_guard lock(mutex_);
     if (stopping_) {
       ::close(fd);
@@ -153,7 +126,7 @@ void DownloadServerSim::answer(int fd) {
   std::string head;
   char buf[4096];
   while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {listener_.wakeFds[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;

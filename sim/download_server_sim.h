@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/loopback_listener.h"
+
 namespace sim {
 
 struct DownloadResponse {
@@ -34,7 +36,7 @@ class DownloadServerSim {
   DownloadServerSim(const DownloadServerSim&) = delete;
   DownloadServerSim& operator=(const DownloadServerSim&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return listener_.port; }
   // "http://127.0.0.1:<port>" followed by `path`.
   std::string url(const std::string& path) const;
 
@@ -50,9 +52,7 @@ class DownloadServerSim {
   void answer(int fd);
   bool sleepUnlessStopping(uint32_t ms);
 
-  int listenFd_ = -1;
-  int wakeFds_[2] = {-1, -1};
-  uint16_t port_ = 0;
+  LoopbackListener listener_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;

@@ -85,26 +85,7 @@ bool RequestReader::feed(std::string_view bytes) {
 }
 
 PaymentServerSim::PaymentServerSim(uint16_t port) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
-  int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0) {
-    std::string why = std::strerror(errno);
-    ::close(listenFd_);
-    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-    ::close(listenFd_);
-    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-  }
+  listener_ = OpenLoopbackListener(port);
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -114,13 +95,10 @@ PaymentServerSim::~PaymentServerSim() {
     stopping_ = true;
   }
   changed_.notify_all();
-  char b = 1;
-  (void)!::write(wakeFds_[1], &b, 1);
+  WakeLoopbackListener(listener_);
   acceptor_.join();
   for (auto& w : workers_) w.thread.join();
-  ::close(listenFd_);
-  ::close(wakeFds_[0]);
-  ::close(wakeFds_[1]);
+  CloseLoopbackListener(listener_);
 }
 
 void PaymentServerSim::scriptReply(const std::string& command, ServerReply reply) {
@@ -191,15 +169,8 @@ bool PaymentServerSim::sleepUnlessStopping(uint32_t ms) {
 
 void PaymentServerSim::acceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    const int fd = AcceptOrWake(listener_);
+    if (fd < 0) return;
     std::lock_guard lock(mutex_);
     if (stopping_) {
       ::close(fd);
@@ -226,7 +197,7 @@ void PaymentServerSim::serve(int fd) {
   RequestReader reader(kMaxRequestBytes);
   char buf[65536];
   while (!reader.complete() && !reader.full()) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {listener_.wakeFds[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;

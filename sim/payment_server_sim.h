@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/loopback_listener.h"
+
 namespace sim {
 
 // One scripted answer.
@@ -74,7 +76,7 @@ class PaymentServerSim {
   PaymentServerSim(const PaymentServerSim&) = delete;
   PaymentServerSim& operator=(const PaymentServerSim&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return listener_.port; }
 
   // The next request for `command` gets `reply` (each script is used once, in order).
   void scriptReply(const std::string& command, ServerReply reply);
@@ -103,9 +105,7 @@ class PaymentServerSim {
   ServerReply replyFor(const std::string& command);
   bool sleepUnlessStopping(uint32_t ms);
 
-  int listenFd_ = -1;
-  int wakeFds_[2] = {-1, -1};
-  uint16_t port_ = 0;
+  LoopbackListener listener_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   bool stopping_ = false;

@@ -382,7 +382,12 @@ TEST_F(ServerStart, AnInstallationStepThatFailsEndsTheCommand) {
 
 TEST_F(ServerStart, AServerOfAnotherSessionIsNeitherEndedNorCounted) {
   InstallSimulator(server, "5.1.1.0");
-  const int otherServer = StartServerAs(other, base + other);
+  int otherPort;
+  {
+    sim::PaymentServerSim probe;  // a port of its own: base + other may be another's
+    otherPort = probe.port();
+  }
+  const int otherServer = StartServerAs(other, otherPort);
   ASSERT_GT(otherServer, 0);
   ASSERT_TRUE(Sale()) << Message();
   EXPECT_TRUE(Running(otherServer));
