@@ -133,6 +133,13 @@ class TfrmPinPadSetup : public QDialog {
   void ConnectPageHandlers(PageKind kind, const std::string& name, Page& page);
   void RunComTypeHandlers();
   platform::HWND Window();
+  // Opens the TT85xx pad of page `name` on its saved connection type and port; 0 when it opened.
+  int32_t OpenTT85xx(const std::string& name);
+  // Closes the TT85xx family when a handler's work ends, however it ends.
+  struct TT85xxCloser {
+    TfrmPinPadSetup* dialog;
+    ~TT85xxCloser();
+  };
   int32_t ConfiguredType();
   // Runs a handler; an error it raises is shown to the user.
   void Handle(const std::function<void()>& handler);

@@ -462,20 +462,24 @@ void TfrmPinPadSetup::ComTypeChange(PageKind kind, Page& page) {
   }
 }
 
+TfrmPinPadSetup::TT85xxCloser::~TT85xxCloser() {
+  CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window());
+}
+
+int32_t TfrmPinPadSetup::OpenTT85xx(const std::string& name) {
+  Touch(kHHP8500);
+  return CallSetupEntry(SetupEntriesOf(kHHP8500).InitOnPort, int32_t{1}, Window(),
+                        PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name));
+}
+
 void TfrmPinPadSetup::TT85xxTestClick(bool tt8501) {
   const std::string name = tt8501 ? "HHP TT8501" : "HHP TT8500";
   Hourglass hourglass;
   ProcessPendingMessages();
   StopSlideShow(ConfiguredType(), true);
-  Touch(kHHP8500);
-  struct CloseAtEnd {
-    TfrmPinPadSetup* dialog;
-    ~CloseAtEnd() { CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window()); }
-  } closeAtEnd{this};
+  const TT85xxCloser closeAtEnd{this};
   const SetupEntries& hhp = SetupEntriesOf(kHHP8500);
-  const int32_t opened =
-      CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
-                     PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name));
+  const int32_t opened = OpenTT85xx(name);
   if (opened != 0) {
     Box("Unable to initialize and connect to device");
     return;
@@ -517,14 +521,9 @@ void TfrmPinPadSetup::TT85xxLoadLogoClick(bool tt8501) {
   }
   Hourglass hourglass;
   ProcessPendingMessages();
-  Touch(kHHP8500);
-  struct CloseAtEnd {
-    TfrmPinPadSetup* dialog;
-    ~CloseAtEnd() { CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window()); }
-  } closeAtEnd{this};
+  const TT85xxCloser closeAtEnd{this};
   const SetupEntries& hhp = SetupEntriesOf(kHHP8500);
-  if (CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
-                     PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name)) != 0) {
+  if (OpenTT85xx(name) != 0) {
     Box("Unable to initialize and connect to device with current saved settings");
     return;
   }
@@ -545,14 +544,9 @@ void TfrmPinPadSetup::TT85xxLoadScriptClick(bool tt8501) {
   if (!file) return;
   Hourglass hourglass;
   ProcessPendingMessages();
-  Touch(kHHP8500);
-  struct CloseAtEnd {
-    TfrmPinPadSetup* dialog;
-    ~CloseAtEnd() { CallDriver(DriverEntriesOf(kHHP8500).Close, dialog->Window()); }
-  } closeAtEnd{this};
+  const TT85xxCloser closeAtEnd{this};
   const SetupEntries& hhp = SetupEntriesOf(kHHP8500);
-  if (CallSetupEntry(hhp.InitOnPort, int32_t{1}, Window(),
-                     PageOf(name)->comType->currentText().toStdString(), TT85xxPort(name)) != 0) {
+  if (OpenTT85xx(name) != 0) {
     Box("Unable to initialize and connect to device");
     return;
   }
