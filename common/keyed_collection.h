@@ -26,7 +26,6 @@ class KeyedCollection {
   };
 
  public:
-
   void Add(Element element, std::optional<std::string> key = std::nullopt) {
     if (key && find(*key)) throw platform::Error::runtime(457);
     entries_.push_back({std::move(element), std::move(key)});
@@ -41,7 +40,9 @@ class KeyedCollection {
 
   long Count() const { return static_cast<long>(entries_.size()); }
 
-  void Remove(long position) { entries_.erase(entries_.begin() + static_cast<long>(index(position))); }
+  void Remove(long position) {
+    entries_.erase(entries_.begin() + static_cast<long>(index(position)));
+  }
   void Remove(std::string_view key) {
     auto i = find(key);
     if (!i) throw platform::Error::runtime(5);
@@ -56,8 +57,12 @@ class KeyedCollection {
     using It = typename std::vector<Entry>::const_iterator;
     explicit Iterator(It it) : it_(it) {}
     const Element& operator*() const { return it_->element; }
-    Iterator& operator++() { ++it_; return *this; }
+    Iterator& operator++() {
+      ++it_;
+      return *this;
+    }
     bool operator!=(const Iterator& o) const { return it_ != o.it_; }
+
    private:
     It it_;
   };

@@ -30,7 +30,8 @@ std::string LongFileName(std::string_view shortName) {
   // itself and finds ".".
   while (true) {
     size_t next = from <= shortName.size() ? shortName.find('\\', from) : std::string_view::npos;
-    std::string_view prefix = next == std::string_view::npos ? shortName : shortName.substr(0, next);
+    std::string_view prefix =
+        next == std::string_view::npos ? shortName : shortName.substr(0, next);
     auto found = platform::findFiles(prefix, mask);
     result += "\\";
     if (!found.empty()) result += found.front().name;
@@ -48,7 +49,8 @@ std::string SettingsFilePath() {
 
 std::string ReadZennelValue(const std::string& settingsPath, const char* key) {
   std::vector<char> buffer(100, '\0');
-  uint32_t n = GetPrivateProfileStringA("Zennel", key, "", buffer.data(), 100, settingsPath.c_str());
+  uint32_t n =
+      GetPrivateProfileStringA("Zennel", key, "", buffer.data(), 100, settingsPath.c_str());
   return std::string(buffer.data(), n);
 }
 

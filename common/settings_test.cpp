@@ -30,7 +30,8 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, FindsTheFileThroughTheLongFormOfTheTemporaryFolder) {
   EXPECT_EQ(common::GetTmpPath(), "C:\\USERS\\CLERK\\APPDATA\\LOCAL\\TEMP\\");
-  EXPECT_EQ(common::LongFileName(common::GetTmpPath()), "C:\\Users\\Clerk\\AppData\\Local\\Temp\\.");
+  EXPECT_EQ(common::LongFileName(common::GetTmpPath()),
+            "C:\\Users\\Clerk\\AppData\\Local\\Temp\\.");
   EXPECT_EQ(common::SettingsFilePath(), "C:\\Users\\Clerk\\AppData\\Local\\Temp\\KelCatalog.ini");
 
   writeIni("[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\nCatalogShare=Cat\r\n");

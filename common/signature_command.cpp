@@ -13,8 +13,8 @@ SignatureCommand ParseSignatureCommand(std::string_view commandLine) {
 bool IsSignatureNumber(std::string_view number) {
   if (number.empty() || number.size() > kLongestSignatureNumber) return false;
   for (char ch : number) {
-    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                    ch == '-' || ch == '_';
+    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                    (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
     if (!ok) return false;
   }
   return true;
@@ -27,7 +27,8 @@ std::string SignatureImagePath(std::string_view linkRoot, const SignatureCommand
 
 std::string RefusedNumberMessage(const SignatureCommand& command) {
   return std::string(command.shop ? "Invalid shop reference: " : "Invalid invoice number: ") +
-         command.number + "\r\nUse up to 20 letters, digits, \"-\" or \"_\".  No signature was saved.";
+         command.number +
+         "\r\nUse up to 20 letters, digits, \"-\" or \"_\".  No signature was saved.";
 }
 
 }  // namespace common

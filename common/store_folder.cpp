@@ -20,8 +20,9 @@ bool IsStoreNumber(std::string_view storeNumber) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?") == std::string_view::npos &&
-         name.front() != ' ' && name.back() != ' ';
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:*?") == std::string_view::npos && name.front() != ' ' &&
+         name.back() != ' ';
 }
 
 std::string StorePath(std::string_view storeFolder, std::string_view subFolder,
@@ -31,12 +32,15 @@ std::string StorePath(std::string_view storeFolder, std::string_view subFolder,
 
 std::string ReplaceTextEnding(std::string_view name, std::string_view ending) {
   constexpr std::string_view kText = ".txt";
-  if (name.size() >= kText.size() && platform::equalsNoCase(name.substr(name.size() - kText.size()), kText))
+  if (name.size() >= kText.size() &&
+      platform::equalsNoCase(name.substr(name.size() - kText.size()), kText))
     name.remove_suffix(kText.size());
   return std::string(name) + std::string(ending);
 }
 
-std::string RejectLogName(std::string_view requestName) { return ReplaceTextEnding(requestName, ".log"); }
+std::string RejectLogName(std::string_view requestName) {
+  return ReplaceTextEnding(requestName, ".log");
+}
 
 std::string RejectLogPath(std::string_view storeFolder, std::string_view requestName) {
   return StorePath(storeFolder, kStoreReject, RejectLogName(requestName));

@@ -24,8 +24,9 @@ std::string StoreFolder(std::string_view server, std::string_view catalogShare,
 bool IsStoreNumber(std::string_view storeNumber);
 
 // One path component without wildcards: not empty, no "\", "/", ":", "*" or "?", not "." or
-// "..", no blank at either end (Windows drops those, so "INV_1.TXT " would name another file). Request names, invoice numbers and shop references must be such names before they
-// become part of a path.
+// "..", no blank at either end (Windows drops those, so "INV_1.TXT " would name another file).
+// Request names, invoice numbers and shop references must be such names before they become part of
+// a path.
 bool IsPlainFileName(std::string_view name);
 
 // storeFolder + subFolder + name.

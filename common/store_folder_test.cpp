@@ -16,10 +16,12 @@ TEST(StoreFolder, IsBuiltFromServerShareAndStoreNumber) {
 
 TEST(StoreFolder, StoreNumbersAndRequestNamesNameOneFolderEntry) {
   for (const char* ok : {"1", "12", "", "A b"}) EXPECT_TRUE(common::IsStoreNumber(ok)) << ok;
-  for (const char* bad : {"1\\in", "1/..", "*", "1?"}) EXPECT_FALSE(common::IsStoreNumber(bad)) << bad;
-  for (const char* ok : {"INV_1.TXT", "a b.txt", "..x.txt"}) EXPECT_TRUE(common::IsPlainFileName(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "a\\b.txt", "a/b.txt", "C:INV_1.TXT", "INV_*.TXT", "INV_?.TXT",
-                          " INV_1.TXT", "INV_1.TXT ", " "})
+  for (const char* bad : {"1\\in", "1/..", "*", "1?"})
+    EXPECT_FALSE(common::IsStoreNumber(bad)) << bad;
+  for (const char* ok : {"INV_1.TXT", "a b.txt", "..x.txt"})
+    EXPECT_TRUE(common::IsPlainFileName(ok)) << ok;
+  for (const char* bad : {"", ".", "..", "a\\b.txt", "a/b.txt", "C:INV_1.TXT", "INV_*.TXT",
+                          "INV_?.TXT", " INV_1.TXT", "INV_1.TXT ", " "})
     EXPECT_FALSE(common::IsPlainFileName(bad)) << bad;
 }
 
@@ -28,9 +30,9 @@ TEST(StoreFolder, RejectLogReplacesTheTxtEndingWhateverItsCase) {
     const char* request;
     const char* log;
   } cases[] = {
-      {"INV_5.TXT", "INV_5.log"},  {"INV_5.txt", "INV_5.log"},     {"INV_5.Txt", "INV_5.log"},
-      {"A.txt.TXT", "A.txt.log"},  {"SHOPR1", "SHOPR1.log"},       {"x.log", "x.log.log"},
-      {".txt", ".log"},            {"INV_5.txtx", "INV_5.txtx.log"},
+      {"INV_5.TXT", "INV_5.log"}, {"INV_5.txt", "INV_5.log"},       {"INV_5.Txt", "INV_5.log"},
+      {"A.txt.TXT", "A.txt.log"}, {"SHOPR1", "SHOPR1.log"},         {"x.log", "x.log.log"},
+      {".txt", ".log"},           {"INV_5.txtx", "INV_5.txtx.log"},
   };
   for (const auto& c : cases) EXPECT_EQ(common::RejectLogName(c.request), c.log) << c.request;
   EXPECT_EQ(common::RejectLogPath("\\\\S\\V\\tresk1\\", "INV_5.Txt"),

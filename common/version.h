@@ -15,7 +15,8 @@ inline constexpr int kVersionRevision = 0;
 // minor as at least one digit and the revision as at least two ("Tresk          Version 1.0.00").
 inline std::string VersionCaption(std::string_view designCaption) {
   char version[48];
-  std::snprintf(version, sizeof version, "%d.%d.%02d", kVersionMajor, kVersionMinor, kVersionRevision);
+  std::snprintf(version, sizeof version, "%d.%d.%02d", kVersionMajor, kVersionMinor,
+                kVersionRevision);
   return std::string(designCaption) + "        " + "  Version " + version;
 }
 

@@ -44,7 +44,8 @@ bool awaitReady(int fd, int timeoutMs) {
   std::string got;
   while (got.find('\n') == std::string::npos && got.size() < 64) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
     if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left));
@@ -82,7 +83,8 @@ bool handOverToOwner(const std::string& text, int timeoutMs) {
   bool ok = false;
   if (rc == 0) {
     // A closed pipe must not end this program when the owner could not start.
-    struct sigaction ignore{}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &old);
     const bool sent = writeAll(in[1], text);

@@ -32,7 +32,8 @@ Outcome runOn(const VirtualDisplay& display, const QString& program, const QStri
     p.waitForFinished();
     return {};
   }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString()};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          p.readAllStandardOutput().toStdString()};
 }
 
 TEST(Clipboard, OffscreenTheTextIsSetInThisProcess) {
@@ -102,7 +103,10 @@ TEST(Clipboard, WithoutAnOwnerAnOlderAnswerDoesNotStay) {
   std::vector<int> owners = testing_support::childProcesses("KelClipboardOwn");
   ASSERT_EQ(owners.size(), 1u);
   // The next program's owner cannot start: it fails, and the older "OKAY" is gone.
-  EXPECT_EQ(runOn(display, KEL_CLIPBOARD_PROBE, {"hand", "CANCEL"}, "/nonexistent/KelClipboardOwner").code, 1);
+  EXPECT_EQ(
+      runOn(display, KEL_CLIPBOARD_PROBE, {"hand", "CANCEL"}, "/nonexistent/KelClipboardOwner")
+          .code,
+      1);
   EXPECT_TRUE(testing_support::waitChildEnd(owners[0], 10000));
   EXPECT_EQ(runOn(display, KEL_CLIPBOARD_PROBE, {"read"}).out, "");
   testing_support::endChildProcesses("KelClipboardOwn");

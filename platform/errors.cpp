@@ -5,7 +5,9 @@
 namespace platform {
 
 Error::Error(long number, std::string source, std::string description)
-    : std::runtime_error(description), number_(number), source_(std::move(source)),
+    : std::runtime_error(description),
+      number_(number),
+      source_(std::move(source)),
       description_(std::move(description)) {}
 
 Error Error::runtime(long number, std::string source) {

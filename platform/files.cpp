@@ -137,7 +137,8 @@ bool writeAll(int fd, const char* data, size_t n) {
 int createTempBeside(const fs::path& target, fs::path& tempPath) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     uint64_t r = 0;
-    if (getrandom(&r, sizeof r, 0) != sizeof r) r = (static_cast<uint64_t>(getpid()) << 32) ^ attempt;
+    if (getrandom(&r, sizeof r, 0) != sizeof r)
+      r = (static_cast<uint64_t>(getpid()) << 32) ^ attempt;
     char name[40];
     std::snprintf(name, sizeof name, ".kel-tmp-%016llx", static_cast<unsigned long long>(r));
     tempPath = target.parent_path() / name;
@@ -176,7 +177,8 @@ bool writeWhole(const fs::path& target, const std::function<bool(int)>& fill,
   if (fd < 0) return false;
   bool ok = fill(fd) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = noReplace ? renameNoReplace(temp, target) : ::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok)
+    ok = noReplace ? renameNoReplace(temp, target) : ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }
@@ -301,7 +303,8 @@ bool deleteFile(std::string_view winPath) {
 
 ReadResult readHostFile(const fs::path& hostPath, const ReadLimits& limits) {
   ReadResult result;
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (limits.followFinalLink ? 0 : O_NOFOLLOW);
+  int flags =
+      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (limits.followFinalLink ? 0 : O_NOFOLLOW);
   int fd = ::open(hostPath.c_str(), flags);
   if (fd < 0) {
     switch (errno) {
@@ -404,17 +407,19 @@ bool writeFileBytes(std::string_view winPath, std::string_view bytes) {
   std::optional<mode_t> mode;
   struct stat st;
   if (hostStat(*p, st)) mode = st.st_mode & 0777;
-  return writeWhole(*p, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode,
-                    false);
+  return writeWhole(
+      *p, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode, false);
 }
 
 bool appendFileBytes(std::string_view winPath, std::string_view bytes) {
   auto p = toHostPath(winPath);
   if (!p) return false;
-  int fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  int fd =
+      ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAll(fd, bytes.data(), bytes.size());
+  bool ok =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAll(fd, bytes.data(), bytes.size());
   ok = ::close(fd) == 0 && ok;
   return ok;
 }

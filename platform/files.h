@@ -19,8 +19,8 @@ enum FileAttr : uint32_t {
 };
 
 struct FoundEntry {
-  std::string name;      // as on disk
-  uint32_t attributes;   // FileAttr bits
+  std::string name;     // as on disk
+  uint32_t attributes;  // FileAttr bits
   uint64_t size;
 };
 
@@ -36,7 +36,7 @@ struct FoundEntry {
 // (".", "..", then by name without regard to case).
 std::vector<FoundEntry> findFiles(std::string_view pattern, uint32_t mask);
 
-bool fileExists(std::string_view winPath);    // a file (not a folder)
+bool fileExists(std::string_view winPath);  // a file (not a folder)
 bool folderExists(std::string_view winPath);
 // Creates the folder with missing parents; true when it exists afterwards.
 bool createFolder(std::string_view winPath);

@@ -31,11 +31,12 @@ std::vector<std::string> hostListing(const fs::path& dir) {
 class DirectorySearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* f : {"Alpha.TXT", "a1.txt", "ab.txt", "beta.txt", "notes.txt.bak", "README",
-                          ".hidden.txt"})
+    for (const char* f :
+         {"Alpha.TXT", "a1.txt", "ab.txt", "beta.txt", "notes.txt.bak", "README", ".hidden.txt"})
       p.writeFile(std::string("C:\\Data\\") + f, f);
     p.writeFile("C:\\Data\\ReadOnly.txt", "12345");
-    fs::permissions(p.host("C:\\Data\\ReadOnly.txt"), fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(p.host("C:\\Data\\ReadOnly.txt"),
+                    fs::perms::owner_read | fs::perms::group_read);
     fs::create_directories(p.host("C:\\Data") / "Sub");
     fs::create_directories(p.host("C:\\Data") / ".cfg");
   }
@@ -49,16 +50,28 @@ TEST_F(DirectorySearch, MaskPatternAndCaseTable) {
     uint32_t mask;
     std::vector<std::string> expected;
   } cases[] = {
-      {"C:\\Data\\*.txt", kAttrNormal, {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "ReadOnly.txt"}},
-      {"c:\\DATA\\*.TXT", hid, {".hidden.txt", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "ReadOnly.txt"}},
+      {"C:\\Data\\*.txt",
+       kAttrNormal,
+       {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "ReadOnly.txt"}},
+      {"c:\\DATA\\*.TXT",
+       hid,
+       {".hidden.txt", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "ReadOnly.txt"}},
       {"C:\\Data\\*.txt", ro, {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "ReadOnly.txt"}},
       {"C:\\Data\\a?.txt", kAttrNormal, {"a1.txt", "ab.txt"}},
-      {"C:\\Data\\*.*", kAttrNormal, {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak", "README", "ReadOnly.txt"}},
-      {"C:\\Data\\*", dir, {".", "..", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak", "README", "ReadOnly.txt", "Sub"}},
-      {"C:\\Data\\", dir | hid | ro,
-       {".", "..", ".cfg", ".hidden.txt", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak",
-        "README", "ReadOnly.txt", "Sub"}},
-      {"C:\\Data\\", kAttrNormal, {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak", "README", "ReadOnly.txt"}},
+      {"C:\\Data\\*.*",
+       kAttrNormal,
+       {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak", "README", "ReadOnly.txt"}},
+      {"C:\\Data\\*",
+       dir,
+       {".", "..", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak", "README",
+        "ReadOnly.txt", "Sub"}},
+      {"C:\\Data\\",
+       dir | hid | ro,
+       {".", "..", ".cfg", ".hidden.txt", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt",
+        "notes.txt.bak", "README", "ReadOnly.txt", "Sub"}},
+      {"C:\\Data\\",
+       kAttrNormal,
+       {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "notes.txt.bak", "README", "ReadOnly.txt"}},
       {"C:\\data\\ALPHA.txt", kAttrNormal, {"Alpha.TXT"}},
       {"C:\\Data\\ReadOnly.txt", kAttrNormal, {"ReadOnly.txt"}},
       {"C:\\Data\\Sub", kAttrNormal, {}},
@@ -68,7 +81,8 @@ TEST_F(DirectorySearch, MaskPatternAndCaseTable) {
       {"C:\\Missing\\*", dir | hid | ro, {}},
       {"C:\\Data\\Alpha.TXT\\*", dir | hid | ro, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(names(findFiles(c.pattern, c.mask)), c.expected) << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(names(findFiles(c.pattern, c.mask)), c.expected) << c.pattern;
 }
 
 TEST_F(DirectorySearch, EntriesCarryAttributesAndSize) {
@@ -222,7 +236,10 @@ TEST(Files, ReadsLinesOfAnsiText) {
       {"one\r\n\r\nthree\n", {"one", "", "three"}},
       {"\n", {""}},
       {"H\tINV_1\r\nlast without end", {"H\tINV_1", "last without end"}},
-      {"caf\xe9 \x80" "5 \x93q\x94 \xff", {"caf\xc3\xa9 \xe2\x82\xac" "5 \xe2\x80\x9cq\xe2\x80\x9d \xc3\xbf"}},
+      {"caf\xe9 \x80"
+       "5 \x93q\x94 \xff",
+       {"caf\xc3\xa9 \xe2\x82\xac"
+        "5 \xe2\x80\x9cq\xe2\x80\x9d \xc3\xbf"}},
       {"a\rb\r\n", {"a\rb"}},
   };
   for (const auto& c : cases) {
@@ -259,7 +276,8 @@ TEST(Files, BytesRoundTripAndReplaceWhole) {
   EXPECT_EQ(::pread(reader, buf, sizeof buf, 0), 6);
   EXPECT_EQ(std::string(buf, 6), bytes);
   ::close(reader);
-  EXPECT_EQ(fs::status(p.host("C:\\b.bin")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(p.host("C:\\b.bin")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(hostListing(p.root() / "drives" / "c"), std::vector<std::string>{"b.bin"});
 
   EXPECT_FALSE(writeFileBytes("C:\\nofolder\\b.bin", "x"));

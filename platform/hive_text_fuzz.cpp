@@ -36,12 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)platform::regExportHive(HKEY_CURRENT_USER);
   const LONG first = platform::regWriteString(HKEY_CURRENT_USER, "Software\\Fuzz", "v", "1");
   if (read != ERROR_SUCCESS) {
-    if (first == ERROR_SUCCESS || readAll(hive) != input) std::abort();  // a refused hive was rewritten
+    if (first == ERROR_SUCCESS || readAll(hive) != input)
+      std::abort();  // a refused hive was rewritten
     return 0;
   }
   if (first != ERROR_SUCCESS) std::abort();
   const std::string once = readAll(hive);
-  if (platform::regWriteString(HKEY_CURRENT_USER, "Software\\Fuzz", "v", "1") != ERROR_SUCCESS) std::abort();
+  if (platform::regWriteString(HKEY_CURRENT_USER, "Software\\Fuzz", "v", "1") != ERROR_SUCCESS)
+    std::abort();
   if (readAll(hive) != once) std::abort();  // the second write changed what the first wrote
   (void)platform::regSubKeys(HKEY_CURRENT_USER, "Software");
   return 0;

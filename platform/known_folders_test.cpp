@@ -52,7 +52,8 @@ TEST(KnownFolders, TempFolderIsPrivateToTheUser) {
   TempOverride none(std::nullopt);
   std::string expected = "C:\\Users\\" + platform::userName() + "\\AppData\\Local\\Temp\\";
   EXPECT_EQ(platform::tempFolder(), expected);
-  fs::path host = p.root() / "drives" / "c" / "Users" / platform::userName() / "AppData" / "Local" / "Temp";
+  fs::path host =
+      p.root() / "drives" / "c" / "Users" / platform::userName() / "AppData" / "Local" / "Temp";
   ASSERT_TRUE(fs::is_directory(host));
   EXPECT_EQ(permsOf(host), fs::perms::owner_all);
 

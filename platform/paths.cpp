@@ -16,8 +16,8 @@ std::mutex g_cwdMutex;
 std::string g_cwd = "C:\\";
 
 struct SplitPath {
-  std::string root;                 // "C:\" or "\\server\share\"
-  std::vector<std::string> parts;   // components below the root
+  std::string root;                // "C:\" or "\\server\share\"
+  std::vector<std::string> parts;  // components below the root
   bool trailingSeparator = false;
 };
 
@@ -61,7 +61,8 @@ std::optional<SplitPath> splitAbsolute(std::string_view p) {
     out.root = "\\\\" + std::string(server) + "\\" + std::string(share) + "\\";
     rest = shareEnd < p.size() ? p.substr(shareEnd + 1) : std::string_view{};
   } else if (isDriveRoot(p)) {
-    out.root = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])))) + ":\\";
+    out.root =
+        std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])))) + ":\\";
     rest = p.substr(2);
   } else {
     return std::nullopt;
@@ -76,7 +77,8 @@ std::optional<SplitPath> splitAny(std::string_view winPath) {
   std::string p(winPath);
   for (char& c : p)
     if (c == '/') c = '\\';
-  if ((p.size() >= 2 && p[0] == '\\' && p[1] == '\\') || (isDriveRoot(p) && p.size() > 2 && p[2] == '\\'))
+  if ((p.size() >= 2 && p[0] == '\\' && p[1] == '\\') ||
+      (isDriveRoot(p) && p.size() > 2 && p[2] == '\\'))
     return splitAbsolute(p);
   std::string cwd = currentDirectory();
   auto base = splitAbsolute(cwd);
@@ -152,7 +154,8 @@ std::optional<fs::path> toHostPath(std::string_view winPath) {
     walk.push_back(s->root.substr(serverEnd + 1, s->root.size() - serverEnd - 2));
   } else {
     host /= "drives";
-    walk.push_back(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(s->root[0])))));
+    walk.push_back(
+        std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(s->root[0])))));
   }
   walk.insert(walk.end(), s->parts.begin(), s->parts.end());
   bool matching = true;

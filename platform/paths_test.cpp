@@ -10,7 +10,10 @@ using testing_support::TempPrefix;
 
 TEST(WindowsPath, Normalises) {
   platform::setCurrentDirectory("C:\\Work\\Dir");
-  struct Case { const char* in; const char* out; } cases[] = {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"C:\\a\\b\\..\\c", "C:\\a\\c"},
       {"c:/a//b/./c", "C:\\a\\b\\c"},
       {"C:\\..\\..\\x", "C:\\x"},

@@ -70,7 +70,8 @@ int waitBlocking(int pid) {
 bool waitForEnd(int pid, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto remaining = [&] {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
   };
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -213,8 +214,8 @@ bool shellOpenDocument(std::string_view winPath) {
   std::string script =
       "command -v xdg-open >/dev/null 2>&1 || exit 127; "
       "xdg-open \"$1\" </dev/null >/dev/null 2>&1 &";
-  std::vector<char*> argv{shell.data(), dashC.data(), script.data(), name.data(), file.data(),
-                          nullptr};
+  std::vector<char*> argv{shell.data(), dashC.data(), script.data(),
+                          name.data(),  file.data(),  nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -231,7 +232,8 @@ bool acquireSingleInstance(std::string_view name) {
   std::string file = "." + toLower(name) + ".instance";
   for (size_t i = 1; i < file.size(); ++i) {
     char c = file[i];
-    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     if (!plain) file[i] = '_';
   }
   auto folder = toHostPath(tempFolder());

@@ -154,8 +154,9 @@ class ShellOpen : public ::testing::Test {
     fs::path bin = p.root() / "bin";
     fs::create_directories(bin);
     std::ofstream script(bin / "xdg-open");
-    script << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$1\" \"$(pwd)\" > \"" << (p.root() / "opened.tmp").string()
-           << "\"\nmv \"" << (p.root() / "opened.tmp").string() << "\" \"" << (p.root() / "opened").string()
+    script << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$1\" \"$(pwd)\" > \""
+           << (p.root() / "opened.tmp").string() << "\"\nmv \""
+           << (p.root() / "opened.tmp").string() << "\" \"" << (p.root() / "opened").string()
            << "\"\n";
     script.close();
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
@@ -183,7 +184,8 @@ TEST_F(ShellOpen, HandsTheHostPathToTheOpenerInTheProgramFolder) {
   ASSERT_TRUE(shellOpenDocument("c:\\programdata\\logo files\\LOGO.BMP"));
   auto lines = opened();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], (p.root() / "drives" / "c" / "ProgramData" / "Logo Files" / "Logo.bmp").string());
+  EXPECT_EQ(lines[0],
+            (p.root() / "drives" / "c" / "ProgramData" / "Logo Files" / "Logo.bmp").string());
   EXPECT_EQ(lines[1], fs::read_symlink("/proc/self/exe").parent_path().string());
 }
 

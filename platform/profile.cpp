@@ -30,16 +30,19 @@ std::optional<std::string> lookUp(const std::string& fileName, std::string_view 
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      std::string_view name = line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
+      std::string_view name =
+          line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
       inSection = platform::equalsNoCase(trimBlanks(name), section);
       continue;
     }
     if (!inSection) continue;
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !platform::equalsNoCase(trimBlanks(line.substr(0, eq)), key))
+    if (eq == std::string_view::npos ||
+        !platform::equalsNoCase(trimBlanks(line.substr(0, eq)), key))
       continue;
     std::string_view value = trimBlanks(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
       value = value.substr(1, value.size() - 2);
     return std::string(value);
   }

@@ -22,14 +22,18 @@ TEST(ProfileString, ReadsLikeWindows) {
               "  server  =  kelsrv01  \r\n"
               "Directory=KEL2\r\n"
               ";CatalogShare=commented\r\n"
-              "Long99=" + k99 + "\r\n"
-              "Long120=" + k120 + "\r\n"
-              "Quoted=\"  spaced  \"\r\n"
-              "Name=Caf\xe9\r\n"
-              "Empty=\r\n"
-              "Directory=second\n"
-              "[Next]\n"
-              "CatalogShare=VOXHUB\n");
+              "Long99=" +
+                  k99 +
+                  "\r\n"
+                  "Long120=" +
+                  k120 +
+                  "\r\n"
+                  "Quoted=\"  spaced  \"\r\n"
+                  "Name=Caf\xe9\r\n"
+                  "Empty=\r\n"
+                  "Directory=second\n"
+                  "[Next]\n"
+                  "CatalogShare=VOXHUB\n");
   const char* file = "c:\\users\\U\\kelcatalog.INI";
   struct Case {
     const char* section;
@@ -69,9 +73,11 @@ TEST(ProfileString, ReadsLikeWindows) {
 TEST(ProfileString, MissingFileGivesTheDefault) {
   TempPrefix p;
   char buf[100];
-  EXPECT_EQ(GetPrivateProfileStringA("Zennel", "Server", "none", buf, 100, "C:\\nowhere\\x.ini"), 4u);
+  EXPECT_EQ(GetPrivateProfileStringA("Zennel", "Server", "none", buf, 100, "C:\\nowhere\\x.ini"),
+            4u);
   EXPECT_STREQ(buf, "none");
-  EXPECT_EQ(GetPrivateProfileStringA("Zennel", "Server", nullptr, buf, 100, "C:\\nowhere\\x.ini"), 0u);
+  EXPECT_EQ(GetPrivateProfileStringA("Zennel", "Server", nullptr, buf, 100, "C:\\nowhere\\x.ini"),
+            0u);
   EXPECT_STREQ(buf, "");
 }
 

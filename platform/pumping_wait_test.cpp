@@ -41,7 +41,12 @@ TEST(PumpingWait, GivesUpAfterTheLimitInTicks) {
   for (uint32_t step : {1u, 100u}) {
     uint32_t start = platform::tickCount();
     int checks = 0;
-    EXPECT_FALSE(platform::pumpingWait([&] { ++checks; return false; }, 2000, step));
+    EXPECT_FALSE(platform::pumpingWait(
+        [&] {
+          ++checks;
+          return false;
+        },
+        2000, step));
     EXPECT_GE(platform::tickCount() - start, 2000u);
     EXPECT_GE(checks, 2);
   }
@@ -49,10 +54,20 @@ TEST(PumpingWait, GivesUpAfterTheLimitInTicks) {
 
 TEST(PumpingWait, ChecksFirstAndAZeroLimitChecksOnce) {
   int checks = 0;
-  EXPECT_TRUE(platform::pumpingWait([&] { ++checks; return true; }, 1000, 50));
+  EXPECT_TRUE(platform::pumpingWait(
+      [&] {
+        ++checks;
+        return true;
+      },
+      1000, 50));
   EXPECT_EQ(checks, 1);
   checks = 0;
-  EXPECT_FALSE(platform::pumpingWait([&] { ++checks; return false; }, 0, 50));
+  EXPECT_FALSE(platform::pumpingWait(
+      [&] {
+        ++checks;
+        return false;
+      },
+      0, 50));
   EXPECT_EQ(checks, 1);
 }
 

@@ -131,7 +131,8 @@ struct Key {
   }
   // Moves the sub-keys onto a stack, so that they come off it in sorted order.
   void takeChildren(std::vector<std::unique_ptr<Key>>& into) {
-    for (auto it = children.rbegin(); it != children.rend(); ++it) into.push_back(std::move(it->second));
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      into.push_back(std::move(it->second));
     children.clear();
   }
 
@@ -157,7 +158,9 @@ struct Key {
       if (!values[i].raw) valueIndex.emplace(fold(values[i].name), i);
     return true;
   }
-  void addRawLine(std::string_view bytes) { values.push_back({{}, REG_NONE, std::string(bytes), true}); }
+  void addRawLine(std::string_view bytes) {
+    values.push_back({{}, REG_NONE, std::string(bytes), true});
+  }
   bool hasValues() const {
     for (const Value& v : values)
       if (!v.raw) return true;
@@ -350,15 +353,17 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
 
   std::vector<Key*> chain{&root};  // the keys along the last section's path, the root first
   KeyPath chainPath;               // that path
-  Key* current = nullptr;     // the section being read
-  Key* lastSection = &root;   // lines outside any section we read follow this one's
+  Key* current = nullptr;          // the section being read
+  Key* lastSection = &root;        // lines outside any section we read follow this one's
   auto keepOutside = [&](std::string_view bytes) { lastSection->afterSection.emplace_back(bytes); };
   for (; i < lines.size(); ++i) {
     std::string_view line = trimBlanks(lines[i].text);
     if (line.empty()) continue;
     if (line[0] != '[' && (!current || line[0] == ';')) {
-      if (current) current->addRawLine(lines[i].bytes);
-      else keepOutside(lines[i].bytes);
+      if (current)
+        current->addRawLine(lines[i].bytes);
+      else
+        keepOutside(lines[i].bytes);
       continue;
     }
 
@@ -405,7 +410,8 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       // Sections come parent first, so the walk starts where the previous section's path and
       // this one part: a deep hive does not cost a walk from the root for every section.
       size_t same = 0;
-      while (same < path.size() && same < chainPath.size() && sameName(path[same], chainPath[same])) ++same;
+      while (same < path.size() && same < chainPath.size() && sameName(path[same], chainPath[same]))
+        ++same;
       chain.resize(same + 1);
       chainPath.resize(same);
       for (size_t c = same; c < path.size(); ++c) {
@@ -450,8 +456,10 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
     } else if (!rest.empty() && rest[0] == '"') {
       size_t p = 0;
       auto s = unquote(rest, p);
-      if (s) current->setValue(name, REG_SZ, *s + '\0');
-      else keepRaw();
+      if (s)
+        current->setValue(name, REG_SZ, *s + '\0');
+      else
+        keepRaw();
     } else if (rest.substr(0, 6) == "dword:") {
       if (auto v = parseHexNumber(rest.substr(6), 8)) {
         std::string data(4, '\0');
@@ -465,7 +473,8 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       // A blank line, a comment, a value or a section header is no continuation.
       auto continues = [&](size_t j) {
         std::string_view next = trimBlanks(lines[j].text);
-        return !next.empty() && next[0] != ';' && next[0] != '"' && next[0] != '@' && next[0] != '[';
+        return !next.empty() && next[0] != ';' && next[0] != '"' && next[0] != '@' &&
+               next[0] != '[';
       };
       std::string all(rest);
       while (!all.empty() && all.back() == '\\' && i + 1 < lines.size() && continues(i + 1)) {
@@ -483,8 +492,10 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       }
       std::optional<std::string> bytes;
       if (type) bytes = parseHexBytes(h.substr(colon + 1));
-      if (bytes) current->setValue(name, *type, *bytes);
-      else keepRaw();
+      if (bytes)
+        current->setValue(name, *type, *bytes);
+      else
+        keepRaw();
     } else {
       keepRaw();
     }
@@ -533,8 +544,10 @@ void writeSection(std::string& out, std::string_view path, const Key& key) {
   for (const Value& v : key.values)
     if (!v.raw && v.name.empty()) out += valueLine(v) + std::string(kEol);
   for (const Value& v : key.values) {
-    if (v.raw) appendLine(out, v.data);
-    else if (!v.name.empty()) out += valueLine(v) + std::string(kEol);
+    if (v.raw)
+      appendLine(out, v.data);
+    else if (!v.name.empty())
+      out += valueLine(v) + std::string(kEol);
   }
   out += kEol;
   for (const std::string& line : key.afterSection) appendLine(out, line);

@@ -14,10 +14,10 @@
 // Windows limit; RegCreateKeyExA refuses deeper keys with ERROR_INVALID_PARAMETER), that is no
 // regular file (a FIFO, a device, a folder; it is opened without blocking) or that is larger
 // than 64 MB is not touched: every call on it gives ERROR_BADDB. A write that would make the
-// hive larger than that is refused with ERROR_WRITE_FAULT. Comments and lines the reader cannot make sense
-// of are kept byte for byte where they stand through every write: a line in a key's section
-// stays in that section, a damaged section header and the lines under it stay after the section
-// before it (and move up to the parent's when that key is deleted).
+// hive larger than that is refused with ERROR_WRITE_FAULT. Comments and lines the reader cannot
+// make sense of are kept byte for byte where they stand through every write: a line in a key's
+// section stays in that section, a damaged section header and the lines under it stay after the
+// section before it (and move up to the parent's when that key is deleted).
 #include <cstdint>
 #include <optional>
 #include <string>

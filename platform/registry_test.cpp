@@ -101,7 +101,8 @@ TEST(Registry, CreatesOpensAndReadsKeysAndValues) {
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(count, 7u);
   EXPECT_EQ(queryString(device, ""), "default text");
-  EXPECT_EQ(RegQueryValueExA(device, "MID", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(device, "MID", nullptr, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
 
   // Opened again through a parent handle, from what is on disk.
   HKEY base = openKey(HKEY_CURRENT_USER, "Software\\Keystrel");
@@ -160,14 +161,16 @@ TEST(Registry, DeletesValuesKeysAndTrees) {
 
 TEST(Registry, NamesCompareWithoutRegardToCase) {
   TempPrefix prefix;
-  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad", "HHP TT8810"),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      platform::regWriteString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad", "HHP TT8810"),
+      ERROR_SUCCESS);
   HKEY k = openKey(HKEY_CURRENT_USER, "SOFTWARE\\KEYSTREL", KEY_ALL_ACCESS);
   EXPECT_EQ(queryString(k, "PIN PAD"), "HHP TT8810");
   EXPECT_EQ(setString(k, "pin pad", "Ingenico 6550"), ERROR_SUCCESS);
   EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "software\\keystrel"),
             std::vector<std::string>{"Pin Pad"});
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad"), "Ingenico 6550");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Keystrel", "Pin Pad"),
+            "Ingenico 6550");
   RegCloseKey(k);
 
   // Letters beyond ASCII fold too, as Windows folds them.
@@ -194,11 +197,20 @@ TEST(Registry, QueryGivesSizesAsWindowsDoes) {
   EXPECT_EQ(RegSetValueExA(k, "embedded", 0, REG_SZ, reinterpret_cast<const uint8_t*>("ab\0cd"), 6),
             ERROR_SUCCESS);
 
-  struct Case { const char* name; DWORD buffer; LONG result; DWORD size; } cases[] = {
-      {"abc", 3, ERROR_MORE_DATA, 4},   {"abc", 4, ERROR_SUCCESS, 4},
-      {"abc", 100, ERROR_SUCCESS, 4},   {"long1023", 1024, ERROR_SUCCESS, 1024},
-      {"long1024", 1024, ERROR_MORE_DATA, 1025}, {"accent", 3, ERROR_SUCCESS, 3},
-      {"noNul", 4, ERROR_SUCCESS, 4},   {"embedded", 100, ERROR_SUCCESS, 3},
+  struct Case {
+    const char* name;
+    DWORD buffer;
+    LONG result;
+    DWORD size;
+  } cases[] = {
+      {"abc", 3, ERROR_MORE_DATA, 4},
+      {"abc", 4, ERROR_SUCCESS, 4},
+      {"abc", 100, ERROR_SUCCESS, 4},
+      {"long1023", 1024, ERROR_SUCCESS, 1024},
+      {"long1024", 1024, ERROR_MORE_DATA, 1025},
+      {"accent", 3, ERROR_SUCCESS, 3},
+      {"noNul", 4, ERROR_SUCCESS, 4},
+      {"embedded", 100, ERROR_SUCCESS, 3},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> buf(c.buffer, 0xAA);
@@ -218,7 +230,10 @@ TEST(Registry, QueryGivesSizesAsWindowsDoes) {
 
 TEST(Registry, KeepsQuotesBackslashesAndNonAsciiThroughTheFile) {
   TempPrefix prefix;
-  struct Case { const char* name; const char* value; } cases[] = {
+  struct Case {
+    const char* name;
+    const char* value;
+  } cases[] = {
       {"Path", "C:\\Program Files\\\"Q\"\\"},
       {"Name \"x\" \\y", "v"},
       {"Euro", "\u20AC 5 Zo\u00EB"},
@@ -244,7 +259,8 @@ TEST(Registry, KeepsQuotesBackslashesAndNonAsciiThroughTheFile) {
            "\"Empty\"=\"\"\r\n",
        })
     EXPECT_NE(file.find(line), std::string::npos) << line << "\nin\n" << file;
-  EXPECT_EQ(file.find("\xE2\x82\xAC"), std::string::npos) << "the file holds Windows-1252, not UTF-8";
+  EXPECT_EQ(file.find("\xE2\x82\xAC"), std::string::npos)
+      << "the file holds Windows-1252, not UTF-8";
 }
 
 TEST(Registry, WritesKeysSortedInRegeditForm) {
@@ -322,7 +338,8 @@ TEST(Registry, ReadsAHiveWrittenByHand) {
     EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, ports, "com1"), "/dev/ttyUSB0");
     EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, ports, "COM2"), "/dev/ttyS1");
     const char* paylane = "SOFTWARE\\Paylane";
-    EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, paylane, "IgnoreLibraryHandleParameter"), 1u);
+    EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, paylane, "IgnoreLibraryHandleParameter"),
+              1u);
     EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "VERSION"), "4.2.1");
     EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Path"), "C:\\Paylane\\bin");
     EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Quoted"), "say \"hi\" \\o/");
@@ -360,8 +377,9 @@ TEST(Registry, ReadsAHiveWrittenByHand) {
 
 TEST(Registry, ReadsAHiveSavedAsUtf8WithItsMark) {
   TempPrefix prefix;
-  writeHostFile(prefix.root() / "user.reg",
-                "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"Owner\"=\"Zo\u00EB\"\n");
+  writeHostFile(
+      prefix.root() / "user.reg",
+      "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"Owner\"=\"Zo\u00EB\"\n");
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\X", "Owner"), "Zo\u00EB");
 }
 
@@ -456,9 +474,9 @@ TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> make;  // makes user.reg
-    LONG read;        // opening HKEY_CURRENT_USER
-    LONG write;       // a value written to Software\Other
-    bool unchanged;   // the file is as it was after the write
+    LONG read;                                               // opening HKEY_CURRENT_USER
+    LONG write;                                              // a value written to Software\Other
+    bool unchanged;            // the file is as it was after the write
     std::string_view written;  // else, when not empty: the whole file after the write
   };
   auto text = [](std::string t) {
@@ -469,7 +487,9 @@ TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
     writeHostFile(p, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
     std::filesystem::resize_file(p, 100u << 20);
   };
-  auto zero = [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); };
+  auto zero = [](const std::filesystem::path& p) {
+    std::filesystem::create_symlink("/dev/zero", p);
+  };
   auto folder = [](const std::filesystem::path& p) { std::filesystem::create_directory(p); };
   const Case cases[] = {
       {"600 levels", text(nestedHive(600)), ERROR_BADDB, ERROR_BADDB, true, {}},
@@ -491,12 +511,15 @@ TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
     c.make(hive);
     const std::string before = hiveState(hive);
     HKEY h = nullptr;
-    EXPECT_EQ(returnsAtOnce(hive, [&] { return RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h); }),
+    EXPECT_EQ(returnsAtOnce(
+                  hive, [&] { return RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h); }),
               c.read);
     if (h) RegCloseKey(h);
-    EXPECT_EQ(returnsAtOnce(hive, [] {
-                return platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other", "b", "2");
-              }),
+    EXPECT_EQ(returnsAtOnce(hive,
+                            [] {
+                              return platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other",
+                                                              "b", "2");
+                            }),
               c.write);
     if (c.unchanged) {
       EXPECT_TRUE(hiveState(hive) == before) << "the hive was rewritten";
@@ -544,9 +567,11 @@ TEST(Registry, DeepKeysAreReadAndWrittenWithinTheLimit) {
 
 TEST(Registry, AWriteThatWouldMakeTheHiveTooLargeToReadIsRefused) {
   TempPrefix prefix;
-  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "small", "1"), ERROR_SUCCESS);
+  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "small", "1"),
+            ERROR_SUCCESS);
   const std::string before = readHostFile(prefix.root() / "user.reg");
-  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "huge", std::string(65u << 20, 'x')),
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Big", "huge",
+                                     std::string(65u << 20, 'x')),
             ERROR_WRITE_FAULT);
   EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), before);
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\Big", "small"), "1");
@@ -590,11 +615,13 @@ TEST(Registry, ClassesRootIsMachineSoftwareClasses) {
             ERROR_SUCCESS);
 
   std::string machinePath = "Software\\Classes\\" + clsKey + "\\InprocServer32";
-  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, machinePath, "ThreadingModel"), "Apartment");
+  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, machinePath, "ThreadingModel"),
+            "Apartment");
   EXPECT_EQ(platform::regSubKeys(HKEY_CLASSES_ROOT, ""),
             (std::vector<std::string>{"CLSID", "Keystrel.PINPad"}));
   std::string text = platform::regExportHive(HKEY_LOCAL_MACHINE);
-  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\" + clsKey + "\\InprocServer32]\r\n"
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\" + clsKey +
+                      "\\InprocServer32]\r\n"
                       "@=\"/opt/brightmoor/lib/libKeystrel.so\"\r\n"
                       "\"ThreadingModel\"=\"Apartment\"\r\n"),
             std::string::npos)
@@ -604,7 +631,8 @@ TEST(Registry, ClassesRootIsMachineSoftwareClasses) {
   // Unregistering twice succeeds as far as the caller cares; the second finds nothing.
   EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, clsKey.c_str()), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, clsKey.c_str()), ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID\\" + std::string(kClsid)));
+  EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE,
+                                      "Software\\Classes\\CLSID\\" + std::string(kClsid)));
   EXPECT_TRUE(platform::regKeyExists(HKEY_CLASSES_ROOT, "Keystrel.PINPad"));
 }
 
@@ -626,8 +654,9 @@ TEST(Registry, ReadOnlyMachineHiveRefusesWritesOnly) {
     RegCloseKey(k);
 
     HKEY created = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\OLEforRetail\\ServiceOPOS\\LineDisplay\\Ing6XXX",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\OLEforRetail\\ServiceOPOS\\LineDisplay\\Ing6XXX", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(created, nullptr);
     EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Keystrel.PINPad", 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -662,9 +691,12 @@ TEST(Registry, ReadOnlyMachineHiveRefusesWritesOnly) {
 TEST(Registry, HandlesFollowWindowsRules) {
   TempPrefix prefix;
   HKEY h = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x1234567), "", 0, KEY_READ, &h), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(RegQueryValueExA(nullptr, "x", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x1234567), "", 0, KEY_READ, &h),
+            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(nullptr, "x", nullptr, nullptr, nullptr, nullptr),
+            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, nullptr),
+            ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
 
   RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\Keystrel"));
@@ -676,7 +708,8 @@ TEST(Registry, HandlesFollowWindowsRules) {
 
   // A key opened, or created, for reading refuses writes, as on Windows.
   DWORD disposition = 0;
-  HKEY readOnly = createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\HHP TT8810", &disposition, KEY_READ);
+  HKEY readOnly =
+      createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\HHP TT8810", &disposition, KEY_READ);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   EXPECT_EQ(queryString(readOnly, "COM Port"), std::nullopt);
   EXPECT_EQ(setString(readOnly, "COM Port", "2"), ERROR_ACCESS_DENIED);
@@ -696,7 +729,8 @@ TEST(Registry, HandlesFollowWindowsRules) {
 
   // Each call reads the hive as it is now: a change by another program shows at once.
   writeHostFile(prefix.root() / "user.reg",
-                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Keystrel]\r\n\"Pin Pad\"=\"Ingenico 6780\"\r\n");
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Keystrel]\r\n\"Pin Pad\"=\"Ingenico "
+                "6780\"\r\n");
   EXPECT_EQ(queryString(k, "Pin Pad"), "Ingenico 6780");
   RegCloseKey(k);
 }
@@ -717,7 +751,10 @@ TEST(Registry, ConvenienceReadersCheckTheType) {
 }
 
 TEST(Registry, SystemErrorTexts) {
-  struct Case { LONG code; const char* text; } cases[] = {
+  struct Case {
+    LONG code;
+    const char* text;
+  } cases[] = {
       {2, "The system cannot find the file specified."},
       {5, "Access is denied."},
       {6, "The handle is invalid."},
@@ -736,13 +773,15 @@ TEST(VbSettings, SaveSettingAndGetSetting) {
   EXPECT_EQ(platform::GetSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor"), "");
   platform::SaveSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor", "16711680");
   platform::SaveSetting("Tresk", "Tresk\\Settings", "Directory", "07");
-  EXPECT_EQ(platform::GetSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor", "0"), "16711680");
+  EXPECT_EQ(platform::GetSetting("Posteris", "SendEmail\\Settings", "ForeGroundColor", "0"),
+            "16711680");
   EXPECT_EQ(platform::GetSetting("POSTERIS", "sendemail\\settings", "foregroundcolor"), "16711680");
   EXPECT_EQ(platform::GetSetting("Tresk", "Tresk\\Settings", "Directory"), "07");
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER,
-                                    "Software\\VB and VBA Program Settings\\Posteris\\SendEmail\\Settings",
-                                    "ForeGroundColor"),
-            "16711680");
+  EXPECT_EQ(
+      platform::regReadString(
+          HKEY_CURRENT_USER, "Software\\VB and VBA Program Settings\\Posteris\\SendEmail\\Settings",
+          "ForeGroundColor"),
+      "16711680");
 
   long number = 0;
   try {

@@ -50,17 +50,13 @@ long numberForErrno(int err) {
     case ENOENT:
     case ENXIO:
     case ENODEV:
-    case ENOTDIR:
-      return serial_error::NotFound;
+    case ENOTDIR: return serial_error::NotFound;
     case EACCES:
     case EPERM:
     case EBUSY:
-    case EWOULDBLOCK:
-      return serial_error::AccessDenied;
-    case EIO:
-      return serial_error::Disconnected;
-    default:
-      return serial_error::DeviceFailure;
+    case EWOULDBLOCK: return serial_error::AccessDenied;
+    case EIO: return serial_error::Disconnected;
+    default: return serial_error::DeviceFailure;
   }
 }
 
@@ -69,19 +65,20 @@ struct BaudEntry {
   speed_t speed;
 };
 constexpr BaudEntry kBauds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
     {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
     {3500000, B3500000}, {4000000, B4000000},
 };
 
 void checkBaud(int baud) {
   if (serialSpeed(baud) == B0)
-    throw makeError(serial_error::InvalidParameter, "Unsupported baud rate " + std::to_string(baud));
+    throw makeError(serial_error::InvalidParameter,
+                    "Unsupported baud rate " + std::to_string(baud));
 }
 void checkDataBits(int bits) {
   if (bits < 5 || bits > 8)
@@ -279,14 +276,16 @@ void SerialPort::Impl::open() {
     if (!::isatty(dev))
       throw makeError(serial_error::InvalidParameter, name + ": not a serial device");
     if (::flock(dev, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) throw makeError(serial_error::AccessDenied, name + ": the port is in use");
+      if (errno == EWOULDBLOCK)
+        throw makeError(serial_error::AccessDenied, name + ": the port is in use");
       throw makeError(numberForErrno(errno), name + ": " + std::strerror(errno));
     }
     pseudoTerminal = isPseudoTerminal(dev);
     applyLine(dev, line, pseudoTerminal, name);
     ::tcflush(dev, TCIFLUSH);
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) throw makeError(serial_error::DeviceFailure, name + ": " + std::strerror(errno));
+    if (wakeFd < 0)
+      throw makeError(serial_error::DeviceFailure, name + ": " + std::strerror(errno));
   } catch (...) {
     ::close(dev);
     throw;
@@ -398,7 +397,8 @@ void SerialPort::PutString(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - lastProgress).count();
+                        std::chrono::steady_clock::now() - lastProgress)
+                        .count();
       if (waited >= kWriteStallMs)
         throw makeError(serial_error::Timeout, d_->label() + ": the device does not take the data");
       pollfd p{dev, POLLOUT, 0};

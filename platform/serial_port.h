@@ -25,14 +25,14 @@ enum class SerialParity { None, Odd, Even, Mark, Space };
 
 // Windows error numbers the port reports in platform::Error, with "SerialPort" as the source.
 namespace serial_error {
-constexpr long NotFound = 2;            // no such device
-constexpr long AccessDenied = 5;        // no permission, or the port is in use
-constexpr long InvalidParameter = 87;   // a bad port number or line setting, not a terminal
-constexpr long NotOpen = 6;             // the port is closed
-constexpr long NoData = 38;             // GetChar with nothing waiting
-constexpr long Disconnected = 1167;     // the device hung up or was unplugged
-constexpr long Timeout = 1460;          // a write made no progress within its limit
-constexpr long DeviceFailure = 31;      // any other failure of the device
+constexpr long NotFound = 2;           // no such device
+constexpr long AccessDenied = 5;       // no permission, or the port is in use
+constexpr long InvalidParameter = 87;  // a bad port number or line setting, not a terminal
+constexpr long NotOpen = 6;            // the port is closed
+constexpr long NoData = 38;            // GetChar with nothing waiting
+constexpr long Disconnected = 1167;    // the device hung up or was unplugged
+constexpr long Timeout = 1460;         // a write made no progress within its limit
+constexpr long DeviceFailure = 31;     // any other failure of the device
 }  // namespace serial_error
 
 // One serial port, in the shape of the serial component the pad drivers were written against:

@@ -49,7 +49,8 @@ class SerialPortTest : public testing::Test {
 
   std::string receiveAtDevice(std::size_t count) {
     std::string got;
-    for (int i = 0; i < 100 && got.size() < count; ++i) got += pty.receive(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && got.size() < count; ++i)
+      got += pty.receive(std::chrono::milliseconds(50));
     return got;
   }
 
@@ -68,7 +69,7 @@ TEST(SerialDeviceForPort, EnvironmentOverrideElseTheDefaultDevice) {
   setenv("KEL_SERIAL_COM12", "/tmp/somewhere/pad", 1);
   EXPECT_EQ(platform::serialDeviceForPort(12), "/tmp/somewhere/pad");
   EXPECT_EQ(platform::serialDeviceForPort(1), "/dev/ttyS0");  // COM1 is not COM12's prefix
-  setenv("KEL_SERIAL_COM12", "", 1);                           // empty: not set
+  setenv("KEL_SERIAL_COM12", "", 1);                          // empty: not set
   EXPECT_EQ(platform::serialDeviceForPort(12), "/dev/ttyS11");
   unsetenv("KEL_SERIAL_COM12");
 }
@@ -76,8 +77,8 @@ TEST(SerialDeviceForPort, EnvironmentOverrideElseTheDefaultDevice) {
 TEST(SerialDeviceForPort, TheRegistryMapsAPortAndTheEnvironmentOverridesIt) {
   testing_support::TempPrefix prefix;
   unsetenv("KEL_SERIAL_COM3");
-  ASSERT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brightmoor\\SerialPorts", "COM3",
-                                     "/dev/ttyUSB0"),
+  ASSERT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brightmoor\\SerialPorts",
+                                     "COM3", "/dev/ttyUSB0"),
             ERROR_SUCCESS);
   EXPECT_EQ(platform::serialDeviceForPort(3), "/dev/ttyUSB0");
   EXPECT_EQ(platform::serialDeviceForPort(4), "/dev/ttyS3");

@@ -14,10 +14,9 @@ namespace {
 // Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves undefined map to the C1
 // control of the same value, as Windows does, so every byte survives a round trip.
 constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -49,9 +48,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int digitValue(char c, int base) {
   int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
   return d < base ? d : -1;
 }
 
@@ -158,9 +160,12 @@ std::string ansiToUtf8(std::string_view ansi) {
   out.reserve(ansi.size());
   for (char ch : ansi) {
     auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) out += ch;
-    else if (c < 0xA0) appendUtf8(out, kCp1252High[c - 0x80]);
-    else appendUtf8(out, c);
+    if (c < 0x80)
+      out += ch;
+    else if (c < 0xA0)
+      appendUtf8(out, kCp1252High[c - 0x80]);
+    else
+      appendUtf8(out, c);
   }
   return out;
 }
@@ -200,8 +205,10 @@ std::u32string utf8ToCodePoints(std::string_view utf8) {
     bool ok = i + len <= n;
     for (size_t k = 1; ok && k < len; ++k) {
       auto cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
+      if ((cc & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) {
       out += kNoCharacter;
@@ -421,8 +428,10 @@ std::string roundedDigits(double absValue, int decimals) {
     if (mantissa[static_cast<size_t>(keep)] >= '5') {
       size_t k = out.size();
       while (k > 0 && out[k - 1] == '9') out[--k] = '0';
-      if (k == 0) out.insert(out.begin(), '1');
-      else ++out[k - 1];
+      if (k == 0)
+        out.insert(out.begin(), '1');
+      else
+        ++out[k - 1];
     }
   }
   size_t nz = out.find_first_not_of('0');
@@ -465,8 +474,10 @@ std::vector<std::string_view> maskSections(std::string_view mask) {
   size_t start = 0;
   bool quoted = false;
   for (size_t i = 0; i < mask.size(); ++i) {
-    if (mask[i] == '"') quoted = !quoted;
-    else if (!quoted && mask[i] == '\\') ++i;
+    if (mask[i] == '"')
+      quoted = !quoted;
+    else if (!quoted && mask[i] == '\\')
+      ++i;
     else if (!quoted && mask[i] == ';') {
       sections.push_back(mask.substr(start, i - start));
       start = i + 1;
@@ -506,8 +517,10 @@ std::string formatSection(double absValue, std::string_view section, bool& isZer
     if (tokens[i].kind == MaskToken::Digit) {
       ++placeholders;
       seenPlaceholder = true;
-      if (tokens[i].text == "0" && minDigits == 0) minDigits = 1;
-      else if (minDigits > 0) ++minDigits;
+      if (tokens[i].text == "0" && minDigits == 0)
+        minDigits = 1;
+      else if (minDigits > 0)
+        ++minDigits;
     } else if (tokens[i].kind == MaskToken::Comma && seenPlaceholder) {
       grouping = true;
     }
@@ -556,8 +569,10 @@ std::string formatSection(double absValue, std::string_view section, bool& isZer
   for (size_t i = 0; i < tokens.size(); ++i) {
     const MaskToken& t = tokens[i];
     if (i < point) {
-      if (t.kind == MaskToken::Digit) out += slot[i];
-      else if (t.kind == MaskToken::Literal) out += t.text;
+      if (t.kind == MaskToken::Digit)
+        out += slot[i];
+      else if (t.kind == MaskToken::Literal)
+        out += t.text;
     } else if (t.kind == MaskToken::Point) {
       out += '.';
     } else if (t.kind == MaskToken::Digit) {

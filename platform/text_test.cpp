@@ -29,22 +29,31 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
 }
 
 TEST(Cp1252, ConvertsTheSpecialRangeAndReplacesWhatItCannotHold) {
-  struct Case { const char* ansi; const char* utf8; } toUtf8[] = {
-      {"\x80", "\u20AC"},  {"\x85", "\u2026"}, {"\x8A", "\u0160"}, {"\x91\x92", "\u2018\u2019"},
-      {"\x96", "\u2013"},  {"\x99", "\u2122"}, {"\x9F", "\u0178"}, {"\xA0", "\u00A0"},
-      {"Zo\xEB", "Zo\u00EB"}, {"\xFF", "\u00FF"}, {"\x81", "\xC2\x81"}, {"plain", "plain"},
+  struct Case {
+    const char* ansi;
+    const char* utf8;
+  } toUtf8[] = {
+      {"\x80", "\u20AC"},           {"\x85", "\u2026"},   {"\x8A", "\u0160"},
+      {"\x91\x92", "\u2018\u2019"}, {"\x96", "\u2013"},   {"\x99", "\u2122"},
+      {"\x9F", "\u0178"},           {"\xA0", "\u00A0"},   {"Zo\xEB", "Zo\u00EB"},
+      {"\xFF", "\u00FF"},           {"\x81", "\xC2\x81"}, {"plain", "plain"},
   };
   for (const auto& c : toUtf8) EXPECT_EQ(platform::ansiToUtf8(c.ansi), c.utf8) << c.ansi;
 
-  struct Back { std::string utf8; std::string ansi; } toAnsi[] = {
+  struct Back {
+    std::string utf8;
+    std::string ansi;
+  } toAnsi[] = {
       {"\u20AC 5", "\x80 5"},
-      {"\u0101", "?"},             // outside the code page
-      {"\U0001F600x", "?x"},       // outside the code page, four bytes
-      {"\xFF" "a", "?a"},          // invalid lead byte
-      {"\xE2\x82", "??"},          // cut short
-      {"\xC0\xAF", "?"},           // over-long form of "/"
-      {"\xED\xA0\x80", "?"},       // a surrogate
-      {"\xC2\x80", "?"},           // U+0080 has no byte of its own (0x80 is the euro)
+      {"\u0101", "?"},        // outside the code page
+      {"\U0001F600x", "?x"},  // outside the code page, four bytes
+      {"\xFF"
+       "a",
+       "?a"},                 // invalid lead byte
+      {"\xE2\x82", "??"},     // cut short
+      {"\xC0\xAF", "?"},      // over-long form of "/"
+      {"\xED\xA0\x80", "?"},  // a surrogate
+      {"\xC2\x80", "?"},      // U+0080 has no byte of its own (0x80 is the euro)
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : toAnsi) EXPECT_EQ(platform::utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
@@ -59,14 +68,17 @@ TEST(CodePoints, RoundTripThroughUtf8) {
 }
 
 TEST(VbVal, ReadsTheLeadingNumber) {
-  struct Case { const char* in; double out; } cases[] = {
-      {"  12abc", 12},   {"&H1F", 31},      {"1,234", 1},      {"", 0},
-      {"abc", 0},        {"-5", -5},        {"+5", 5},         {"--5", 0},
-      {"1 2 3", 123},    {"\t4\n2", 42},    {".5", 0.5},       {"3.25.7", 3.25},
-      {"1e3", 1000},     {"1E+2x", 100},    {"2D2", 200},      {"1e", 1},
-      {"1.5e-1", 0.15},  {"&HFFFF", -1},    {"&H10000", 65536}, {"&HFFFFFFFF", -1},
-      {"&O17", 15},      {"&17", 15},       {"&H", 0},         {"&Hxyz", 0},
-      {"&h1fz", 31},     {"- 7", -7},       {"0x10", 0},       {".", 0},
+  struct Case {
+    const char* in;
+    double out;
+  } cases[] = {
+      {"  12abc", 12},  {"&H1F", 31},   {"1,234", 1},       {"", 0},
+      {"abc", 0},       {"-5", -5},     {"+5", 5},          {"--5", 0},
+      {"1 2 3", 123},   {"\t4\n2", 42}, {".5", 0.5},        {"3.25.7", 3.25},
+      {"1e3", 1000},    {"1E+2x", 100}, {"2D2", 200},       {"1e", 1},
+      {"1.5e-1", 0.15}, {"&HFFFF", -1}, {"&H10000", 65536}, {"&HFFFFFFFF", -1},
+      {"&O17", 15},     {"&17", 15},    {"&H", 0},          {"&Hxyz", 0},
+      {"&h1fz", 31},    {"- 7", -7},    {"0x10", 0},        {".", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(platform::Val(c.in), c.out) << c.in;
   EXPECT_EQ(errorOf([] { platform::Val("1e400"); }), 6);
@@ -74,10 +86,23 @@ TEST(VbVal, ReadsTheLeadingNumber) {
 }
 
 TEST(VbClng, RoundsHalfToEvenAndOverflows) {
-  struct Case { double in; int32_t out; } cases[] = {
-      {0.5, 0},   {1.5, 2},   {2.5, 2},   {3.5, 4},   {-0.5, 0},  {-1.5, -2},
-      {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7, 7},
-      {2147483647.4, 2147483647}, {-2147483648.5, -2147483648},
+  struct Case {
+    double in;
+    int32_t out;
+  } cases[] = {
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {3.5, 4},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.4999, 2},
+      {2.5001, 3},
+      {-2.6, -3},
+      {7, 7},
+      {2147483647.4, 2147483647},
+      {-2147483648.5, -2147483648},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::CLng(c.in), c.out) << c.in;
   for (double bad : {2147483647.5, -2147483649.0, 1e20, std::nan("")})
@@ -85,10 +110,13 @@ TEST(VbClng, RoundsHalfToEvenAndOverflows) {
 }
 
 TEST(VbClng, OfTextNeedsANumber) {
-  struct Case { const char* in; int32_t out; } cases[] = {
-      {"0.5", 0},     {"1.5", 2},    {"2.5", 2},     {"-2.5", -2},  {" 12 ", 12},
-      {"\t3", 3},     {"1,234", 1234}, {"+8", 8},    {"&H10", 16},  {"&HFFFF", -1},
-      {"1e3", 1000},  {"5.", 5},     {".6", 1},
+  struct Case {
+    const char* in;
+    int32_t out;
+  } cases[] = {
+      {"0.5", 0},    {"1.5", 2},      {"2.5", 2}, {"-2.5", -2}, {" 12 ", 12},
+      {"\t3", 3},    {"1,234", 1234}, {"+8", 8},  {"&H10", 16}, {"&HFFFF", -1},
+      {"1e3", 1000}, {"5.", 5},       {".6", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::CLng(std::string_view(c.in)), c.out) << c.in;
   for (const char* bad : {"", "  ", "abc", "12abc", "1.2.3", ",5", "- 5", "1e", "COM4", "&H"})
@@ -97,9 +125,12 @@ TEST(VbClng, OfTextNeedsANumber) {
 }
 
 TEST(VbCdbl, ReadsNumbers) {
-  struct Case { const char* in; double out; } cases[] = {
-      {"12.5", 12.5}, {"1,234.75", 1234.75}, {"-0.25", -0.25}, {"1.5E2", 150}, {"  7  ", 7},
-      {"&H1F", 31},   {"1D3", 1000},
+  struct Case {
+    const char* in;
+    double out;
+  } cases[] = {
+      {"12.5", 12.5}, {"1,234.75", 1234.75}, {"-0.25", -0.25}, {"1.5E2", 150},
+      {"  7  ", 7},   {"&H1F", 31},          {"1D3", 1000},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(platform::CDbl(c.in), c.out) << c.in;
   EXPECT_EQ(errorOf([] { platform::CDbl("1.2,3"); }), 13);
@@ -124,7 +155,10 @@ TEST(VbNumbers, IgnoreTheProcessLocale) {
 }
 
 TEST(VbCbool, TakesWordsAndNumbers) {
-  struct Case { const char* in; bool out; } cases[] = {
+  struct Case {
+    const char* in;
+    bool out;
+  } cases[] = {
       {"True", true}, {"false", false}, {" TRUE ", true}, {"0", false},
       {"-1", true},   {"2.5", true},    {"0.0", false},   {"&H0", false},
   };
@@ -134,10 +168,13 @@ TEST(VbCbool, TakesWordsAndNumbers) {
 }
 
 TEST(VbIsNumeric, AgreesWithCdbl) {
-  struct Case { const char* in; bool out; } cases[] = {
-      {"12", true},    {" 1,000.5 ", true}, {"-.5", true}, {"&HFF", true}, {"1e5", true},
-      {"", false},     {"abc", false},      {"1e", false}, {"1 2", false}, {"1e999", false},
-      {".", false},    {"+", false},
+  struct Case {
+    const char* in;
+    bool out;
+  } cases[] = {
+      {"12", true},   {" 1,000.5 ", true}, {"-.5", true},  {"&HFF", true},
+      {"1e5", true},  {"", false},         {"abc", false}, {"1e", false},
+      {"1 2", false}, {"1e999", false},    {".", false},   {"+", false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::IsNumeric(c.in), c.out) << c.in;
 }
@@ -175,7 +212,12 @@ TEST(VbJoin, PutsTheDelimiterBetween) {
 }
 
 TEST(VbReplace, IsCaseSensitiveAndReplacesEveryOccurrence) {
-  struct Case { const char* text; const char* find; const char* with; const char* out; } cases[] = {
+  struct Case {
+    const char* text;
+    const char* find;
+    const char* with;
+    const char* out;
+  } cases[] = {
       {"a\r\nb\r\n", "\r\n", "\n", "a\nb\n"},
       {"<br>x<BR>", "<br>", "", "x<BR>"},
       {" 1 2 ", " ", "0", "01020"},
@@ -190,7 +232,11 @@ TEST(VbReplace, IsCaseSensitiveAndReplacesEveryOccurrence) {
 }
 
 TEST(VbFormat, MasksOfTheSystem) {
-  struct Case { double value; const char* mask; const char* out; } cases[] = {
+  struct Case {
+    double value;
+    const char* mask;
+    const char* out;
+  } cases[] = {
       {1234.5, "#,###.00", "1,234.50"},
       {0.5, "#,###.00", ".50"},
       {0, "#,###.00", ".00"},

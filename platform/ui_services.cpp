@@ -51,7 +51,8 @@ int answerFor(int button) {
 QString qtFilter(const std::string& filter) {
   QStringList parts = QString::fromStdString(filter).split('|');
   QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
   return out.join(";;");
 }
 
@@ -61,7 +62,8 @@ class QtUiServices : public UiServices {
     return messageBoxOwned(0, text, title, style);
   }
 
-  int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title, uint32_t style) override {
+  int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title,
+                      uint32_t style) override {
     // On a platform without a screen nobody can answer a box: its text goes to standard error
     // and the answer is the one that does nothing more, so the program never waits for ever.
     if (g_offscreenBoxesAnswerAtOnce && QGuiApplication::platformName() == "offscreen") {
@@ -109,14 +111,16 @@ class QtUiServices : public UiServices {
 
   std::optional<std::string> openFile(const OpenRequest& r) override {
     if (g_offscreenBoxesAnswerAtOnce && QGuiApplication::platformName() == "offscreen") {
-      std::cerr << (r.title.empty() ? std::string("Open") : r.title) << ": cancelled (offscreen)" << std::endl;
+      std::cerr << (r.title.empty() ? std::string("Open") : r.title) << ": cancelled (offscreen)"
+                << std::endl;
       return std::nullopt;
     }
     QString start;
     if (auto host = toHostPath(r.initialFolder.empty() ? currentDirectory() : r.initialFolder))
       start = QString::fromStdString((r.fileName.empty() ? *host : *host / r.fileName).string());
     QFileDialog dialog(nullptr, QString::fromStdString(r.title), start, qtFilter(r.filter));
-    if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
+    if (!r.defaultExtension.empty())
+      dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
@@ -125,7 +129,8 @@ class QtUiServices : public UiServices {
   }
 
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
-    QColor c = QColorDialog::getColor(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
+    QColor c = QColorDialog::getColor(
+        QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
     if (!c.isValid()) return std::nullopt;
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
            (static_cast<uint32_t>(c.blue()) << 16);
@@ -137,7 +142,8 @@ class QtUiServices : public UiServices {
     printer.setCopyCount(r.copies);
     QPrintDialog dialog(&printer);
     // Nobody answering within the limit is a cancel.
-    if (r.timeoutSeconds > 0) QTimer::singleShot(r.timeoutSeconds * 1000, &dialog, &QDialog::reject);
+    if (r.timeoutSeconds > 0)
+      QTimer::singleShot(r.timeoutSeconds * 1000, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return PrintChoice{printer.printerName().toStdString(), printer.copyCount()};
   }

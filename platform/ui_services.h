@@ -26,7 +26,13 @@ enum MsgStyle : uint32_t {
   kMbTaskModal = 0x2000,
 };
 enum MsgAnswer : int {
-  kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7,
+  kIdOk = 1,
+  kIdCancel = 2,
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
+  kIdYes = 6,
+  kIdNo = 7,
 };
 
 struct SaveAsRequest {
@@ -42,9 +48,9 @@ struct SaveAsRequest {
 // the current folder.
 struct OpenRequest {
   std::string title;
-  std::string initialFolder;  // Windows path; empty: the current folder
-  std::string filter;         // "Bitmaps|*.bmp" style, pairs separated by "|"
-  std::string fileName;       // proposed name; empty: none
+  std::string initialFolder;     // Windows path; empty: the current folder
+  std::string filter;            // "Bitmaps|*.bmp" style, pairs separated by "|"
+  std::string fileName;          // proposed name; empty: none
   std::string defaultExtension;  // added to a chosen name without one
 };
 
@@ -66,7 +72,8 @@ class UiServices {
   virtual int messageBox(const std::string& text, const std::string& title, uint32_t style) = 0;
   // The same, owned by the window `owner` (a window handle; 0 or one that names no live window:
   // no owner). Services that show no windows answer as messageBox.
-  virtual int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title, uint32_t style) {
+  virtual int messageBoxOwned(uint32_t owner, const std::string& text, const std::string& title,
+                              uint32_t style) {
     (void)owner;
     return messageBox(text, title, style);
   }

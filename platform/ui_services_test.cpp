@@ -20,8 +20,9 @@ TEST(UiServices, RecorderIsUsedWhileInstalledAndAnswersFromItsScript) {
     rec.messageAnswers = {platform::kIdNo};
     EXPECT_EQ(&platform::ui(), &rec);
     EXPECT_EQ(platform::ui().messageBox("Save?", "Title", platform::kMbYesNo), platform::kIdNo);
-    EXPECT_EQ(platform::ui().messageBox("Again?", "Title", platform::kMbYesNo | platform::kMbSystemModal),
-              platform::kIdYes);
+    EXPECT_EQ(
+        platform::ui().messageBox("Again?", "Title", platform::kMbYesNo | platform::kMbSystemModal),
+        platform::kIdYes);
     EXPECT_FALSE(platform::ui().saveAs({}));
     ASSERT_EQ(rec.messages.size(), 2u);
     EXPECT_EQ(rec.messages[1].text, "Again?");
@@ -65,9 +66,11 @@ TEST(UiServices, AnOwnedMessageBoxBelongsToItsOwnerWindow) {
     box->button(QMessageBox::No)->click();
   });
   answer.start();
-  EXPECT_EQ(services->messageBoxOwned(ownerHandle, "Proceed?", "Question", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(services->messageBoxOwned(ownerHandle, "Proceed?", "Question", platform::kMbYesNo),
+            platform::kIdNo);
   EXPECT_EQ(seenOwner, ownerHandle);
-  EXPECT_EQ(services->messageBoxOwned(0, "Proceed?", "Question", platform::kMbYesNo), platform::kIdNo);
+  EXPECT_EQ(services->messageBoxOwned(0, "Proceed?", "Question", platform::kMbYesNo),
+            platform::kIdNo);
   EXPECT_EQ(seenOwner, platform::HWND{0});
 }
 

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t nul = input.find('\0');
   const std::string_view text = input.substr(0, nul);
-  const std::string_view mask = nul == std::string_view::npos ? std::string_view("#,##0.00") : input.substr(nul + 1);
+  const std::string_view mask =
+      nul == std::string_view::npos ? std::string_view("#,##0.00") : input.substr(nul + 1);
 
   double val = 0;
   succeeds([&] { val = platform::Val(text); });

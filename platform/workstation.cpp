@@ -19,7 +19,8 @@
 namespace platform {
 
 std::string computerName() {
-  if (auto set = regReadString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+  if (auto set = regReadString(HKEY_LOCAL_MACHINE,
+                               "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                                "ComputerName");
       set && !set->empty())
     return *set;
@@ -48,7 +49,8 @@ std::optional<std::string> localIPv4Address() {
 uint32_t resolveHost(std::string_view name) {
   std::string n(name);
   in_addr addr{};
-  if (!n.empty() && n.find('\0') == std::string::npos && ::inet_pton(AF_INET, n.c_str(), &addr) == 1)
+  if (!n.empty() && n.find('\0') == std::string::npos &&
+      ::inet_pton(AF_INET, n.c_str(), &addr) == 1)
     return addr.s_addr;
   if (n.empty() || n.find('\0') != std::string::npos) return 0xFFFFFFFFu;
   addrinfo hints{};
@@ -71,7 +73,8 @@ std::string readLine(const std::filesystem::path& p) {
 
 bool parseMac(const std::string& text, std::array<uint8_t, 6>& out) {
   unsigned b[6];
-  if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
+  if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4],
+                  &b[5]) != 6)
     return false;
   for (int i = 0; i < 6; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(b[i]);
   return true;

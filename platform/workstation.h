@@ -36,6 +36,7 @@ struct NetworkAdapter {
 };
 
 // The adapters under `sysClassNet` (default /sys/class/net), by interface index.
-std::vector<NetworkAdapter> networkAdapters(const std::filesystem::path& sysClassNet = "/sys/class/net");
+std::vector<NetworkAdapter> networkAdapters(
+    const std::filesystem::path& sysClassNet = "/sys/class/net");
 
 }  // namespace platform

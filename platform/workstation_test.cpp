@@ -15,11 +15,13 @@ TEST(Workstation, ComputerNameIsTheShortHostNameUnlessTheInstallationSetsOne) {
   testing_support::TempPrefix prefix;
   char host[256] = {};
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  std::string expected = toUpper(std::string(host).substr(0, std::string(host).find('.'))).substr(0, 15);
+  std::string expected =
+      toUpper(std::string(host).substr(0, std::string(host).find('.'))).substr(0, 15);
   EXPECT_EQ(computerName(), expected);
   EXPECT_LE(computerName().size(), 15u);
-  regWriteString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
-                 "ComputerName", "COUNTER2");
+  regWriteString(HKEY_LOCAL_MACHINE,
+                 "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName", "ComputerName",
+                 "COUNTER2");
   EXPECT_EQ(computerName(), "COUNTER2");
 }
 

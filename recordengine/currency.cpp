@@ -37,7 +37,8 @@ Currency Currency::parse(std::string_view text) {
   int64_t whole = 0, fraction = 0;
   int digits = 0, places = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-    if (__builtin_mul_overflow(whole, 10, &whole) || __builtin_add_overflow(whole, text[i] - '0', &whole))
+    if (__builtin_mul_overflow(whole, 10, &whole) ||
+        __builtin_add_overflow(whole, text[i] - '0', &whole))
       raiseRuntime(6, "Currency");
   if (i < text.size() && text[i] == '.') {
     for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++places, ++digits) {
@@ -48,13 +49,15 @@ Currency Currency::parse(std::string_view text) {
   if (i != text.size() || digits == 0) raiseRuntime(13, "Currency");
   for (int p = places; p < 4; ++p) fraction *= 10;
   int64_t scaled = 0;
-  if (__builtin_mul_overflow(whole, kScale, &scaled) || __builtin_add_overflow(scaled, fraction, &scaled))
+  if (__builtin_mul_overflow(whole, kScale, &scaled) ||
+      __builtin_add_overflow(scaled, fraction, &scaled))
     raiseRuntime(6, "Currency");
   return fromScaled(negative ? -scaled : scaled);
 }
 
 std::string Currency::toString() const {
-  uint64_t magnitude = scaled_ < 0 ? 0 - static_cast<uint64_t>(scaled_) : static_cast<uint64_t>(scaled_);
+  uint64_t magnitude =
+      scaled_ < 0 ? 0 - static_cast<uint64_t>(scaled_) : static_cast<uint64_t>(scaled_);
   std::string fraction = std::to_string(magnitude % kScale);
   fraction.insert(0, 4 - fraction.size(), '0');
   return (scaled_ < 0 ? "-" : "") + std::to_string(magnitude / kScale) + "." + fraction;

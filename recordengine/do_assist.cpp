@@ -34,7 +34,8 @@ std::string RestoreDashes(std::string& partNumber, const std::string& dashCode) 
   for (char c : Trun(dashCode, 0)) {
     size_t k = kPositions.find(c);
     if (k == std::string_view::npos) continue;
-    partNumber.insert(partNumber.begin() + static_cast<std::ptrdiff_t>(std::min(k, partNumber.size())), '-');
+    partNumber.insert(
+        partNumber.begin() + static_cast<std::ptrdiff_t>(std::min(k, partNumber.size())), '-');
   }
   return partNumber;
 }

@@ -33,7 +33,8 @@ std::string DrbServerPath(std::string_view path, DrbOp op) {
   return p.substr(at);
 }
 
-std::string DrbRequest(DrbOp op, std::string_view serverPath, int32_t position, std::string_view data, int32_t count) {
+std::string DrbRequest(DrbOp op, std::string_view serverPath, int32_t position,
+                       std::string_view data, int32_t count) {
   std::string frame(kDrbHeaderSize, '\0');
   Pack("C", frame, static_cast<int32_t>(op), 1);
   if (op != DrbOp::Time) {
@@ -68,12 +69,14 @@ EngineDate DrbTime(std::string_view reply) {
   int hh = 0, mm = 0, ss = 0;
   char extra = 0;
   const int fields = std::sscanf(pieces[3].c_str(), "%2d:%2d:%2d%c", &hh, &mm, &ss, &extra);
-  if (!platform::IsNumeric(pieces[2]) || !platform::IsNumeric(pieces[4]) || m == 0 || fields != 3) return zero;
+  if (!platform::IsNumeric(pieces[2]) || !platform::IsNumeric(pieces[4]) || m == 0 || fields != 3)
+    return zero;
   const double day = platform::CDbl(pieces[2]), year = platform::CDbl(pieces[4]);
   if (!(day >= 1 && day <= 31) || !(year >= 0 && year <= 9999)) return zero;
   if (day != static_cast<int>(day) || year != static_cast<int>(year)) return zero;
   const int y = ExpandTwoDigitYear(static_cast<int>(year));
-  if (!EngineDate::isValid(y, m, static_cast<int>(day)) || hh > 23 || mm > 59 || ss > 59 || hh < 0 || mm < 0 || ss < 0)
+  if (!EngineDate::isValid(y, m, static_cast<int>(day)) || hh > 23 || mm > 59 || ss > 59 ||
+      hh < 0 || mm < 0 || ss < 0)
     return zero;
   return EngineDate::fromYmd(y, m, static_cast<int>(day), hh, mm, ss);
 }

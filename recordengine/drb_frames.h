@@ -21,8 +21,8 @@ inline constexpr int32_t kDrbMaxTransfer = 10240;
 // "\DB"); error 5 when the path holds neither.
 std::string DrbServerPath(std::string_view path, DrbOp op);
 // A request: the 48-byte header (op, 40-byte path, position, count) and, for a write, the data.
-std::string DrbRequest(DrbOp op, std::string_view serverPath, int32_t position, std::string_view data,
-                       int32_t count);
+std::string DrbRequest(DrbOp op, std::string_view serverPath, int32_t position,
+                       std::string_view data, int32_t count);
 
 // The reply's status (J at 1); nothing when the reply has not `expectedLength` bytes.
 std::optional<int32_t> DrbStatus(std::string_view reply, size_t expectedLength);

@@ -34,7 +34,8 @@ std::string statusReply(int status, std::string_view rest = {}) {
 }
 
 TEST(DrbFrames, ServerPathsAndRequests) {
-  EXPECT_EQ(DrbServerPath("  \\\\SRV\\KELLINK\\RES\\PARTS.DB ", DrbOp::Write), "\\KELLINK\\RES\\PARTS.DB");
+  EXPECT_EQ(DrbServerPath("  \\\\SRV\\KELLINK\\RES\\PARTS.DB ", DrbOp::Write),
+            "\\KELLINK\\RES\\PARTS.DB");
   EXPECT_EQ(DrbServerPath("\\\\SRV\\DATA\\DB\\PARTS.DB", DrbOp::Read), "\\DB\\PARTS.DB");
   EXPECT_ENGINE_ERROR(DrbServerPath("\\\\SRV\\DATA\\DB\\PARTS.DB", DrbOp::Close), 5);
   EXPECT_ENGINE_ERROR(DrbServerPath("C:\\X", DrbOp::Read), 5);
@@ -55,11 +56,13 @@ TEST(DrbFrames, ServerPathsAndRequests) {
 }
 
 TEST(DrbFrames, TimeReplies) {
-  EXPECT_EQ(DrbTime(statusReply(0, std::string("Wed Jan 02 02:03:55 1980\n\0junk", 31).substr(0, 27))),
-            EngineDate::fromYmd(1980, 1, 2, 2, 3, 55));
-  EXPECT_EQ(DrbTime(statusReply(0, "Thu  Dec 17 23:59:59 2026")), EngineDate::fromYmd(2026, 12, 17, 23, 59, 59));
-  for (const char* bad : {"", "Wed Foo 02 02:03:55 1980", "Wed Feb 30 02:03:55 1980", "Wed Jan 02 25:03:55 1980",
-                          "Wed Jan 1e300 02:03:55 1980"})
+  EXPECT_EQ(
+      DrbTime(statusReply(0, std::string("Wed Jan 02 02:03:55 1980\n\0junk", 31).substr(0, 27))),
+      EngineDate::fromYmd(1980, 1, 2, 2, 3, 55));
+  EXPECT_EQ(DrbTime(statusReply(0, "Thu  Dec 17 23:59:59 2026")),
+            EngineDate::fromYmd(2026, 12, 17, 23, 59, 59));
+  for (const char* bad : {"", "Wed Foo 02 02:03:55 1980", "Wed Feb 30 02:03:55 1980",
+                          "Wed Jan 02 25:03:55 1980", "Wed Jan 1e300 02:03:55 1980"})
     EXPECT_EQ(DrbTime(statusReply(0, bad)), (EngineDate{0, 0})) << bad;
   EXPECT_FALSE(DrbStatus("abc", kDrbStatusReplySize));
   EXPECT_EQ(DrbStatus(statusReply(-3), kDrbStatusReplySize), -3);
@@ -108,28 +111,32 @@ TEST_F(RemotePath, ReadsWritesClosesAndTellsTheTimeThroughTheBroker) {
 
   broker.replies = {Record({0, 1}) + "ab"};
   EXPECT_ENGINE_ERROR(ReadFile(file, 2, 0, orb), -1, "WSRead",
-                      "Error trying to read  2 Characters from Position  0 in File: \\\\DATASRV\\KELLINK\\2\\DATA.BIN "
+                      "Error trying to read  2 Characters from Position  0 in File: "
+                      "\\\\DATASRV\\KELLINK\\2\\DATA.BIN "
                       "and could not read full record");
 
   broker.replies = {statusReply(0)};
   WriteFile(file, "wxyz", 10, orb);
   EXPECT_EQ(file->Position, 14);
   EXPECT_EQ(broker.requests.back().substr(48), "wxyz");
-  EXPECT_EQ(prefix.readFile("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").substr(10, 4), "LLLL");  // nothing local
+  EXPECT_EQ(prefix.readFile("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").substr(10, 4),
+            "LLLL");  // nothing local
 
   broker.replies = {statusReply(5)};
   EXPECT_ENGINE_ERROR(WriteFile(file, "ab", 3, orb), 81, "iWriteFile",
                       "Couldn't Write to File: \\\\DATASRV\\KELLINK\\2\\DATA.BIN@ 3  2bytes");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
-            "Error trying to write  2 Characters at Position  3 in File: \\\\DATASRV\\KELLINK\\2\\DATA.BIN and could "
+            "Error trying to write  2 Characters at Position  3 in File: "
+            "\\\\DATASRV\\KELLINK\\2\\DATA.BIN and could "
             "not write the full record");
 
   broker.replies = {statusReply(0, "Wed Jan 02 02:03:55 1980")};
   EXPECT_EQ(Now(), EngineDate::fromYmd(1980, 1, 2, 2, 3, 55));
   EXPECT_ENGINE_ERROR(Now(), -1, "WSRead", "Error retreiving Date");
 
-  EXPECT_ENGINE_ERROR(CloseFile(file), 101, "CloseFile", "Attempting DRB close of \\\\DATASRV\\KELLINK\\2\\DATA.BIN");
+  EXPECT_ENGINE_ERROR(CloseFile(file), 101, "CloseFile",
+                      "Attempting DRB close of \\\\DATASRV\\KELLINK\\2\\DATA.BIN");
   broker.replies = {statusReply(0)};
   CloseFile(file);
   EXPECT_FALSE(file->handle->isOpen());

@@ -15,7 +15,8 @@ void raiseRuntime(long number, std::string_view source) {
 }
 
 void raiseDamaged(std::string_view source, std::string_view what, std::string_view fileName) {
-  raise(kDamagedFile, source, "Damaged file: " + std::string(what) + " in File: " + std::string(fileName));
+  raise(kDamagedFile, source,
+        "Damaged file: " + std::string(what) + " in File: " + std::string(fileName));
 }
 
 }  // namespace recordengine

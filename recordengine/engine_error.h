@@ -21,6 +21,7 @@ std::string StrForm(int64_t value);
 // Files whose bytes contradict their own layout (a count, length, link or block number out of
 // range) fail with this number, the routine as source and what was wrong.
 inline constexpr long kDamagedFile = -11;
-[[noreturn]] void raiseDamaged(std::string_view source, std::string_view what, std::string_view fileName);
+[[noreturn]] void raiseDamaged(std::string_view source, std::string_view what,
+                               std::string_view fileName);
 
 }  // namespace recordengine

@@ -1,6 +1,5 @@
 #include "recordengine/engine_module.h"
 
-
 namespace recordengine {
 
 std::string cSystem::KELLINK() const { return "\\\\" + mUNCDrive + "\\KELLINK\\" + mDirectory; }

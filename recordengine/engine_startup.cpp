@@ -27,7 +27,8 @@ void StartEngine() {
   cDudInfo& dud = *m.dudInfo;
   dud.Server = common::ReadZennelValue(path, "Server");
   dud.DataShare = common::ReadZennelValue(path, "DataShare");
-  dud.CatalogShare = "\\\\" + dud.Server + "\\" + common::ReadZennelValue(path, "CatalogShare") + "\\";
+  dud.CatalogShare =
+      "\\\\" + dud.Server + "\\" + common::ReadZennelValue(path, "CatalogShare") + "\\";
   dud.Directory = common::ReadZennelValue(path, "Directory");
   dud.TerminalID = common::ReadZennelValue(path, "TerminalID");
   m.system->mUNCDrive = dud.Server;
@@ -52,7 +53,8 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     size_t end = bytes.find('\n', at);
-    std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    std::string_view line =
+        bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.emplace_back(line);
     if (end == std::string_view::npos) break;

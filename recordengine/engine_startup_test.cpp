@@ -5,9 +5,9 @@
 namespace recordengine {
 namespace {
 
-using testsupport::EngineTest;
 using fixtures::DataSet;
 using fixtures::LinksEntry;
+using testsupport::EngineTest;
 
 DataSet basicSet(std::vector<std::string> map = {"OTHER 3", "WS01  12,13"}) {
   DataSet set;
@@ -56,8 +56,8 @@ TEST_F(EngineTest, MissingSettingsFileShowsDudErrorAndMakesNoEngine) {
   EXPECT_FALSE(Module().engine);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].title, "DudError");
-  EXPECT_EQ(ui.messages[0].text,
-            "You are missing file: " + common::SettingsFilePath() + "    Are you running Brightmoor Workstation?");
+  EXPECT_EQ(ui.messages[0].text, "You are missing file: " + common::SettingsFilePath() +
+                                     "    Are you running Brightmoor Workstation?");
   EXPECT_TRUE(Module().system->mUNCDrive.empty());
 }
 
@@ -71,8 +71,8 @@ TEST_F(EngineTest, UnreachableLinkShareGivesAnEngineWithoutIdentityOrTables) {
   EXPECT_FALSE(Module().links || Module().openFiles || Module().logicalFiles);
   EXPECT_FALSE(LogicalOpen("PARTL"));
   int16_t orb = 0;
-  EXPECT_ENGINE_ERROR(Module().engine->KCount(std::string("PARTL"), orb), -10,
-                      "LogicalOpen", "File not Found: \"PARTL\"");
+  EXPECT_ENGINE_ERROR(Module().engine->KCount(std::string("PARTL"), orb), -10, "LogicalOpen",
+                      "File not Found: \"PARTL\"");
 }
 
 TEST_F(EngineTest, FailedConstructionsKeepOrDropTheEngineAsTheirErrorSays) {
@@ -141,7 +141,8 @@ TEST(TerminalMap, LinesPiecesAndMatches) {
       {{"WS01 5 extra pieces"}, "5"},
       {{}, "0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TerminalFromMap(c.lines, "WS01", "10.1.2.3"), c.terminal) << c.lines.size();
+  for (const auto& c : cases)
+    EXPECT_EQ(TerminalFromMap(c.lines, "WS01", "10.1.2.3"), c.terminal) << c.lines.size();
   EXPECT_ENGINE_ERROR(TerminalFromMap({"WS01 ,,"}, "WS01", "10.1.2.3"), 9);
   EXPECT_EQ(SplitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
 }

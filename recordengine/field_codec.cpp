@@ -46,18 +46,13 @@ struct OpRange {
 OpRange opRange(char op) {
   switch (op) {
     case 'B':
-    case 'I':
-      return {1, -128, 255};
+    case 'I': return {1, -128, 255};
     case 'C':
-    case 'J':
-      return {2, -32768, 65535};
+    case 'J': return {2, -32768, 65535};
     case 'D':
-    case 'K':
-      return {3, -8388608, 16777215};
-    case 'L':
-      return {4, INT32_MIN, INT32_MAX};
-    default:
-      return {0, 0, 0};
+    case 'K': return {3, -8388608, 16777215};
+    case 'L': return {4, INT32_MIN, INT32_MAX};
+    default: return {0, 0, 0};
   }
 }
 
@@ -81,7 +76,9 @@ bool EngineDate::isValid(int year, int month, int day) {
   return day <= last;
 }
 
-void EngineDate::ymd(int& year, int& month, int& d) const { civilFromDays(day + kDayZero, year, month, d); }
+void EngineDate::ymd(int& year, int& month, int& d) const {
+  civilFromDays(day + kDayZero, year, month, d);
+}
 int EngineDate::year() const {
   int y, m, d;
   ymd(y, m, d);
@@ -114,17 +111,19 @@ void Pack(std::string_view opCode, std::string& data, int64_t value, int32_t pos
   std::string op = upperOp(opCode);
   OpRange r = op.size() == 1 ? opRange(op[0]) : OpRange{0, 0, 0};
   if (r.width == 0) raise(100, "Pack", "Unknown OpCode = " + quoted(op));
-  if (position < 1 || static_cast<int64_t>(data.size()) < static_cast<int64_t>(position) + r.width - 1)
+  if (position < 1 ||
+      static_cast<int64_t>(data.size()) < static_cast<int64_t>(position) + r.width - 1)
     raise(31, "Pack",
           "Invalid Subscript.  Pack " + quoted(op) + ", Data$, " + std::to_string(position) +
               "   Len(Data$) = " + std::to_string(data.size()));
   if (value < r.low || value > r.high)
     raise(6, "Pack",
-          "Overflow.  Pack " + quoted(op) + ", Data$, " + std::to_string(position) + "   Value = " +
-              std::to_string(value));
+          "Overflow.  Pack " + quoted(op) + ", Data$, " + std::to_string(position) +
+              "   Value = " + std::to_string(value));
   auto bits = static_cast<uint64_t>(value);
   for (int i = 0; i < r.width; ++i)
-    data[static_cast<size_t>(position - 1 + i)] = static_cast<char>((bits >> (8 * (r.width - 1 - i))) & 0xFF);
+    data[static_cast<size_t>(position - 1 + i)] =
+        static_cast<char>((bits >> (8 * (r.width - 1 - i))) & 0xFF);
 }
 
 int32_t Unpack(std::string_view opCode, std::string_view data, int32_t position) {
@@ -132,13 +131,16 @@ int32_t Unpack(std::string_view opCode, std::string_view data, int32_t position)
   int width = op.size() == 1 ? opRange(op[0]).width : 0;
   if (width == 0) raise(100, "UnPack", "Unknown OpCode = " + quoted(op));
   bool isSigned = op == "I" || op == "J" || op == "K";
-  if (isSigned && (position < 1 || static_cast<size_t>(position) > data.size())) raiseRuntime(5, "UnPack");
-  if (position < 1 || static_cast<int64_t>(data.size()) < static_cast<int64_t>(position) + width - 1)
+  if (isSigned && (position < 1 || static_cast<size_t>(position) > data.size()))
+    raiseRuntime(5, "UnPack");
+  if (position < 1 ||
+      static_cast<int64_t>(data.size()) < static_cast<int64_t>(position) + width - 1)
     raise(31, "UnPack",
           "Invalid Subscript.  UnPack(" + quoted(op) + ", Data$, " + std::to_string(position) +
               ")   Len(Data$) = " + std::to_string(data.size()));
   uint32_t v = 0;
-  for (int i = 0; i < width; ++i) v = (v << 8) | static_cast<uint8_t>(data[static_cast<size_t>(position - 1 + i)]);
+  for (int i = 0; i < width; ++i)
+    v = (v << 8) | static_cast<uint8_t>(data[static_cast<size_t>(position - 1 + i)]);
   if (isSigned && (v & (1u << (8 * width - 1)))) v |= ~((1u << (8 * width)) - 1);
   return static_cast<int32_t>(v);
 }
@@ -177,7 +179,8 @@ std::string Ucm(std::string& source) {
   std::string out;
   out.reserve(source.size() / 2 * 3);
   for (size_t i = 0; i < source.size(); i += 2) {
-    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(source[i])) << 8 | static_cast<uint8_t>(source[i + 1]);
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(source[i])) << 8 |
+                 static_cast<uint8_t>(source[i + 1]);
     put(out, v / 1600 < 40 ? v / 1600 : 1000);
     put(out, (v / 40) % 40);
     put(out, v % 40);
@@ -190,14 +193,16 @@ int64_t DayNumber(const EngineDate& date) {
   return date.day - dayNumberBase();
 }
 
-void PackDate(std::string_view opCode, std::string& data, int32_t position, const EngineDate& value) {
+void PackDate(std::string_view opCode, std::string& data, int32_t position,
+              const EngineDate& value) {
   int y, m, d;
   value.ymd(y, m, d);
   if (opCode == "C" || opCode == "J") {
     int64_t n = DayNumber(value);
     if (n < 0 || n > 65535)
-      raise(6, "PackDate", "Date out of range for a day number: " + std::to_string(m) + "/" + std::to_string(d) + "/" +
-                               std::to_string(y));
+      raise(6, "PackDate",
+            "Date out of range for a day number: " + std::to_string(m) + "/" + std::to_string(d) +
+                "/" + std::to_string(y));
     Pack("C", data, n, position);
   } else if (opCode == "D" || opCode == "K") {
     Pack("D", data, m * 10000 + d * 100 + y % 100, position);
@@ -245,8 +250,8 @@ int32_t toInt(const EngineValue& v, const char* source) {
 
 }  // namespace
 
-void Stma(EngineValue& var1, EngineValue& var2, EngineValue& var3, EngineValue& var4, EngineValue& var5,
-          EngineValue& var6) {
+void Stma(EngineValue& var1, EngineValue& var2, EngineValue& var3, EngineValue& var4,
+          EngineValue& var5, EngineValue& var6) {
   int32_t mode = toInt(var1, "Stma");
   if (mode == 10) {
     auto text = std::get_if<std::string>(&var3);
@@ -265,7 +270,8 @@ void Stma(EngineValue& var1, EngineValue& var2, EngineValue& var3, EngineValue& 
     var4 = d;
     var5 = y % 100;
   } else if (mode == 12) {
-    int32_t m = toInt(var3, "Stma"), d = toInt(var4, "Stma"), y = ExpandTwoDigitYear(toInt(var5, "Stma"));
+    int32_t m = toInt(var3, "Stma"), d = toInt(var4, "Stma"),
+            y = ExpandTwoDigitYear(toInt(var5, "Stma"));
     if (!EngineDate::isValid(y, m, d)) raiseRuntime(13, "Stma");
     EngineDate date = EngineDate::fromYmd(y, m, d);
     var2 = static_cast<int32_t>(date == EmptyDate() ? 0 : date.day - dayNumberBase());

@@ -16,7 +16,8 @@ struct EngineDate {
   int64_t day = 0;      // days since 12/30/1899
   int32_t seconds = 0;  // seconds since midnight
 
-  static EngineDate fromYmd(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+  static EngineDate fromYmd(int year, int month, int day, int hour = 0, int minute = 0,
+                            int second = 0);
   // False when the three numbers name no calendar date.
   static bool isValid(int year, int month, int day);
   void ymd(int& year, int& month, int& day) const;
@@ -71,7 +72,8 @@ std::string Ucm(std::string& source);
 
 // "C"/"J" day number since 12/31/67, "D"/"K" MMDDYY, "R" YYMMDD (upper case only; any other op
 // code writes nothing). A day number outside 0 to 65,535 fails with 6.
-void PackDate(std::string_view opCode, std::string& data, int32_t position, const EngineDate& value);
+void PackDate(std::string_view opCode, std::string& data, int32_t position,
+              const EngineDate& value);
 // The date of a field; 1/1/68 for anything it cannot read. Never fails.
 EngineDate UnPackDate(std::string_view opCode, std::string_view data, int32_t position);
 
@@ -80,8 +82,8 @@ using EngineValue = std::variant<std::monostate, int32_t, std::string, EngineDat
 // 10: Var2 = 0 and a 4-character Var3 replace the alphabet's first four characters.
 // 11: day number Var2 to the date Var6 with month Var3, day Var4, two-digit year Var5.
 // 12: month Var3, day Var4, year Var5 to the day number Var2 (13 when they form no date).
-void Stma(EngineValue& var1, EngineValue& var2, EngineValue& var3, EngineValue& var4, EngineValue& var5,
-          EngineValue& var6);
+void Stma(EngineValue& var1, EngineValue& var2, EngineValue& var3, EngineValue& var4,
+          EngineValue& var5, EngineValue& var6);
 
 // The day number of a date (days since 12/31/67; 1/1/68 at midnight counts as 0).
 int64_t DayNumber(const EngineDate& date);

@@ -46,9 +46,15 @@ struct PackCase {
 
 TEST_F(FieldCodec, PackWritesBigEndianLowOrderBytes) {
   const PackCase cases[] = {
-      {"C", -5, 2, 1, "FF FB"},          {"c", 65535, 2, 1, "FF FF"},   {"D", 1234567, 3, 1, "12 D6 87"},
-      {"B", 255, 1, 1, "FF"},            {"I", -128, 1, 1, "80"},       {"J", -2, 4, 3, "00 00 FF FE"},
-      {"K", -8388608, 3, 1, "80 00 00"}, {"L", -1, 4, 1, "FF FF FF FF"}, {"L", 0x01020304, 5, 2, "00 01 02 03 04"},
+      {"C", -5, 2, 1, "FF FB"},
+      {"c", 65535, 2, 1, "FF FF"},
+      {"D", 1234567, 3, 1, "12 D6 87"},
+      {"B", 255, 1, 1, "FF"},
+      {"I", -128, 1, 1, "80"},
+      {"J", -2, 4, 3, "00 00 FF FE"},
+      {"K", -8388608, 3, 1, "80 00 00"},
+      {"L", -1, 4, 1, "FF FF FF FF"},
+      {"L", 0x01020304, 5, 2, "00 01 02 03 04"},
       {"C", -1, 2, 1, "FF FF"},
   };
   for (const auto& c : cases) {
@@ -101,7 +107,10 @@ TEST_F(FieldCodec, PackFailuresLeaveTheRecordUnchanged) {
     EXPECT_EQ(e.description(), "Invalid Subscript.  Pack \"J\", Data$, 5   Len(Data$) = 4");
   }
   // A number the field cannot hold is an error, not cut to its low bytes.
-  for (auto [op, value] : {std::pair{"C", int64_t{70000}}, {"B", 300}, {"C", -32769}, {"D", 16777216},
+  for (auto [op, value] : {std::pair{"C", int64_t{70000}},
+                           {"B", 300},
+                           {"C", -32769},
+                           {"D", 16777216},
                            {"L", int64_t{1} << 31}}) {
     try {
       Pack(op, data, value, 1);
@@ -142,11 +151,8 @@ TEST_F(FieldCodec, Base40Text) {
     std::string padded;
     std::string packed;
   } cases[] = {
-      {"ABC", "ABC", "59 E8"},
-      {"AB", "AB ", "59 D8"},
-      {"12-4", "12-4  ", "20 30 32 00"},
-      {"abc", "abc", "00 00"},
-      {"", "", ""},
+      {"ABC", "ABC", "59 E8"}, {"AB", "AB ", "59 D8"}, {"12-4", "12-4  ", "20 30 32 00"},
+      {"abc", "abc", "00 00"}, {"", "", ""},
   };
   for (auto& c : cases) {
     std::string source = c.text;
@@ -218,7 +224,8 @@ TEST_F(FieldCodec, DayNumberDates) {
     for (const char* op : {"C", "J"}) {
       std::string data(2, '\0');
       PackDate(op, data, 1, c.date);
-      EXPECT_EQ(hex(data), c.packed) << c.date.year() << "-" << c.date.month() << "-" << c.date.dayOfMonth();
+      EXPECT_EQ(hex(data), c.packed)
+          << c.date.year() << "-" << c.date.month() << "-" << c.date.dayOfMonth();
     }
   }
   std::string data(2, '\0');
@@ -247,19 +254,21 @@ TEST_F(FieldCodec, SixDigitDatesAroundTheTwoDigitYearWindow) {
       {bytes({0, 0, 0}), "R", EmptyDate()},
       {bytes({0x00, 0x27, 0x91}), "K", D(2029, 1, 1)},  // 010129
       {bytes({0x00, 0x27, 0x92}), "D", D(1930, 1, 1)},  // 010130
-      {bytes({0x03, 0x45, 0x5C}), "D", EmptyDate()},     // 214364: month 21
-      {bytes({0x00, 0x7D, 0x4D}), "R", EmptyDate()},     // 032077 as YYMMDD: month 20
-      {bytes({0x01, 0xC4, 0x35}), "D", EmptyDate()},     // 115765: 11/57/65
+      {bytes({0x03, 0x45, 0x5C}), "D", EmptyDate()},    // 214364: month 21
+      {bytes({0x00, 0x7D, 0x4D}), "R", EmptyDate()},    // 032077 as YYMMDD: month 20
+      {bytes({0x01, 0xC4, 0x35}), "D", EmptyDate()},    // 115765: 11/57/65
   };
-  for (const auto& c : cases) EXPECT_EQ(UnPackDate(c.op, c.field, 1), c.date) << hex(c.field) << " " << c.op;
+  for (const auto& c : cases)
+    EXPECT_EQ(UnPackDate(c.op, c.field, 1), c.date) << hex(c.field) << " " << c.op;
 
   struct {
     EngineDate date;
     const char* op;
     const char* packed;
   } writes[] = {
-      {D(1999, 12, 31), "D", "01 E1 3F"}, {D(1999, 12, 31), "K", "01 E1 3F"}, {D(1999, 12, 31), "R", "0F 1F FF"},
-      {D(2029, 12, 31), "R", "04 71 9F"}, {D(2030, 1, 1), "D", "00 27 92"},
+      {D(1999, 12, 31), "D", "01 E1 3F"}, {D(1999, 12, 31), "K", "01 E1 3F"},
+      {D(1999, 12, 31), "R", "0F 1F FF"}, {D(2029, 12, 31), "R", "04 71 9F"},
+      {D(2030, 1, 1), "D", "00 27 92"},
   };
   for (const auto& w : writes) {
     std::string data(3, '\0');
@@ -362,11 +371,13 @@ TEST(Currency, ExactWithHalfEvenRounding) {
     int decimals;
     int64_t field;
   } cases[] = {
-      {"0.125", 2, 12}, {"0.135", 2, 14},  {"-0.125", 2, -12}, {"-0.135", 2, -14},
-      {"2.5", 0, 2},    {"3.5", 0, 4},     {"0.1", 2, 10},     {"12.3456", 4, 123456},
-      {"0.0050", 2, 0}, {"0.0051", 2, 1},  {".5", 0, 0},       {"922337203685477.5807", 0, 922337203685478},
+      {"0.125", 2, 12},   {"0.135", 2, 14},       {"-0.125", 2, -12},
+      {"-0.135", 2, -14}, {"2.5", 0, 2},          {"3.5", 0, 4},
+      {"0.1", 2, 10},     {"12.3456", 4, 123456}, {"0.0050", 2, 0},
+      {"0.0051", 2, 1},   {".5", 0, 0},           {"922337203685477.5807", 0, 922337203685478},
   };
-  for (const auto& c : cases) EXPECT_EQ(Currency::parse(c.text).toField(c.decimals), c.field) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(Currency::parse(c.text).toField(c.decimals), c.field) << c.text;
   // 0.1 + 0.2 is exactly 0.3.
   EXPECT_EQ(Currency::parse("0.1") + Currency::parse("0.2"), Currency::parse("0.3"));
   EXPECT_THROW(Currency::parse("1.23456"), platform::Error);

@@ -19,9 +19,13 @@ namespace {
 class SilentUi : public platform::UiServices {
  public:
   int messageBox(const std::string&, const std::string&, uint32_t) override { return 1; }
-  std::optional<std::string> saveAs(const platform::SaveAsRequest&) override { return std::nullopt; }
+  std::optional<std::string> saveAs(const platform::SaveAsRequest&) override {
+    return std::nullopt;
+  }
   std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-  std::optional<platform::PrintChoice> printDialog(const platform::PrintRequest&) override { return std::nullopt; }
+  std::optional<platform::PrintChoice> printDialog(const platform::PrintRequest&) override {
+    return std::nullopt;
+  }
 };
 
 template <class F>
@@ -46,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int fd = memfd_create("container", MFD_CLOEXEC);
   if (fd < 0) return 0;
-  if (!container.empty() && write(fd, container.data(), container.size()) != static_cast<ssize_t>(container.size())) {
+  if (!container.empty() &&
+      write(fd, container.data(), container.size()) != static_cast<ssize_t>(container.size())) {
     close(fd);
     return 0;
   }
@@ -85,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records->RecordLength = static_cast<int32_t>(keyLength) * 3;
   guarded([&] { records->ActiveCount(orb); });
   guarded([&] { records->HighUsedRecord(orb); });
-  for (int32_t r = 0; r <= lastBlock + 1 && r < 40; ++r) guarded([&] { LreadFile(records, r, orb); });
+  for (int32_t r = 0; r <= lastBlock + 1 && r < 40; ++r)
+    guarded([&] { LreadFile(records, r, orb); });
   guarded([&] { DelRec(records, 1, orb); });
   guarded([&] { BlockReadFile(file, lastBlock, orb); });
   platform::setUi(nullptr);

@@ -18,11 +18,14 @@ constexpr size_t kEntryByte = 16;
 constexpr size_t kDepthByte = 17;
 constexpr size_t kNode = 32;
 
-uint32_t u16(const char* p) { return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 8 | static_cast<uint8_t>(p[1]); }
+uint32_t u16(const char* p) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 8 | static_cast<uint8_t>(p[1]);
+}
 int32_t s32(const char* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 24 |
                               static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 16 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 8 | static_cast<uint8_t>(p[3]));
+                              static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 8 |
+                              static_cast<uint8_t>(p[3]));
 }
 void put16(char* p, uint32_t v) {
   p[0] = static_cast<char>((v >> 8) & 0xFF);
@@ -35,7 +38,9 @@ struct Index {
   const char* source;
   uint32_t entrySize = 0;
 
-  [[noreturn]] void damaged(std::string_view what) const { raiseDamaged(source, what, lf->FileName); }
+  [[noreturn]] void damaged(std::string_view what) const {
+    raiseDamaged(source, what, lf->FileName);
+  }
 
   void readBlock(int64_t block, char* out) const {
     if (!lf->OpenFile) raiseRuntime(91, source);
@@ -61,7 +66,9 @@ struct Index {
     return n;
   }
   const char* entry(const char* node, uint32_t i) const { return node + 4 + (i - 1) * entrySize; }
-  std::string_view entryKey(const char* node, uint32_t i) const { return {entry(node, i), keyLength()}; }
+  std::string_view entryKey(const char* node, uint32_t i) const {
+    return {entry(node, i), keyLength()};
+  }
   int32_t pointer(const char* node, uint32_t i) const {
     int32_t p = s32(entry(node, i) + keyLength());
     return p == -1 ? 0 : p;
@@ -75,8 +82,8 @@ Index openIndex(const LogicalFileArg& file, const char* source) {
 }
 
 void outOfRange(const Index& ix) {
-  platform::ui().messageBox("Index is returning information out of Range.  File: " + ix.lf->FileName +
-                                " LastRec: " + StrForm(ix.lf->LastRecord),
+  platform::ui().messageBox("Index is returning information out of Range.  File: " +
+                                ix.lf->FileName + " LastRec: " + StrForm(ix.lf->LastRecord),
                             "", platform::kMbOk | platform::kMbIconError);
 }
 
@@ -84,7 +91,9 @@ void prepareCursor(std::string& buff) {
   if (buff.size() < kCursorSize) buff.resize(kCursorSize, '\0');
 }
 
-void setPath(std::string& buff, int level, uint32_t block) { put16(buff.data() + 16 + 2 * level, block); }
+void setPath(std::string& buff, int level, uint32_t block) {
+  put16(buff.data() + 16 + 2 * level, block);
+}
 uint32_t pathAt(const std::string& buff, int level) { return u16(buff.data() + 16 + 2 * level); }
 
 // The KFind search; false when it stopped early (Rec 0, cursor bytes 17 and 18 unchanged).
@@ -159,12 +168,13 @@ bool readCursor(Index& ix, const std::string& buff, uint32_t& current, int& dept
 int KeyCompare(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return static_cast<int>(static_cast<uint8_t>(a[i])) - static_cast<uint8_t>(b[i]);
+    if (a[i] != b[i])
+      return static_cast<int>(static_cast<uint8_t>(a[i])) - static_cast<uint8_t>(b[i]);
   return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-void InitFile(const LogicalFileArg& file, int32_t keyLength, int16_t duplicateKeys, int32_t blockingFactor,
-              int16_t& orb) {
+void InitFile(const LogicalFileArg& file, int32_t keyLength, int16_t duplicateKeys,
+              int32_t blockingFactor, int16_t& orb) {
   auto lf = ResolveLogicalFile(file);
   if (!lf) raise(-10, "iLwriteFile", "LogicalFile parameter is undefined");
   if (!Module().remoteSwitch) orb = 0;
@@ -192,22 +202,26 @@ void InitFile(const LogicalFileArg& file, int32_t keyLength, int16_t duplicateKe
     std::string header(kBlockSize, '\0');
     Pack("J", header, -2, 1);
     Pack("L", header, -1, 3);
-    const int64_t end = std::max<int64_t>(lf->RecordOffset(static_cast<int64_t>(lf->LastRecord) + 1),
-                                          lf->StartOffset() + static_cast<int64_t>(kBlockSize));
+    const int64_t end =
+        std::max<int64_t>(lf->RecordOffset(static_cast<int64_t>(lf->LastRecord) + 1),
+                          lf->StartOffset() + static_cast<int64_t>(kBlockSize));
     RangeLock lock(*lf->OpenFile, lf->StartOffset(), end - lf->StartOffset(), "InitFile");
     WriteAt(*lf->OpenFile, header, lf->StartOffset(), "InitFile");
     const std::string empty(static_cast<size_t>(lf->RecordLength), '\0');
-    for (int32_t r = 1; r <= lf->LastRecord && r > 0; ++r) WriteAt(*lf->OpenFile, empty, lf->RecordOffset(r), "InitFile");
+    for (int32_t r = 1; r <= lf->LastRecord && r > 0; ++r)
+      WriteAt(*lf->OpenFile, empty, lf->RecordOffset(r), "InitFile");
   }
 }
 
-void KFind(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb) {
+void KFind(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb) {
   Index ix = openIndex(file, "KFind");
   if (!Module().remoteSwitch) orb = 0;
   find(ix, buff, key, rec);
 }
 
-void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb) {
+void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb) {
   Index ix = openIndex(file, "KNext");
   if (!Module().remoteSwitch) orb = 0;
   uint32_t current = 0;
@@ -267,12 +281,14 @@ bool rebuildPath(Index& ix, std::string& buff, int depth) {
 
 }  // namespace
 
-void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb) {
+void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb) {
   Index ix = openIndex(file, "KPrev");
   if (!Module().remoteSwitch) orb = 0;
   uint32_t current = 0;
   int depth = 0;
-  if (!readCursor(ix, buff, current, depth) || current < 1 || current > ix.count(buff.data() + kNode)) {
+  if (!readCursor(ix, buff, current, depth) || current < 1 ||
+      current > ix.count(buff.data() + kNode)) {
     rec = 0;
     return;
   }
@@ -292,7 +308,9 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
     if (n < 1) ix.damaged("empty node");
     std::string parentEntry(ix.entry(node, n), ix.entrySize);
     const uint32_t child = pathAt(buff, level + 1);
-    for (int b = 0; b < 4; ++b) parentEntry[ix.keyLength() + static_cast<size_t>(b)] = static_cast<char>((child >> (8 * (3 - b))) & 0xFF);
+    for (int b = 0; b < 4; ++b)
+      parentEntry[ix.keyLength() + static_cast<size_t>(b)] =
+          static_cast<char>((child >> (8 * (3 - b))) & 0xFF);
     const uint32_t parent = pathAt(buff, level);
     uint32_t i = 0;
     if (ix.validBlock(parent)) {
@@ -330,7 +348,8 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
   buff[kEntryByte] = static_cast<char>(current);
 }
 
-void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb) {
+void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb) {
   Index ix = openIndex(file, "KLast");
   if (!Module().remoteSwitch) orb = 0;
   char header[kBlockSize];

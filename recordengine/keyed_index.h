@@ -22,14 +22,18 @@ inline constexpr int32_t kLastLeafLink = 65535;
 // Unsigned byte order; a prefix sorts first.
 int KeyCompare(std::string_view a, std::string_view b);
 
-void InitFile(const LogicalFileArg& file, int32_t keyLength, int16_t duplicateKeys, int32_t blockingFactor,
-              int16_t& orb);
+void InitFile(const LogicalFileArg& file, int32_t keyLength, int16_t duplicateKeys,
+              int32_t blockingFactor, int16_t& orb);
 // The first key not less than `key`: `rec` > 0 for an exact hit, minus the record of the next
 // greater key (which replaces `key`) otherwise, 0 when there is none.
-void KFind(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb);
-void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb);
-void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb);
-void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec, int16_t& orb);
+void KFind(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb);
+void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb);
+void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb);
+void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int32_t& rec,
+           int16_t& orb);
 int32_t KLength(const LogicalFileArg& file, int16_t& orb);
 int32_t KCount(const LogicalFileArg& file, int16_t& orb);
 

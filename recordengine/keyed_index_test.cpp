@@ -105,12 +105,9 @@ TEST_F(KeyedIndex, FindsExactOrNextGreater) {
     int32_t rec;
     std::string keyAfter;
   } cases[] = {
-      {"AC", 12, "AC"},
-      {std::string("AB\0", 3), 11, "AB"},
-      {"AA", -11, "AB"},
-      {"A", -11, "AB"},
-      {"ACZ", 12, "AC"},
-      {std::string("AC\x01", 3), 12, "AC"},
+      {"AC", 12, "AC"},      {std::string("AB\0", 3), 11, "AB"},
+      {"AA", -11, "AB"},     {"A", -11, "AB"},
+      {"ACZ", 12, "AC"},     {std::string("AC\x01", 3), 12, "AC"},
       {"AE", 0, "\xFF\xFF"},
   };
   for (const auto& c : cases) {
@@ -232,7 +229,8 @@ TEST_F(KeyedIndex, DamagedIndexesAreErrors) {
     }
     if (d.message) {
       ASSERT_FALSE(ui.messages.empty()) << d.what;
-      EXPECT_EQ(ui.messages[0].text, "Index is returning information out of Range.  File: SMALL LastRec:  1");
+      EXPECT_EQ(ui.messages[0].text,
+                "Index is returning information out of Range.  File: SMALL LastRec:  1");
     }
     try {
       KCount(lf, orb);
@@ -252,7 +250,8 @@ TEST_F(KeyedIndex, DamagedIndexesAreErrors) {
 }
 
 TEST_F(KeyedIndex, NamesThatDoNotOpenFailAsFileNotFound) {
-  EXPECT_ENGINE_ERROR(KFind(std::string("NOPE"), buff, key, rec, orb), -10, "LogicalOpen", "File not Found: \"NOPE\"");
+  EXPECT_ENGINE_ERROR(KFind(std::string("NOPE"), buff, key, rec, orb), -10, "LogicalOpen",
+                      "File not Found: \"NOPE\"");
   EXPECT_ENGINE_ERROR(KCount(std::string("NOPE"), orb), -10);
   EXPECT_ENGINE_ERROR(InitFile(std::string("NOPE"), 4, 0, 100, orb), -10);
 }

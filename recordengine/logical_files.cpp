@@ -25,7 +25,8 @@ std::optional<std::string> insideShare(const std::string& share, const std::stri
   std::string root = platform::normalizeWindowsPath(share);
   std::string full = platform::normalizeWindowsPath(path);
   if (root.empty() || full.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-  if (full.size() <= root.size() || !platform::equalsNoCase(full.substr(0, root.size()), root)) return std::nullopt;
+  if (full.size() <= root.size() || !platform::equalsNoCase(full.substr(0, root.size()), root))
+    return std::nullopt;
   return path;
 }
 
@@ -72,7 +73,8 @@ std::shared_ptr<cLink> cLinks::Add(const std::string& LinkFile, const std::strin
   return link;
 }
 
-std::optional<DirectoryEntry> FindDirectoryEntry(std::string_view bytes, std::string_view bareName) {
+std::optional<DirectoryEntry> FindDirectoryEntry(std::string_view bytes,
+                                                 std::string_view bareName) {
   for (size_t at = 0; at + kDirectoryEntrySize <= bytes.size(); at += kDirectoryEntrySize) {
     std::string_view entry = bytes.substr(at, kDirectoryEntrySize);
     if (Trun(entry.substr(0, 10), 1) != bareName) continue;
@@ -103,9 +105,12 @@ int32_t cLogicalFile::HighUsedRecord(int16_t& orb) const {
   return Unpack("L", header, 7);
 }
 
-std::shared_ptr<cLogicalFile> cLogicalFiles::Add(const std::string& FileName, const std::string& FileType,
-                                                 std::shared_ptr<cOpenFile> OpenFile, int32_t Position, int32_t Flags,
-                                                 int32_t RecordLength, int32_t LastRecord, const std::string& sKey) {
+std::shared_ptr<cLogicalFile> cLogicalFiles::Add(const std::string& FileName,
+                                                 const std::string& FileType,
+                                                 std::shared_ptr<cOpenFile> OpenFile,
+                                                 int32_t Position, int32_t Flags,
+                                                 int32_t RecordLength, int32_t LastRecord,
+                                                 const std::string& sKey) {
   auto lf = std::make_shared<cLogicalFile>();
   lf->FileName = FileName;
   lf->FileType = FileType;
@@ -130,7 +135,8 @@ std::shared_ptr<cLogicalFile> LogicalOpen(const std::string& fileName) {
   EngineModule& m = Module();
   if (m.logicalFiles && m.logicalFiles->Contains(fileName)) return m.logicalFiles->Item(fileName);
   std::string key;
-  if (!fileName.empty()) key = fileName[0] == ':' ? fileName : ":" + m.system->mDirectory + ":" + fileName;
+  if (!fileName.empty())
+    key = fileName[0] == ':' ? fileName : ":" + m.system->mDirectory + ":" + fileName;
   if (key.empty() || !m.links || !m.links->Contains(key)) return nullptr;
   const auto& link = m.links->Item(key);
 
@@ -142,15 +148,16 @@ std::shared_ptr<cLogicalFile> LogicalOpen(const std::string& fileName) {
   std::string bareName = colon == std::string::npos ? fileName : fileName.substr(colon + 1);
 
   std::optional<DirectoryEntry> entry;
-  if (auto bytes = ReadWholeFile(*resolution, kResolutionFileLimit)) entry = FindDirectoryEntry(*bytes, bareName);
+  if (auto bytes = ReadWholeFile(*resolution, kResolutionFileLimit))
+    entry = FindDirectoryEntry(*bytes, bareName);
   auto open = OpenFile(container);
   if (!entry || !m.logicalFiles) return nullptr;
-  return m.logicalFiles->Add(fileName, entry->FileType, open, entry->Position, entry->Flags, entry->RecordLength,
-                             entry->LastRecord, fileName);
+  return m.logicalFiles->Add(fileName, entry->FileType, open, entry->Position, entry->Flags,
+                             entry->RecordLength, entry->LastRecord, fileName);
 }
 
-std::shared_ptr<cLogicalFile> PhysLogicalOpen(std::string& fileName, const std::string& fileType, int32_t recordLength,
-                                              int32_t& lastRecord) {
+std::shared_ptr<cLogicalFile> PhysLogicalOpen(std::string& fileName, const std::string& fileType,
+                                              int32_t recordLength, int32_t& lastRecord) {
   auto open = OpenFile(fileName);
   if (!open) return nullptr;
   if (lastRecord == 0) {
@@ -173,8 +180,10 @@ std::shared_ptr<cLogicalFile> PhysLogicalOpen(std::string& fileName, const std::
 
 namespace {
 
-void checkRecord(const std::shared_ptr<cLogicalFile>& lf, int32_t recordNumber, const char* source) {
-  if (recordNumber > lf->LastRecord || recordNumber <= 0) raise(81, source, illegalRecord(*lf, recordNumber));
+void checkRecord(const std::shared_ptr<cLogicalFile>& lf, int32_t recordNumber,
+                 const char* source) {
+  if (recordNumber > lf->LastRecord || recordNumber <= 0)
+    raise(81, source, illegalRecord(*lf, recordNumber));
   if (lf->RecordLength < 0) raiseDamaged(source, "negative record length", lf->FileName);
 }
 
@@ -191,14 +200,16 @@ std::string LreadFile(const LogicalFileArg& file, int32_t recordNumber, int16_t&
   return out;
 }
 
-void LwriteFile(const LogicalFileArg& file, int32_t recordNumber, std::string_view data, int16_t& orb) {
+void LwriteFile(const LogicalFileArg& file, int32_t recordNumber, std::string_view data,
+                int16_t& orb) {
   auto lf = ResolveLogicalFile(file);
   if (!lf) raise(-10, "iLwriteFile", "LogicalFile parameter is undefined");
   checkRecord(lf, recordNumber, "iLwriteFile");
   if (static_cast<int64_t>(data.size()) != lf->RecordLength)
     raise(36, "iLwriteFile",
-          "Illegal Data length for this record.  Size is: " + StrForm(static_cast<int64_t>(data.size())) +
-              " and should be " + StrForm(lf->RecordLength));
+          "Illegal Data length for this record.  Size is: " +
+              StrForm(static_cast<int64_t>(data.size())) + " and should be " +
+              StrForm(lf->RecordLength));
   int16_t remote = -1;
   WriteFile(lf->OpenFile, data, lf->RecordOffset(recordNumber), remote);
   if (!Module().remoteSwitch) orb = 0;
@@ -221,7 +232,8 @@ void DelRec(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb) {
   int32_t active = Unpack("L", header, 11);
   std::string record(static_cast<size_t>(lf->RecordLength), '\0');
   ReadAt(f, record.data(), record.size(), lf->RecordOffset(recordNumber), "DelRec");
-  if (record.size() < 2 || Unpack("J", record, 1) <= 0) raise(81, "DelRec", "Attempt to delete a deleted record");
+  if (record.size() < 2 || Unpack("J", record, 1) <= 0)
+    raise(81, "DelRec", "Attempt to delete a deleted record");
   std::string cleared(record.size(), '\0');
   if (cleared.size() >= 6) Pack("L", cleared, freeHead, 3);
   WriteAt(f, cleared, lf->RecordOffset(recordNumber), "DelRec");
@@ -233,7 +245,8 @@ void DelRec(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb) {
 void GetRec(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb) {
   auto lf = ResolveLogicalFile(file);
   (void)orb;
-  if (LogicalLock(lf, 0) <= 0) raise(57, "iGetRec", "Could not obtain a Lock on Record Zero of " + lf->FileName);
+  if (LogicalLock(lf, 0) <= 0)
+    raise(57, "iGetRec", "Could not obtain a Lock on Record Zero of " + lf->FileName);
   (void)recordNumber;
 }
 

@@ -37,7 +37,8 @@ class cLinks {
   // A table from entries (the first of two names stays).
   explicit cLinks(const std::vector<cLink>& links);
 
-  std::shared_ptr<cLink> Add(const std::string& LinkFile, const std::string& ResolutionFile, const std::string& sKey);
+  std::shared_ptr<cLink> Add(const std::string& LinkFile, const std::string& ResolutionFile,
+                             const std::string& sKey);
   const std::shared_ptr<cLink>& Item(std::string_view key) const { return items_.Item(key); }
   const std::shared_ptr<cLink>& Item(long position) const { return items_.Item(position); }
   bool Contains(std::string_view key) const { return items_.Contains(key); }
@@ -60,7 +61,8 @@ struct DirectoryEntry {
 };
 // The first entry whose name (bytes 1 to 10, trailing NUL, tab, LF, CR and blanks removed) equals
 // `bareName` exactly.
-std::optional<DirectoryEntry> FindDirectoryEntry(std::string_view resolutionBytes, std::string_view bareName);
+std::optional<DirectoryEntry> FindDirectoryEntry(std::string_view resolutionBytes,
+                                                 std::string_view bareName);
 
 class cLogicalFile {
  public:
@@ -85,8 +87,9 @@ class cLogicalFile {
 class cLogicalFiles {
  public:
   std::shared_ptr<cLogicalFile> Add(const std::string& FileName, const std::string& FileType,
-                                    std::shared_ptr<cOpenFile> OpenFile, int32_t Position, int32_t Flags,
-                                    int32_t RecordLength, int32_t LastRecord, const std::string& sKey);
+                                    std::shared_ptr<cOpenFile> OpenFile, int32_t Position,
+                                    int32_t Flags, int32_t RecordLength, int32_t LastRecord,
+                                    const std::string& sKey);
   const std::shared_ptr<cLogicalFile>& Item(std::string_view key) const { return items_.Item(key); }
   const std::shared_ptr<cLogicalFile>& Item(long position) const { return items_.Item(position); }
   bool Contains(std::string_view key) const { return items_.Contains(key); }
@@ -109,11 +112,12 @@ std::shared_ptr<cLogicalFile> ResolveLogicalFile(const LogicalFileArg& file);
 // share.
 std::shared_ptr<cLogicalFile> LogicalOpen(const std::string& fileName);
 // A whole physical file as a logical file; a LastRecord of 0 is computed from the file's length.
-std::shared_ptr<cLogicalFile> PhysLogicalOpen(std::string& fileName, const std::string& fileType, int32_t recordLength,
-                                              int32_t& lastRecord);
+std::shared_ptr<cLogicalFile> PhysLogicalOpen(std::string& fileName, const std::string& fileType,
+                                              int32_t recordLength, int32_t& lastRecord);
 
 std::string LreadFile(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb);
-void LwriteFile(const LogicalFileArg& file, int32_t recordNumber, std::string_view data, int16_t& orb);
+void LwriteFile(const LogicalFileArg& file, int32_t recordNumber, std::string_view data,
+                int16_t& orb);
 // Deletes a record into the free list, under locks over the header and the record.
 void DelRec(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb);
 void GetRec(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb);

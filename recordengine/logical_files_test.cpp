@@ -20,10 +20,11 @@ using testsupport::EngineTest;
 DataSet partsSet() {
   DataSet set;
   set.ttymap = {"WS01 12"};
-  set.links = {LinksEntry(":2:PARTL", "RES:PARTS.RS"), LinksEntry(":7:PARTL", "RES:SEVEN.RS"),
-               LinksEntry(":2:partl", "RES:DUP.RS"), LinksEntry(":2:NAMEL", "RES:PARTS.RS"),
-               LinksEntry(":2:PARTI", "RES:PARTS.RS"), LinksEntry(":2:ESCAPE", "..:..:OTHER:SECRET.RS"),
-               LinksEntry(":2:NORES", "RES:MISSING.RS")};
+  set.links = {
+      LinksEntry(":2:PARTL", "RES:PARTS.RS"),  LinksEntry(":7:PARTL", "RES:SEVEN.RS"),
+      LinksEntry(":2:partl", "RES:DUP.RS"),    LinksEntry(":2:NAMEL", "RES:PARTS.RS"),
+      LinksEntry(":2:PARTI", "RES:PARTS.RS"),  LinksEntry(":2:ESCAPE", "..:..:OTHER:SECRET.RS"),
+      LinksEntry(":2:NORES", "RES:MISSING.RS")};
   set.resolutionFile = "RES:PARTS.RS";
   set.container.add("UNUSED", 'L', 512, 0, std::string(512, '\0'));
   std::vector<std::string> records;
@@ -98,7 +99,8 @@ TEST_F(LogicalFiles, OpensByNameInTheDataSetOrQualified) {
   EXPECT_EQ(Module().links->Item(":2:PARTL")->ResolutionFile, "RES:PARTS.RS");
   // A link whose directory has no entry of that name gives nothing.
   EXPECT_FALSE(LogicalOpen("NAMEL"));
-  EXPECT_ENGINE_ERROR(LreadFile(std::string("NAMEL"), 1, orb), -10, "LogicalOpen", "File not Found: \"NAMEL\"");
+  EXPECT_ENGINE_ERROR(LreadFile(std::string("NAMEL"), 1, orb), -10, "LogicalOpen",
+                      "File not Found: \"NAMEL\"");
 }
 
 TEST_F(LogicalFiles, PathsFromLinksStayInsideTheLinkShare) {
@@ -106,7 +108,8 @@ TEST_F(LogicalFiles, PathsFromLinksStayInsideTheLinkShare) {
   prefix.writeFile("\\\\DATASRV\\OTHER\\SECRET.RS", DirectoryEntry("ESCAPE", 'L', 0, 0, 10, 1));
   EXPECT_FALSE(LogicalOpen("ESCAPE"));
   // Climbing stops at the link share's root: the name means the file inside the share.
-  prefix.writeFile("\\\\DATASRV\\KELLINK\\OTHER\\SECRET.RS", DirectoryEntry("ESCAPE", 'L', 0, 0, 10, 1));
+  prefix.writeFile("\\\\DATASRV\\KELLINK\\OTHER\\SECRET.RS",
+                   DirectoryEntry("ESCAPE", 'L', 0, 0, 10, 1));
   auto lf = LogicalOpen("ESCAPE");
   ASSERT_TRUE(lf);
   EXPECT_FALSE(lf->OpenFile);  // no container beside it
@@ -120,7 +123,8 @@ TEST_F(LogicalFiles, ReadsAndWritesRecordsByNumber) {
   EXPECT_EQ(orb, 0);
   EXPECT_EQ(last.size(), 20u);
   EXPECT_EQ(last[5], 'A' + 5);
-  EXPECT_ENGINE_ERROR(LreadFile(lf, 0, orb), 81, "iLreadFile", "Illegal Record Number for File: PARTL and Record:  0");
+  EXPECT_ENGINE_ERROR(LreadFile(lf, 0, orb), 81, "iLreadFile",
+                      "Illegal Record Number for File: PARTL and Record:  0");
   EXPECT_ENGINE_ERROR(LreadFile(std::string("PARTL"), 6, orb), 81, "iLreadFile",
                       "Illegal Record Number for File: PARTL and Record:  6");
   EXPECT_ENGINE_ERROR(LreadFile(std::shared_ptr<cLogicalFile>(), 1, orb), -10, "iLreadFile",
@@ -156,7 +160,8 @@ TEST_F(LogicalFiles, DeleteChainsTheRecordIntoTheFreeList) {
   EXPECT_ENGINE_ERROR(DelRec(lf, 6, orb), 81);
   EXPECT_EQ(prefix.readFile("\\\\DATASRV\\KELLINK\\RES\\PARTS.DB"), before);
 
-  EXPECT_ENGINE_ERROR(GetRec(lf, 1, orb), 57, "iGetRec", "Could not obtain a Lock on Record Zero of PARTL");
+  EXPECT_ENGINE_ERROR(GetRec(lf, 1, orb), 57, "iGetRec",
+                      "Could not obtain a Lock on Record Zero of PARTL");
   EXPECT_EQ(PhysicalLock("x", 0, 10), 0);
   EXPECT_EQ(LogicalLock(lf, 1), 0);
   EXPECT_EQ(ReleaseLock(0), 0);

@@ -14,8 +14,10 @@
 
 namespace recordengine {
 
-inline constexpr GUID LIBID_Quorra = platform::com::makeGuid("{AD4B0331-DD31-4460-87FE-EFC3CE75F0C2}");
-inline constexpr CLSID CLSID_clsMACAddress = platform::com::makeGuid("{3A6CBDAC-25BC-43E0-B95A-F5E56504AD7A}");
+inline constexpr GUID LIBID_Quorra =
+    platform::com::makeGuid("{AD4B0331-DD31-4460-87FE-EFC3CE75F0C2}");
+inline constexpr CLSID CLSID_clsMACAddress =
+    platform::com::makeGuid("{3A6CBDAC-25BC-43E0-B95A-F5E56504AD7A}");
 inline constexpr DISPID DISPID_GetMACAddress = 0x60030000;
 
 struct _clsMACAddress : IDispatch {
@@ -33,8 +35,8 @@ std::string GetMACAddress();
 const platform::com::DispatchTable<_clsMACAddress>& MACAddressDispatchTable();
 
 class clsMACAddress final
-    : public platform::com::ComObject<clsMACAddress,
-                                      platform::com::DispatchImpl<_clsMACAddress, &MACAddressDispatchTable>> {
+    : public platform::com::ComObject<
+          clsMACAddress, platform::com::DispatchImpl<_clsMACAddress, &MACAddressDispatchTable>> {
  public:
   HRESULT GetMACAddress(std::string* result) override;
 };

@@ -12,7 +12,8 @@ namespace {
 
 using platform::NetworkAdapter;
 
-NetworkAdapter adapter(int index, int type, std::array<uint8_t, 6> mac, bool physical = true, bool wireless = false) {
+NetworkAdapter adapter(int index, int type, std::array<uint8_t, 6> mac, bool physical = true,
+                       bool wireless = false) {
   NetworkAdapter a;
   a.name = "if" + std::to_string(index);
   a.index = index;
@@ -39,7 +40,8 @@ TEST(MacAddress, LastWiredEthernetAdapterWins) {
 TEST(MacAddress, AdaptersAreReadFromTheSystemList) {
   testing_support::TempPrefix tmp;
   const auto root = tmp.root() / "net";
-  auto make = [&](const std::string& name, int index, int type, const std::string& mac, bool device, bool wireless) {
+  auto make = [&](const std::string& name, int index, int type, const std::string& mac, bool device,
+                  bool wireless) {
     auto dir = root / name;
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "ifindex") << index << "\n";
@@ -68,7 +70,9 @@ TEST(MacAddress, ClassAnswersByDispatchId) {
   auto co = MACAddressCoClass();
   EXPECT_EQ(co.registration.progId, "Quorra.clsMACAddress");
   ComPtr<IDispatch> object;
-  ASSERT_EQ(co.factory->CreateInstance(nullptr, IDispatch::iid, reinterpret_cast<void**>(object.put())), S_OK);
+  ASSERT_EQ(
+      co.factory->CreateInstance(nullptr, IDispatch::iid, reinterpret_cast<void**>(object.put())),
+      S_OK);
   DISPID id = 0;
   ASSERT_EQ(object->GetIDsOfNames("getmacaddress", &id), S_OK);
   EXPECT_EQ(id, 0x60030000);
@@ -79,7 +83,8 @@ TEST(MacAddress, ClassAnswersByDispatchId) {
   EXPECT_EQ(text, GetMACAddress());
   EXPECT_TRUE(text.empty() || text.size() == 12);
   ComPtr<_clsMACAddress> typed;
-  EXPECT_EQ(object->QueryInterface(_clsMACAddress::iid, reinterpret_cast<void**>(typed.put())), S_OK);
+  EXPECT_EQ(object->QueryInterface(_clsMACAddress::iid, reinterpret_cast<void**>(typed.put())),
+            S_OK);
 }
 
 }  // namespace

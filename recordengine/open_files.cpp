@@ -44,7 +44,9 @@ int& lockWaitMs() {
   return ms;
 }
 
-bool hasWildcards(std::string_view path) { return path.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcards(std::string_view path) {
+  return path.find_first_of("*?") != std::string_view::npos;
+}
 
 // Opens a regular file read-write (read-only when writing is refused), without blocking.
 int openRegular(std::string_view winPath, bool& writable) {
@@ -67,17 +69,13 @@ int openRegular(std::string_view winPath, bool& writable) {
 
 long ioErrorNumber(int err) {
   switch (err) {
-    case EBADF:
-      return 52;  // Bad file name or number
+    case EBADF: return 52;  // Bad file name or number
     case ENOSPC:
-    case EDQUOT:
-      return 61;  // Disk full
+    case EDQUOT: return 61;  // Disk full
     case EACCES:
     case EPERM:
-    case EROFS:
-      return 75;  // Path/File access error
-    default:
-      return 57;  // Device I/O error
+    case EROFS: return 75;  // Path/File access error
+    default: return 57;     // Device I/O error
   }
 }
 
@@ -101,13 +99,14 @@ std::string remoteRead(cOpenFile& f, int32_t count, int64_t position) {
   if (count > kDrbMaxTransfer) raiseRuntime(5, "WSRead");
   if (position >= 0) f.Position = static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
   const int32_t at = f.Position;
-  std::string reply = exchange(DrbRequest(DrbOp::Read, DrbServerPath(f.Path, DrbOp::Read), at, {}, count),
-                               static_cast<size_t>(count) + 2);
+  std::string reply =
+      exchange(DrbRequest(DrbOp::Read, DrbServerPath(f.Path, DrbOp::Read), at, {}, count),
+               static_cast<size_t>(count) + 2);
   auto status = DrbStatus(reply, static_cast<size_t>(count) + 2);
   if (!status || *status != 0)
     raise(-1, "WSRead",
-          "Error trying to read " + StrForm(count) + " Characters from Position " + StrForm(at) + " in File: " +
-              f.Path + " and could not read full record");
+          "Error trying to read " + StrForm(count) + " Characters from Position " + StrForm(at) +
+              " in File: " + f.Path + " and could not read full record");
   f.Position = at + count;
   return reply.substr(2);
 }
@@ -116,12 +115,14 @@ void remoteWrite(cOpenFile& f, std::string_view data) {
   const int32_t at = f.Position;
   const int32_t count = static_cast<int32_t>(data.size());
   if (count > kDrbMaxTransfer) raiseRuntime(5, "iWriteFile");
-  std::string reply = exchange(DrbRequest(DrbOp::Write, DrbServerPath(f.Path, DrbOp::Write), at, data, count),
-                               kDrbStatusReplySize);
+  std::string reply =
+      exchange(DrbRequest(DrbOp::Write, DrbServerPath(f.Path, DrbOp::Write), at, data, count),
+               kDrbStatusReplySize);
   auto status = DrbStatus(reply, kDrbStatusReplySize);
   if (!status || *status != 0) {
-    platform::ui().messageBox("Error trying to write " + StrForm(count) + " Characters at Position " + StrForm(at) +
-                                  " in File: " + f.Path + " and could not write the full record",
+    platform::ui().messageBox("Error trying to write " + StrForm(count) +
+                                  " Characters at Position " + StrForm(at) + " in File: " + f.Path +
+                                  " and could not write the full record",
                               "", platform::kMbOk | platform::kMbIconError);
     raise(81, "iWriteFile",
           "Couldn't Write to File: " + f.Path + "@" + StrForm(at) + " " + StrForm(count) + "bytes");
@@ -131,7 +132,8 @@ void remoteWrite(cOpenFile& f, std::string_view data) {
 
 }  // namespace
 
-FileHandle::FileHandle(int fd, int16_t number, bool writable) : fd_(fd), number_(number), writable_(writable) {}
+FileHandle::FileHandle(int fd, int16_t number, bool writable)
+    : fd_(fd), number_(number), writable_(writable) {}
 FileHandle::~FileHandle() { close(); }
 
 void FileHandle::close() {
@@ -146,8 +148,9 @@ cOpenFiles::~cOpenFiles() {
     if (f->handle) f->handle->close();
 }
 
-std::shared_ptr<cOpenFile> cOpenFiles::Add(std::shared_ptr<FileHandle> handle, const std::string& Path,
-                                           int32_t Position, const std::string& sKey) {
+std::shared_ptr<cOpenFile> cOpenFiles::Add(std::shared_ptr<FileHandle> handle,
+                                           const std::string& Path, int32_t Position,
+                                           const std::string& sKey) {
   auto f = std::make_shared<cOpenFile>();
   f->vbFileNumber = handle ? handle->number() : 0;
   f->Path = Path;
@@ -159,10 +162,10 @@ std::shared_ptr<cOpenFile> cOpenFiles::Add(std::shared_ptr<FileHandle> handle, c
 
 std::shared_ptr<cOpenFile> OpenFile(std::string& fileName) {
   EngineModule& m = Module();
-  if (fileName.find('\\') == std::string::npos)
-    fileName = m.system->KELLINK() + "\\" + fileName;
+  if (fileName.find('\\') == std::string::npos) fileName = m.system->KELLINK() + "\\" + fileName;
   if (m.openFiles && m.openFiles->Contains(fileName)) return m.openFiles->Item(fileName);
-  if (fileName.empty() || hasWildcards(fileName) || fileName.find('\0') != std::string::npos) return nullptr;
+  if (fileName.empty() || hasWildcards(fileName) || fileName.find('\0') != std::string::npos)
+    return nullptr;
   if (platform::findFiles(fileName, platform::kAttrNormal).empty()) return nullptr;
   int16_t number = takeFileNumber();
   if (number == 0) return nullptr;
@@ -190,12 +193,14 @@ std::shared_ptr<cOpenFile> AdoptOpenFile(int fd, const std::string& path) {
   return file;
 }
 
-void ReadAt(const cOpenFile& file, char* out, size_t count, int64_t offset, std::string_view source) {
+void ReadAt(const cOpenFile& file, char* out, size_t count, int64_t offset,
+            std::string_view source) {
   if (!file.handle || !file.handle->isOpen()) raiseRuntime(52, source);
   if (offset < 0) raiseRuntime(63, source);
   size_t done = 0;
   while (done < count) {
-    ssize_t r = ::pread(file.handle->fd(), out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    ssize_t r = ::pread(file.handle->fd(), out + done, count - done,
+                        static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (r < 0) {
       if (errno == EINTR) continue;
       raiseRuntime(ioErrorNumber(errno), source);
@@ -206,7 +211,8 @@ void ReadAt(const cOpenFile& file, char* out, size_t count, int64_t offset, std:
   std::memset(out + done, 0, count - done);
 }
 
-void WriteAt(const cOpenFile& file, std::string_view data, int64_t offset, std::string_view source) {
+void WriteAt(const cOpenFile& file, std::string_view data, int64_t offset,
+             std::string_view source) {
   if (!file.handle || !file.handle->isOpen()) raiseRuntime(52, source);
   if (!file.handle->writable()) raiseRuntime(75, source);
   if (offset < 0) raiseRuntime(63, source);
@@ -240,7 +246,8 @@ RangeLock::RangeLock(const cOpenFile& file, int64_t offset, int64_t length, std:
       if (errno == ENOLCK || errno == EINVAL) return;  // a file system without locks
       raiseRuntime(ioErrorNumber(errno), source);
     }
-    if (platform::tickCount() - start >= static_cast<uint32_t>(lockWaitMs())) raiseRuntime(70, source);
+    if (platform::tickCount() - start >= static_cast<uint32_t>(lockWaitMs()))
+      raiseRuntime(70, source);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   fd_ = file.handle->fd();
@@ -284,7 +291,8 @@ std::string BlockReadFile(const OpenFileArg& file, int32_t blockNumber, int16_t&
   return ReadFile(file, 512, static_cast<int64_t>(blockNumber) * 512, orb);
 }
 
-void BlockWriteFile(const OpenFileArg& file, int32_t blockNumber, std::string_view record, int16_t& orb) {
+void BlockWriteFile(const OpenFileArg& file, int32_t blockNumber, std::string_view record,
+                    int16_t& orb) {
   WriteFile(file, record, static_cast<int64_t>(blockNumber) * 512, orb);
 }
 
@@ -295,8 +303,9 @@ void CloseFile(const OpenFileArg& file) {
   if (!m.openFiles || !m.openFiles->Contains(f->Path)) return;
   auto stored = m.openFiles->Item(f->Path);
   if (m.remoteSwitch) {
-    std::string reply = exchange(DrbRequest(DrbOp::Close, DrbServerPath(f->Path, DrbOp::Close), 0, {}, 0),
-                                 kDrbStatusReplySize);
+    std::string reply =
+        exchange(DrbRequest(DrbOp::Close, DrbServerPath(f->Path, DrbOp::Close), 0, {}, 0),
+                 kDrbStatusReplySize);
     auto status = DrbStatus(reply, kDrbStatusReplySize);
     if (!status || *status != 0) raise(101, "CloseFile", "Attempting DRB close of " + f->Path);
   }
@@ -315,8 +324,8 @@ EngineDate Now() {
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  return EngineDate::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                             local.tm_sec);
+  return EngineDate::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                             local.tm_min, local.tm_sec);
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view winPath, size_t limit) {

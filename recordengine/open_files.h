@@ -47,8 +47,8 @@ class cOpenFile {
 class cOpenFiles {
  public:
   ~cOpenFiles();
-  std::shared_ptr<cOpenFile> Add(std::shared_ptr<FileHandle> handle, const std::string& Path, int32_t Position,
-                                 const std::string& sKey);
+  std::shared_ptr<cOpenFile> Add(std::shared_ptr<FileHandle> handle, const std::string& Path,
+                                 int32_t Position, const std::string& sKey);
   const std::shared_ptr<cOpenFile>& Item(std::string_view key) const { return items_.Item(key); }
   const std::shared_ptr<cOpenFile>& Item(long position) const { return items_.Item(position); }
   bool Contains(std::string_view key) const { return items_.Contains(key); }
@@ -74,7 +74,8 @@ std::string ReadFile(const OpenFileArg& file, int32_t bytesToRead, int64_t posit
 // Writes `data` at `position` (the file's own Position when negative) under a byte-range lock.
 void WriteFile(const OpenFileArg& file, std::string_view data, int64_t position, int16_t& orb);
 std::string BlockReadFile(const OpenFileArg& file, int32_t blockNumber, int16_t& orb);
-void BlockWriteFile(const OpenFileArg& file, int32_t blockNumber, std::string_view record, int16_t& orb);
+void BlockWriteFile(const OpenFileArg& file, int32_t blockNumber, std::string_view record,
+                    int16_t& orb);
 void CloseFile(const OpenFileArg& file);
 // The engine clock: the workstation's local date and time.
 EngineDate Now();
@@ -83,7 +84,8 @@ EngineDate Now();
 void SetLockWaitMilliseconds(int milliseconds);
 
 // Inside the engine: reads into `out` (zeros past the end), writes without taking a lock.
-void ReadAt(const cOpenFile& file, char* out, size_t count, int64_t offset, std::string_view source);
+void ReadAt(const cOpenFile& file, char* out, size_t count, int64_t offset,
+            std::string_view source);
 void WriteAt(const cOpenFile& file, std::string_view data, int64_t offset, std::string_view source);
 
 // A write lock over bytes [offset, offset + length) of a file, held while the object lives.

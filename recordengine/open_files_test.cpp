@@ -37,10 +37,11 @@ TEST_F(OpenFiles, OpensOnceByPathInTheLinkRootOrFull) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->vbFileNumber, f->vbFileNumber);
   EXPECT_EQ(Module().openFiles->Count(), 1);
-  for (std::string missing : {".hidden", "NONE.BIN", "*.BIN", "D?TA.BIN"}) EXPECT_FALSE(OpenFile(missing)) << missing;
+  for (std::string missing : {".hidden", "NONE.BIN", "*.BIN", "D?TA.BIN"})
+    EXPECT_FALSE(OpenFile(missing)) << missing;
   EXPECT_ENGINE_ERROR(ReadFile(std::string("\\\\DATASRV\\KELLINK\\2\\NONE.BIN"), 1, 0, orb), 91);
-  EXPECT_ENGINE_ERROR(WriteFile(std::string("\\\\DATASRV\\KELLINK\\2\\NONE.BIN"), "x", 0, orb), -10, "iwriteFile",
-                      "OpenFile parameter is undefined");
+  EXPECT_ENGINE_ERROR(WriteFile(std::string("\\\\DATASRV\\KELLINK\\2\\NONE.BIN"), "x", 0, orb), -10,
+                      "iwriteFile", "OpenFile parameter is undefined");
   EXPECT_FALSE(std::filesystem::exists(prefix.host("\\\\DATASRV\\KELLINK\\2\\NONE.BIN")));
 }
 

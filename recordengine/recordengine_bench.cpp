@@ -69,13 +69,16 @@ struct World {
     }
     fixtures::DataSet set;
     set.ttymap = {"BENCH 1"};
-    set.links = {fixtures::LinksEntry(":1:PARTL", "RES:PARTS.RS"), fixtures::LinksEntry(":1:PARTK", "RES:PARTS.RS")};
+    set.links = {fixtures::LinksEntry(":1:PARTL", "RES:PARTS.RS"),
+                 fixtures::LinksEntry(":1:PARTK", "RES:PARTS.RS")};
     set.resolutionFile = "RES:PARTS.RS";
-    set.container.add("PARTL", 'L', kRecordLength, kRecords, fixtures::RecordFileImage(kRecordLength, rows, kRecords));
+    set.container.add("PARTL", 'L', kRecordLength, kRecords,
+                      fixtures::RecordFileImage(kRecordLength, rows, kRecords));
     const std::string image = fixtures::IndexImage(kKeyLength, keys);
     set.container.add("PARTK", 'I', 0, static_cast<int32_t>(image.size() / 512 - 1), image);
     fixtures::WriteDataSet(set);
-    platform::writeFileBytes(common::SettingsFilePath(), "[Zennel]\r\nServer=DATASRV\r\nDirectory=1\r\n");
+    platform::writeFileBytes(common::SettingsFilePath(),
+                             "[Zennel]\r\nServer=DATASRV\r\nDirectory=1\r\n");
     StartEngine();
     records = LogicalOpen("PARTL");
     index = LogicalOpen("PARTK");
@@ -83,8 +86,10 @@ struct World {
 
     const std::string dbPath = (root / "parts.sqlite").string();
     sqlite3_open(dbPath.c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE parts(id INTEGER PRIMARY KEY, partkey BLOB NOT NULL, data BLOB NOT NULL);",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE parts(id INTEGER PRIMARY KEY, partkey BLOB NOT NULL, data BLOB NOT NULL);",
+        nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO parts VALUES(?, ?, ?)", -1, &insert, nullptr);
@@ -202,7 +207,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        perIteration[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        perIteration[run.run_name.function_name] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
   }
   std::map<std::string, double> perIteration;
 };
@@ -216,10 +222,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* ours, const char* anchor, const char* what) {
     auto a = reporter.perIteration.find(ours), b = reporter.perIteration.find(anchor);
-    if (a == reporter.perIteration.end() || b == reporter.perIteration.end() || b->second <= 0) return;
+    if (a == reporter.perIteration.end() || b == reporter.perIteration.end() || b->second <= 0)
+      return;
     const double r = a->second / b->second;
-    std::printf("%s ratio keyed file / SQLite: %.2f (goal: at most 1; over 2 is a defect)%s\n", what, r,
-                r > 2 ? "  DEFECT" : "");
+    std::printf("%s ratio keyed file / SQLite: %.2f (goal: at most 1; over 2 is a defect)%s\n",
+                what, r, r > 2 ? "  DEFECT" : "");
   };
   ratio("BM_KeyedFind", "BM_SqliteFind", "find");
   ratio("BM_KeyedWalk", "BM_SqliteWalk", "walk");

@@ -29,14 +29,17 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     ResetModule();
     SetLockWaitMilliseconds(5000);
-    platform::regWriteString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+    platform::regWriteString(HKEY_LOCAL_MACHINE,
+                             "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                              "ComputerName", "WS01");
   }
   void TearDown() override { ResetModule(); }
 
   void writeSettings(const std::string& extra = "") {
-    prefix.writeFile(common::SettingsFilePath(), "[Zennel]\r\nServer=DATASRV\r\nDirectory=2\r\nCatalogShare=VOXHUB\r\n"
-                                                 "DataShare=DATA\r\nTerminalID=77\r\n" + extra);
+    prefix.writeFile(common::SettingsFilePath(),
+                     "[Zennel]\r\nServer=DATASRV\r\nDirectory=2\r\nCatalogShare=VOXHUB\r\n"
+                     "DataShare=DATA\r\nTerminalID=77\r\n" +
+                         extra);
   }
   // Writes the data set and starts the engine over it.
   void start(const fixtures::DataSet& set) {
@@ -50,17 +53,21 @@ class EngineTest : public ::testing::Test {
 };
 
 // Catches an engine error and checks its number (and, when given, its source and description).
-#define EXPECT_ENGINE_ERROR(statement, number_, ...)                                 \
-  do {                                                                              \
-    try {                                                                           \
-      statement;                                                                    \
-      ADD_FAILURE() << "no error from " #statement;                                 \
-    } catch (const platform::Error& e) {                                            \
-      EXPECT_EQ(e.number(), number_) << e.source() << ": " << e.description();      \
-      const std::vector<std::string> more{__VA_ARGS__};                             \
-      if (more.size() > 0) { EXPECT_EQ(e.source(), more[0]); }                      \
-      if (more.size() > 1) { EXPECT_EQ(e.description(), more[1]); }                 \
-    }                                                                               \
+#define EXPECT_ENGINE_ERROR(statement, number_, ...)                           \
+  do {                                                                         \
+    try {                                                                      \
+      statement;                                                               \
+      ADD_FAILURE() << "no error from " #statement;                            \
+    } catch (const platform::Error& e) {                                       \
+      EXPECT_EQ(e.number(), number_) << e.source() << ": " << e.description(); \
+      const std::vector<std::string> more{__VA_ARGS__};                        \
+      if (more.size() > 0) {                                                   \
+        EXPECT_EQ(e.source(), more[0]);                                        \
+      }                                                                        \
+      if (more.size() > 1) {                                                   \
+        EXPECT_EQ(e.description(), more[1]);                                   \
+      }                                                                        \
+    }                                                                          \
   } while (0)
 
 }  // namespace recordengine::testsupport

@@ -8,7 +8,9 @@
 
 namespace reports {
 
-double AmountValue(std::string_view text) { return platform::Val(platform::Replace(text, ",", "")); }
+double AmountValue(std::string_view text) {
+  return platform::Val(platform::Replace(text, ",", ""));
+}
 
 int64_t WholeCents(double amount) {
   char digits[64];
@@ -16,11 +18,12 @@ int64_t WholeCents(double amount) {
   return static_cast<int64_t>(std::llround(std::strtod(digits, nullptr)));
 }
 
-BackOrderRow MakeBackOrderRow(std::string_view net, std::string_view shipped, std::string_view backOrdered,
-                              std::string_view extended) {
+BackOrderRow MakeBackOrderRow(std::string_view net, std::string_view shipped,
+                              std::string_view backOrdered, std::string_view extended) {
   const double netValue = AmountValue(net);
   const double shippedAmount = netValue * AmountValue(shipped);
-  if (WholeCents(shippedAmount) == WholeCents(AmountValue(extended))) return {"B/O", "0.00", std::nullopt};
+  if (WholeCents(shippedAmount) == WholeCents(AmountValue(extended)))
+    return {"B/O", "0.00", std::nullopt};
   return {"S/O", platform::Format(netValue * AmountValue(backOrdered), "#,###.00"),
           platform::Format(shippedAmount, "#,###.00")};
 }

@@ -26,7 +26,7 @@ struct BackOrderRow {
   std::optional<std::string> shippedExtended;
 };
 
-BackOrderRow MakeBackOrderRow(std::string_view net, std::string_view shipped, std::string_view backOrdered,
-                              std::string_view extended);
+BackOrderRow MakeBackOrderRow(std::string_view net, std::string_view shipped,
+                              std::string_view backOrdered, std::string_view extended);
 
 }  // namespace reports

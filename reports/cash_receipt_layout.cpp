@@ -14,8 +14,9 @@ using report::Twips;
 namespace {
 
 // The twelve data fields, in the order the layout adds them.
-constexpr const char* kDataFields[] = {"OrdQty", "ShipQty", "BoQty", "Line",  "Part",    "Desc",
-                                       "Cost",   "Net",     "Extended", "ExtCR", "RemLine", "LineName"};
+constexpr const char* kDataFields[] = {"OrdQty",   "ShipQty", "BoQty",   "Line",
+                                       "Part",     "Desc",    "Cost",    "Net",
+                                       "Extended", "ExtCR",   "RemLine", "LineName"};
 // The quantity row and the back-order row of an item.
 constexpr const char* kQuantityRow[] = {"OrdQty", "Cost", "Net", "Extended", "ExtCR"};
 constexpr const char* kBackOrderRow[] = {"BoQty", "BOtext", "NetBO", "ExtBO"};
@@ -41,7 +42,8 @@ Control& fixed(Control& c, double size = 8, Alignment alignment = Alignment::Lef
   return c.setCanGrow(false).setWordWrap(false).setFont(font(size)).setAlignment(alignment);
 }
 
-Control& label(Section& s, const char* name, Twips x, Twips y, Twips w, Twips h, const char* caption) {
+Control& label(Section& s, const char* name, Twips x, Twips y, Twips w, Twips h,
+               const char* caption) {
   return s.addLabel(name, x, y, w, h, caption).setFont(font(8, true)).setWordWrap(false);
 }
 
@@ -73,7 +75,8 @@ void CashReceipt2::buildReportHeader() {
       .setSizeMode(report::SizeMode::Zoom)
       .setPictureAlignment(report::PictureAlignment::Center);
   for (int i = 0; i < 4; ++i)
-    fixed(h.addField("Store" + std::to_string(i + 1), 90, 90 + 270 * i, 4140, 270), 9, Alignment::Center)
+    fixed(h.addField("Store" + std::to_string(i + 1), 90, 90 + 270 * i, 4140, 270), 9,
+          Alignment::Center)
         .setFont(font(9, i == 0));
   fixed(h.addField("StoreEmail", 90, 1440, 4140, 270), 8, Alignment::Center);
   label(h, "Label11", 90, 1800, 810, 270, "Date");
@@ -90,7 +93,8 @@ void CashReceipt2::buildReportHeader() {
   fixed(h.addField("HdrBillto", 90, 2700, 1080, 270));
   fixed(h.addField("Phone", 1260, 2700, 1980, 270));
   fixed(h.addField("HdrCMSM", 3240, 2700, 990, 270));
-  for (int i = 0; i < 4; ++i) fixed(h.addField("Bill" + std::to_string(i + 1), 90, 2970 + 270 * i, 4140, 270), 9);
+  for (int i = 0; i < 4; ++i)
+    fixed(h.addField("Bill" + std::to_string(i + 1), 90, 2970 + 270 * i, 4140, 270), 9);
   fixed(h.addField("HdrATTN", 90, 3690, 4140, 270));
   h.addLabel("lblVoid", 2250, 4230, 1890, 360, "* VOID *")
       .setFont(font(12, true))
@@ -120,8 +124,10 @@ void CashReceipt2::buildDetail() {
   fixed(d.addField("ExtCR", 3870, 630, 360, 270, "ExtCR"), 8, Alignment::Right);
   fixed(d.addField("BoQty", 180, 990, 720, 270, "BoQty"), 8, Alignment::Right);
   fixed(d.addField("BOtext", 990, 990, 810, 270), 8, Alignment::Center);
-  fixed(d.addField("NetBO", 1980, 990, 900, 270), 8, Alignment::Right).setOutputFormat(kAmountFormat);
-  fixed(d.addField("ExtBO", 2970, 990, 900, 270), 8, Alignment::Right).setOutputFormat(kAmountFormat);
+  fixed(d.addField("NetBO", 1980, 990, 900, 270), 8, Alignment::Right)
+      .setOutputFormat(kAmountFormat);
+  fixed(d.addField("ExtBO", 2970, 990, 900, 270), 8, Alignment::Right)
+      .setOutputFormat(kAmountFormat);
 }
 
 void CashReceipt2::buildReportFooter() {

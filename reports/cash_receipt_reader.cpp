@@ -15,9 +15,10 @@ struct HeaderField {
   const char* control;
 };
 constexpr HeaderField kHeaderFields[] = {
-    {2, "Store1"}, {3, "Store2"},     {4, "Store3"},      {5, "Store4"},   {6, "Bill1"},  {7, "Bill2"},
-    {8, "Bill3"},  {9, "Bill4"},      {18, "Time"},       {19, "HdrBillto"}, {21, "HdrDate"}, {22, "HdrInvoice"},
-    {23, "HdrCMSM"}, {25, "PO"},      {26, "HdrATTN"},    {30, "Phone"},
+    {2, "Store1"},   {3, "Store2"},     {4, "Store3"},   {5, "Store4"},
+    {6, "Bill1"},    {7, "Bill2"},      {8, "Bill3"},    {9, "Bill4"},
+    {18, "Time"},    {19, "HdrBillto"}, {21, "HdrDate"}, {22, "HdrInvoice"},
+    {23, "HdrCMSM"}, {25, "PO"},        {26, "HdrATTN"}, {30, "Phone"},
 };
 
 }  // namespace
@@ -41,8 +42,9 @@ void CashReceiptReader::readRecord(const Record& r) {
   } else if (kind == "M") {
     appendTo("MsgField", r);
   } else if (kind == "D") {
-    layout_.linesForAdding().Add(r.field(2), r.field(3), r.field(4), r.field(5), r.field(6), r.field(7), r.field(8),
-                                 r.field(9), r.field(10), r.field(11), r.field(12));
+    layout_.linesForAdding().Add(r.field(2), r.field(3), r.field(4), r.field(5), r.field(6),
+                                 r.field(7), r.field(8), r.field(9), r.field(10), r.field(11),
+                                 r.field(12));
   } else if (kind == "L") {
     requireFields(r, 6, kLegaleseRecord);
   }
@@ -59,7 +61,8 @@ void CashReceiptReader::readHeader(const Record& r) {
   requireFields(r, 31, kHeaderRecord);
   for (const auto& h : kHeaderFields) layout_.control(h.control).setText(r.field(h.field));
   if (r.has(32) && r.field(32) == "1") layout_.control("lblVoid").setVisible(true);
-  if (!state_.viewMode) ReportOutput(layout_, state_, copies_).choosePrinter(r.field(28), kCashReceiptPrinterColumn);
+  if (!state_.viewMode)
+    ReportOutput(layout_, state_, copies_).choosePrinter(r.field(28), kCashReceiptPrinterColumn);
   if (state_.signatureFlag) placeSignature(r.field(22));
   layout_.control("sigShape").setVisible(state_.signatureFlag);
 }

@@ -7,7 +7,8 @@ using report::PageValue;
 using report::Section;
 using report::Twips;
 
-Invoice::Invoice(ReportState& state) : InvoiceLayout(state, Form::Invoice, kReportFooterHeight, 8900) {
+Invoice::Invoice(ReportState& state)
+    : InvoiceLayout(state, Form::Invoice, kReportFooterHeight, 8900) {
   Section& h = pageHeader();
   h.setHeight(kPageHeaderHeight);
 
@@ -30,35 +31,43 @@ Invoice::Invoice(ReportState& state) : InvoiceLayout(state, Form::Invoice, kRepo
     textField(h, "Bill" + std::to_string(i + 1), 90, addrTop + 315 + lineStep * i, 5490, lineStep);
   h.addShape("Shape2", 5850, addrTop, 5670, addrHeight);
   for (int i = 0; i < 4; ++i)
-    textField(h, "Ship" + std::to_string(i + 1), 5940, addrTop + 315 + lineStep * i, 5490, lineStep);
+    textField(h, "Ship" + std::to_string(i + 1), 5940, addrTop + 315 + lineStep * i, 5490,
+              lineStep);
   titleLabel(h, "Label18", 5850, addrTop, 1260, 270, " SHIP TO: ").setAlignment(Alignment::Left);
 
   h.addShape("Shape3", 0, boxTop, 11520, boxBottom - boxTop);
   columnTitles(h, kPageHeaderHeight - 270);
   h.addLine("Line5", 0, valueTop, 11520, valueTop);
-  for (int i = 1; i <= 5; ++i) h.addLine("Line" + std::to_string(i + 5), edges[i], boxTop, edges[i], boxBottom);
+  for (int i = 1; i <= 5; ++i)
+    h.addLine("Line" + std::to_string(i + 5), edges[i], boxTop, edges[i], boxBottom);
 
   // The store's address where no logo is placed.
   textField(h, "Store1", 3150, 270, 5940, 330, 13, Alignment::Center).setFont({"Arial", 13, true});
-  for (int i = 1; i < 4; ++i) textField(h, "Store" + std::to_string(i + 1), 3150, 330 + 270 * i, 5940, 270, 10, Alignment::Center);
+  for (int i = 1; i < 4; ++i)
+    textField(h, "Store" + std::to_string(i + 1), 3150, 330 + 270 * i, 5940, 270, 10,
+              Alignment::Center);
 
   auto value = [&](const char* name, int box) {
-    textField(h, name, edges[box] + 45, valueTop, edges[box + 1] - edges[box] - 90, 270, 10, Alignment::Center);
+    textField(h, name, edges[box] + 45, valueTop, edges[box + 1] - edges[box] - 90, 270, 10,
+              Alignment::Center);
   };
   value("HdrBillto", 1);
   value("HdrDate", 0);
-  textField(h, "HdrInvoice", 9540, 360, 1980, 330, 12, Alignment::Center).setFont({"Arial", 12, true});
+  textField(h, "HdrInvoice", 9540, 360, 1980, 330, 12, Alignment::Center)
+      .setFont({"Arial", 12, true});
   value("HdrCMSM", 2);
   value("HdrStore", 3);
   value("HdrPO", 4);
   value("HdrATTN", 5);
 
   plainLabel(h, "Label33", 9540, 720, 540, 225, "Page");
-  textField(h, "Pageno", 10080, 720, 450, 225, 8, Alignment::Center).setPageValue(PageValue::PageNumber);
+  textField(h, "Pageno", 10080, 720, 450, 225, 8, Alignment::Center)
+      .setPageValue(PageValue::PageNumber);
   plainLabel(h, "Label34", 10530, 720, 360, 225, "of").setAlignment(Alignment::Center);
   textField(h, "Tpages", 10890, 720, 630, 225, 8).setPageValue(PageValue::PageCount);
 
-  for (int i = 0; i < 3; ++i) textField(h, "Msg" + std::to_string(i + 1), 0, 4860 + 255 * i, 11520, 255, 9);
+  for (int i = 0; i < 3; ++i)
+    textField(h, "Msg" + std::to_string(i + 1), 0, 4860 + 255 * i, 11520, 255, 9);
 
   // Shipping line: via, time, department, tax exemption.
   constexpr Twips shipTop = 2070;

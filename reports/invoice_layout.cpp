@@ -23,13 +23,14 @@ constexpr report::Color kTitleBack = report::rgb(217, 217, 217);
 constexpr report::Color kVoidRed = report::rgb(192, 0, 0);
 
 // The eleven data fields, in the order the layouts add them.
-constexpr const char* kDataFields[] = {"OrdQty", "ShipQty", "BoQty", "Line", "Part", "Desc",
+constexpr const char* kDataFields[] = {"OrdQty", "ShipQty", "BoQty",    "Line",  "Part",   "Desc",
                                        "Cost",   "Net",     "Extended", "ExtCR", "RemLine"};
 // The ten column fields of an item row.
-constexpr const char* kColumnFields[] = {"OrdQty", "ShipQty", "BOqty", "Line", "Part", "DESC",
-                                         "Cost",   "Net",     "Extended", "ExtCR"};
+constexpr const char* kColumnFields[] = {"OrdQty", "ShipQty", "BOqty", "Line",     "Part",
+                                         "DESC",   "Cost",    "Net",   "Extended", "ExtCR"};
 // Footer titles that take the colour settings with the page header's "BG" controls.
-constexpr const char* kFooterTitles[] = {"Label42", "Label29", "frtName", "TaxRate", "Label38", "LabelTotal"};
+constexpr const char* kFooterTitles[] = {"Label42", "Label29", "frtName",
+                                         "TaxRate", "Label38", "LabelTotal"};
 
 // Text that keeps its box: rows and header lines must keep their height.
 Control& fixed(Control& c) { return c.setCanGrow(false).setWordWrap(false); }
@@ -45,11 +46,12 @@ Font font(double size, bool bold = false) {
 
 // Column edges of the detail rows, shared by the titles, the fields and the rule lines.
 namespace columns {
-constexpr Twips kOrd = 0, kShip = 630, kBO = 1260, kLine = 1890, kPart = 2610, kDesc = 4590, kList = 7470,
-                kNet = 8640, kAmount = 9810, kCR = 11160, kRight = 11520;
+constexpr Twips kOrd = 0, kShip = 630, kBO = 1260, kLine = 1890, kPart = 2610, kDesc = 4590,
+                kList = 7470, kNet = 8640, kAmount = 9810, kCR = 11160, kRight = 11520;
 }  // namespace columns
 
-InvoiceLayout::InvoiceLayout(ReportState& state, Form form, Twips reportFooterHeight, Twips remarkWidth)
+InvoiceLayout::InvoiceLayout(ReportState& state, Form form, Twips reportFooterHeight,
+                             Twips remarkWidth)
     : ReportLayout(state), form_(form) {
   reportHeader().setHeight(15);
   pageFooter().setHeight(0);
@@ -72,12 +74,13 @@ Control& InvoiceLayout::plainLabel(Section& s, std::string name, Twips x, Twips 
   return s.addLabel(std::move(name), x, y, w, h, std::move(caption)).setFont(font(size, true));
 }
 
-Control& InvoiceLayout::textField(Section& s, std::string name, Twips x, Twips y, Twips w, Twips h, double size,
-                                  Alignment alignment) {
+Control& InvoiceLayout::textField(Section& s, std::string name, Twips x, Twips y, Twips w, Twips h,
+                                  double size, Alignment alignment) {
   return fixed(s.addField(std::move(name), x, y, w, h)).setFont(font(size)).setAlignment(alignment);
 }
 
-Control& InvoiceLayout::colouredField(Section& s, std::string name, Twips x, Twips y, Twips w, Twips h) {
+Control& InvoiceLayout::colouredField(Section& s, std::string name, Twips x, Twips y, Twips w,
+                                      Twips h) {
   return fixed(s.addField(std::move(name), x, y, w, h))
       .setTag("BG")
       .setBackStyle(BackStyle::Normal)
@@ -85,8 +88,11 @@ Control& InvoiceLayout::colouredField(Section& s, std::string name, Twips x, Twi
       .setFont(font(9, true));
 }
 
-Control& InvoiceLayout::logoImage(Section& s, std::string name, Twips x, Twips y, Twips w, Twips h) {
-  return s.addImage(std::move(name), x, y, w, h).setSizeMode(SizeMode::Zoom).setPictureAlignment(PictureAlignment::Center);
+Control& InvoiceLayout::logoImage(Section& s, std::string name, Twips x, Twips y, Twips w,
+                                  Twips h) {
+  return s.addImage(std::move(name), x, y, w, h)
+      .setSizeMode(SizeMode::Zoom)
+      .setPictureAlignment(PictureAlignment::Center);
 }
 
 Control& InvoiceLayout::voidLabel(Section& s, Twips x, Twips y, Twips w, Twips h, double size) {
@@ -117,7 +123,9 @@ void InvoiceLayout::buildDetail(Twips remarkWidth) {
   // Text sits a little inside the column rules.
   constexpr Twips in = 45;
   auto cell = [&](const char* name, Twips left, Twips right, const char* field, Alignment a) {
-    fixed(d.addField(name, left + in, 0, right - left - 2 * in, kDetailHeight, field)).setFont(font(9)).setAlignment(a);
+    fixed(d.addField(name, left + in, 0, right - left - 2 * in, kDetailHeight, field))
+        .setFont(font(9))
+        .setAlignment(a);
   };
   cell("ShipQty", kShip, kBO, "ShipQty", Alignment::Right);
   cell("BOqty", kBO, kLine, "BoQty", Alignment::Right);
@@ -129,10 +137,10 @@ void InvoiceLayout::buildDetail(Twips remarkWidth) {
   cell("Net", kNet, kAmount, "Net", Alignment::Right);
   cell("ExtCR", kCR, kRight, "ExtCR", Alignment::Left);
   cell("DESC", kDesc, kList, "Desc", Alignment::Left);
-  const std::pair<const char*, Twips> rules[] = {{"Line13", kOrd},    {"Line14", kShip},   {"Line15", kBO},
-                                                 {"Line16", kLine},   {"Line17", kPart},   {"Line19", kDesc},
-                                                 {"Line20", kList},   {"Line21", kNet},    {"Line22", kAmount},
-                                                 {"Line24", kCR},     {"Line25", kRight}};
+  const std::pair<const char*, Twips> rules[] = {
+      {"Line13", kOrd},    {"Line14", kShip}, {"Line15", kBO},   {"Line16", kLine},
+      {"Line17", kPart},   {"Line19", kDesc}, {"Line20", kList}, {"Line21", kNet},
+      {"Line22", kAmount}, {"Line24", kCR},   {"Line25", kRight}};
   for (const auto& [name, x] : rules) d.addLine(name, x, 0, x, kDetailHeight);
   d.addLine("Line26", kOrd, kDetailHeight, kRight, kDetailHeight).setVisible(false);
   // A remark covers the column rules it spans.
@@ -146,7 +154,8 @@ void InvoiceLayout::buildReportFooter(Twips height) {
   using namespace columns;
   Section& f = reportFooter();
   f.setHeight(height);
-  for (int i = 0; i < 6; ++i) textField(f, "Foot" + std::to_string(i + 1), 90, 90 + 270 * i, 4950, 270, 9);
+  for (int i = 0; i < 6; ++i)
+    textField(f, "Foot" + std::to_string(i + 1), 90, 90 + 270 * i, 4950, 270, 9);
   f.addLine("Line11", kOrd, 0, kRight, 0);
   // Totals: a coloured title, the amount under the amount column, the credit mark beside it.
   constexpr Twips titleX = 8280, titleW = kAmount - 8280;
@@ -155,20 +164,27 @@ void InvoiceLayout::buildReportFooter(Twips height) {
     const char* caption;  // nullptr: a field the "F" record fills
     const char* amount;
     const char* credit;
-  } totals[] = {{"Label42", "SUB TOTAL", "SubTot", "subCR"}, {"Label29", "MISC", "Misc", "miscCR"},
-                {"frtName", nullptr, "Freight", "FrtCR"},    {"TaxRate", nullptr, "Tax", "taxCR"},
-                {"Label38", "DOWN PAYMENT", "DP", "DPCR"},   {"LabelTotal", "INVOICE TOTAL", "Total", "totCR"}};
+  } totals[] = {{"Label42", "SUB TOTAL", "SubTot", "subCR"},
+                {"Label29", "MISC", "Misc", "miscCR"},
+                {"frtName", nullptr, "Freight", "FrtCR"},
+                {"TaxRate", nullptr, "Tax", "taxCR"},
+                {"Label38", "DOWN PAYMENT", "DP", "DPCR"},
+                {"LabelTotal", "INVOICE TOTAL", "Total", "totCR"}};
   for (int i = 0; i < 6; ++i) {
     const Twips y = 90 + 270 * i;
     const Total& t = totals[i];
-    Control& title = t.caption ? titleLabel(f, t.title, titleX, y, titleW, 270, t.caption)
-                               : colouredField(f, t.title, titleX, y, titleW, 270).setAlignment(Alignment::Center);
+    Control& title =
+        t.caption
+            ? titleLabel(f, t.title, titleX, y, titleW, 270, t.caption)
+            : colouredField(f, t.title, titleX, y, titleW, 270).setAlignment(Alignment::Center);
     title.setFont(font(8, true));
     const bool last = i == 5;
-    textField(f, t.amount, kAmount, y, kCR - kAmount - 45, 270, 10, Alignment::Right).setFont(font(10, last));
+    textField(f, t.amount, kAmount, y, kCR - kAmount - 45, 270, 10, Alignment::Right)
+        .setFont(font(10, last));
     textField(f, t.credit, kCR + 45, y, kRight - kCR - 45, 270, 9);
   }
-  for (int i = 0; i < 3; ++i) textField(f, "PmtType" + std::to_string(i + 1), 5130, 90 + 270 * i, 1800, 270, 9);
+  for (int i = 0; i < 3; ++i)
+    textField(f, "PmtType" + std::to_string(i + 1), 5130, 90 + 270 * i, 1800, 270, 9);
   for (int i = 0; i < 3; ++i)
     textField(f, "Pmt" + std::to_string(i + 1), 6930, 90 + 270 * i, 1260, 270, 9, Alignment::Right);
   logoImage(f, "Signature", 5130, 1080, 3140, 720);
@@ -180,7 +196,9 @@ void InvoiceLayout::buildReportFooter(Twips height) {
   auto rule = [&] { f.addLine("Line27", kOrd, legal + 225, kRight, legal + 225); };
   if (form_ == Form::Invoice) rule();
   for (int i = 0; i < 4; ++i)
-    textField(f, "Legal" + std::to_string(i + 2), 0, legal + 255 + 165 * i, kRight, 165, 7).setWordWrap(true).setCanGrow(true);
+    textField(f, "Legal" + std::to_string(i + 2), 0, legal + 255 + 165 * i, kRight, 165, 7)
+        .setWordWrap(true)
+        .setCanGrow(true);
   if (form_ == Form::Laser) rule();
 }
 
@@ -195,8 +213,8 @@ InvoiceDetailsSig& InvoiceLayout::linesForAdding() {
 
 void InvoiceLayout::dataInitialize() {
   initialise([&] {
-    applyColourSettings(pageHeader(), {kFooterTitles[0], kFooterTitles[1], kFooterTitles[2], kFooterTitles[3],
-                                       kFooterTitles[4], kFooterTitles[5]});
+    applyColourSettings(pageHeader(), {kFooterTitles[0], kFooterTitles[1], kFooterTitles[2],
+                                       kFooterTitles[3], kFooterTitles[4], kFooterTitles[5]});
     openRequest(requestPath(RequestPlace::ViewOrStoreTemp));
     for (const char* name : kDataFields) fields().add(name);
     InvoiceReader reader(*this);
@@ -238,8 +256,10 @@ void InvoiceLayout::reportStart() {
     if (pictures.overlay.isFound()) {
       const StorePicture* chosen = &pictures.overlay;
       if (isVoid) {
-        if (pictures.voidOverlay.isFound()) chosen = &pictures.voidOverlay;
-        else if (form_ == Form::Laser) chosen = nullptr;
+        if (pictures.voidOverlay.isFound())
+          chosen = &pictures.voidOverlay;
+        else if (form_ == Form::Laser)
+          chosen = nullptr;
       }
       if (chosen)
         setWatermarkFile(chosen->path, PictureAlignment::TopLeft, SizeMode::Zoom);

@@ -42,7 +42,8 @@ class InvoiceLayout : public ReportLayout {
 
  protected:
   // Builds the detail section and the report footer; the derived layout builds its page header.
-  InvoiceLayout(ReportState& state, Form form, report::Twips reportFooterHeight, report::Twips remarkWidth);
+  InvoiceLayout(ReportState& state, Form form, report::Twips reportFooterHeight,
+                report::Twips remarkWidth);
 
   void dataInitialize() override;
   void reportStart() override;
@@ -51,19 +52,22 @@ class InvoiceLayout : public ReportLayout {
   void reportEnd() override;
 
   // Control styles shared by the two page headers.
-  static report::Control& titleLabel(report::Section& s, std::string name, report::Twips x, report::Twips y,
-                                     report::Twips w, report::Twips h, std::string caption);
-  static report::Control& plainLabel(report::Section& s, std::string name, report::Twips x, report::Twips y,
-                                     report::Twips w, report::Twips h, std::string caption, double size = 8);
-  static report::Control& textField(report::Section& s, std::string name, report::Twips x, report::Twips y,
-                                    report::Twips w, report::Twips h, double size = 10,
+  static report::Control& titleLabel(report::Section& s, std::string name, report::Twips x,
+                                     report::Twips y, report::Twips w, report::Twips h,
+                                     std::string caption);
+  static report::Control& plainLabel(report::Section& s, std::string name, report::Twips x,
+                                     report::Twips y, report::Twips w, report::Twips h,
+                                     std::string caption, double size = 8);
+  static report::Control& textField(report::Section& s, std::string name, report::Twips x,
+                                    report::Twips y, report::Twips w, report::Twips h,
+                                    double size = 10,
                                     report::Alignment alignment = report::Alignment::Left);
-  static report::Control& colouredField(report::Section& s, std::string name, report::Twips x, report::Twips y,
-                                        report::Twips w, report::Twips h);
-  static report::Control& logoImage(report::Section& s, std::string name, report::Twips x, report::Twips y,
-                                    report::Twips w, report::Twips h);
-  static report::Control& voidLabel(report::Section& s, report::Twips x, report::Twips y, report::Twips w,
-                                    report::Twips h, double size);
+  static report::Control& colouredField(report::Section& s, std::string name, report::Twips x,
+                                        report::Twips y, report::Twips w, report::Twips h);
+  static report::Control& logoImage(report::Section& s, std::string name, report::Twips x,
+                                    report::Twips y, report::Twips w, report::Twips h);
+  static report::Control& voidLabel(report::Section& s, report::Twips x, report::Twips y,
+                                    report::Twips w, report::Twips h, double size);
   // The nine column titles over the detail rows, at `top`.
   static void columnTitles(report::Section& s, report::Twips top);
 

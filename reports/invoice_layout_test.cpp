@@ -38,7 +38,8 @@ class InvoiceLayoutTest : public LayoutTest {
   }
 
   // A picture file in the store's picture folder, as the start would have found it.
-  StorePicture storePicture(const std::string& name, const char* format, QColor color, int w = 120, int h = 60) {
+  StorePicture storePicture(const std::string& name, const char* format, QColor color, int w = 120,
+                            int h = 60) {
     StorePicture p;
     p.path = "\\\\SRV\\VOXHUB\\tresk2\\" + name;
     prefix.writeFile(p.path, picture(format, color, w, h));
@@ -69,7 +70,8 @@ TEST_F(InvoiceLayoutTest, BothLayoutsHaveTheirStoredControls) {
   Laser laser(state);
   EXPECT_EQ(invoice.pageHeader().count(), 69);
   EXPECT_EQ(laser.pageHeader().count(), 61);
-  for (InvoiceLayout* l : {static_cast<InvoiceLayout*>(&invoice), static_cast<InvoiceLayout*>(&laser)}) {
+  for (InvoiceLayout* l :
+       {static_cast<InvoiceLayout*>(&invoice), static_cast<InvoiceLayout*>(&laser)}) {
     EXPECT_EQ(l->detail().count(), 23);
     EXPECT_EQ(l->reportFooter().count(), 39);
     EXPECT_EQ(l->reportHeader().count(), 0);
@@ -87,13 +89,17 @@ TEST_F(InvoiceLayoutTest, BothLayoutsHaveTheirStoredControls) {
   EXPECT_TRUE(invoice.control("Logo1").visible());
   EXPECT_FALSE(laser.control("Logo1").visible());
   EXPECT_FALSE(invoice.control("CRT").visible());
-  for (const char* none : {"CRT", "HdrBillto2", "Label33", "Label36"}) EXPECT_EQ(laser.findControl(none), nullptr) << none;
-  for (const char* only : {"WorkOrder", "Label43", "Label49", "Label50"}) EXPECT_EQ(invoice.findControl(only), nullptr) << only;
+  for (const char* none : {"CRT", "HdrBillto2", "Label33", "Label36"})
+    EXPECT_EQ(laser.findControl(none), nullptr) << none;
+  for (const char* only : {"WorkOrder", "Label43", "Label49", "Label50"})
+    EXPECT_EQ(invoice.findControl(only), nullptr) << only;
   EXPECT_EQ(laser.control("Label17").caption(), "   BILL TO ACCOUNT:");
   EXPECT_EQ(laser.control("lblTAXID").caption(), "Tax Exempt #");
   EXPECT_EQ(invoice.control("lblTAXID").caption(), "Tax Exempt #: ");
   // Places the layouts share with the stored form.
-  auto box = [](report::Control& c) { return report::Rect{c.left(), c.top(), c.width(), c.height()}; };
+  auto box = [](report::Control& c) {
+    return report::Rect{c.left(), c.top(), c.width(), c.height()};
+  };
   EXPECT_EQ(box(invoice.control("Logo1")), (report::Rect{3870, 0, 3960, 1980}));
   EXPECT_EQ(box(laser.control("Logo2")), (report::Rect{2070, 0, 7560, 2160}));
   EXPECT_EQ(box(invoice.control("lblVoid")), (report::Rect{9540, 990, 1890, 900}));
@@ -103,17 +109,27 @@ TEST_F(InvoiceLayoutTest, BothLayoutsHaveTheirStoredControls) {
   EXPECT_EQ(box(invoice.control("Rem1")), (report::Rect{2610, 0, 8900, 270}));
   EXPECT_EQ(box(laser.control("Rem1")), (report::Rect{2610, 0, 8910, 270}));
   // Nothing in a header or a row grows: the page arithmetic depends on it.
-  for (InvoiceLayout* l : {static_cast<InvoiceLayout*>(&invoice), static_cast<InvoiceLayout*>(&laser)})
+  for (InvoiceLayout* l :
+       {static_cast<InvoiceLayout*>(&invoice), static_cast<InvoiceLayout*>(&laser)})
     for (report::Section* s : {&l->pageHeader(), &l->detail()})
-      for (int i = 0; i < s->count(); ++i) EXPECT_FALSE(s->control(i).canGrow()) << s->control(i).name();
+      for (int i = 0; i < s->count(); ++i)
+        EXPECT_FALSE(s->control(i).canGrow()) << s->control(i).name();
 }
 
 TEST_F(InvoiceLayoutTest, TheLastPageIsPaddedSoEveryPageButTheLastHas26Rows) {
   EXPECT_EQ(InvoiceReader::paddingFor(0), 0);
   const std::map<int, std::pair<int, std::vector<int>>> cases = {
-      {0, {0, {0}}},        {1, {19, {20}}},      {3, {17, {20}}},      {20, {0, {20}}},
-      {21, {20, {26, 15}}}, {25, {16, {26, 15}}}, {26, {20, {26, 20}}}, {27, {19, {26, 20}}},
-      {46, {0, {26, 20}}},  {47, {20, {26, 26, 15}}}, {52, {20, {26, 26, 20}}},
+      {0, {0, {0}}},
+      {1, {19, {20}}},
+      {3, {17, {20}}},
+      {20, {0, {20}}},
+      {21, {20, {26, 15}}},
+      {25, {16, {26, 15}}},
+      {26, {20, {26, 20}}},
+      {27, {19, {26, 20}}},
+      {46, {0, {26, 20}}},
+      {47, {20, {26, 26, 15}}},
+      {52, {20, {26, 26, 20}}},
   };
   for (Form form : {Form::Invoice, Form::Laser}) {
     for (const auto& [lines, expected] : cases) {
@@ -125,13 +141,15 @@ TEST_F(InvoiceLayoutTest, TheLastPageIsPaddedSoEveryPageButTheLastHas26Rows) {
       ASSERT_EQ(state.reportError, "") << lines;
       EXPECT_EQ(layout->lineCount(), lines);
       EXPECT_EQ(layout->lines() ? layout->lines()->Count() : 0, lines + expected.first) << lines;
-      EXPECT_EQ(rowsPerPage(*layout), expected.second) << lines << (form == Form::Laser ? " laser" : " invoice");
+      EXPECT_EQ(rowsPerPage(*layout), expected.second)
+          << lines << (form == Form::Laser ? " laser" : " invoice");
       // Page n of m on every page; the totals on the last one only.
       const auto& pages = layout->pages();
       for (int p = 0; p < pages.count(); ++p) {
         EXPECT_EQ(pages.at(p).textsOf("Pageno").at(0)->text, std::to_string(p + 1));
         EXPECT_EQ(pages.at(p).textsOf("Tpages").at(0)->text, std::to_string(pages.count()));
-        EXPECT_EQ(pages.at(p).findText("145.75") != nullptr, p + 1 == pages.count()) << lines << " page " << p;
+        EXPECT_EQ(pages.at(p).findText("145.75") != nullptr, p + 1 == pages.count())
+            << lines << " page " << p;
       }
       if (lines > 0) {
         EXPECT_NE(pages.at(0).findText("PART-1"), nullptr);
@@ -144,18 +162,40 @@ TEST_F(InvoiceLayoutTest, TheLastPageIsPaddedSoEveryPageButTheLastHas26Rows) {
 }
 
 TEST_F(InvoiceLayoutTest, TheHeaderFillsItsControlsInBothLayouts) {
-  write({star("0", "0", "1", "0"), header("100234", "7"), footer(), detail(1), "L1\tALL SALES FINAL", "L3\tTHIRD"});
+  write({star("0", "0", "1", "0"), header("100234", "7"), footer(), detail(1),
+         "L1\tALL SALES FINAL", "L3\tTHIRD"});
   auto invoice = run(Form::Invoice);
   ASSERT_EQ(state.reportError, "");
-  const std::map<std::string, std::string> expected = {
-      {"Store1", "BRIGHTMOOR PARTS"}, {"Store4", "610-555-0100"}, {"Bill1", "ACME REPAIR"}, {"Bill4", "18042"},
-      {"Ship1", "ACME YARD"},         {"Ship4", "18043"},         {"Msg1", "THANK YOU"},    {"Msg3", ""},
-      {"Via", "UPS GROUND"},          {"Time", "10:42"},          {"HdrBillto", "C1001"},   {"HdrShipto", "C1002"},
-      {"HdrDate", "03/14/24"},        {"HdrInvoice", "100234"},   {"HdrCMSM", "JS"},        {"HdrStore", "2"},
-      {"HdrPO", "PO-778"},            {"HdrATTN", "GARY"},        {"Dept", "0"},            {"btPhone", "610-555-0111"},
-      {"stPhone", "610-555-0122"},    {"Foot1", "PARTS SOLD AS IS"}, {"SubTot", "120.00"},  {"frtName", "FREIGHT"},
-      {"TaxRate", "TAX 6%"},          {"Total", "145.75"},        {"PmtType2", "CHECK"},    {"Pmt2", "45.75"},
-      {"Legal1", "ALL SALES FINAL"},  {"Legal3", "THIRD"}};
+  const std::map<std::string, std::string> expected = {{"Store1", "BRIGHTMOOR PARTS"},
+                                                       {"Store4", "610-555-0100"},
+                                                       {"Bill1", "ACME REPAIR"},
+                                                       {"Bill4", "18042"},
+                                                       {"Ship1", "ACME YARD"},
+                                                       {"Ship4", "18043"},
+                                                       {"Msg1", "THANK YOU"},
+                                                       {"Msg3", ""},
+                                                       {"Via", "UPS GROUND"},
+                                                       {"Time", "10:42"},
+                                                       {"HdrBillto", "C1001"},
+                                                       {"HdrShipto", "C1002"},
+                                                       {"HdrDate", "03/14/24"},
+                                                       {"HdrInvoice", "100234"},
+                                                       {"HdrCMSM", "JS"},
+                                                       {"HdrStore", "2"},
+                                                       {"HdrPO", "PO-778"},
+                                                       {"HdrATTN", "GARY"},
+                                                       {"Dept", "0"},
+                                                       {"btPhone", "610-555-0111"},
+                                                       {"stPhone", "610-555-0122"},
+                                                       {"Foot1", "PARTS SOLD AS IS"},
+                                                       {"SubTot", "120.00"},
+                                                       {"frtName", "FREIGHT"},
+                                                       {"TaxRate", "TAX 6%"},
+                                                       {"Total", "145.75"},
+                                                       {"PmtType2", "CHECK"},
+                                                       {"Pmt2", "45.75"},
+                                                       {"Legal1", "ALL SALES FINAL"},
+                                                       {"Legal3", "THIRD"}};
   for (const auto& [name, text] : expected) EXPECT_EQ(invoice->control(name).text(), text) << name;
   EXPECT_EQ(invoice->control("HdrBillto2").text(), "C1001");
   EXPECT_EQ(invoice->control("CRT").text(), "7");
@@ -182,7 +222,8 @@ TEST_F(InvoiceLayoutTest, TheHeaderFillsItsControlsInBothLayouts) {
 
   auto f = headerFields();
   f[26] = "12";  // field 27
-  write({star("0", "0", "1", "0"), join(f), "H_IGNORED\tx", "S\tunknown kinds are skipped", footer()});
+  write({star("0", "0", "1", "0"), join(f), "H_IGNORED\tx", "S\tunknown kinds are skipped",
+         footer()});
   auto dept = run(Form::Invoice);
   EXPECT_EQ(state.reportError, "");
   EXPECT_TRUE(dept->control("Label37").visible());
@@ -194,8 +235,9 @@ TEST_F(InvoiceLayoutTest, OptionalHeaderFieldsShowTheVoidMarkTheTaxIdAndMakeAQuo
     std::vector<std::string> extra;
     bool isVoid, taxId, quote;
   } cases[] = {
-      {{"1"}, true, false, false},         {{"0", "TX-9"}, false, true, false}, {{"", "", "6"}, false, false, true},
-      {{"1", "", "6"}, true, false, true}, {{"2", "", "5"}, false, false, false},
+      {{"1"}, true, false, false},           {{"0", "TX-9"}, false, true, false},
+      {{"", "", "6"}, false, false, true},   {{"1", "", "6"}, true, false, true},
+      {{"2", "", "5"}, false, false, false},
   };
   for (Form form : {Form::Invoice, Form::Laser}) {
     for (const auto& c : cases) {
@@ -216,7 +258,8 @@ TEST_F(InvoiceLayoutTest, OptionalHeaderFieldsShowTheVoidMarkTheTaxIdAndMakeAQuo
 }
 
 TEST_F(InvoiceLayoutTest, ARemarkShowsItsTextAcrossTheRowAndNoColumns) {
-  write({star("0", "0", "1", "0"), header(), detail(1), remark("CALL BEFORE DELIVERY"), detail(2), footer()});
+  write({star("0", "0", "1", "0"), header(), detail(1), remark("CALL BEFORE DELIVERY"), detail(2),
+         footer()});
   auto l = run(Form::Invoice);
   ASSERT_EQ(state.reportError, "");
   const report::Page& page = l->pages().at(0);
@@ -275,7 +318,8 @@ TEST_F(InvoiceLayoutTest, WatermarksFollowTheOverlayTheVoidMarkAndTheQuote) {
       {true, true, true, true, {}, 200, 200},
       {true, true, true, true, {"1"}, 210, 210},
       {true, false, true, true, {"1"}, 200, 0},
-      {true, true, true, true, {"", "", "6"}, 200, 200},  // with the overlay a quote gets no quote mark
+      {true, true, true, true, {"", "", "6"}, 200, 200},  // with the overlay a quote gets no quote
+                                                          // mark
       {false, false, true, true, {"1"}, 220, 220},
       {false, false, false, true, {"1"}, 0, 0},
       {false, false, true, true, {"1", "", "6"}, 220, 220},  // a void quote is void
@@ -318,7 +362,9 @@ TEST_F(InvoiceLayoutTest, TheWideLogoWinsAndAPlacedLogoReplacesTheStoreAddress) 
   struct Case {
     bool logo, wide;
     bool logo1, logo2, store;
-  } cases[] = {{true, true, false, true, false}, {true, false, true, false, false}, {false, false, false, false, true}};
+  } cases[] = {{true, true, false, true, false},
+               {true, false, true, false, false},
+               {false, false, false, false, true}};
   for (Form form : {Form::Invoice, Form::Laser}) {
     for (const auto& c : cases) {
       state.pictures = {};
@@ -331,7 +377,8 @@ TEST_F(InvoiceLayoutTest, TheWideLogoWinsAndAPlacedLogoReplacesTheStoreAddress) 
       EXPECT_EQ(!l->control("Logo2").picture().isNull(), c.logo2);
       EXPECT_EQ(l->control("Logo2").visible(), c.logo2);
       EXPECT_EQ(l->control("Logo1").visible(), c.logo1 || form == Form::Invoice);
-      for (int i = 1; i <= 4; ++i) EXPECT_EQ(l->control("Store" + std::to_string(i)).visible(), c.store);
+      for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(l->control("Store" + std::to_string(i)).visible(), c.store);
       const report::Page& page = l->pages().at(0);
       EXPECT_EQ(page.findText("BRIGHTMOOR PARTS") != nullptr, c.store);
     }
@@ -356,8 +403,8 @@ TEST_F(InvoiceLayoutTest, ColourSettingsPaintTheTitlesOfHeaderAndTotals) {
   state.backColor = 0x00804020;
   state.foreColor = 0x00FFFFFF;
   auto l = run(Form::Invoice);
-  for (const char* name : {"lblInvoice", "Label2", "Label17", "HdrShipto", "HdrBillto2", "Label27", "Label42", "frtName",
-                           "TaxRate", "LabelTotal"}) {
+  for (const char* name : {"lblInvoice", "Label2", "Label17", "HdrShipto", "HdrBillto2", "Label27",
+                           "Label42", "frtName", "TaxRate", "LabelTotal"}) {
     EXPECT_EQ(l->control(name).backColor(), 0x804020u) << name;
     EXPECT_EQ(l->control(name).foreColor(), 0xFFFFFFu) << name;
   }
@@ -375,15 +422,44 @@ TEST_F(InvoiceLayoutTest, FailuresLeaveAReportErrorAndNoPages) {
     const char* reportError;  // its beginning
     bool badLogo = false;
   } cases[] = {
-      {"short header", Form::Invoice, {star("0", "0", "1", "0"), "H\tONLY\tTWO", footer()}, " Header Record", " Header Record"},
-      {"short footer", Form::Laser, {star("0", "0", "1", "0"), header(), "F\t1\t2"}, " Footer Record", " Footer Record"},
-      {"short star", Form::Invoice, {"*\t0\t0\t1", header()}, " Transaction Header Record", " Transaction Header Record"},
-      {"five copies", Form::Invoice, {star("0", "0", "5", "0"), header()}, " Transaction Header Record", " Transaction Header Record"},
-      {"short legalese", Form::Laser, {star("0", "0", "1", "0"), header(), "L\t1\t2"}, " Legalese Record", " Legalese Record"},
+      {"short header",
+       Form::Invoice,
+       {star("0", "0", "1", "0"), "H\tONLY\tTWO", footer()},
+       " Header Record",
+       " Header Record"},
+      {"short footer",
+       Form::Laser,
+       {star("0", "0", "1", "0"), header(), "F\t1\t2"},
+       " Footer Record",
+       " Footer Record"},
+      {"short star",
+       Form::Invoice,
+       {"*\t0\t0\t1", header()},
+       " Transaction Header Record",
+       " Transaction Header Record"},
+      {"five copies",
+       Form::Invoice,
+       {star("0", "0", "5", "0"), header()},
+       " Transaction Header Record",
+       " Transaction Header Record"},
+      {"short legalese",
+       Form::Laser,
+       {star("0", "0", "1", "0"), header(), "L\t1\t2"},
+       " Legalese Record",
+       " Legalese Record"},
       {"six copy names", Form::Invoice, {"#\tA\tB\tC\tD\tE"}, "", "Subscript out of range"},
-      {"short detail", Form::Invoice, {header(), "D\t1\t1\t0\tA\tB\tC\t1\t1\t1\t"}, "", "Subscript out of range"},
+      {"short detail",
+       Form::Invoice,
+       {header(), "D\t1\t1\t0\tA\tB\tC\t1\t1\t1\t"},
+       "",
+       "Subscript out of range"},
       {"legal line without text", Form::Invoice, {"L2"}, "", "Subscript out of range"},
-      {"a logo that is no picture", Form::Invoice, {star("0", "0", "1", "0"), header()}, "", "Invalid picture", true},
+      {"a logo that is no picture",
+       Form::Invoice,
+       {star("0", "0", "1", "0"), header()},
+       "",
+       "Invalid picture",
+       true},
   };
   for (const auto& c : cases) {
     state.reportError.clear();
@@ -427,7 +503,8 @@ TEST_F(InvoiceLayoutTest, MoreDetailLinesThanTheCounterHoldsIsAnOverflow) {
 
 TEST_F(InvoiceLayoutTest, InPrintModeATerminalOutsideTheTableFailsBeforeTheReportStarts) {
   state.viewMode = false;
-  prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_1.TXT", request({star("0", "0", "1", "0"), header("100234", "100"), footer()}));
+  prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_1.TXT",
+                   request({star("0", "0", "1", "0"), header("100234", "100"), footer()}));
   auto l = run(Form::Invoice);
   EXPECT_EQ(state.requestPath, "\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_1.TXT");
   EXPECT_EQ(state.reportError.rfind("Subscript out of range", 0), 0u) << state.reportError;

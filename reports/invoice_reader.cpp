@@ -19,16 +19,18 @@ struct HeaderField {
   const char* control;
 };
 constexpr HeaderField kHeaderFields[] = {
-    {2, "Store1"},     {3, "Store2"},     {4, "Store3"},    {5, "Store4"},   {6, "Bill1"},    {7, "Bill2"},
-    {8, "Bill3"},      {9, "Bill4"},      {10, "Ship1"},    {11, "Ship2"},   {12, "Ship3"},   {13, "Ship4"},
-    {14, "Msg1"},      {15, "Msg2"},      {16, "Msg3"},     {17, "Via"},     {18, "Time"},    {19, "HdrBillto"},
-    {20, "HdrShipto"}, {21, "HdrDate"},   {22, "HdrInvoice"}, {23, "HdrCMSM"}, {24, "HdrStore"}, {25, "HdrPO"},
-    {26, "HdrATTN"},   {27, "Dept"},
+    {2, "Store1"},      {3, "Store2"},   {4, "Store3"},     {5, "Store4"},     {6, "Bill1"},
+    {7, "Bill2"},       {8, "Bill3"},    {9, "Bill4"},      {10, "Ship1"},     {11, "Ship2"},
+    {12, "Ship3"},      {13, "Ship4"},   {14, "Msg1"},      {15, "Msg2"},      {16, "Msg3"},
+    {17, "Via"},        {18, "Time"},    {19, "HdrBillto"}, {20, "HdrShipto"}, {21, "HdrDate"},
+    {22, "HdrInvoice"}, {23, "HdrCMSM"}, {24, "HdrStore"},  {25, "HdrPO"},     {26, "HdrATTN"},
+    {27, "Dept"},
 };
 
 constexpr const char* kFooterFields[] = {
-    "Foot1", "SubTot", "subCR", "Foot2", "Misc", "miscCR", "Foot3", "frtName", "Freight", "FrtCR", "Foot4", "TaxRate", "Tax",
-    "taxCR", "Foot5", "DP",     "DPCR",  "Foot6", "Total", "totCR", "PmtType1", "Pmt1", "PmtType2", "Pmt2", "PmtType3", "Pmt3",
+    "Foot1", "SubTot", "subCR",    "Foot2", "Misc",     "miscCR", "Foot3",    "frtName", "Freight",
+    "FrtCR", "Foot4",  "TaxRate",  "Tax",   "taxCR",    "Foot5",  "DP",       "DPCR",    "Foot6",
+    "Total", "totCR",  "PmtType1", "Pmt1",  "PmtType2", "Pmt2",   "PmtType3", "Pmt3",
 };
 
 }  // namespace
@@ -95,9 +97,11 @@ void InvoiceReader::readHeader(const Record& r) {
     // An empty terminal number, or one that is no number, reads as 0: ask for the printer.
     const std::string& terminal = layout_.terminalNumber();
     ReportOutput(layout_, state_, copies_)
-        .choosePrinter(platform::IsNumeric(terminal) ? terminal : std::string("0"), kInvoicePrinterColumn);
+        .choosePrinter(platform::IsNumeric(terminal) ? terminal : std::string("0"),
+                       kInvoicePrinterColumn);
   }
-  if (platform::Val(layout_.control("Dept").text()) == 0) layout_.control("Label37").setVisible(false);
+  if (platform::Val(layout_.control("Dept").text()) == 0)
+    layout_.control("Label37").setVisible(false);
   // The signature is placed only when the "*" record came first and asked for it.
   if (state_.signatureFlag) placeSignature(r.field(22));
 }
@@ -120,15 +124,18 @@ void InvoiceReader::readFooter(const Record& r) {
 }
 
 void InvoiceReader::readDetail(const Record& r) {
-  if (layout_.lineCount_ == std::numeric_limits<int16_t>::max()) throw platform::Error::runtime(6, "InvoiceReader");
+  if (layout_.lineCount_ == std::numeric_limits<int16_t>::max())
+    throw platform::Error::runtime(6, "InvoiceReader");
   ++layout_.lineCount_;
-  layout_.linesForAdding().Add(r.field(2), r.field(3), r.field(4), r.field(5), r.field(6), r.field(7), r.field(8),
-                               r.field(9), r.field(10), r.field(11), r.field(12));
+  layout_.linesForAdding().Add(r.field(2), r.field(3), r.field(4), r.field(5), r.field(6),
+                               r.field(7), r.field(8), r.field(9), r.field(10), r.field(11),
+                               r.field(12));
 }
 
 void InvoiceReader::endReading() {
   const int blanks = paddingFor(layout_.lineCount_);
-  for (int i = 0; i < blanks; ++i) layout_.linesForAdding().Add(" ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ");
+  for (int i = 0; i < blanks; ++i)
+    layout_.linesForAdding().Add(" ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ");
 }
 
 }  // namespace reports

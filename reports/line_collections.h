@@ -27,13 +27,14 @@ struct Inv1DetailSig {
 class InvoiceDetailsSig : public common::KeyedCollection<Inv1DetailSig> {
  public:
   // Builds a line, appends it without a key and returns it.
-  std::shared_ptr<Inv1DetailSig> Add(std::string Ord, std::string Ship, std::string BO, std::string Line,
-                                     std::string Part, std::string Desc, std::string Cost, std::string Net,
-                                     std::string Ext, std::string CR, std::string LineName) {
-    auto d = std::make_shared<Inv1DetailSig>(Inv1DetailSig{std::move(Ord), std::move(Ship), std::move(BO),
-                                                           std::move(Line), std::move(Part), std::move(Desc),
-                                                           std::move(Cost), std::move(Net), std::move(Ext),
-                                                           std::move(CR), std::move(LineName)});
+  std::shared_ptr<Inv1DetailSig> Add(std::string Ord, std::string Ship, std::string BO,
+                                     std::string Line, std::string Part, std::string Desc,
+                                     std::string Cost, std::string Net, std::string Ext,
+                                     std::string CR, std::string LineName) {
+    auto d = std::make_shared<Inv1DetailSig>(
+        Inv1DetailSig{std::move(Ord), std::move(Ship), std::move(BO), std::move(Line),
+                      std::move(Part), std::move(Desc), std::move(Cost), std::move(Net),
+                      std::move(Ext), std::move(CR), std::move(LineName)});
     common::KeyedCollection<Inv1DetailSig>::Add(d);
     return d;
   }
@@ -74,10 +75,12 @@ struct QuoteDtl {
 class QuoteDtls : public common::KeyedCollection<QuoteDtl> {
  public:
   // Builds a quote line, appends it without a key and returns it.
-  std::shared_ptr<QuoteDtl> Add(std::string Line, std::string Part, std::string Desc, std::string Qty,
-                                std::string Lst, std::string Net, std::string Ext, std::string ExtCR) {
-    auto d = std::make_shared<QuoteDtl>(QuoteDtl{std::move(Line), std::move(Part), std::move(Desc), std::move(Qty),
-                                                 std::move(Lst), std::move(Net), std::move(Ext), std::move(ExtCR)});
+  std::shared_ptr<QuoteDtl> Add(std::string Line, std::string Part, std::string Desc,
+                                std::string Qty, std::string Lst, std::string Net, std::string Ext,
+                                std::string ExtCR) {
+    auto d = std::make_shared<QuoteDtl>(QuoteDtl{std::move(Line), std::move(Part), std::move(Desc),
+                                                 std::move(Qty), std::move(Lst), std::move(Net),
+                                                 std::move(Ext), std::move(ExtCR)});
     common::KeyedCollection<QuoteDtl>::Add(d);
     return d;
   }

@@ -13,7 +13,7 @@
 namespace reports {
 
 inline constexpr int kTerminalRows = common::kTerminalCount;  // terminal numbers 0 to 99
-inline constexpr int kPrinterColumns = 5;  // column 0 unused
+inline constexpr int kPrinterColumns = 5;                     // column 0 unused
 
 enum PrinterColumn : int {
   kInvoicePrinterColumn = 1,
@@ -29,8 +29,9 @@ class PrinterTable {
   void set(int row, int column, std::string printer);
 
   // Takes one line of the file: a line with at least five fields whose first field is a terminal
-  // number from 0 to 99 (decimal digits) fills columns 1 to 4 of that row from fields 2 to 5; any other line (blank,
-  // short, a terminal that is not such a number) is skipped. True when the line was taken.
+  // number from 0 to 99 (decimal digits) fills columns 1 to 4 of that row from fields 2 to 5; any
+  // other line (blank, short, a terminal that is not such a number) is skipped. True when the line
+  // was taken.
   bool applyLine(std::string_view line);
 
  private:

@@ -14,13 +14,13 @@ TEST(PrinterTable, ReadsFiveFieldsPerTerminalAndSkipsLinesThatDoNotFit) {
   const std::string path = "\\\\S\\KELLINK\\KEL2\\KELPRINTERS";
   prefix.writeFile(path,
                    "1|Invoices|Cash|Shop|Pic|Topaz\r\n"
-                   "\r\n"                       // blank
-                   "2|OnlyTwo\r\n"              // fewer than five fields
-                   "100|X|X|X|X\r\n"            // no such terminal
+                   "\r\n"             // blank
+                   "2|OnlyTwo\r\n"    // fewer than five fields
+                   "100|X|X|X|X\r\n"  // no such terminal
                    "-1|X|X|X|X\r\n"
                    "abc|X|X|X|X\r\n"
-                   "3|Inv3|||\r\n"              // five fields, some empty
-                   " 4 |Inv4|C4|S4|P4\r\n"      // a number with blanks around it
+                   "3|Inv3|||\r\n"                       // five fields, some empty
+                   " 4 |Inv4|C4|S4|P4\r\n"               // a number with blanks around it
                    "1|Invoices2|Cash2|Shop2|Pic2\r\n");  // a later line for the same terminal wins
   ASSERT_TRUE(PrinterTableExists(path));
   auto table = ReadPrinterTable(path);

@@ -42,8 +42,8 @@ StartOutcome ReportProgramStart::prepare(const std::string& commandLine) {
   const std::string table = PrinterTablePath(state_.linkRoot);
   auto printers = PrinterTableExists(table) ? ReadPrinterTable(table) : std::nullopt;
   if (!printers) {
-    platform::ui().messageBox("Printer Assignment File Not Found!  Run Dorrin.exe ", options_.programTitle,
-                              platform::kMbOk);
+    platform::ui().messageBox("Printer Assignment File Not Found!  Run Dorrin.exe ",
+                              options_.programTitle, platform::kMbOk);
     return StartOutcome::MissingPrinterTable;
   }
   state_.printers = std::move(*printers);
@@ -79,9 +79,12 @@ StartOutcome ReportProgramStart::chooseShopLayout() {
   // Shop requests lie in the store's "temp\" folder in both programs.
   state_.requestPath = StoreTempRequestPath(state_.storeFolder, state_.requestName);
   const char which = state_.requestName[4];
-  if (which == 'R') kind_ = LayoutKind::ShopReceipt;
-  else if (which == 'Q') kind_ = LayoutKind::ShopQuote;
-  else return fail(kUnknownLayout);
+  if (which == 'R')
+    kind_ = LayoutKind::ShopReceipt;
+  else if (which == 'Q')
+    kind_ = LayoutKind::ShopQuote;
+  else
+    return fail(kUnknownLayout);
 
   if (options_.shopLogosFromFirstLine) {
     std::vector<std::string> fields;
@@ -106,8 +109,9 @@ StartOutcome ReportProgramStart::chooseShopLayout() {
 }
 
 StartOutcome ReportProgramStart::chooseInvoiceLayout() {
-  state_.requestPath = options_.viewMode ? ViewRequestPath(state_.server, state_.requestName)
-                                         : StoreTempRequestPath(state_.storeFolder, state_.requestName);
+  state_.requestPath = options_.viewMode
+                           ? ViewRequestPath(state_.server, state_.requestName)
+                           : StoreTempRequestPath(state_.storeFolder, state_.requestName);
   std::vector<std::string> fields;
   try {
     fields = ReadFirstLineFields(state_.requestPath);
@@ -117,10 +121,14 @@ StartOutcome ReportProgramStart::chooseInvoiceLayout() {
   if (fields.size() < 7) return StartOutcome::NoReport;
 
   const std::string& letter = fields[5];
-  if (letter == "I") kind_ = LayoutKind::Invoice;
-  else if (letter == "L") kind_ = LayoutKind::Laser;
-  else if (letter == "C") kind_ = LayoutKind::CashReceipt;
-  else return fail(kUnknownLayout);
+  if (letter == "I")
+    kind_ = LayoutKind::Invoice;
+  else if (letter == "L")
+    kind_ = LayoutKind::Laser;
+  else if (letter == "C")
+    kind_ = LayoutKind::CashReceipt;
+  else
+    return fail(kUnknownLayout);
 
   const bool cash = *kind_ == LayoutKind::CashReceipt;
   state_.pictures.logo.clear();
@@ -175,7 +183,8 @@ bool ReportProgramStart::runReport() {
     if (state_.reportError.empty()) state_.reportError = FailureDescription(e);
   }
   // A run that ended early is never taken for a finished report.
-  if (state_.reportError.empty() && layout_->cancelled()) state_.reportError = "The report was cancelled";
+  if (state_.reportError.empty() && layout_->cancelled())
+    state_.reportError = "The report was cancelled";
   return state_.reportError.empty();
 }
 

@@ -23,7 +23,9 @@ using testing_support::pdfPageCount;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
 
 // A workstation of store 2 on server SRV: settings, printer table, default logos.
 class ProgramStartTest : public ::testing::Test {
@@ -31,9 +33,11 @@ class ProgramStartTest : public ::testing::Test {
   void SetUp() override {
     prefix.writeFile(platform::tempFolder() + "KelCatalog.ini",
                      "[Zennel]\r\nServer=SRV\r\nDirectory=KEL2\r\nCatalogShare=VOXHUB\r\n");
-    prefix.writeFile("\\\\SRV\\KELLINK\\KEL2\\KELPRINTERS", "5|Invoices|Receipts|Shop|Pic|Topaz\r\n6|NotInstalled|||\r\n");
+    prefix.writeFile("\\\\SRV\\KELLINK\\KEL2\\KELPRINTERS",
+                     "5|Invoices|Receipts|Shop|Pic|Topaz\r\n6|NotInstalled|||\r\n");
     prefix.writeFile("C:\\Program Files\\Brightmoor Software, Inc\\Logo", picture("BMP", Qt::blue));
-    prefix.writeFile("C:\\Program Files\\Brightmoor Software, Inc\\CashLogo", picture("BMP", Qt::blue));
+    prefix.writeFile("C:\\Program Files\\Brightmoor Software, Inc\\CashLogo",
+                     picture("BMP", Qt::blue));
   }
 
   StartOptions viewer() { return StartOptions{true, "Pagoro", false}; }
@@ -113,7 +117,8 @@ TEST_F(ProgramStartTest, TheLayoutIsChosenByTheRequestsNameAndFirstLine) {
       {"INV_4.TXT", StartOutcome::Failed, std::nullopt, kUnknownLayout},
       {"INV_5.TXT", StartOutcome::Failed, std::nullopt, kUnknownLayout},
       {"INV_6.TXT", StartOutcome::NoReport, std::nullopt, ""},
-      {"INV_9.TXT", StartOutcome::Failed, std::nullopt, "File not found: \\\\SRV\\VOXHUB\\INV_9.TXT"},
+      {"INV_9.TXT", StartOutcome::Failed, std::nullopt,
+       "File not found: \\\\SRV\\VOXHUB\\INV_9.TXT"},
       {"SHOPX1.TXT", StartOutcome::Failed, std::nullopt, kUnknownLayout},
       {"inv_1.txt", StartOutcome::NoReport, std::nullopt, ""},
       {"ORDER1.TXT", StartOutcome::NoReport, std::nullopt, ""},
@@ -150,7 +155,8 @@ TEST_F(ProgramStartTest, WithoutADataSetTheDefaultLogosServeAndTheLinkRootStays)
   ReportProgramStart cash(viewer());
   cash.prepare("INV_C.TXT");
   EXPECT_EQ(cash.layoutKind(), LayoutKind::CashReceipt);
-  EXPECT_EQ(cash.state().pictures.logo.path, "C:\\Program Files\\Brightmoor Software, Inc\\CashLogo");
+  EXPECT_EQ(cash.state().pictures.logo.path,
+            "C:\\Program Files\\Brightmoor Software, Inc\\CashLogo");
   EXPECT_EQ(cash.state().pictures.logo.found, "CashLogo");
   EXPECT_EQ(cash.state().pictures.wideLogo.path, "");
 }
@@ -218,7 +224,8 @@ TEST_F(ProgramStartTest, AReportErrorLeavesTheRequestAndWritesItsLogBesideItOrIn
       {viewer(), "INV_5.TXT", "\\\\SRV\\VOXHUB\\INV_5.TXT", "\\\\SRV\\VOXHUB\\INV_5.log"},
       {viewer(), "INV_6.txt", "\\\\SRV\\VOXHUB\\INV_6.txt", "\\\\SRV\\VOXHUB\\INV_6.log"},
       {viewer(), "INV_7", "\\\\SRV\\VOXHUB\\INV_7", "\\\\SRV\\VOXHUB\\INV_7.log"},
-      {printer(), "INV_8.TXT", "\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_8.TXT", "\\\\SRV\\VOXHUB\\tresk2\\reject\\INV_8.log"},
+      {printer(), "INV_8.TXT", "\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_8.TXT",
+       "\\\\SRV\\VOXHUB\\tresk2\\reject\\INV_8.log"},
   };
   prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\reject\\INV_8.log", "an older log\r\n");
   for (const auto& c : cases) {
@@ -260,7 +267,8 @@ class PrintModeTest : public ProgramStartTest {
   }
 
   // Runs the start in print mode on a request in the store's "temp\" folder.
-  std::unique_ptr<ReportProgramStart> print(const std::string& name, const std::vector<std::string>& lines) {
+  std::unique_ptr<ReportProgramStart> print(const std::string& name,
+                                            const std::vector<std::string>& lines) {
     writeTemp(name, lines);
     auto start = std::make_unique<ReportProgramStart>(printer());
     EXPECT_EQ(start->prepare(name), StartOutcome::Ready);
@@ -272,8 +280,8 @@ class PrintModeTest : public ProgramStartTest {
 };
 
 TEST_F(PrintModeTest, TwoNamedCopiesGoToTheTerminalsInvoicePrinterAndThePdfToTheLinkRoot) {
-  auto start = print("INV_7.TXT", {star("1", "0", "2", "0", "I", "2"), header("100234", "5"), footer(), detail(1),
-                                   "#\tCUSTOMER COPY\tSTORE COPY"});
+  auto start = print("INV_7.TXT", {star("1", "0", "2", "0", "I", "2"), header("100234", "5"),
+                                   footer(), detail(1), "#\tCUSTOMER COPY\tSTORE COPY"});
   EXPECT_EQ(start->state().chosenPrinter, "Invoices");
   EXPECT_TRUE(ui.printRequests.empty()) << "nothing asks for a printer";
   auto jobs = cups->waitForJobs("Invoices", 2);
@@ -304,7 +312,8 @@ TEST_F(PrintModeTest, TwoNamedCopiesGoToTheTerminalsInvoicePrinterAndThePdfToThe
 }
 
 TEST_F(PrintModeTest, AFortySevenLineInvoicePrintsThreePages) {
-  std::vector<std::string> lines = {star("0", "0", "1", "0", "I"), header("100234", "5"), footer(), "#\tFILE"};
+  std::vector<std::string> lines = {star("0", "0", "1", "0", "I"), header("100234", "5"), footer(),
+                                    "#\tFILE"};
   for (int i = 1; i <= 47; ++i) lines.push_back(detail(i));
   auto start = print("INV_47.TXT", lines);
   auto jobs = cups->waitForJobs("Invoices", 1);
@@ -318,13 +327,15 @@ TEST_F(PrintModeTest, AFortySevenLineInvoicePrintsThreePages) {
   EXPECT_FALSE(contains(pdfText(doc, 2), "145.75"));
   EXPECT_TRUE(contains(pdfText(doc, 3), "145.75"));
   EXPECT_FALSE(contains(pdfText(doc, 3), "PART-"));
-  EXPECT_FALSE(platform::fileExists("\\\\SRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_47.PDF")) << "no PDF asked for";
+  EXPECT_FALSE(platform::fileExists("\\\\SRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_47.PDF"))
+      << "no PDF asked for";
 }
 
 TEST_F(PrintModeTest, AVoidLaserInvoiceShowsItsWatermarkAndNoCopyName) {
-  prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\wmVoid.jpg", picture("JPG", QColor(250, 200, 200), 400, 200));
-  auto start = print("INV_V.TXT", {star("1", "0", "1", "0", "L", "2"), header("100777", "5", {"1"}), footer(),
-                                   detail(1), "#\tCUSTOMER COPY"});
+  prefix.writeFile("\\\\SRV\\VOXHUB\\tresk2\\wmVoid.jpg",
+                   picture("JPG", QColor(250, 200, 200), 400, 200));
+  auto start = print("INV_V.TXT", {star("1", "0", "1", "0", "L", "2"), header("100777", "5", {"1"}),
+                                   footer(), detail(1), "#\tCUSTOMER COPY"});
   const report::Page& page = start->layout()->pages().at(0);
   const report::ImageItem* mark = nullptr;
   for (const auto& item : page.items())
@@ -349,8 +360,8 @@ TEST_F(PrintModeTest, TheFirstCopyAsksForThePrinterWhenTheTerminalHasNoneToGive)
     ui.printRequests.clear();
     ui.printAnswers = {platform::PrintChoice{"Receipts", 1}};
     const size_t before = cups->jobs("Receipts").size();
-    auto start = print("INV_P.TXT", {star("0", c.promptField, "2", "0", "I"), header("100234", c.terminal), footer(),
-                                     "#\tONE\tTWO"});
+    auto start = print("INV_P.TXT", {star("0", c.promptField, "2", "0", "I"),
+                                     header("100234", c.terminal), footer(), "#\tONE\tTWO"});
     EXPECT_EQ(ui.printRequests.size(), 1u) << c.terminal;
     auto jobs = cups->waitForJobs("Receipts", before + 2);
     EXPECT_EQ(jobs.size(), before + 2) << c.terminal;
@@ -366,7 +377,8 @@ TEST_F(PrintModeTest, CopyCountZeroPrintsNothingAndStillWritesTheAskedForPdf) {
 
 TEST_F(PrintModeTest, APdfThatCannotBeWrittenIsAReportErrorAfterThePrintedCopies) {
   std::filesystem::remove_all(prefix.host("\\\\SRV\\KELLINK\\KEL2\\tresk"));
-  writeTemp("INV_F.TXT", {star("1", "0", "1", "0", "I"), header("100234", "5"), footer(), "#\tFILE"});
+  writeTemp("INV_F.TXT",
+            {star("1", "0", "1", "0", "I"), header("100234", "5"), footer(), "#\tFILE"});
   ASSERT_TRUE(platform::createFolder("\\\\SRV\\VOXHUB\\tresk2\\reject"));
   ReportProgramStart start(printer());
   ASSERT_EQ(start.prepare("INV_F.TXT"), StartOutcome::Ready);

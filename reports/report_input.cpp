@@ -15,8 +15,9 @@ const std::string& Record::kind() const {
 
 const std::string& Record::field(int n) const {
   if (!has(n))
-    throw platform::Error(9, "Record", "Subscript out of range: field " + std::to_string(n) + " of a \"" + kind() +
-                                           "\" record of " + std::to_string(count()) + " fields");
+    throw platform::Error(9, "Record",
+                          "Subscript out of range: field " + std::to_string(n) + " of a \"" +
+                              kind() + "\" record of " + std::to_string(count()) + " fields");
   return fields_[static_cast<size_t>(n - 1)];
 }
 

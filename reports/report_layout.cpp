@@ -25,7 +25,8 @@ void ReportLayout::abandonRun() {
 
 report::Color ToColor(int32_t setting) { return static_cast<report::Color>(setting) & 0xFFFFFF; }
 
-void ReportLayout::applyColourSettings(report::Section& section, std::initializer_list<std::string_view> alsoNamed) {
+void ReportLayout::applyColourSettings(report::Section& section,
+                                       std::initializer_list<std::string_view> alsoNamed) {
   if (state_.backColor == kNoColor) return;
   auto paint = [this](report::Control& c) {
     c.setBackColor(ToColor(state_.backColor));

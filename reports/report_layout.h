@@ -53,10 +53,12 @@ class ReportLayout : public report::Report {
   // The colour settings, when the background colour is not "none": every control of `section`
   // tagged "BG" and every control named in `alsoNamed` gets the background colour, and the
   // foreground colour when that is set too.
-  void applyColourSettings(report::Section& section, std::initializer_list<std::string_view> alsoNamed);
+  void applyColourSettings(report::Section& section,
+                           std::initializer_list<std::string_view> alsoNamed);
 
   // The watermark from a picture file, with the placement settings the layouts use.
-  void setWatermarkFile(const std::string& path, report::PictureAlignment alignment, report::SizeMode mode);
+  void setWatermarkFile(const std::string& path, report::PictureAlignment alignment,
+                        report::SizeMode mode);
   void clearWatermark(report::PictureAlignment alignment, report::SizeMode mode);
 
   // A failure in a later event: its description becomes the report error text.

@@ -15,7 +15,8 @@ void ReportOutput::choosePrinter(const std::string& terminal, int column) {
   }
   const int32_t row = platform::CLng(terminal);
   std::string printer = state_.printers.at(row, column);
-  if (printer.empty() && column != kInvoicePrinterColumn) printer = state_.printers.at(row, kInvoicePrinterColumn);
+  if (printer.empty() && column != kInvoicePrinterColumn)
+    printer = state_.printers.at(row, kInvoicePrinterColumn);
   state_.chosenPrinter = printer;
   if (printer.empty()) {
     copies_.promptFlag = true;
@@ -49,7 +50,8 @@ void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
 void ReportOutput::printOnce() {
   const bool asked = copies_.promptFlag;
   copies_.promptFlag = false;
-  if (!report_.printReport(asked)) throw platform::Error(kPrintingCancelled, "Printer", kPrintingCancelledText);
+  if (!report_.printReport(asked))
+    throw platform::Error(kPrintingCancelled, "Printer", kPrintingCancelledText);
 }
 
 void ReportOutput::printCopies() {
@@ -65,4 +67,3 @@ void ReportOutput::exportPdf(std::string_view pdfFolder) {
 }
 
 }  // namespace reports
-

@@ -18,7 +18,9 @@ using namespace reports;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
 
 class ReportOutputTest : public ::testing::Test {
  protected:

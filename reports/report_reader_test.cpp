@@ -15,15 +15,19 @@ using namespace reports;
 // A reader of "*", "#" and "X" records ("X" needs 3 fields and reads field 3 as a number).
 class TestReader : public ReportReader {
  public:
-  TestReader(ReportState& state, CopySettings& copies) : ReportReader(state, copies) { headerKind_ = "X"; }
+  TestReader(ReportState& state, CopySettings& copies) : ReportReader(state, copies) {
+    headerKind_ = "X";
+  }
   std::vector<std::string> kinds;
   bool ended = false;
 
  protected:
   void readRecord(const Record& r) override {
     kinds.push_back(r.kind());
-    if (r.kind() == "*") readTransactionHeader(r, kCopyNameCount);
-    else if (r.kind() == "#") readCopyNames(r);
+    if (r.kind() == "*")
+      readTransactionHeader(r, kCopyNameCount);
+    else if (r.kind() == "#")
+      readCopyNames(r);
     else if (r.kind() == "X") {
       requireFields(r, 3, kHeaderRecord);
       (void)platform::CLng(r.field(3));
@@ -72,8 +76,8 @@ TEST(ReportReader, TheTransactionHeaderChecksItsCopyCountBeforeAnythingPrints) {
   struct Case {
     const char* count;
     int copies;  // -1: record error
-  } cases[] = {{"0", 0}, {"1", 1}, {"4", 4}, {"2.5", 2}, {"3.5", 4}, {"abc", 0}, {"", 0}, {" 3", 3},
-               {"5", -1}, {"-1", -1}, {"4.6", -1}, {"99999999999", -2}};
+  } cases[] = {{"0", 0}, {"1", 1},  {"4", 4},  {"2.5", 2}, {"3.5", 4},  {"abc", 0},
+               {"", 0},  {" 3", 3}, {"5", -1}, {"-1", -1}, {"4.6", -1}, {"99999999999", -2}};
   for (const auto& c : cases) {
     auto run = read(std::string("*\t0\t0\t") + c.count + "\t0\r\nX\ta\t1\r\n");
     if (c.copies >= 0) {
@@ -128,7 +132,8 @@ TEST(ReportReader, FailuresEndReadingWithTheirTexts) {
     EXPECT_FALSE(run.ok) << c.body;
     EXPECT_FALSE(run.ended) << c.body;
     EXPECT_EQ(run.state.recordError, c.recordError) << c.body;
-    EXPECT_EQ(run.state.reportError.rfind(c.reportErrorStart, 0), 0u) << c.body << ": " << run.state.reportError;
+    EXPECT_EQ(run.state.reportError.rfind(c.reportErrorStart, 0), 0u)
+        << c.body << ": " << run.state.reportError;
     EXPECT_EQ(run.kinds.size(), c.recordsRead) << c.body;
   }
 }

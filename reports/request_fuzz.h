@@ -36,10 +36,12 @@ struct Workstation {
     static char* argv[] = {name, nullptr};
     static int argc = 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    app = new QApplication(argc, argv);  // kept for the process: Qt wants it to outlive every widget
+    app =
+        new QApplication(argc, argv);  // kept for the process: Qt wants it to outlive every widget
     prefix.writeFile(platform::tempFolder() + "KelCatalog.ini",
                      "[Zennel]\r\nServer=SRV\r\nDirectory=KEL2\r\nCatalogShare=VOXHUB\r\n");
-    prefix.writeFile("\\\\SRV\\KELLINK\\KEL2\\KELPRINTERS", "5|Invoices|Receipts|Shop|Pic|Topaz\r\n");
+    prefix.writeFile("\\\\SRV\\KELLINK\\KEL2\\KELPRINTERS",
+                     "5|Invoices|Receipts|Shop|Pic|Topaz\r\n");
     const std::string logo = bitmap();
     prefix.writeFile("C:\\Program Files\\Brightmoor Software, Inc\\Logo", logo);
     prefix.writeFile("C:\\Program Files\\Brightmoor Software, Inc\\CashLogo", logo);

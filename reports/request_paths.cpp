@@ -22,7 +22,8 @@ std::string DataSetLinkRoot(std::string_view server, std::string_view dataSet) {
   return "\\\\" + str(server) + "\\KELLINK" + "\\KEL" + str(dataSet);
 }
 
-std::string StorePictureFolder(std::string_view server, std::string_view catalogShare, std::string_view dataSet) {
+std::string StorePictureFolder(std::string_view server, std::string_view catalogShare,
+                               std::string_view dataSet) {
   return "\\\\" + str(server) + "\\" + str(catalogShare) + "\\tresk" + str(dataSet) + "\\";
 }
 
@@ -48,8 +49,10 @@ std::string FileNamePart(std::string_view path) {
   return str(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder, std::string_view requestName) {
-  return str(linkRoot) + str(pdfFolder) + common::ReplaceTextEnding(FileNamePart(requestName), ".PDF");
+std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder,
+                    std::string_view requestName) {
+  return str(linkRoot) + str(pdfFolder) +
+         common::ReplaceTextEnding(FileNamePart(requestName), ".PDF");
 }
 
 std::string RejectLogPath(std::string_view requestPath) {

@@ -10,7 +10,8 @@
 namespace reports {
 
 // Default logos when the request names no data set.
-inline constexpr std::string_view kDefaultLogoFolder = "C:\\Program Files\\Brightmoor Software, Inc\\";
+inline constexpr std::string_view kDefaultLogoFolder =
+    "C:\\Program Files\\Brightmoor Software, Inc\\";
 // PDF folders under the link root.
 inline constexpr std::string_view kInvoicePdfFolder = "\\tresk\\invoice\\";
 inline constexpr std::string_view kShopPdfFolder = "\\tresk\\shoprec\\";
@@ -25,7 +26,8 @@ std::string StoreTempRequestPath(std::string_view storeFolder, std::string_view 
 // "\\" + server + "\KELLINK\KEL" + data-set number: the link root of a data set.
 std::string DataSetLinkRoot(std::string_view server, std::string_view dataSet);
 // "\\" + server + "\" + catalog share + "\tresk" + data-set number + "\": the store's pictures.
-std::string StorePictureFolder(std::string_view server, std::string_view catalogShare, std::string_view dataSet);
+std::string StorePictureFolder(std::string_view server, std::string_view catalogShare,
+                               std::string_view dataSet);
 // A data-set number is one or more digits, so it can only name its own folders.
 bool IsDataSetNumber(std::string_view text);
 
@@ -41,7 +43,8 @@ using common::IsPlainFileName;
 std::string FileNamePart(std::string_view path);
 
 // Link root + PDF folder + the request's file name with ".PDF" for its ".txt" ending.
-std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder, std::string_view requestName);
+std::string PdfPath(std::string_view linkRoot, std::string_view pdfFolder,
+                    std::string_view requestName);
 // The request path with ".log" for its ".txt" ending, in the store's "reject" folder when the
 // request lies in a folder named "temp", otherwise beside the request.
 std::string RejectLogPath(std::string_view requestPath);

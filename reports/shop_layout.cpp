@@ -12,11 +12,12 @@ struct HeaderField {
   const char* control;
 };
 constexpr HeaderField kSharedHeaderFields[] = {
-    {2, "Store1"},  {3, "Store2"},    {4, "Store3"},   {5, "Store4"},   {6, "bill1"},    {7, "bill2"},
-    {8, "bill3"},   {9, "bill4"},     {10, "ship1"},   {11, "ship2"},   {12, "ship3"},   {13, "ship4"},
-    {14, "Billto"}, {15, "Shipto"},   {16, "Model"},   {17, "Delivery"}, {18, "Serial1"}, {19, "Serial2"},
-    {20, "Mech"},   {21, "CM"},       {22, "Phone"},   {23, "Priority"}, {24, "PO"},     {25, "datein"},
-    {26, "Shopref"}, {27, "Jobno1"},  {28, "billDEP"}, {29, "shipDEP"},
+    {2, "Store1"},    {3, "Store2"},    {4, "Store3"},   {5, "Store4"},  {6, "bill1"},
+    {7, "bill2"},     {8, "bill3"},     {9, "bill4"},    {10, "ship1"},  {11, "ship2"},
+    {12, "ship3"},    {13, "ship4"},    {14, "Billto"},  {15, "Shipto"}, {16, "Model"},
+    {17, "Delivery"}, {18, "Serial1"},  {19, "Serial2"}, {20, "Mech"},   {21, "CM"},
+    {22, "Phone"},    {23, "Priority"}, {24, "PO"},      {25, "datein"}, {26, "Shopref"},
+    {27, "Jobno1"},   {28, "billDEP"},  {29, "shipDEP"},
 };
 
 // The ship-to block that a request without a ship-to account leaves out.
@@ -24,28 +25,37 @@ constexpr const char* kShipToBlock[] = {"Shipto", "ship1", "ship2", "ship3", "sh
 
 }  // namespace
 
-report::Control& ShopLayout::caption(report::Section& s, const char* name, report::Twips x, report::Twips y,
-                                     report::Twips w, report::Twips h, const char* text, double size) {
+report::Control& ShopLayout::caption(report::Section& s, const char* name, report::Twips x,
+                                     report::Twips y, report::Twips w, report::Twips h,
+                                     const char* text, double size) {
   report::Font font;
   font.size = size;
   font.bold = true;
   return s.addLabel(name, x, y, w, h, text).setFont(font).setWordWrap(false);
 }
 
-report::Control& ShopLayout::oneLine(report::Section& s, const std::string& name, report::Twips x, report::Twips y,
-                                     report::Twips w, report::Twips h, double size, report::Alignment alignment) {
+report::Control& ShopLayout::oneLine(report::Section& s, const std::string& name, report::Twips x,
+                                     report::Twips y, report::Twips w, report::Twips h, double size,
+                                     report::Alignment alignment) {
   report::Font font;
   font.size = size;
-  return s.addField(name, x, y, w, h).setCanGrow(false).setWordWrap(false).setFont(font).setAlignment(alignment);
+  return s.addField(name, x, y, w, h)
+      .setCanGrow(false)
+      .setWordWrap(false)
+      .setFont(font)
+      .setAlignment(alignment);
 }
 
-report::Control& ShopLayout::coloured(report::Section& s, const std::string& name, report::Twips x, report::Twips y,
-                                      report::Twips w, report::Twips h) {
-  return oneLine(s, name, x, y, w, h).setTag("BG").setBackStyle(report::BackStyle::Normal).setBackColor(report::kWhite);
+report::Control& ShopLayout::coloured(report::Section& s, const std::string& name, report::Twips x,
+                                      report::Twips y, report::Twips w, report::Twips h) {
+  return oneLine(s, name, x, y, w, h)
+      .setTag("BG")
+      .setBackStyle(report::BackStyle::Normal)
+      .setBackColor(report::kWhite);
 }
 
-report::Control& ShopLayout::picture(report::Section& s, const char* name, report::Twips x, report::Twips y,
-                                     report::Twips w, report::Twips h) {
+report::Control& ShopLayout::picture(report::Section& s, const char* name, report::Twips x,
+                                     report::Twips y, report::Twips w, report::Twips h) {
   return s.addImage(name, x, y, w, h)
       .setSizeMode(report::SizeMode::Zoom)
       .setPictureAlignment(report::PictureAlignment::Center);
@@ -56,7 +66,8 @@ void ShopLayout::fillSharedHeader(const Record& r) {
 }
 
 void ShopLayout::choosePrinter(const std::string& terminal) {
-  if (!state_.viewMode) ReportOutput(*this, state_, copies_).choosePrinter(terminal, kShopReceiptPrinterColumn);
+  if (!state_.viewMode)
+    ReportOutput(*this, state_, copies_).choosePrinter(terminal, kShopReceiptPrinterColumn);
 }
 
 void ShopLayout::dataInitialize() {

@@ -27,15 +27,17 @@ class ShopLayout : public ReportLayout {
 
   // Control styles of both layouts: a bold caption, a one-line field that keeps its box, a field
   // tagged "BG" whose back colour the colour settings replace, and a logo picture.
-  static report::Control& caption(report::Section& s, const char* name, report::Twips x, report::Twips y,
-                                  report::Twips w, report::Twips h, const char* text, double size = 9);
-  static report::Control& oneLine(report::Section& s, const std::string& name, report::Twips x, report::Twips y,
-                                  report::Twips w, report::Twips h, double size = 9,
+  static report::Control& caption(report::Section& s, const char* name, report::Twips x,
+                                  report::Twips y, report::Twips w, report::Twips h,
+                                  const char* text, double size = 9);
+  static report::Control& oneLine(report::Section& s, const std::string& name, report::Twips x,
+                                  report::Twips y, report::Twips w, report::Twips h,
+                                  double size = 9,
                                   report::Alignment alignment = report::Alignment::Left);
-  static report::Control& coloured(report::Section& s, const std::string& name, report::Twips x, report::Twips y,
-                                   report::Twips w, report::Twips h);
-  static report::Control& picture(report::Section& s, const char* name, report::Twips x, report::Twips y,
-                                  report::Twips w, report::Twips h);
+  static report::Control& coloured(report::Section& s, const std::string& name, report::Twips x,
+                                   report::Twips y, report::Twips w, report::Twips h);
+  static report::Control& picture(report::Section& s, const char* name, report::Twips x,
+                                  report::Twips y, report::Twips w, report::Twips h);
 
   // The layout's data fields and the texts it empties before reading.
   virtual void prepareData() = 0;

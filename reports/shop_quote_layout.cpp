@@ -14,7 +14,8 @@ namespace {
 constexpr report::Color kHeadShade = report::rgb(217, 217, 217);
 
 // The nine data fields, in the order the layout adds them.
-constexpr const char* kDataFields[] = {"Line", "Part", "Desc", "QTY", "LST", "Net", "Ext", "extCR", "RemLine"};
+constexpr const char* kDataFields[] = {"Line", "Part", "Desc",  "QTY",    "LST",
+                                       "Net",  "Ext",  "extCR", "RemLine"};
 // The column fields of a quote line; a remark hides them.
 constexpr const char* kColumnFields[] = {"Line", "Part", "Desc", "Qty", "Lst", "Net", "Ext", "CR"};
 
@@ -37,19 +38,28 @@ void ShopQuote2::buildPageHeader() {
   h.addLabel("Label1", 0, 0, 1620, 360, "SHOP QUOTE").setFont(title).setWordWrap(false);
   picture(h, "Logo2", 1980, 0, 7560, 2160);
   picture(h, "logo1", 3510, 0, 5130, 2160).setVisible(false);
-  h.addLabel("Label34", 9900, 0, 1620, 360, "SHOP QUOTE").setFont(title).setWordWrap(false).setAlignment(Alignment::Right);
+  h.addLabel("Label34", 9900, 0, 1620, 360, "SHOP QUOTE")
+      .setFont(title)
+      .setWordWrap(false)
+      .setAlignment(Alignment::Right);
   caption(h, "Label2", 90, 540, 810, 270, "JOB #:");
   oneLine(h, "Jobno1", 900, 540, 540, 270);
-  for (int i = 0; i < 4; ++i) oneLine(h, "Store" + std::to_string(i + 1), 3960, 630 + 270 * i, 4500, 270, 10, Alignment::Center);
+  for (int i = 0; i < 4; ++i)
+    oneLine(h, "Store" + std::to_string(i + 1), 3960, 630 + 270 * i, 4500, 270, 10,
+            Alignment::Center);
   caption(h, "Label25", 9810, 720, 540, 270, "Page");
-  oneLine(h, "Pageno", 10350, 720, 450, 270, 9, Alignment::Center).setPageValue(PageValue::PageNumber);
+  oneLine(h, "Pageno", 10350, 720, 450, 270, 9, Alignment::Center)
+      .setPageValue(PageValue::PageNumber);
   caption(h, "Label27", 10800, 720, 270, 270, "of").setAlignment(Alignment::Center);
-  oneLine(h, "Tpages", 11070, 720, 450, 270, 9, Alignment::Center).setPageValue(PageValue::PageCount);
+  oneLine(h, "Tpages", 11070, 720, 450, 270, 9, Alignment::Center)
+      .setPageValue(PageValue::PageCount);
   h.addLine("Line12", 90, 2250, 11520, 2250);
   caption(h, "Label4", 180, 2340, 720, 270, "Billto: ");
-  for (int i = 0; i < 4; ++i) coloured(h, "bill" + std::to_string(i + 1), 900, 2340 + 270 * i, 4500, 270);
+  for (int i = 0; i < 4; ++i)
+    coloured(h, "bill" + std::to_string(i + 1), 900, 2340 + 270 * i, 4500, 270);
   caption(h, "Label5", 5940, 2340, 810, 270, "Shipto: ");
-  for (int i = 0; i < 4; ++i) coloured(h, "ship" + std::to_string(i + 1), 6750, 2340 + 270 * i, 4500, 270);
+  for (int i = 0; i < 4; ++i)
+    coloured(h, "ship" + std::to_string(i + 1), 6750, 2340 + 270 * i, 4500, 270);
   oneLine(h, "Billto", 0, 2700, 810, 270, 9, Alignment::Center);
   oneLine(h, "Shipto", 5760, 2700, 900, 270, 9, Alignment::Center);
   oneLine(h, "AcctType", 180, 3150, 630, 270, 9, Alignment::Center).setText("G / I");
@@ -84,8 +94,9 @@ void ShopQuote2::buildPageHeader() {
     const char* name;
     Twips x, w;
     const char* caption;
-  } heads[] = {{"Label12", 90, 540, "Line"}, {"Label13", 630, 3150, "Part"},  {"Label14", 3780, 3240, "Description"},
-               {"Label15", 7020, 810, "Qty"}, {"Label16", 7830, 1080, "List"}, {"Label17", 8910, 1080, "Net"},
+  } heads[] = {{"Label12", 90, 540, "Line"},           {"Label13", 630, 3150, "Part"},
+               {"Label14", 3780, 3240, "Description"}, {"Label15", 7020, 810, "Qty"},
+               {"Label16", 7830, 1080, "List"},        {"Label17", 8910, 1080, "Net"},
                {"Label18", 9990, 1080, "Ext"}};
   for (const auto& c : heads)
     caption(h, c.name, c.x, 5850, c.w, 270, c.caption, 8)
@@ -112,9 +123,9 @@ void ShopQuote2::buildDetail() {
   cell("Net", 8910, 990, "Net", Alignment::Right);
   cell("Ext", 9900, 1170, "Ext", Alignment::Right);
   cell("CR", 11070, 360, "extCR", Alignment::Left);
-  const std::pair<const char*, Twips> rules[] = {{"Line10", 90},  {"Line2", 630},  {"Line3", 1440},
-                                                 {"Line4", 3780}, {"Line5", 7020}, {"Line9", 7830},
-                                                 {"Line6", 8910}, {"Line7", 9900}, {"Line8", 11070}};
+  const std::pair<const char*, Twips> rules[] = {
+      {"Line10", 90},  {"Line2", 630},  {"Line3", 1440}, {"Line4", 3780}, {"Line5", 7020},
+      {"Line9", 7830}, {"Line6", 8910}, {"Line7", 9900}, {"Line8", 11070}};
   for (const auto& [name, x] : rules) d.addLine(name, x, 0, x, kDetailHeight);
 }
 
@@ -149,7 +160,9 @@ void ShopQuote2::prepareData() {
   for (const char* name : kDataFields) fields().add(name);
 }
 
-std::unique_ptr<ReportReader> ShopQuote2::makeReader() { return std::make_unique<ShopQuoteReader>(*this); }
+std::unique_ptr<ReportReader> ShopQuote2::makeReader() {
+  return std::make_unique<ShopQuoteReader>(*this);
+}
 
 std::optional<std::string_view> ShopQuote2::pdfFolder() const { return std::nullopt; }
 

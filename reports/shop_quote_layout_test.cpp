@@ -20,19 +20,42 @@ using testing_support::PrivateCups;
 
 constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPQ1.TXT";
 
-bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
 
 // An "H" record of 30 fields; `changes` replaces fields (and adds field 31).
 std::string quoteHeader(const std::map<int, std::string>& changes = {}) {
   auto f = fields("H", 30);
   std::map<int, std::string> values = {
-      {2, "BRIGHTMOOR PARTS"}, {3, "12 MILL ROAD"}, {4, "EASTON PA 18042"}, {5, "610-555-0100"},
-      {6, "ACME REPAIR"},      {7, "44 OAK ST"},    {8, "EASTON PA"},       {9, "18042"},
-      {10, "ACME YARD"},       {11, "9 DOCK RD"},   {12, "EASTON PA"},      {13, "18043"},
-      {14, "1001"},            {15, "1002"},        {16, "CHAIN SAW CS-18"}, {17, "DELIVER"},
-      {18, "SN-77"},           {19, ""},            {20, "DAVE"},           {21, "JS"},
-      {22, "610-555-0111"},    {23, "RUSH"},        {24, "PO-9"},           {25, "03/14/24"},
-      {26, "00043"},           {27, "J1240"},       {28, "25.00"},          {29, "0.00"},
+      {2, "BRIGHTMOOR PARTS"},
+      {3, "12 MILL ROAD"},
+      {4, "EASTON PA 18042"},
+      {5, "610-555-0100"},
+      {6, "ACME REPAIR"},
+      {7, "44 OAK ST"},
+      {8, "EASTON PA"},
+      {9, "18042"},
+      {10, "ACME YARD"},
+      {11, "9 DOCK RD"},
+      {12, "EASTON PA"},
+      {13, "18043"},
+      {14, "1001"},
+      {15, "1002"},
+      {16, "CHAIN SAW CS-18"},
+      {17, "DELIVER"},
+      {18, "SN-77"},
+      {19, ""},
+      {20, "DAVE"},
+      {21, "JS"},
+      {22, "610-555-0111"},
+      {23, "RUSH"},
+      {24, "PO-9"},
+      {25, "03/14/24"},
+      {26, "00043"},
+      {27, "J1240"},
+      {28, "25.00"},
+      {29, "0.00"},
       {30, "5"},
   };
   for (const auto& [field, value] : changes) values[field] = value;
@@ -40,8 +63,9 @@ std::string quoteHeader(const std::map<int, std::string>& changes = {}) {
   return join(f);
 }
 
-std::string line(const std::string& code, const std::string& part, const std::string& desc, const std::string& qty,
-                 const std::string& list, const std::string& net, const std::string& ext, const std::string& cr = "") {
+std::string line(const std::string& code, const std::string& part, const std::string& desc,
+                 const std::string& qty, const std::string& list, const std::string& net,
+                 const std::string& ext, const std::string& cr = "") {
   return join({"D", code, part, desc, qty, list, net, ext, cr});
 }
 std::string remark(const std::string& text) { return line("REM", text, "", "", "", "", "", ""); }
@@ -96,15 +120,18 @@ TEST_F(ShopQuoteTest, TheStoredLayoutHasItsSectionsAndControls) {
   EXPECT_EQ(q.control("Label34").caption(), "SHOP QUOTE");
   EXPECT_EQ(q.control("AcctType").text(), "G / I");
   EXPECT_EQ(q.findControl("Signature"), nullptr) << "a quote is never signed";
-  for (const char* bg : {"bill1", "ship4", "Label12", "Label18"}) EXPECT_EQ(q.control(bg).tag(), "BG") << bg;
+  for (const char* bg : {"bill1", "ship4", "Label12", "Label18"})
+    EXPECT_EQ(q.control(bg).tag(), "BG") << bg;
   EXPECT_EQ(q.control("Label14").caption(), "Description");
   EXPECT_EQ(q.control("CR").dataField(), "extCR");
   EXPECT_EQ(q.control("Qty").dataField(), "QTY");
 }
 
 TEST_F(ShopQuoteTest, RemarkRowsSpanTheColumnsWithTheRulesStillDrawn) {
-  write({star("0", "0", "1", "0", "Q"), quoteHeader(), line("STL", "1234-567", "CHAIN 18IN", "2", "32.00", "28.00", "56.00"),
-         remark("CUSTOMER SUPPLIES OWN BAR OIL"), line("LAB", "LABOR", "SHARPEN AND ADJUST", "1", "64.00", "64.00", "64.00", "CR"),
+  write({star("0", "0", "1", "0", "Q"), quoteHeader(),
+         line("STL", "1234-567", "CHAIN 18IN", "2", "32.00", "28.00", "56.00"),
+         remark("CUSTOMER SUPPLIES OWN BAR OIL"),
+         line("LAB", "LABOR", "SHARPEN AND ADJUST", "1", "64.00", "64.00", "64.00", "CR"),
          totals()});
   auto q = run();
   ASSERT_EQ(state.reportError, "");
@@ -113,9 +140,15 @@ TEST_F(ShopQuoteTest, RemarkRowsSpanTheColumnsWithTheRulesStillDrawn) {
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<Twips> rules = {90, 630, 1440, 3780, 7020, 7830, 8910, 9900, 11070};
   for (const auto& row : rows) EXPECT_EQ(row.rules, rules);
-  EXPECT_EQ(rows[0].text, (std::map<std::string, std::string>{{"Line", "STL"}, {"Part", "1234-567"}, {"Desc", "CHAIN 18IN"},
-                                                              {"Qty", "2"}, {"Lst", "32.00"}, {"Net", "28.00"}, {"Ext", "56.00"}}));
-  EXPECT_EQ(rows[1].text, (std::map<std::string, std::string>{{"Remark", "CUSTOMER SUPPLIES OWN BAR OIL"}}));
+  EXPECT_EQ(rows[0].text, (std::map<std::string, std::string>{{"Line", "STL"},
+                                                              {"Part", "1234-567"},
+                                                              {"Desc", "CHAIN 18IN"},
+                                                              {"Qty", "2"},
+                                                              {"Lst", "32.00"},
+                                                              {"Net", "28.00"},
+                                                              {"Ext", "56.00"}}));
+  EXPECT_EQ(rows[1].text,
+            (std::map<std::string, std::string>{{"Remark", "CUSTOMER SUPPLIES OWN BAR OIL"}}));
   EXPECT_EQ(rows[2].text.at("CR"), "CR");
   EXPECT_EQ(rows[2].text.at("Desc"), "SHARPEN AND ADJUST");
   EXPECT_EQ(rows[2].text.count("Remark"), 0u);
@@ -126,17 +159,27 @@ TEST_F(ShopQuoteTest, RemarkRowsSpanTheColumnsWithTheRulesStillDrawn) {
 }
 
 TEST_F(ShopQuoteTest, TheTotalsCarryTheirCreditMarks) {
-  write({star("0", "0", "1", "0", "Q"), quoteHeader({{31, "G"}}), line("A", "P", "D", "1", "1.00", "1.00", "1.00"), totals(),
+  write({star("0", "0", "1", "0", "Q"), quoteHeader({{31, "G"}}),
+         line("A", "P", "D", "1", "1.00", "1.00", "1.00"), totals(),
          join({"F", "90.00", "CR", "0.00", "", "0.00", "", "90.00", "CR"})});
   auto q = run();
   ASSERT_EQ(state.reportError, "");
   const report::Page& page = q->pages().at(0);
-  const std::map<std::string, std::string> shown = {{"SubTotal", "90.00"}, {"SubCR", "CR"}, {"Misc", "0.00"},
-                                                    {"Tax", "0.00"},       {"Total", "90.00"}, {"TotCR", "CR"},
-                                                    {"Label31", "Quote Total: "}, {"AcctType", "G"},
-                                                    {"Jobno1", "J1240"}, {"Shopref", "00043"}, {"Model", "CHAIN SAW CS-18"},
-                                                    {"Pageno", "1"}, {"Tpages", "1"}};
-  for (const auto& [control, text] : shown) EXPECT_EQ(textsOf(page, control), std::vector<std::string>{text}) << control;
+  const std::map<std::string, std::string> shown = {{"SubTotal", "90.00"},
+                                                    {"SubCR", "CR"},
+                                                    {"Misc", "0.00"},
+                                                    {"Tax", "0.00"},
+                                                    {"Total", "90.00"},
+                                                    {"TotCR", "CR"},
+                                                    {"Label31", "Quote Total: "},
+                                                    {"AcctType", "G"},
+                                                    {"Jobno1", "J1240"},
+                                                    {"Shopref", "00043"},
+                                                    {"Model", "CHAIN SAW CS-18"},
+                                                    {"Pageno", "1"},
+                                                    {"Tpages", "1"}};
+  for (const auto& [control, text] : shown)
+    EXPECT_EQ(textsOf(page, control), std::vector<std::string>{text}) << control;
   EXPECT_TRUE(page.textsOf("MiscCR").empty());
   // Totals sit right-aligned in the extended column, the marks beside them.
   const auto* total = page.textsOf("Total")[0];
@@ -145,7 +188,8 @@ TEST_F(ShopQuoteTest, TheTotalsCarryTheirCreditMarks) {
 }
 
 TEST_F(ShopQuoteTest, TheERecordIsKeptAndChangesNothingShown) {
-  const std::vector<std::string> base = {star("0", "0", "1", "0", "Q"), quoteHeader({{15, "0"}}), remark("NOTE"), totals()};
+  const std::vector<std::string> base = {star("0", "0", "1", "0", "Q"), quoteHeader({{15, "0"}}),
+                                         remark("NOTE"), totals()};
   write(base);
   const std::string without = run()->pages().at(0).plainText();
   auto withE = base;
@@ -157,7 +201,8 @@ TEST_F(ShopQuoteTest, TheERecordIsKeptAndChangesNothingShown) {
   EXPECT_EQ(q->pages().at(0).plainText(), without);
   EXPECT_EQ(q->eRecord(), (std::array<std::string, 4>{"A", "B", "C", "D"}));
   // No ship-to account: no ship-to block.
-  for (const char* name : {"Shipto", "ship1", "Label5"}) EXPECT_TRUE(q->pages().at(0).textsOf(name).empty()) << name;
+  for (const char* name : {"Shipto", "ship1", "Label5"})
+    EXPECT_TRUE(q->pages().at(0).textsOf(name).empty()) << name;
   EXPECT_FALSE(q->pages().at(0).textsOf("bill1").empty());
 }
 
@@ -169,9 +214,15 @@ TEST_F(ShopQuoteTest, AFailedReadingLeavesTheRequestWhereItIs) {
   } cases[] = {
       {{star("0", "0", "1", "0", "Q"), join(fields("H", 29))}, " Header Record", " Header Record"},
       {{"*\t0\t0", quoteHeader()}, " Transaction Header Record", " Transaction Header Record"},
-      {{star("0", "0", "1", "0", "Q"), quoteHeader(), join(fields("F", 8))}, "", "Subscript out of range"},
-      {{star("0", "0", "1", "0", "Q"), quoteHeader(), join(fields("D", 8))}, "", "Subscript out of range"},
-      {{star("0", "0", "1", "0", "Q"), quoteHeader(), join(fields("E", 4))}, "", "Subscript out of range"},
+      {{star("0", "0", "1", "0", "Q"), quoteHeader(), join(fields("F", 8))},
+       "",
+       "Subscript out of range"},
+      {{star("0", "0", "1", "0", "Q"), quoteHeader(), join(fields("D", 8))},
+       "",
+       "Subscript out of range"},
+      {{star("0", "0", "1", "0", "Q"), quoteHeader(), join(fields("E", 4))},
+       "",
+       "Subscript out of range"},
   };
   for (const auto& c : cases) {
     state.recordError.clear();
@@ -179,7 +230,8 @@ TEST_F(ShopQuoteTest, AFailedReadingLeavesTheRequestWhereItIs) {
     write(c.lines);
     auto q = run();
     EXPECT_EQ(state.recordError, c.recordError) << c.lines.back();
-    EXPECT_EQ(state.reportError.rfind(c.reportErrorStart, 0), 0u) << c.lines.back() << ": " << state.reportError;
+    EXPECT_EQ(state.reportError.rfind(c.reportErrorStart, 0), 0u)
+        << c.lines.back() << ": " << state.reportError;
     EXPECT_TRUE(q->cancelled());
     EXPECT_FALSE(q->input().isOpen());
     EXPECT_TRUE(platform::fileExists(kRequest));
@@ -197,7 +249,8 @@ class ShopQuotePrintTest : public ShopQuoteTest {
 TEST_F(ShopQuotePrintTest, OneJobOfTwoCopiesAsksOnceAndNoPdfEvenWhenAsked) {
   for (const char* folder : {"\\tresk\\shoprec\\.keep", "\\tresk\\invoice\\.keep"})
     prefix.writeFile(std::string(kTestLinkRoot) + folder, "");
-  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00043.jpg", picture("JPG", Qt::gray));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00043.jpg",
+                   picture("JPG", Qt::gray));
   ui.printAnswers.push_back(platform::PrintChoice{"Shop", 2});
   write({star("1", "1", "2", "1", "Q"), quoteHeader(), remark("QUOTE VALID 10 DAYS"),
          line("STL", "1234-567", "CHAIN 18IN", "2", "32.00", "28.00", "56.00"), totals()});
@@ -214,7 +267,8 @@ TEST_F(ShopQuotePrintTest, OneJobOfTwoCopiesAsksOnceAndNoPdfEvenWhenAsked) {
   EXPECT_TRUE(contains(text, "132.50"));
   for (const char* pdf : {"\\tresk\\shoprec\\SHOPQ1.PDF", "\\tresk\\invoice\\SHOPQ1.PDF"})
     EXPECT_FALSE(platform::fileExists(std::string(kTestLinkRoot) + pdf)) << pdf;
-  for (const auto& item : q->pages().at(0).items()) EXPECT_FALSE(std::holds_alternative<report::ImageItem>(item));
+  for (const auto& item : q->pages().at(0).items())
+    EXPECT_FALSE(std::holds_alternative<report::ImageItem>(item));
   EXPECT_FALSE(q->input().isOpen());
 }
 
@@ -222,7 +276,8 @@ TEST_F(ShopQuotePrintTest, APrintingFailureIsAReportError) {
   ui.printAnswers.push_back(platform::PrintChoice{"NoSuchQueue", 1});
   write({star("0", "0", "1", "0", "Q"), quoteHeader({{30, "0"}}), totals()});
   run();
-  EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer")) << state.reportError;
+  EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer"))
+      << state.reportError;
   EXPECT_TRUE(platform::fileExists(kRequest));
 }
 

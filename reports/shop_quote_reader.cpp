@@ -17,8 +17,8 @@ void ShopQuoteReader::readRecord(const Record& r) {
   } else if (kind == "F") {
     readTotals(r);
   } else if (kind == "D") {
-    layout_.linesForAdding().Add(r.field(2), r.field(3), r.field(4), r.field(5), r.field(6), r.field(7), r.field(8),
-                                 r.field(9));
+    layout_.linesForAdding().Add(r.field(2), r.field(3), r.field(4), r.field(5), r.field(6),
+                                 r.field(7), r.field(8), r.field(9));
   } else if (kind == "E") {
     std::array<std::string, 4> e = {r.field(2), r.field(3), r.field(4), r.field(5)};
     layout_.eRecord_ = std::move(e);
@@ -33,7 +33,8 @@ void ShopQuoteReader::readHeader(const Record& r) {
 }
 
 void ShopQuoteReader::readTotals(const Record& r) {
-  static constexpr const char* kTotals[] = {"SubTotal", "SubCR", "Misc", "MiscCR", "Tax", "TaxCR", "Total", "TotCR"};
+  static constexpr const char* kTotals[] = {"SubTotal", "SubCR", "Misc",  "MiscCR",
+                                            "Tax",      "TaxCR", "Total", "TotCR"};
   (void)r.field(9);  // a short record fails before anything of it is shown
   int field = 2;
   for (const char* name : kTotals) layout_.control(name).setText(r.field(field++));

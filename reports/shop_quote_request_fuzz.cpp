@@ -3,5 +3,6 @@
 #include "reports/request_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return reports::fuzz::runRequest("SHOPQ1.TXT", "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPQ1.TXT", data, size);
+  return reports::fuzz::runRequest("SHOPQ1.TXT", "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPQ1.TXT", data,
+                                   size);
 }

@@ -35,19 +35,24 @@ void ShopReceipt::buildPageHeader() {
   picture(h, "logo1", 3405, 345, 5130, 2160).setVisible(false);
   h.addBarcode("Barcode1", 90, 540, 1800, 360);
   h.addBarcode("Barcode2", 9735, 435, 1660, 360);
-  for (int i = 0; i < 4; ++i) oneLine(h, "Store" + std::to_string(i + 1), 3870, 630 + 270 * i, 4500, 270, 10, Alignment::Center);
+  for (int i = 0; i < 4; ++i)
+    oneLine(h, "Store" + std::to_string(i + 1), 3870, 630 + 270 * i, 4500, 270, 10,
+            Alignment::Center);
   caption(h, "Label24", 90, 1710, 1080, 270, "Shop Ref: ");
   oneLine(h, "Shopref", 1170, 1710, 720, 270);
   caption(h, "Label40", 9840, 2445, 630, 285, "Page:");
-  oneLine(h, "pagno", 10485, 2445, 360, 285, 9, Alignment::Center).setPageValue(PageValue::PageNumber);
+  oneLine(h, "pagno", 10485, 2445, 360, 285, 9, Alignment::Center)
+      .setPageValue(PageValue::PageNumber);
   caption(h, "Label27", 10770, 2445, 285, 270, "of").setAlignment(Alignment::Center);
   oneLine(h, "tpages", 11055, 2445, 375, 285).setPageValue(PageValue::PageCount);
   oneLine(h, "EmailAddr", 3405, 2490, 5130, 270, 9, Alignment::Center);
   h.addLine("Line14", 75, 2790, 11480, 2790);
   caption(h, "Label4", 180, 2910, 810, 270, "Billto: ");
-  for (int i = 0; i < 4; ++i) coloured(h, "bill" + std::to_string(i + 1), 990, 2910 + 270 * i, 4500, 270);
+  for (int i = 0; i < 4; ++i)
+    coloured(h, "bill" + std::to_string(i + 1), 990, 2910 + 270 * i, 4500, 270);
   caption(h, "Label5", 5835, 2910, 915, 270, "Shipto: ");
-  for (int i = 0; i < 4; ++i) coloured(h, "ship" + std::to_string(i + 1), 6750, 2910 + 270 * i, 4500, 270);
+  for (int i = 0; i < 4; ++i)
+    coloured(h, "ship" + std::to_string(i + 1), 6750, 2910 + 270 * i, 4500, 270);
   oneLine(h, "Billto", 0, 3270, 900, 270, 9, Alignment::Center);
   oneLine(h, "Shipto", 5760, 3270, 900, 270, 9, Alignment::Center);
   oneLine(h, "AcctType", 228, 3720, 648, 276, 9, Alignment::Center).setText("G / I");
@@ -100,7 +105,8 @@ void ShopReceipt::buildPageFooter() {
   Section& f = pageFooter();
   f.setHeight(kPageFooterHeight);
   caption(f, "Label42", 9795, 0, 630, 270, "Page:");
-  oneLine(f, "Field1", 10425, 0, 360, 270, 9, Alignment::Center).setPageValue(PageValue::PageNumber);
+  oneLine(f, "Field1", 10425, 0, 360, 270, 9, Alignment::Center)
+      .setPageValue(PageValue::PageNumber);
   caption(f, "Label41", 10770, 0, 270, 270, "of").setAlignment(Alignment::Center);
   oneLine(f, "Field2", 11055, 0, 375, 270).setPageValue(PageValue::PageCount);
 }
@@ -127,7 +133,9 @@ void ShopReceipt::prepareData() {
   fields().add("LineItem");
 }
 
-std::unique_ptr<ReportReader> ShopReceipt::makeReader() { return std::make_unique<ShopReceiptReader>(*this); }
+std::unique_ptr<ReportReader> ShopReceipt::makeReader() {
+  return std::make_unique<ShopReceiptReader>(*this);
+}
 
 std::optional<std::string_view> ShopReceipt::pdfFolder() const { return kShopPdfFolder; }
 

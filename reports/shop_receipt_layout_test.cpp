@@ -25,21 +25,49 @@ using testing_support::PrivateCups;
 
 constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPR1.TXT";
 
-bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
 
 // An "H" record of 36 fields; `changes` replaces fields (and adds 37 to 39).
 std::string shopHeader(const std::map<int, std::string>& changes = {}) {
   auto f = fields("H", 36);
   std::map<int, std::string> values = {
-      {2, "BRIGHTMOOR PARTS"},  {3, "12 MILL ROAD"},   {4, "EASTON PA 18042"}, {5, "610-555-0100"},
-      {6, "ACME REPAIR"},       {7, "44 OAK ST"},      {8, "EASTON PA"},       {9, "18042"},
-      {10, "ACME YARD"},        {11, "9 DOCK RD"},     {12, "EASTON PA"},      {13, "18043"},
-      {14, "1001"},             {15, "1002"},          {16, "LAWN TRACTOR LT-42"}, {17, "CUSTOMER PICKUP"},
-      {18, "SN-1001"},          {19, "SN-1002"},       {20, "DAVE"},           {21, "JS"},
-      {22, "610-555-0111"},     {23, "WARRANTY"},      {24, "PO-55"},          {25, "03/14/24"},
-      {26, "00042"},            {27, "J1234"},         {28, "50.00"},          {29, "0.00"},
-      {30, "Claim #: "},        {31, "250.00"},        {32, "WARRANTY: 90 DAYS PARTS"}, {33, ""},
-      {34, "J1234"},            {35, "5"},             {36, "shop@brightmoor.example"},
+      {2, "BRIGHTMOOR PARTS"},
+      {3, "12 MILL ROAD"},
+      {4, "EASTON PA 18042"},
+      {5, "610-555-0100"},
+      {6, "ACME REPAIR"},
+      {7, "44 OAK ST"},
+      {8, "EASTON PA"},
+      {9, "18042"},
+      {10, "ACME YARD"},
+      {11, "9 DOCK RD"},
+      {12, "EASTON PA"},
+      {13, "18043"},
+      {14, "1001"},
+      {15, "1002"},
+      {16, "LAWN TRACTOR LT-42"},
+      {17, "CUSTOMER PICKUP"},
+      {18, "SN-1001"},
+      {19, "SN-1002"},
+      {20, "DAVE"},
+      {21, "JS"},
+      {22, "610-555-0111"},
+      {23, "WARRANTY"},
+      {24, "PO-55"},
+      {25, "03/14/24"},
+      {26, "00042"},
+      {27, "J1234"},
+      {28, "50.00"},
+      {29, "0.00"},
+      {30, "Claim #: "},
+      {31, "250.00"},
+      {32, "WARRANTY: 90 DAYS PARTS"},
+      {33, ""},
+      {34, "J1234"},
+      {35, "5"},
+      {36, "shop@brightmoor.example"},
   };
   for (const auto& [field, value] : changes) values[field] = value;
   for (const auto& [field, value] : values) set(f, field, value);
@@ -56,8 +84,8 @@ std::string decodeBarcode(const report::Page& page, const std::string& control) 
   for (const auto* b : bars) area.w = std::max(area.w, b->box.x + b->box.w - area.x);
   const double dpi = 600;
   const int margin = 200;  // twips of quiet zone around the bars
-  QImage image(static_cast<int>((area.w + 2 * margin) * dpi / 1440), static_cast<int>((area.h + 2 * margin) * dpi / 1440),
-               QImage::Format_RGB32);
+  QImage image(static_cast<int>((area.w + 2 * margin) * dpi / 1440),
+               static_cast<int>((area.h + 2 * margin) * dpi / 1440), QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter p(&image);
@@ -108,8 +136,11 @@ TEST_F(ShopReceiptTest, TheStoredLayoutHasItsSectionsAndControls) {
   EXPECT_EQ(r.control("Label39").caption(), "S H O P   R E C E I P T");
   EXPECT_EQ(r.control("lblPO").caption(), "P/O: ");
   EXPECT_EQ(r.control("Barcode1").kind(), report::ControlKind::Barcode);
-  for (const char* bg : {"bill1", "bill4", "ship1", "ship4"}) EXPECT_EQ(r.control(bg).tag(), "BG") << bg;
-  auto box = [](report::Control& c) { return report::Rect{c.left(), c.top(), c.width(), c.height()}; };
+  for (const char* bg : {"bill1", "bill4", "ship1", "ship4"})
+    EXPECT_EQ(r.control(bg).tag(), "BG") << bg;
+  auto box = [](report::Control& c) {
+    return report::Rect{c.left(), c.top(), c.width(), c.height()};
+  };
   EXPECT_EQ(box(r.control("Barcode1")), (report::Rect{90, 540, 1800, 360}));
   EXPECT_EQ(box(r.control("Barcode2")), (report::Rect{9735, 435, 1660, 360}));
   EXPECT_EQ(box(r.control("Logo2")), (report::Rect{2100, 345, 7470, 2115}));
@@ -120,32 +151,55 @@ TEST_F(ShopReceiptTest, TheStoredLayoutHasItsSectionsAndControls) {
 }
 
 TEST_F(ShopReceiptTest, TheHeaderFillsTheFormAndBothBarcodesCarryTheJobWithACarriageReturn) {
-  write({star("0", "0", "1", "0", "R"), shopHeader({{33, "SCHEDULED: MONDAY"}}), service("REPLACE BELT")});
+  write({star("0", "0", "1", "0", "R"), shopHeader({{33, "SCHEDULED: MONDAY"}}),
+         service("REPLACE BELT")});
   auto r = run();
   ASSERT_EQ(state.reportError, "");
   ASSERT_EQ(r->pages().count(), 1);
   const report::Page& page = r->pages().at(0);
-  const std::map<std::string, std::string> shown = {
-      {"Jobno1", "J1234"},   {"Jobno2", "J1234"},        {"Store1", "BRIGHTMOOR PARTS"}, {"Shopref", "00042"},
-      {"bill1", "ACME REPAIR"}, {"ship4", "18043"},      {"Billto", "1001"},  {"Shipto", "1002"},
-      {"Model", "LAWN TRACTOR LT-42"}, {"Delivery", "CUSTOMER PICKUP"}, {"Serial1", "SN-1001"}, {"Serial2", "SN-1002"},
-      {"Mech", "DAVE"},      {"CM", "JS"},                {"Phone", "610-555-0111"}, {"Priority", "WARRANTY"},
-      {"PO", "PO-55"},       {"datein", "03/14/24"},      {"billDEP", "50.00"}, {"shipDEP", "0.00"},
-      {"lblPO", "Claim #: "}, {"Estimate", "250.00"},     {"EmailAddr", "shop@brightmoor.example"},
-      {"AcctType", "G / I"}, {"LineItem", "REPLACE BELT"}, {"pagno", "1"}, {"tpages", "1"}};
-  for (const auto& [control, text] : shown) EXPECT_EQ(textsOf(page, control), std::vector<std::string>{text}) << control;
+  const std::map<std::string, std::string> shown = {{"Jobno1", "J1234"},
+                                                    {"Jobno2", "J1234"},
+                                                    {"Store1", "BRIGHTMOOR PARTS"},
+                                                    {"Shopref", "00042"},
+                                                    {"bill1", "ACME REPAIR"},
+                                                    {"ship4", "18043"},
+                                                    {"Billto", "1001"},
+                                                    {"Shipto", "1002"},
+                                                    {"Model", "LAWN TRACTOR LT-42"},
+                                                    {"Delivery", "CUSTOMER PICKUP"},
+                                                    {"Serial1", "SN-1001"},
+                                                    {"Serial2", "SN-1002"},
+                                                    {"Mech", "DAVE"},
+                                                    {"CM", "JS"},
+                                                    {"Phone", "610-555-0111"},
+                                                    {"Priority", "WARRANTY"},
+                                                    {"PO", "PO-55"},
+                                                    {"datein", "03/14/24"},
+                                                    {"billDEP", "50.00"},
+                                                    {"shipDEP", "0.00"},
+                                                    {"lblPO", "Claim #: "},
+                                                    {"Estimate", "250.00"},
+                                                    {"EmailAddr", "shop@brightmoor.example"},
+                                                    {"AcctType", "G / I"},
+                                                    {"LineItem", "REPLACE BELT"},
+                                                    {"pagno", "1"},
+                                                    {"tpages", "1"}};
+  for (const auto& [control, text] : shown)
+    EXPECT_EQ(textsOf(page, control), std::vector<std::string>{text}) << control;
   // Exactly 36 fields: no meter, no completion date.
   EXPECT_TRUE(textsOf(page, "Meter").empty());
   EXPECT_TRUE(textsOf(page, "EstDate").empty());
   // The schedule goes on a second line, and what is below it moves down.
-  EXPECT_EQ(textsOf(page, "WarrSched"), (std::vector<std::string>{"WARRANTY: 90 DAYS PARTS", "SCHEDULED: MONDAY"}));
+  EXPECT_EQ(textsOf(page, "WarrSched"),
+            (std::vector<std::string>{"WARRANTY: 90 DAYS PARTS", "SCHEDULED: MONDAY"}));
   EXPECT_GT(page.textsOf("Label11")[0]->y, page.textsOf("WarrSched")[1]->y);
 
   for (const char* barcode : {"Barcode1", "Barcode2"}) {
     EXPECT_EQ(r->control(barcode).text(), "J1234\r");
     const auto bars = itemsOf<report::RectItem>(page, barcode);
     const report::Control& c = r->control(barcode);
-    const auto expected = report::Barcode("J1234\r").layout(report::Rect{c.left() + 360, c.top() + 360 + 15, c.width(), c.height()});
+    const auto expected = report::Barcode("J1234\r").layout(
+        report::Rect{c.left() + 360, c.top() + 360 + 15, c.width(), c.height()});
     ASSERT_EQ(bars.size(), expected.size()) << barcode;
     if (access("/usr/bin/zbarimg", X_OK) == 0) {
       EXPECT_EQ(decodeBarcode(page, barcode), "J1234\r") << barcode;
@@ -175,17 +229,21 @@ TEST_F(ShopReceiptTest, OptionalHeaderFieldsAndTheShipToBlock) {
     for (const char* name : {"Shipto", "ship1", "ship2", "ship3", "ship4", "Label5"})
       EXPECT_EQ(page.textsOf(name).empty(), !c.shipTo) << name;
     EXPECT_EQ(textsOf(page, "bill1"), std::vector<std::string>{"ACME REPAIR"});
-    EXPECT_EQ(textsOf(page, "Meter"), c.meter ? std::vector<std::string>{c.meter} : std::vector<std::string>{});
-    EXPECT_EQ(textsOf(page, "EstDate"), c.estDate ? std::vector<std::string>{c.estDate} : std::vector<std::string>{});
+    EXPECT_EQ(textsOf(page, "Meter"),
+              c.meter ? std::vector<std::string>{c.meter} : std::vector<std::string>{});
+    EXPECT_EQ(textsOf(page, "EstDate"),
+              c.estDate ? std::vector<std::string>{c.estDate} : std::vector<std::string>{});
     EXPECT_EQ(textsOf(page, "AcctType"), std::vector<std::string>{c.acctType});
   }
 }
 
 TEST_F(ShopReceiptTest, TwoPagesCarryPageNOfMAndTheLegalTextAndSignatureCloseTheLast) {
-  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00042.jpg", picture("JPG", Qt::gray, 200, 60));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00042.jpg",
+                   picture("JPG", Qt::gray, 200, 60));
   std::vector<std::string> lines = {star("0", "0", "1", "0", "R"), shopHeader()};
   for (int i = 1; i <= 50; ++i) lines.push_back(service("SERVICE " + std::to_string(i)));
-  lines.push_back(join({"F", "NOT RESPONSIBLE FOR ITEMS LEFT OVER 30 DAYS.", "ESTIMATES VALID FOR 10 DAYS."}));
+  lines.push_back(
+      join({"F", "NOT RESPONSIBLE FOR ITEMS LEFT OVER 30 DAYS.", "ESTIMATES VALID FOR 10 DAYS."}));
   lines.push_back(join({"F", "THANK YOU."}));
   write(lines);
   auto r = run();
@@ -208,14 +266,16 @@ TEST_F(ShopReceiptTest, TwoPagesCarryPageNOfMAndTheLegalTextAndSignatureCloseThe
   EXPECT_EQ(textsOf(r->pages().at(0), "LineItem").front(), "SERVICE 1");
   EXPECT_EQ(textsOf(r->pages().at(1), "LineItem").back(), "SERVICE 50");
   EXPECT_EQ(r->control("Legal").text(),
-            "NOT RESPONSIBLE FOR ITEMS LEFT OVER 30 DAYS.\r\nESTIMATES VALID FOR 10 DAYS.\r\nTHANK YOU.\r\n");
+            "NOT RESPONSIBLE FOR ITEMS LEFT OVER 30 DAYS.\r\nESTIMATES VALID FOR 10 DAYS.\r\nTHANK "
+            "YOU.\r\n");
   // The page footer sits at the foot of each page.
   const auto* footer = r->pages().at(0).textsOf("Field1")[0];
   EXPECT_EQ(footer->box.y, 15840 - 360 - 285);
 }
 
 TEST_F(ShopReceiptTest, TheSignatureIsFoundByTheShopReferenceAlone) {
-  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00042.jpg", picture("BMP", Qt::gray));
+  prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00042.jpg",
+                   picture("BMP", Qt::gray));
   prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR.jpg", picture("BMP", Qt::gray));
   struct Case {
     std::string star;
@@ -232,7 +292,8 @@ TEST_F(ShopReceiptTest, TheSignatureIsFoundByTheShopReferenceAlone) {
     write({c.star, shopHeader({{26, c.reference}})});
     auto r = run();
     ASSERT_EQ(state.reportError, "") << c.reference;
-    EXPECT_EQ(itemsOf<report::ImageItem>(r->pages().at(0), "Signature").size(), c.placed ? 1u : 0u) << c.reference;
+    EXPECT_EQ(itemsOf<report::ImageItem>(r->pages().at(0), "Signature").size(), c.placed ? 1u : 0u)
+        << c.reference;
   }
 }
 
@@ -258,8 +319,10 @@ TEST_F(ShopReceiptTest, TheShopsLogoReplacesItsAddressAndColourSettingsShadeTheB
     auto r = run();
     ASSERT_EQ(state.reportError, "");
     const report::Page& page = r->pages().at(0);
-    EXPECT_EQ(itemsOf<report::ImageItem>(page, "Logo2").size(), c.shown && std::string(c.shown) == "Logo2" ? 1u : 0u);
-    EXPECT_EQ(itemsOf<report::ImageItem>(page, "logo1").size(), c.shown && std::string(c.shown) == "logo1" ? 1u : 0u);
+    EXPECT_EQ(itemsOf<report::ImageItem>(page, "Logo2").size(),
+              c.shown && std::string(c.shown) == "Logo2" ? 1u : 0u);
+    EXPECT_EQ(itemsOf<report::ImageItem>(page, "logo1").size(),
+              c.shown && std::string(c.shown) == "logo1" ? 1u : 0u);
     EXPECT_EQ(page.textsOf("Store1").empty(), c.shown != nullptr);
     const auto back = itemsOf<report::RectItem>(page, "ship2");
     ASSERT_EQ(back.size(), 1u);
@@ -276,13 +339,28 @@ TEST_F(ShopReceiptTest, AFailedReadingLeavesTheRequestWhereItIs) {
     const char* recordError;
     const char* reportErrorStart;
   } cases[] = {
-      {true, {star("0", "0", "1", "0", "R"), join(fields("H", 35))}, " Header Record", " Header Record"},
-      {false, {star("0", "0", "1", "0", "R"), join(fields("H", 35))}, " Header Record", " Header Record"},
-      {true, {"*\t0\t0\t1", shopHeader()}, " Transaction Header Record", " Transaction Header Record"},
-      {true, {star("0", "0", "-2", "0", "R"), shopHeader()}, " Transaction Header Record", " Transaction Header Record"},
+      {true,
+       {star("0", "0", "1", "0", "R"), join(fields("H", 35))},
+       " Header Record",
+       " Header Record"},
+      {false,
+       {star("0", "0", "1", "0", "R"), join(fields("H", 35))},
+       " Header Record",
+       " Header Record"},
+      {true,
+       {"*\t0\t0\t1", shopHeader()},
+       " Transaction Header Record",
+       " Transaction Header Record"},
+      {true,
+       {star("0", "0", "-2", "0", "R"), shopHeader()},
+       " Transaction Header Record",
+       " Transaction Header Record"},
       {true, {star("0", "0", "1", "0", "R"), shopHeader(), "D"}, "", "Subscript out of range"},
       {false, {star("0", "0", "1", "0", "R"), shopHeader({{35, "abc"}})}, "", "Type mismatch"},
-      {false, {star("0", "0", "1", "0", "R"), shopHeader({{35, "100"}})}, "", "Subscript out of range"},
+      {false,
+       {star("0", "0", "1", "0", "R"), shopHeader({{35, "100"}})},
+       "",
+       "Subscript out of range"},
   };
   for (const auto& c : cases) {
     state.viewMode = c.view;
@@ -292,7 +370,8 @@ TEST_F(ShopReceiptTest, AFailedReadingLeavesTheRequestWhereItIs) {
     auto r = run();
     const std::string what = c.lines.back().substr(0, 20);
     EXPECT_EQ(state.recordError, c.recordError) << what;
-    EXPECT_EQ(state.reportError.rfind(c.reportErrorStart, 0), 0u) << what << ": " << state.reportError;
+    EXPECT_EQ(state.reportError.rfind(c.reportErrorStart, 0), 0u)
+        << what << ": " << state.reportError;
     EXPECT_TRUE(r->cancelled());
     EXPECT_FALSE(r->input().isOpen());
     EXPECT_EQ(state.requestPath, kRequest);
@@ -301,7 +380,8 @@ TEST_F(ShopReceiptTest, AFailedReadingLeavesTheRequestWhereItIs) {
 }
 
 TEST_F(ShopReceiptTest, EmptyLinesAreSkippedAndExtraServiceFieldsIgnored) {
-  write({star("0", "0", "1", "0", "R"), "", shopHeader(), "", join({"D", "OIL CHANGE", "ignored", "also"}), ""});
+  write({star("0", "0", "1", "0", "R"), "", shopHeader(), "",
+         join({"D", "OIL CHANGE", "ignored", "also"}), ""});
   auto r = run();
   ASSERT_EQ(state.reportError, "");
   EXPECT_EQ(textsOf(r->pages().at(0), "LineItem"), std::vector<std::string>{"OIL CHANGE"});
@@ -336,7 +416,8 @@ TEST_F(ShopReceiptPrintTest, OneJobOfTheRequestedCopiesAndThePdfInTheShopFolder)
   EXPECT_TRUE(ui.printRequests.empty());
   EXPECT_EQ(r->printer().copies(), 3);
   EXPECT_EQ(r->printer().setting(61), 0);
-  const std::string pdf = prefix.readFile(std::string(kTestLinkRoot) + "\\tresk\\shoprec\\SHOPR1.PDF");
+  const std::string pdf =
+      prefix.readFile(std::string(kTestLinkRoot) + "\\tresk\\shoprec\\SHOPR1.PDF");
   EXPECT_EQ(testing_support::pdfPageCount(pdf), 2);
   EXPECT_TRUE(contains(pdfText(pdf, 1), "LAWN TRACTOR LT-42"));
   EXPECT_FALSE(platform::fileExists(std::string(kTestLinkRoot) + "\\tresk\\invoice\\SHOPR1.PDF"));
@@ -351,7 +432,10 @@ TEST_F(ShopReceiptPrintTest, ThePrinterIsTheTerminalsShopPrinterAndZeroCopiesPri
     const char* queue;
     size_t dialogs;
     size_t documents;  // 0: no job
-  } cases[] = {{"5", "2", "Shop", 0, 2}, {"6", "1", "Invoices", 0, 1}, {"0", "2", "Shop", 1, 2}, {"5", "0", "Shop", 0, 0}};
+  } cases[] = {{"5", "2", "Shop", 0, 2},
+               {"6", "1", "Invoices", 0, 1},
+               {"0", "2", "Shop", 1, 2},
+               {"5", "0", "Shop", 0, 0}};
   for (const auto& c : cases) {
     ui.printRequests.clear();
     ui.printAnswers.clear();
@@ -375,7 +459,8 @@ TEST_F(ShopReceiptPrintTest, APrintingOrPdfFailureIsAReportError) {
   ui.printAnswers.push_back(platform::PrintChoice{"NoSuchQueue", 1});
   write({star("0", "0", "1", "0", "R"), shopHeader({{35, "0"}})});
   run();
-  EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer")) << state.reportError;
+  EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer"))
+      << state.reportError;
   EXPECT_TRUE(platform::fileExists(kRequest));
 
   state.reportError.clear();

@@ -17,24 +17,48 @@ inline std::string join(const std::vector<std::string>& fields) {
 
 // "*": PDF flag, prompt flag, copy count, signature flag, then the layout letter, an unused
 // number and (when not empty) the data-set number, which the start reads from the first line.
-inline std::string star(const std::string& pdf, const std::string& prompt, const std::string& copies,
-                        const std::string& signature, const std::string& letter = "I", const std::string& dataSet = "") {
+inline std::string star(const std::string& pdf, const std::string& prompt,
+                        const std::string& copies, const std::string& signature,
+                        const std::string& letter = "I", const std::string& dataSet = "") {
   std::vector<std::string> f = {"*", pdf, prompt, copies, signature, letter, "0"};
   if (!dataSet.empty()) f.push_back(dataSet);
   return join(f);
 }
 
 // An "H" record of 31 fields (index 1 is the kind); `extra` adds fields 32 and on.
-inline std::vector<std::string> headerFields(const std::string& invoice = "100234", const std::string& terminal = "5") {
-  std::vector<std::string> f = {
-      "H",
-      "BRIGHTMOOR PARTS", "12 MILL ROAD", "EASTON PA 18042", "610-555-0100",  // 2-5 store
-      "ACME REPAIR", "44 OAK ST", "EASTON PA", "18042",                      // 6-9 bill to
-      "ACME YARD", "9 DOCK RD", "EASTON PA", "18043",                        // 10-13 ship to
-      "THANK YOU", "NET 30", "",                                             // 14-16 messages
-      "UPS GROUND", "10:42", "C1001", "C1002", "03/14/24", invoice,           // 17-22
-      "JS", "2", "PO-778", "GARY", "0", terminal, "WO-55",                   // 23-29
-      "610-555-0111", "610-555-0122"};                                      // 30-31
+inline std::vector<std::string> headerFields(const std::string& invoice = "100234",
+                                             const std::string& terminal = "5") {
+  std::vector<std::string> f = {"H",
+                                "BRIGHTMOOR PARTS",
+                                "12 MILL ROAD",
+                                "EASTON PA 18042",
+                                "610-555-0100",  // 2-5 store
+                                "ACME REPAIR",
+                                "44 OAK ST",
+                                "EASTON PA",
+                                "18042",  // 6-9 bill to
+                                "ACME YARD",
+                                "9 DOCK RD",
+                                "EASTON PA",
+                                "18043",  // 10-13 ship to
+                                "THANK YOU",
+                                "NET 30",
+                                "",  // 14-16 messages
+                                "UPS GROUND",
+                                "10:42",
+                                "C1001",
+                                "C1002",
+                                "03/14/24",
+                                invoice,  // 17-22
+                                "JS",
+                                "2",
+                                "PO-778",
+                                "GARY",
+                                "0",
+                                terminal,
+                                "WO-55",  // 23-29
+                                "610-555-0111",
+                                "610-555-0122"};  // 30-31
   return f;
 }
 inline std::string header(const std::string& invoice = "100234", const std::string& terminal = "5",
@@ -45,15 +69,26 @@ inline std::string header(const std::string& invoice = "100234", const std::stri
 }
 
 inline std::string footer() {
-  std::vector<std::string> f = {"F",     "PARTS SOLD AS IS", "120.00", "", "", "5.00", "", "", "FREIGHT", "12.50", "", "",
-                                "TAX 6%", "8.25", "", "", "0.00", "", "", "145.75", "", "CASH", "100.00", "CHECK",
-                                "45.75", "", ""};
+  std::vector<std::string> f = {"F",       "PARTS SOLD AS IS",
+                                "120.00",  "",
+                                "",        "5.00",
+                                "",        "",
+                                "FREIGHT", "12.50",
+                                "",        "",
+                                "TAX 6%",  "8.25",
+                                "",        "",
+                                "0.00",    "",
+                                "",        "145.75",
+                                "",        "CASH",
+                                "100.00",  "CHECK",
+                                "45.75",   "",
+                                ""};
   return join(f);
 }
 
 inline std::string detail(int i) {
-  return join({"D", "2", "2", "0", "ABC", "PART-" + std::to_string(i), "ITEM " + std::to_string(i), "10.00", "8.00",
-               "16.00", "", "FILTERS"});
+  return join({"D", "2", "2", "0", "ABC", "PART-" + std::to_string(i), "ITEM " + std::to_string(i),
+               "10.00", "8.00", "16.00", "", "FILTERS"});
 }
 inline std::string remark(const std::string& text) {
   return join({"D", "", "", "", "REM", text, "", "", "", "", "", ""});

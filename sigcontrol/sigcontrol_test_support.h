@@ -15,9 +15,10 @@ namespace sigcontrol::testsupport {
 inline constexpr char kLinkRoot[] = "\\\\DATASRV\\KELLINK\\2";
 inline constexpr char kLinksFile[] = "\\\\DATASRV\\KELLINK\\LINKSFILE";
 
-inline void WriteWorkstation(testing_support::TempPrefix& prefix, const std::string& extraSettings = "",
-                             bool withLinksFile = true) {
-  platform::regWriteString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+inline void WriteWorkstation(testing_support::TempPrefix& prefix,
+                             const std::string& extraSettings = "", bool withLinksFile = true) {
+  platform::regWriteString(HKEY_LOCAL_MACHINE,
+                           "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                            "ComputerName", "WS01");
   if (withLinksFile) {
     recordengine::fixtures::DataSet set;
@@ -29,8 +30,9 @@ inline void WriteWorkstation(testing_support::TempPrefix& prefix, const std::str
   } else {
     prefix.writeFile("\\\\DATASRV\\KELLINK\\ttymap", "WS01 12\r\n");
   }
-  prefix.writeFile(common::SettingsFilePath(),
-                   "[Zennel]\r\nServer=DATASRV\r\nDirectory=2\r\nCatalogShare=VOXHUB\r\n" + extraSettings);
+  prefix.writeFile(
+      common::SettingsFilePath(),
+      "[Zennel]\r\nServer=DATASRV\r\nDirectory=2\r\nCatalogShare=VOXHUB\r\n" + extraSettings);
   prefix.writeFile(std::string(kLinkRoot) + "\\sign\\shop\\keep", "");
   prefix.writeFile(std::string(kLinkRoot) + "\\sign\\invoice\\keep", "");
 }

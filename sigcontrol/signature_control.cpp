@@ -120,18 +120,19 @@ void SignatureControl::setinvnumber() {
   std::string text;
   if (FAILED(xInvNumber.deref().toText(text))) text.clear();
   numberText_ = text;
-  label2_->setText(QString::fromStdString((Shop != 0 ? "Shop Reference: " : "Invoice: ") + numberText_));
+  label2_->setText(
+      QString::fromStdString((Shop != 0 ? "Shop Reference: " : "Invoice: ") + numberText_));
 }
 
 std::string SignatureControl::imagePath() const {
-  return recordengine::Module().system->KELLINK() + "\\sign\\" + (Shop != 0 ? "shop" : "invoice") + "\\" +
-         (Shop != 0 ? "SR" : "") + numberText_ + ".jpg";
+  return recordengine::Module().system->KELLINK() + "\\sign\\" + (Shop != 0 ? "shop" : "invoice") +
+         "\\" + (Shop != 0 ? "SR" : "") + numberText_ + ".jpg";
 }
 
 void SignatureControl::UserControl_Show() {
   char version[32];
-  std::snprintf(version, sizeof version, "Version %d.%02d.%04d", common::kVersionMajor, common::kVersionMinor,
-                common::kVersionRevision);
+  std::snprintf(version, sizeof version, "Version %d.%02d.%04d", common::kVersionMajor,
+                common::kVersionMinor, common::kVersionRevision);
   lblVersion_->setText(version);
   try {
     try {
@@ -151,12 +152,14 @@ void SignatureControl::UserControl_Show() {
 }
 
 void SignatureControl::InitRoutine() {
-  tablet::ShowSigningScreen(*tablet_, {.signingLeft = 32, .switchOnBeforeClear = true}, image2_.handle());
+  tablet::ShowSigningScreen(*tablet_, {.signingLeft = 32, .switchOnBeforeClear = true},
+                            image2_.handle());
 }
 
 void SignatureControl::PadHotSpotEvent() {
   tablet::TabletControl& t = *tablet_;
-  if (t.callMethod(tablet::kTouchAreaTouched, {0}) > 0 && t.callMethod(tablet::kPointCount, {}) >= 6) {
+  if (t.callMethod(tablet::kTouchAreaTouched, {0}) > 0 &&
+      t.callMethod(tablet::kPointCount, {}) >= 6) {
     lblLCD_->setText("LCD clicked 'OKAY' ");
     t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
     t.callMethod(tablet::kShowPicture, {0, 2, 0, 0, 240, 128, image1_.handle()});
@@ -214,7 +217,8 @@ void SignatureControl::OkayClick() {
     path = imagePath();
     // An older image of this name must never pass as the new one: it goes first.
     const bool cleared = !platform::fileExists(path) || platform::deleteFile(path);
-    saved = cleared && t.callMethod(tablet::kWriteImageFile, {path}) > 0 && platform::fileExists(path);
+    saved =
+        cleared && t.callMethod(tablet::kWriteImageFile, {path}) > 0 && platform::fileExists(path);
     closingSequence();
   });
   if (stopped) return;

@@ -24,15 +24,16 @@ inline constexpr char kNoSignature[] = "No Signature Captured!";
 class SignatureControl : public QWidget {
   Q_OBJECT
  public:
-  explicit SignatureControl(std::unique_ptr<tablet::TabletControl> tablet, QWidget* parent = nullptr);
+  explicit SignatureControl(std::unique_ptr<tablet::TabletControl> tablet,
+                            QWidget* parent = nullptr);
   ~SignatureControl() override;
 
   // controlShutdown(CANC): 0 once the signature image was written, 1 after Decline.
   std::function<void(int16_t canc)> controlShutdown;
 
   // Properties a host sets.
-  platform::com::Variant xInvNumber;  // the invoice number or shop reference
-  int32_t Shop = 0;                   // non-zero: a shop reference
+  platform::com::Variant xInvNumber;    // the invoice number or shop reference
+  int32_t Shop = 0;                     // non-zero: a shop reference
   platform::com::Variant xInvolRecord;  // persisted only
 
   // Takes the number text from xInvNumber and shows it in Label2.

@@ -53,14 +53,26 @@ TEST_F(SignatureControlTest, ShowStartsTheEngineAndPreparesTheTablet) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(recordengine::Module().engine);
   EXPECT_EQ(control->lblVersion()->text().toStdString(), "Version 1.00.0000");
-  const std::vector<std::string> expected{
-      "put 28 1",          "call 99 0 240 128 200 250 2000 1300", "put 7 500",  "put 9 2650", "put 8 400",
-      "put 10 2100",       "put 5 2150",  "put 6 1700",  "call 101 0 0 1 1",  "call 100 1 0 0 1 1",
-      "call 105 0 0 0 240 128", "put 60 2", "put 28 1",  "call 67"};
+  const std::vector<std::string> expected{"put 28 1",
+                                          "call 99 0 240 128 200 250 2000 1300",
+                                          "put 7 500",
+                                          "put 9 2650",
+                                          "put 8 400",
+                                          "put 10 2100",
+                                          "put 5 2150",
+                                          "put 6 1700",
+                                          "call 101 0 0 1 1",
+                                          "call 100 1 0 0 1 1",
+                                          "call 105 0 0 0 240 128",
+                                          "put 60 2",
+                                          "put 28 1",
+                                          "call 67"};
   ASSERT_GE(pad->calls().size(), expected.size() + 6);
-  EXPECT_EQ(std::vector<std::string>(pad->calls().begin(), pad->calls().begin() + expected.size()), expected);
+  EXPECT_EQ(std::vector<std::string>(pad->calls().begin(), pad->calls().begin() + expected.size()),
+            expected);
   const std::vector<std::string> tail{"call 101 32 36 200 50", "call 100 1 32 36 200 50",
-                                      "call 106 1 1 10 95 63 24", "call 106 0 1 184 95 47 24", "call 113 1"};
+                                      "call 106 1 1 10 95 63 24", "call 106 0 1 184 95 47 24",
+                                      "call 113 1"};
   EXPECT_EQ(std::vector<std::string>(pad->calls().end() - tail.size(), pad->calls().end()), tail);
 }
 
@@ -101,7 +113,8 @@ TEST_F(SignatureControlTest, OkayClickRefusesWithoutSignatureOrUsableNumber) {
     if (c.callSetinvnumber) control->setinvnumber();
     control->OkayClick();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("Invalid invoice number"), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find("Invalid invoice number"), std::string::npos)
+        << ui.messages[0].text;
   }
   EXPECT_TRUE(events.empty());
   for (const auto& call : pad->calls()) EXPECT_NE(call.rfind("call 71", 0), 0u) << call;
@@ -156,7 +169,9 @@ TEST_F(SignatureControlTest, AFailingShowStepIsReportedAsTheControlShowError) {
   testsupport::WriteWorkstation(prefix);
   // A tablet that refuses the first member the start sequence calls.
   struct Refusing : tablet::TabletControl {
-    void putProperty(int32_t, int32_t) override { throw platform::Error(438, "SigPlus", "Object doesn't support this property or method"); }
+    void putProperty(int32_t, int32_t) override {
+      throw platform::Error(438, "SigPlus", "Object doesn't support this property or method");
+    }
     int32_t getProperty(int32_t) override { return 0; }
     int32_t callMethod(int32_t, std::vector<tablet::Variant>) override { return 0; }
     void setEventHandler(EventHandler) override {}
@@ -167,7 +182,8 @@ TEST_F(SignatureControlTest, AFailingShowStepIsReportedAsTheControlShowError) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].title, "Quorra Error");
   EXPECT_EQ(ui.messages[0].text,
-            " Error 438  Object doesn't support this property or method\r\n in Control Show routine \r\n\r\n");
+            " Error 438  Object doesn't support this property or method\r\n in Control Show "
+            "routine \r\n\r\n");
   EXPECT_TRUE(ui.messages[0].style & platform::kMbSystemModal);
 }
 

@@ -84,8 +84,9 @@ HRESULT UserControl1::InitRoutine() {
   try {
     c->InitRoutine();
   } catch (const platform::Error& e) {
-    return platform::com::reportError(E_FAIL, "Quorra.UserControl1", std::to_string(e.number()) + " - " + e.description(),
-                       _UserControl1::iid);
+    return platform::com::reportError(E_FAIL, "Quorra.UserControl1",
+                                      std::to_string(e.number()) + " - " + e.description(),
+                                      _UserControl1::iid);
   }
   return S_OK;
 }

@@ -18,8 +18,10 @@
 
 namespace sigcontrol {
 
-inline constexpr CLSID CLSID_UserControl1 = platform::com::makeGuid("{5AC87401-945B-46E2-BC93-09F31F7BA444}");
-inline constexpr IID DIID___UserControl1 = platform::com::makeGuid("{E1C4CFDB-C3D2-4BAF-83B1-E4F6C837DA4A}");
+inline constexpr CLSID CLSID_UserControl1 =
+    platform::com::makeGuid("{5AC87401-945B-46E2-BC93-09F31F7BA444}");
+inline constexpr IID DIID___UserControl1 =
+    platform::com::makeGuid("{E1C4CFDB-C3D2-4BAF-83B1-E4F6C837DA4A}");
 inline constexpr DISPID DISPID_setinvnumber = 0x60030002;
 inline constexpr DISPID DISPID_xInvNumber = 0x68030001;
 inline constexpr DISPID DISPID_InitRoutine = 0x6003000d;
@@ -45,9 +47,9 @@ using TabletFactory = std::function<std::unique_ptr<tablet::TabletControl>()>;
 void SetTabletFactory(TabletFactory factory);
 
 class UserControl1 final
-    : public platform::com::ComObject<UserControl1,
-                                      platform::com::DispatchImpl<_UserControl1, &UserControl1DispatchTable>,
-                                      IConnectionPointContainer, IControlSite, IPersistProperties> {
+    : public platform::com::ComObject<
+          UserControl1, platform::com::DispatchImpl<_UserControl1, &UserControl1DispatchTable>,
+          IConnectionPointContainer, IControlSite, IPersistProperties> {
  public:
   UserControl1();
   ~UserControl1();

@@ -54,7 +54,8 @@ class EmbeddedControl : public ::testing::Test {
     ASSERT_EQ(container->FindConnectionPoint(DIID___UserControl1, point.put()), S_OK);
     sink = makeObject<EventSink>(DIID___UserControl1, [this](DISPID id, std::span<Variant> args) {
       int32_t canc = -1;
-      if (id == DISPID_controlShutdown && args.size() == 1 && SUCCEEDED(args[0].toInt32(canc))) events.push_back(canc);
+      if (id == DISPID_controlShutdown && args.size() == 1 && SUCCEEDED(args[0].toInt32(canc)))
+        events.push_back(canc);
     });
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(sink.get(), &cookie), S_OK);
@@ -63,7 +64,8 @@ class EmbeddedControl : public ::testing::Test {
   }
 
   // A member by name, as a late-binding host calls it.
-  HRESULT call(const char* name, uint16_t flags, std::vector<Variant> args = {}, Variant* result = nullptr) {
+  HRESULT call(const char* name, uint16_t flags, std::vector<Variant> args = {},
+               Variant* result = nullptr) {
     DISPID id = 0;
     if (HRESULT hr = control->GetIDsOfNames(name, &id); FAILED(hr)) return hr;
     return control->Invoke(id, flags, args, result, nullptr, nullptr);
@@ -95,12 +97,15 @@ TEST_F(EmbeddedControl, RegisteredWithTheControlKeysBesideTheAddressClass) {
   EXPECT_TRUE(platform::regKeyExists(HKEY_LOCAL_MACHINE, key + "\\Control"));
   EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, key + "\\MiscStatus", ""),
             std::to_string(kVisibleControlMiscStatus));
-  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Quorra.UserControl1\\CLSID", ""),
+  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE,
+                                    "Software\\Classes\\Quorra.UserControl1\\CLSID", ""),
             "{5AC87401-945B-46E2-BC93-09F31F7BA444}");
-  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Quorra.clsMACAddress\\CLSID", ""),
+  EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE,
+                                    "Software\\Classes\\Quorra.clsMACAddress\\CLSID", ""),
             "{3A6CBDAC-25BC-43E0-B95A-F5E56504AD7A}");
   EXPECT_FALSE(platform::regKeyExists(
-      HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID\\{3A6CBDAC-25BC-43E0-B95A-F5E56504AD7A}\\Control"));
+      HKEY_LOCAL_MACHINE,
+      "Software\\Classes\\CLSID\\{3A6CBDAC-25BC-43E0-B95A-F5E56504AD7A}\\Control"));
 }
 
 TEST_F(EmbeddedControl, AcceptedSignatureIsSavedForTheShopReferenceAndTheHostIsTold) {

@@ -19,7 +19,8 @@ std::vector<std::string> fieldsOf(const std::string& text) {
 }
 
 bool endsWith(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string reply(std::string_view command, bool ok) {
@@ -46,7 +47,8 @@ bool isDigits(std::string_view s) {
 
 MxPadSim::MxPadSim() {
   pad_.setPayloadRule(&MxPadSim::payloadOf);
-  pad_.setHandler([this](VeriFonePadSim& pad, const std::string& text) { return handle(pad, text); });
+  pad_.setHandler(
+      [this](VeriFonePadSim& pad, const std::string& text) { return handle(pad, text); });
 }
 
 // "XDAT" FS, "Y" or "N", 4 digits of count, 4 of number: the count's bytes are raw data.
@@ -152,8 +154,8 @@ bool MxPadSim::handle(VeriFonePadSim& pad, const std::string& text) {
     const int number = std::stoi(text.substr(10, 4));
     const std::string bytes = text.substr(14);
     chunkHeads_.push_back(head);
-    bool ok = transfer_ && !transfer_->broken && number == transfer_->nextNumber && bytes.size() == count &&
-              (more == 'N' || count == 450);
+    bool ok = transfer_ && !transfer_->broken && number == transfer_->nextNumber &&
+              bytes.size() == count && (more == 'N' || count == 450);
     if (ok) {
       transfer_->data += bytes;
       ++transfer_->nextNumber;

@@ -30,16 +30,17 @@ class MxPadSim {
 
   // --- The customer: each answer is given once, when its form is shown (a swipe when the card
   // reader starts, a PIN when PIN entry starts, a signature when the pad is asked for it). Without
-  // an answer the pad waits. Buttons queue up: each press answers one form, in order. ------------------------------------------------------------------
+  // an answer the pad waits. Buttons queue up: each press answers one form, in order.
+  // ------------------------------------------------------------------
   void setCustomerDelayMs(uint32_t ms);  // from the form shown to the answer (default 50)
   void swipeCard(std::string track1, std::string track2, std::string track3 = "");
-  void cancelSwipe();                        // the cancel button of the swipe form
-  void enterPin(std::string reply);          // the PIN entry's whole reply text
+  void cancelSwipe();                // the cancel button of the swipe form
+  void enterPin(std::string reply);  // the PIN entry's whole reply text
   void pressYes();
   void pressNo();
   void pressDebit();
   void pressCredit();
-  void enterTip(std::string amountField);    // the six characters of the amount ("  1.50")
+  void enterTip(std::string amountField);  // the six characters of the amount ("  1.50")
   void cancelTip();
   // The upload of `bitmap` in data frames of at most `packetSize` bytes; an empty bitmap is a
   // signature of size "00000".
@@ -56,9 +57,10 @@ class MxPadSim {
   // --- What the pad did ------------------------------------------------------------------------
   std::string loadedForm() const;
   std::string shownForm() const;
-  std::string shownImage() const;      // the image file shown last on the image form
-  std::string question() const;        // the yes/no form's text
-  std::vector<std::string> drawnTexts() const;  // every "XDTX" command's fields after the name, FS kept
+  std::string shownImage() const;  // the image file shown last on the image form
+  std::string question() const;    // the yes/no form's text
+  std::vector<std::string> drawnTexts()
+      const;  // every "XDTX" command's fields after the name, FS kept
   std::vector<std::string> chunkHeads() const;  // "Y04500001" ... of every "XDAT", in order
   std::size_t uploadBytesSent() const;          // of the signature uploads so far
   int resets() const;
@@ -81,10 +83,10 @@ class MxPadSim {
   VeriFonePadSim pad_;
   mutable std::mutex mutex_;
   uint32_t delayMs_ = 50;
-  std::optional<std::string> swipe_;    // the card data frame's text
+  std::optional<std::string> swipe_;  // the card data frame's text
   std::optional<std::string> pin_;
-  std::deque<std::string> buttons_;     // "yes", "no", "debit", "credit", in the order pressed
-  std::optional<std::string> tip_;      // the tip event's text
+  std::deque<std::string> buttons_;  // "yes", "no", "debit", "credit", in the order pressed
+  std::optional<std::string> tip_;   // the tip event's text
   std::optional<std::pair<std::string, std::size_t>> signature_;
   std::optional<std::size_t> stallAfter_;
   std::size_t uploadBytes_ = 0;

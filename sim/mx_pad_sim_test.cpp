@@ -26,7 +26,8 @@ class MxSimTest : public ::testing::Test {
     port.SetOnTriggerAvail([this](std::size_t count) {
       std::lock_guard lock(mutex);
       for (char c : port.ReadAvailable(count))
-        if (auto reply = pinpad::HandleReceivedChar(rcv, c, false)) port.PutString(std::string(1, *reply));
+        if (auto reply = pinpad::HandleReceivedChar(rcv, c, false))
+          port.PutString(std::string(1, *reply));
     });
     port.SetOpen(true);
   }
@@ -61,19 +62,37 @@ class MxSimTest : public ::testing::Test {
 
 TEST_F(MxSimTest, ChunksHoldingEtxAreStoredWhole) {
   const std::string file = std::string(450, '\x03') + "\x02\x06";
-  EXPECT_EQ(exchange("SFL\x1C" "a.jpg\x1C" "452\x1C" "0450\x1C" "1", 1),
-            std::vector<std::string>{BuildFrame("SFL\x1C" "1")});
+  EXPECT_EQ(exchange("SFL\x1C"
+                     "a.jpg\x1C"
+                     "452\x1C"
+                     "0450\x1C"
+                     "1",
+                     1),
+            std::vector<std::string>{BuildFrame("SFL\x1C"
+                                                "1")});
   EXPECT_EQ(exchange("XDAT\x1CY04500001" + file.substr(0, 450), 1),
-            std::vector<std::string>{BuildFrame("XDAT\x1C" "1")});
+            std::vector<std::string>{BuildFrame("XDAT\x1C"
+                                                "1")});
   EXPECT_EQ(exchange("XDAT\x1CN00020002" + file.substr(450), 2),
-            (std::vector<std::string>{BuildFrame("XDAT\x1C" "1"), BuildFrame("SFL\x1C" "1")}));
+            (std::vector<std::string>{BuildFrame("XDAT\x1C"
+                                                 "1"),
+                                      BuildFrame("SFL\x1C"
+                                                 "1")}));
   EXPECT_EQ(sim.files().at("a.jpg"), file);
   EXPECT_EQ(sim.chunkHeads(), (std::vector<std::string>{"Y04500001", "N00020002"}));
 
   // A chunk out of order spoils the file.
-  exchange("SFL\x1C" "b.jpg\x1C" "2\x1C" "0450\x1C" "1", 1);
-  EXPECT_EQ(exchange("XDAT\x1CN00020002ab", 2),
-            (std::vector<std::string>{BuildFrame("XDAT\x1C" "0"), BuildFrame("SFL\x1C" "0")}));
+  exchange(
+      "SFL\x1C"
+      "b.jpg\x1C"
+      "2\x1C"
+      "0450\x1C"
+      "1",
+      1);
+  EXPECT_EQ(exchange("XDAT\x1CN00020002ab", 2), (std::vector<std::string>{BuildFrame("XDAT\x1C"
+                                                                                     "0"),
+                                                                          BuildFrame("SFL\x1C"
+                                                                                     "0")}));
   EXPECT_EQ(sim.files().count("b.jpg"), 0u);
 }
 
@@ -83,8 +102,10 @@ TEST_F(MxSimTest, AStalledUploadSendsItsFirstBytesOnlyAndAResetDropsTheRest) {
   sim.stallUploadAfter(20 + 5);
   const auto frames = exchange("S00", 1);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0], BuildFrame("S0100100" "0060BL096"));
-  EXPECT_TRUE(sim.link().waitUntil([&] { return sim.uploadBytesSent() == 25; }, std::chrono::seconds(5)));
+  EXPECT_EQ(frames[0], BuildFrame("S0100100"
+                                  "0060BL096"));
+  EXPECT_TRUE(
+      sim.link().waitUntil([&] { return sim.uploadBytesSent() == 25; }, std::chrono::seconds(5)));
   exchange("72", 0);
   EXPECT_TRUE(sim.link().waitUntil([&] { return sim.resets() == 1; }, std::chrono::seconds(5)));
 }

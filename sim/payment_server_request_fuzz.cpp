@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   constexpr std::size_t kLimit = 4096;  // small, so the limit is reached too
   sim::RequestReader reader(kLimit);
-  for (std::size_t at = 0; at < bytes.size() && !reader.complete(); at += step) reader.feed(bytes.substr(at, step));
+  for (std::size_t at = 0; at < bytes.size() && !reader.complete(); at += step)
+    reader.feed(bytes.substr(at, step));
   const std::string& request = reader.request();
   if (request.size() > kLimit) std::abort();
   const std::size_t etx = request.find('\x03');

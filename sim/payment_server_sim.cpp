@@ -42,7 +42,8 @@ ServerReply ServerReply::closeWithoutReply() {
 }
 
 std::string approvedReply(const std::string& extraAttributes) {
-  return "<Results ResultStatus=\"True\" ResultMessage=\"APPROVED\" MaskedAccount=\"XXXXXXXXXXXX1111\" "
+  return "<Results ResultStatus=\"True\" ResultMessage=\"APPROVED\" "
+         "MaskedAccount=\"XXXXXXXXXXXX1111\" "
          "AmountBalance=\"0.00\" UniqueTransID=\"SIM000001\"" +
          (extraAttributes.empty() ? std::string() : " " + extraAttributes) + "/>";
 }
@@ -52,22 +53,26 @@ std::string declinedReply(const std::string& message) {
 }
 
 std::string reportReply(const std::string& reportData) {
-  return "<Results ResultStatus=\"true\"><ReportsFields ReportData=\"" + reportData + "\"/></Results>";
+  return "<Results ResultStatus=\"true\"><ReportsFields ReportData=\"" + reportData +
+         "\"/></Results>";
 }
 
 std::string closeBatchReply() {
   return "<Results ResultStatus=\"true\" ResultMessage=\"Batch Closed\" CreditCount=\"12\" "
-         "CreditSettled=\"1520.75\" CreditSubmitted=\"1520.75\" DebitCount=\"3\" DebitSettled=\"60.00\" "
+         "CreditSettled=\"1520.75\" CreditSubmitted=\"1520.75\" DebitCount=\"3\" "
+         "DebitSettled=\"60.00\" "
          "DebitSubmitted=\"60.00\" GiftCount=\"2\" GiftSettled=\"10.00\" GiftSubmitted=\"10.00\"/>";
 }
 
 std::string setupReply(bool ok) {
-  return ok ? "<Document ResultStatus=\"true\" ResultMessage=\"Setup saved\"><Params LWPort=\"1400\"/></Document>"
+  return ok ? "<Document ResultStatus=\"true\" ResultMessage=\"Setup saved\"><Params "
+              "LWPort=\"1400\"/></Document>"
             : "<Document ResultStatus=\"false\" ResultMessage=\"Setup refused\"/>";
 }
 
 std::string devicesReply() {
-  return "<Document ResultStatus=\"true\"><Devices><Device Name=\"Pinpad\" Port=\"COM1\"/></Devices></Document>";
+  return "<Document ResultStatus=\"true\"><Devices><Device Name=\"Pinpad\" "
+         "Port=\"COM1\"/></Devices></Document>";
 }
 
 RequestReader::RequestReader(std::size_t maxBytes) : maxBytes_(maxBytes) {}
@@ -129,7 +134,8 @@ std::size_t PaymentServerSim::connections() const {
 
 bool PaymentServerSim::waitForRequests(std::size_t count, uint32_t timeoutMs) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return requests_.size() >= count; });
 }
 
 std::string PaymentServerSim::commandOf(const std::string& request) {
@@ -137,7 +143,8 @@ std::string PaymentServerSim::commandOf(const std::string& request) {
   std::size_t at = 0;
   while ((at = request.find(key, at)) != std::string::npos) {
     // An attribute name starts after a blank, so "SubCommand=" is not taken for it.
-    if (at > 0 && (request[at - 1] == ' ' || request[at - 1] == '\t' || request[at - 1] == '\n' || request[at - 1] == '\r')) {
+    if (at > 0 && (request[at - 1] == ' ' || request[at - 1] == '\t' || request[at - 1] == '\n' ||
+                   request[at - 1] == '\r')) {
       std::size_t start = at + key.size();
       std::size_t end = request.find('"', start);
       if (end == std::string::npos) return "";

@@ -67,8 +67,11 @@ TEST(PaymentServerSim, AnswersEachCommandFromItsScriptAndLogsTheRequest) {
   server.scriptReply("CreditSale", ServerReply::whole(declinedReply()));
   server.setStandingReply("CloseBatch", ServerReply::whole(closeBatchReply()));
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"CreditSale", approvedReply()}, {"CreditSale", declinedReply()},       {"CloseBatch", closeBatchReply()},
-      {"CloseBatch", closeBatchReply()}, {"LWVersion", declinedReply("No reply scripted for LWVersion")},
+      {"CreditSale", approvedReply()},
+      {"CreditSale", declinedReply()},
+      {"CloseBatch", closeBatchReply()},
+      {"CloseBatch", closeBatchReply()},
+      {"LWVersion", declinedReply("No reply scripted for LWVersion")},
   };
   for (const auto& [command, expected] : cases) {
     int fd = connectTo(server.port());
@@ -99,7 +102,9 @@ TEST(PaymentServerSim, ReadsARequestSentInPiecesUpToItsEtx) {
 
 TEST(PaymentServerSim, SplitsAReplyOverWritesWithAPause) {
   PaymentServerSim server;
-  server.scriptReply("CreditSale", ServerReply::split({"<Results ResultStatus=\"True\" ", "ResultMessage=\"OK\"/>"}, 400));
+  server.scriptReply(
+      "CreditSale",
+      ServerReply::split({"<Results ResultStatus=\"True\" ", "ResultMessage=\"OK\"/>"}, 400));
   int fd = connectTo(server.port());
   auto start = std::chrono::steady_clock::now();
   sendAll(fd, request("CreditSale"));

@@ -138,15 +138,12 @@ void VeriFonePadSim::scheduleFrame(std::string_view text, Clock::time_point due,
   std::string clean = frameOf(text);
   std::string wire = clean;
   switch (fault.kind) {
-    case FrameFault::Kind::None:
-      break;
-    case FrameFault::Kind::Drop:
-      return;
-    case FrameFault::Kind::CorruptLrc:
-      wire.back() = static_cast<char>(wire.back() ^ 0x01);
-      break;
+    case FrameFault::Kind::None: break;
+    case FrameFault::Kind::Drop: return;
+    case FrameFault::Kind::CorruptLrc: wire.back() = static_cast<char>(wire.back() ^ 0x01); break;
     case FrameFault::Kind::FlipByte:
-      if (fault.index < wire.size()) wire[fault.index] = static_cast<char>(wire[fault.index] ^ 0x01);
+      if (fault.index < wire.size())
+        wire[fault.index] = static_cast<char>(wire[fault.index] ^ 0x01);
       break;
     case FrameFault::Kind::DropByte:
       if (fault.index < wire.size()) wire.erase(fault.index, 1);
@@ -211,7 +208,9 @@ void VeriFonePadSim::onByte(char c) {
           ++badFrames_;
           answer = !silent_;
         }
-        if (answer) schedule(Clock::now() + std::chrono::milliseconds(ackDelayMs_), {std::string(1, kNAK), {}});
+        if (answer)
+          schedule(Clock::now() + std::chrono::milliseconds(ackDelayMs_),
+                   {std::string(1, kNAK), {}});
       }
       break;
   }
@@ -257,7 +256,8 @@ void VeriFonePadSim::onFrame(const std::string& frame) {
       queued_.pop_front();
     }
   }
-  if (reply) scheduleFrame(reply->text, ackAt + std::chrono::milliseconds(reply->delayMs), reply->fault);
+  if (reply)
+    scheduleFrame(reply->text, ackAt + std::chrono::milliseconds(reply->delayMs), reply->fault);
 }
 
 void VeriFonePadSim::setHandler(FrameHandler handler) {

@@ -44,8 +44,8 @@ struct FrameFault {
 
 // One reply frame.
 struct PadReply {
-  std::string text;       // sent as STX, text, ETX, LRC
-  uint32_t delayMs = 0;   // after the pad's ACK of the frame it answers
+  std::string text;      // sent as STX, text, ETX, LRC
+  uint32_t delayMs = 0;  // after the pad's ACK of the frame it answers
   FrameFault fault{};
 };
 
@@ -141,7 +141,7 @@ class VeriFonePadSim {
   enum class State { Idle, InFrame, AwaitLrc } state_ = State::Idle;
   std::string frame_;
   std::size_t payloadLeft_ = 0;  // raw bytes of the frame still to come
-  std::string awaitingAck_;  // the last frame sent, until the host ACKs it
+  std::string awaitingAck_;      // the last frame sent, until the host ACKs it
   int resendsLeft_ = 0;
   std::optional<Clock::time_point> replyBase_;  // while the handler runs
 

@@ -54,7 +54,8 @@ class HostLink {
   void onAvail(std::size_t count) {
     std::lock_guard lock(mutex);
     for (char c : port.ReadAvailable(count)) {
-      if (auto reply = pinpad::HandleReceivedChar(rcv, c, false)) port.PutString(std::string(1, *reply));
+      if (auto reply = pinpad::HandleReceivedChar(rcv, c, false))
+        port.PutString(std::string(1, *reply));
     }
   }
 
@@ -98,8 +99,18 @@ TEST_F(PadSimTest, FramesTravelByteExactIncludingLrcBytesThatLookLikeHandshakes)
     });
   }
   ASSERT_TRUE(pad.waitUntil([&] { return pad.acksReceived() == 2; }, kPadWait));
-  EXPECT_EQ(toDevice(), "\x02" "E@\x03\x06" "\x06" "\x02V@\x03\x15" "\x06");
-  EXPECT_EQ(toHost(), "\x06" "\x02" "E@\x03\x06" "\x06" "\x02V@\x03\x15");
+  EXPECT_EQ(toDevice(),
+            "\x02"
+            "E@\x03\x06"
+            "\x06"
+            "\x02V@\x03\x15"
+            "\x06");
+  EXPECT_EQ(toHost(),
+            "\x06"
+            "\x02"
+            "E@\x03\x06"
+            "\x06"
+            "\x02V@\x03\x15");
   EXPECT_EQ(pad.receivedTexts(), (std::vector<std::string>{"E@", "V@"}));
   EXPECT_EQ(pad.naksReceived(), 0);
   EXPECT_EQ(pad.badFrames(), 0);
@@ -160,7 +171,8 @@ TEST_F(PadSimTest, GarbageBetweenFramesIsIgnoredBothWays) {
   EXPECT_EQ(pad.naksReceived(), 0);
   host.with([](RcvData& r) {
     EXPECT_EQ(r.ExtractPrintable(), "SECOND");
-    EXPECT_EQ(r.TakeFrames(), (std::vector<std::string>{BuildFrame("FIRST"), BuildFrame("SECOND")}));
+    EXPECT_EQ(r.TakeFrames(),
+              (std::vector<std::string>{BuildFrame("FIRST"), BuildFrame("SECOND")}));
     return 0;
   });
 
@@ -216,7 +228,9 @@ TEST_F(PadSimTest, RepliesComeFromTheHandlerThenScriptsByPrefixThenTheQueueInOrd
   } steps[] = {
       {"XEVT42", {"ECHO 42", "DONE"}},
       {"S01", {"A"}},
-      {"S95\x1C" "1", {"00SERIAL"}},
+      {"S95\x1C"
+       "1",
+       {"00SERIAL"}},
       {"S02", {"B"}},
       {"S03", {}},
       {"S95", {}},  // its one script is used up
@@ -229,13 +243,15 @@ TEST_F(PadSimTest, RepliesComeFromTheHandlerThenScriptsByPrefixThenTheQueueInOrd
     host.write(BuildFrame(step.command));
     ASSERT_TRUE(host.waitFor([](RcvData& r) { return r.AckFlag; }));
     ASSERT_TRUE(pad.waitUntil(
-        [&] { return pad.acksReceived() == acks + static_cast<int>(step.replies.size()); }, kPadWait));
+        [&] { return pad.acksReceived() == acks + static_cast<int>(step.replies.size()); },
+        kPadWait));
     std::string expected(1, ACK);
     for (const auto& r : step.replies) expected += BuildFrame(r);
     EXPECT_EQ(toHost(), expected);
     auto frames = host.with([](RcvData& r) { return r.TakeFrames(); });
     ASSERT_EQ(frames.size(), step.replies.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], BuildFrame(step.replies[i]));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      EXPECT_EQ(frames[i], BuildFrame(step.replies[i]));
   }
 }
 

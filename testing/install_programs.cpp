@@ -24,7 +24,8 @@ fs::path linkIntoKel(const fs::path& prefixRoot, std::string_view name, const fs
   return link;
 }
 
-std::vector<std::string> installBuiltPrograms(const fs::path& prefixRoot, const fs::path& buildDir) {
+std::vector<std::string> installBuiltPrograms(const fs::path& prefixRoot,
+                                              const fs::path& buildDir) {
   std::vector<std::string> linked;
   for (const auto& name : installedProgramNames()) {
     fs::path program = buildDir / "bin" / name;

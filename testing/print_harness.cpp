@@ -55,7 +55,8 @@ std::string runOnPdf(const std::string& pdf, const QString& program, QStringList
   args.replaceInStrings("%FILE%", file);
   QProcess p;
   p.start(program, args);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return {};
   return p.readAllStandardOutput().toStdString();
 }
 
@@ -74,31 +75,38 @@ std::vector<std::string> ReceivedJob::documents() const {
 
 int pdfPageCount(const std::string& pdf) {
   std::string info = runOnPdf(pdf, "pdfinfo", {"%FILE%"});
-  auto m = QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption).match(QString::fromStdString(info));
+  auto m = QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption)
+               .match(QString::fromStdString(info));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 std::string pdfText(const std::string& pdf, int page) {
   QStringList args;
   if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
-  args << "-layout" << "%FILE%" << "-";
+  args << "-layout"
+       << "%FILE%"
+       << "-";
   return runOnPdf(pdf, "pdftotext", args);
 }
 
 std::string pdfPageSize(const std::string& pdf) {
   std::string info = runOnPdf(pdf, "pdfinfo", {"%FILE%"});
-  auto m = QRegularExpression("^Page size:\\s+([0-9.]+ x [0-9.]+)", QRegularExpression::MultilineOption)
-               .match(QString::fromStdString(info));
+  auto m =
+      QRegularExpression("^Page size:\\s+([0-9.]+ x [0-9.]+)", QRegularExpression::MultilineOption)
+          .match(QString::fromStdString(info));
   return m.hasMatch() ? m.captured(1).toStdString() : std::string();
 }
 
 std::vector<PdfWord> pdfWords(const std::string& pdf, int page) {
-  const std::string html = runOnPdf(pdf, "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), "%FILE%", "-"});
+  const std::string html =
+      runOnPdf(pdf, "pdftotext",
+               {"-bbox", "-f", QString::number(page), "-l", QString::number(page), "%FILE%", "-"});
   std::vector<PdfWord> out;
   QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
   for (auto it = word.globalMatch(QString::fromStdString(html)); it.hasNext();) {
     auto m = it.next();
-    out.push_back({m.captured(3).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    out.push_back(
+        {m.captured(3).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble()});
   }
   return out;
 }
@@ -109,7 +117,8 @@ bool PrivateCups::installed() {
 
 PrivateCups::PrivateCups() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kelcups-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("private CUPS: cannot create a temporary folder");
+  if (!mkdtemp(tmpl.data()))
+    throw std::runtime_error("private CUPS: cannot create a temporary folder");
   folder_ = tmpl;
   scheduler_ = std::make_unique<QProcess>();
   scheduler_->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -117,7 +126,8 @@ PrivateCups::PrivateCups() {
   const std::string sock = server();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!canConnect(sock)) {
-    if (scheduler_->state() == QProcess::NotRunning || std::chrono::steady_clock::now() > deadline) {
+    if (scheduler_->state() == QProcess::NotRunning ||
+        std::chrono::steady_clock::now() > deadline) {
       std::string why = "private CUPS: the scheduler did not start\n" + log();
       scheduler_.reset();
       std::error_code ec;
@@ -150,10 +160,11 @@ std::filesystem::path PrivateCups::addQueue(const std::string& name) {
   auto sink = std::make_unique<PrintSink>(folder_ / "jobs" / name);
   QProcess admin;
   admin.setProcessChannelMode(QProcess::MergedChannels);
-  admin.start("bash", {kScript, "queue", QString::fromStdString(folder_.string()), QString::fromStdString(name),
-                       QString::number(sink->port())});
+  admin.start("bash", {kScript, "queue", QString::fromStdString(folder_.string()),
+                       QString::fromStdString(name), QString::number(sink->port())});
   if (!admin.waitForFinished(60000) || admin.exitCode() != 0)
-    throw std::runtime_error("private CUPS: cannot add queue " + name + ": " + admin.readAll().toStdString());
+    throw std::runtime_error("private CUPS: cannot add queue " + name + ": " +
+                             admin.readAll().toStdString());
   auto folder = sink->folder();
   sinks_[name] = std::move(sink);
   return folder;

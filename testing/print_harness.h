@@ -68,8 +68,9 @@ class PrivateCups {
   // The jobs received so far, in arrival order.
   std::vector<ReceivedJob> jobs(const std::string& queue) const;
   // Waits until `count` jobs arrived or the timeout passed; returns the jobs received.
-  std::vector<ReceivedJob> waitForJobs(const std::string& queue, size_t count,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+  std::vector<ReceivedJob> waitForJobs(
+      const std::string& queue, size_t count,
+      std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
   // The scheduler's error log (for failure messages).
   std::string log() const;
 

@@ -8,19 +8,21 @@
 namespace testing_support {
 
 bool makeSamplePrefix(const TempPrefix& prefix) {
-  const std::string command =
-      std::string("bash '") + KEL_SAMPLE_PREFIX_SCRIPT + "' '" + prefix.root().string() + "' >/dev/null";
+  const std::string command = std::string("bash '") + KEL_SAMPLE_PREFIX_SCRIPT + "' '" +
+                              prefix.root().string() + "' >/dev/null";
   return std::system(command.c_str()) == 0;
 }
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, const TempPrefix& prefix,
-               const std::map<std::string, std::string>& environment, int timeoutMs, std::string* errors) {
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const TempPrefix& prefix, const std::map<std::string, std::string>& environment,
+               int timeoutMs, std::string* errors) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.remove("KEL_TEMP");
-  for (const auto& [name, value] : environment) env.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& [name, value] : environment)
+    env.insert(QString::fromStdString(name), QString::fromStdString(value));
   process.setProcessEnvironment(env);
   QStringList args;
   for (const auto& a : arguments) args << QString::fromStdString(a);
@@ -40,7 +42,8 @@ int pixelsNear(const QImage& image, QColor colour, int tolerance) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor p = image.pixelColor(x, y);
-      if (std::abs(p.red() - colour.red()) <= tolerance && std::abs(p.green() - colour.green()) <= tolerance &&
+      if (std::abs(p.red() - colour.red()) <= tolerance &&
+          std::abs(p.green() - colour.green()) <= tolerance &&
           std::abs(p.blue() - colour.blue()) <= tolerance)
         ++n;
     }

@@ -34,7 +34,8 @@ Barcode::Barcode(const std::string& value) {
   }
   // One module is 2 x scale vector units.
   const double unit = 2.0 * symbol->scale;
-  for (auto* r = symbol->vector->rectangles; r; r = r->next) bars_.push_back({r->x / unit, r->width / unit});
+  for (auto* r = symbol->vector->rectangles; r; r = r->next)
+    bars_.push_back({r->x / unit, r->width / unit});
   std::sort(bars_.begin(), bars_.end(), [](const Bar& a, const Bar& b) { return a.x < b.x; });
   modules_ = symbol->vector->width / unit;
 }

@@ -23,7 +23,8 @@ std::string decodeRendered(const std::string& value) {
   r.run();
   const Page& page = r.pages().at(0);
   const double dpi = 300;
-  QImage image(static_cast<int>(4000 * dpi / 1440), static_cast<int>(1500 * dpi / 1440), QImage::Format_RGB32);
+  QImage image(static_cast<int>(4000 * dpi / 1440), static_cast<int>(1500 * dpi / 1440),
+               QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter p(&image);
@@ -74,7 +75,8 @@ TEST(Barcode, AValueCode128CannotCarryDrawsNothing) {
   r.pageHeader().setHeight(600);
   r.pageHeader().addBarcode("Code", 0, 0, 2000, 500).setText("\xE2\x82\xAC");
   r.run();
-  for (const auto& item : r.pages().at(0).items()) EXPECT_FALSE(std::holds_alternative<RectItem>(item));
+  for (const auto& item : r.pages().at(0).items())
+    EXPECT_FALSE(std::holds_alternative<RectItem>(item));
 }
 
 }  // namespace

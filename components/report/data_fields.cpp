@@ -27,12 +27,14 @@ void DataFields::set(std::string_view name, std::string value) {
       f.value = std::move(value);
       return;
     }
-  throw platform::Error(9, "Fields", "Subscript out of range: no data field \"" + std::string(name) + "\"");
+  throw platform::Error(9, "Fields",
+                        "Subscript out of range: no data field \"" + std::string(name) + "\"");
 }
 
 const std::string& DataFields::value(std::string_view name) const {
   if (const std::string* v = find(name)) return *v;
-  throw platform::Error(9, "Fields", "Subscript out of range: no data field \"" + std::string(name) + "\"");
+  throw platform::Error(9, "Fields",
+                        "Subscript out of range: no data field \"" + std::string(name) + "\"");
 }
 
 }  // namespace report

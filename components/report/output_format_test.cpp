@@ -36,7 +36,8 @@ TEST(OutputFormat, NumberMasks) {
       {"12abc", "#,##0.00", "12abc"},
       {"1234.5", "", "1234.5"},
   };
-  for (const auto& c : cases) EXPECT_EQ(report::applyOutputFormat(c.text, c.mask), c.shown) << c.text << " / " << c.mask;
+  for (const auto& c : cases)
+    EXPECT_EQ(report::applyOutputFormat(c.text, c.mask), c.shown) << c.text << " / " << c.mask;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ void PageLayout::fillPageValues(SectionBlock& block) {
     if (slot.value == PageValue::PageNumber) {
       setItemText(item, std::to_string(pageNumber()), slot.alignment);
     } else {
-      counts_.push_back({pages_.size() - 1, pages_.back().items().size() + slot.item, slot.alignment});
+      counts_.push_back(
+          {pages_.size() - 1, pages_.back().items().size() + slot.item, slot.alignment});
     }
   }
 }
@@ -34,21 +35,25 @@ void PageLayout::place(SectionBlock block, bool body) {
   translate(block.items, setup_.leftMargin, y_);
   fillPageValues(block);
   auto& items = pages_.back().items();
-  items.insert(items.end(), std::make_move_iterator(block.items.begin()), std::make_move_iterator(block.items.end()));
+  items.insert(items.end(), std::make_move_iterator(block.items.begin()),
+               std::make_move_iterator(block.items.end()));
   y_ += block.height;
   if (body) hasBody_ = true;
 }
 
 void PageLayout::placeFooter(SectionBlock block) {
-  translate(block.items, setup_.leftMargin, setup_.paperHeight - setup_.bottomMargin - block.height);
+  translate(block.items, setup_.leftMargin,
+            setup_.paperHeight - setup_.bottomMargin - block.height);
   fillPageValues(block);
   auto& items = pages_.back().items();
-  items.insert(items.end(), std::make_move_iterator(block.items.begin()), std::make_move_iterator(block.items.end()));
+  items.insert(items.end(), std::make_move_iterator(block.items.begin()),
+               std::make_move_iterator(block.items.end()));
 }
 
 PageCollection PageLayout::finish() {
   const std::string total = std::to_string(pages_.size());
-  for (const auto& c : counts_) setItemText(std::get<TextItem>(pages_[c.page].items()[c.item]), total, c.alignment);
+  for (const auto& c : counts_)
+    setItemText(std::get<TextItem>(pages_[c.page].items()[c.item]), total, c.alignment);
   counts_.clear();
   PageCollection out;
   for (auto& p : pages_) out.add(std::move(p));

@@ -48,7 +48,8 @@ void PainterRenderer::renderItems(const DisplayList& items) {
         // The border runs inside the box.
         const double half = r->weight / 2.0;
         box.adjust(half, half, -half, -half);
-        p.setPen(QPen(toQColor(*r->border), r->weight, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setPen(
+            QPen(toQColor(*r->border), r->weight, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
       } else {
         p.setPen(Qt::NoPen);
       }

@@ -15,7 +15,8 @@ void PdfExport::Export(const PageCollection& pages) const {
   auto host = platform::toHostPath(FileName);
   if (!host) throw platform::Error::runtime(52, "PDF");
   std::error_code ec;
-  if (!std::filesystem::is_directory(host->parent_path(), ec)) throw platform::Error::runtime(76, "PDF");
+  if (!std::filesystem::is_directory(host->parent_path(), ec))
+    throw platform::Error::runtime(76, "PDF");
   QSaveFile file(QString::fromStdString(host->string()));
   if (!file.open(QIODevice::WriteOnly)) throw platform::Error::runtime(75, "PDF");
   writePdf(file, pages);

@@ -29,7 +29,8 @@ void buildSample(ScriptedReport& r) {
   r.deliverRows(6, [&r](int i) { r.fields().set("Row", "Alpha " + std::to_string(i)); });
   auto count = std::make_shared<int>(0);
   r.onFormat = [count](Section& s) {
-    if (s.kind() == SectionKind::Detail) s.setNewPage(++*count % 2 == 0 && *count < 6 ? NewPage::After : NewPage::None);
+    if (s.kind() == SectionKind::Detail)
+      s.setNewPage(++*count % 2 == 0 && *count < 6 ? NewPage::After : NewPage::None);
   };
 }
 
@@ -60,10 +61,12 @@ TEST(PdfExport, WritesEachPageWithItsTexts) {
   for (int page = 1; page <= 3; ++page) {
     const std::string text = pdfText(bytes, page);
     EXPECT_NE(text.find("Sample Report"), std::string::npos) << page;
-    EXPECT_TRUE(std::regex_search(text, std::regex("Page +" + std::to_string(page) + "\\b"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Page +" + std::to_string(page) + "\\b")))
+        << text;
     for (int row = 1; row <= 6; ++row) {
       const bool here = (row + 1) / 2 == page;
-      EXPECT_EQ(text.find("Alpha " + std::to_string(row)) != std::string::npos, here) << "page " << page << " row " << row;
+      EXPECT_EQ(text.find("Alpha " + std::to_string(row)) != std::string::npos, here)
+          << "page " << page << " row " << row;
     }
   }
 }

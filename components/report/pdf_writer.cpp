@@ -12,8 +12,9 @@ namespace report {
 namespace {
 
 QPageSize pageSizeOf(const Page& page) {
-  return QPageSize(QSizeF(page.width() / double(kTwipsPerPoint), page.height() / double(kTwipsPerPoint)),
-                   QPageSize::Point, QString(), QPageSize::ExactMatch);
+  return QPageSize(
+      QSizeF(page.width() / double(kTwipsPerPoint), page.height() / double(kTwipsPerPoint)),
+      QPageSize::Point, QString(), QPageSize::ExactMatch);
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ void writePdf(QIODevice& out, const PageCollection& pages, const Overlay& overla
   QPdfWriter writer(&out);
   writer.setResolution(kTwipsPerInch);  // device units are twips
   writer.setCreator(QStringLiteral("Brightmoor report"));
-  writer.setPageLayout(QPageLayout(pageSizeOf(pages.at(0)), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  writer.setPageLayout(
+      QPageLayout(pageSizeOf(pages.at(0)), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   QPainter painter;
   if (!painter.begin(&writer)) throw platform::Error::runtime(75, "PDF");
   PainterRenderer renderer(painter);

@@ -38,8 +38,10 @@ double dotsPerInch(int dotsPerMeter) {
 Picture::Picture(QImage image) {
   if (image.isNull()) return;
   data_ = std::make_shared<Data>();
-  data_->width = static_cast<Twips>(std::lround(image.width() * kTwipsPerInch / dotsPerInch(image.dotsPerMeterX())));
-  data_->height = static_cast<Twips>(std::lround(image.height() * kTwipsPerInch / dotsPerInch(image.dotsPerMeterY())));
+  data_->width = static_cast<Twips>(
+      std::lround(image.width() * kTwipsPerInch / dotsPerInch(image.dotsPerMeterX())));
+  data_->height = static_cast<Twips>(
+      std::lround(image.height() * kTwipsPerInch / dotsPerInch(image.dotsPerMeterY())));
   data_->image = std::move(image);
 }
 
@@ -57,7 +59,8 @@ Picture Picture::load(std::string_view winPath) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);  // no format given: decided by content
   QByteArray format = reader.format();
-  if (format != "jpeg" && format != "bmp" && format != "png") throw platform::Error::runtime(481, "Picture");
+  if (format != "jpeg" && format != "bmp" && format != "png")
+    throw platform::Error::runtime(481, "Picture");
   QImage image = reader.read();
   if (image.isNull()) throw platform::Error::runtime(481, "Picture");
   return Picture(std::move(image));
@@ -101,13 +104,20 @@ PicturePlacement placePicture(const Picture& picture, const Rect& box, SizeMode 
   switch (alignment) {
     case PictureAlignment::TopLeft: break;
     case PictureAlignment::TopRight: x = box.x + box.w - w; break;
-    case PictureAlignment::Center: x = box.x + (box.w - w) / 2; y = box.y + (box.h - h) / 2; break;
+    case PictureAlignment::Center:
+      x = box.x + (box.w - w) / 2;
+      y = box.y + (box.h - h) / 2;
+      break;
     case PictureAlignment::BottomLeft: y = box.y + box.h - h; break;
-    case PictureAlignment::BottomRight: x = box.x + box.w - w; y = box.y + box.h - h; break;
+    case PictureAlignment::BottomRight:
+      x = box.x + box.w - w;
+      y = box.y + box.h - h;
+      break;
   }
   // Cut to the box; the source follows the cut in pixels.
   const double left = std::max<double>(x, box.x), top = std::max<double>(y, box.y);
-  const double right = std::min<double>(x + w, box.x + box.w), bottom = std::min<double>(y + h, box.y + box.h);
+  const double right = std::min<double>(x + w, box.x + box.w),
+               bottom = std::min<double>(y + h, box.y + box.h);
   if (right <= left || bottom <= top) return out;
   const double pxPerTwipX = image.width() / w, pxPerTwipY = image.height() / h;
   QRect source(static_cast<int>(std::floor((left - x) * pxPerTwipX + 1e-6)),
@@ -116,7 +126,8 @@ PicturePlacement placePicture(const Picture& picture, const Rect& box, SizeMode 
   source.setBottom(static_cast<int>(std::ceil((bottom - y) * pxPerTwipY - 1e-6)) - 1);
   source = source.intersected(image.rect());
   out.dest = Rect{static_cast<Twips>(std::lround(left)), static_cast<Twips>(std::lround(top)),
-                  static_cast<Twips>(std::lround(right - left)), static_cast<Twips>(std::lround(bottom - top))};
+                  static_cast<Twips>(std::lround(right - left)),
+                  static_cast<Twips>(std::lround(bottom - top))};
   out.source = source;
   return out;
 }

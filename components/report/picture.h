@@ -13,7 +13,13 @@ namespace report {
 
 // How a picture fills its box; the values are the ones the layouts set.
 enum class SizeMode { Clip = 0, Stretch = 1, Zoom = 2 };
-enum class PictureAlignment { TopLeft = 0, TopRight = 1, Center = 2, BottomLeft = 3, BottomRight = 4 };
+enum class PictureAlignment {
+  TopLeft = 0,
+  TopRight = 1,
+  Center = 2,
+  BottomLeft = 3,
+  BottomRight = 4
+};
 
 class Picture {
  public:

@@ -63,8 +63,9 @@ TEST(Picture, WhatIsNoPictureIsAnErrorTheCallerCanReport) {
   prefix.writeFile("C:\\p\\text.jpg", "this is not a picture\r\n");
   prefix.writeFile("C:\\p\\empty.jpg", "");
   // A GIF (Qt reads it, but it is none of the picture formats).
-  const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
-                     ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+  const char gif[] =
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
+      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
   prefix.writeFile("C:\\p\\anim.jpg", std::string(gif, sizeof gif - 1));
   ASSERT_FALSE(QImage::fromData(QByteArray(gif, sizeof gif - 1)).isNull());
   prefix.writeFile("C:\\p\\cut.png", encode(sample(40, 40), "PNG").substr(0, 60));

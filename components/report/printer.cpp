@@ -11,7 +11,9 @@ void Printer::setDeviceName(const std::string& name) {
     return;
   }
   auto queue = findPrintQueue(name);
-  if (!queue) throw platform::Error(482, "Printer", "Printer error: there is no printer named \"" + name + "\"");
+  if (!queue)
+    throw platform::Error(482, "Printer",
+                          "Printer error: there is no printer named \"" + name + "\"");
   deviceName_ = *queue;
 }
 

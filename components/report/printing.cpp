@@ -43,8 +43,8 @@ std::optional<std::string> defaultPrintQueue() {
   return name;
 }
 
-int submitPrintJob(const std::string& queue, int copies, const std::string& title, const PageCollection& pages,
-                   const Overlay& overlay) {
+int submitPrintJob(const std::string& queue, int copies, const std::string& title,
+                   const PageCollection& pages, const Overlay& overlay) {
   QByteArray pdf;
   {
     QBuffer buffer(&pdf);
@@ -58,8 +58,10 @@ int submitPrintJob(const std::string& queue, int copies, const std::string& titl
   int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (job <= 0) throw printerError("the job for \"" + queue + "\" was refused");
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<size_t>(pdf.size())) != HTTP_STATUS_CONTINUE) {
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+          HTTP_STATUS_CONTINUE ||
+      cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<size_t>(pdf.size())) !=
+          HTTP_STATUS_CONTINUE) {
     platform::Error error = printerError("the document could not be sent to \"" + queue + "\"");
     cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);

@@ -14,9 +14,10 @@ std::optional<std::string> findPrintQueue(const std::string& name);
 // The default queue, when there is one.
 std::optional<std::string> defaultPrintQueue();
 
-// Sends the pages (with the overlay on every page, or on its one page) as one job of `copies` copies; returns the
-// job id. Raises platform::Error 482 with the scheduler's reason when the job is refused.
-int submitPrintJob(const std::string& queue, int copies, const std::string& title, const PageCollection& pages,
-                   const Overlay& overlay);
+// Sends the pages (with the overlay on every page, or on its one page) as one job of `copies`
+// copies; returns the job id. Raises platform::Error 482 with the scheduler's reason when the job
+// is refused.
+int submitPrintJob(const std::string& queue, int copies, const std::string& title,
+                   const PageCollection& pages, const Overlay& overlay);
 
 }  // namespace report

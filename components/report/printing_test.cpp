@@ -18,7 +18,9 @@ using testing_support::pdfPageCount;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
 
 // Prints through a private scheduler whose queues "Invoices" and "Receipts" store their jobs.
 class Printing : public ::testing::Test {
@@ -40,7 +42,8 @@ class Printing : public ::testing::Test {
     r.fields().add("Row");
     r.deliverRows(2, [&r](int i) { r.fields().set("Row", "Item " + std::to_string(i)); });
     r.onFormat = [](Section& s) {
-      if (s.kind() == SectionKind::Detail) s.setNewPage(s.newPage() == NewPage::None ? NewPage::After : NewPage::None);
+      if (s.kind() == SectionKind::Detail)
+        s.setNewPage(s.newPage() == NewPage::None ? NewPage::After : NewPage::None);
     };
   }
 

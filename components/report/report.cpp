@@ -27,7 +27,8 @@ void Report::registerControl(Control& control) {
   std::string key = platform::toLower(control.name());
   if (key.empty()) throw std::invalid_argument("a report control needs a name");
   if (!controlsByName_.emplace(key, &control).second)
-    throw std::invalid_argument("the report has a control named \"" + control.name() + "\" already");
+    throw std::invalid_argument("the report has a control named \"" + control.name() +
+                                "\" already");
 }
 
 Control* Report::findControl(std::string_view name) {
@@ -37,7 +38,8 @@ Control* Report::findControl(std::string_view name) {
 
 Control& Report::control(std::string_view name) {
   if (Control* c = findControl(name)) return *c;
-  throw platform::Error(9, "Report", "Subscript out of range: no control \"" + std::string(name) + "\"");
+  throw platform::Error(9, "Report",
+                        "Subscript out of range: no control \"" + std::string(name) + "\"");
 }
 
 DisplayList Report::watermarkItems() const {
@@ -142,7 +144,8 @@ bool Report::printReport(bool showDialog) {
   canvas_.clear();
   if (pages_.count() == 0) throw platform::Error(5, "Report", "The report has no pages to print");
   if (showDialog) {
-    auto choice = platform::ui().printDialog(platform::PrintRequest{printer_.deviceName(), printer_.copies()});
+    auto choice = platform::ui().printDialog(
+        platform::PrintRequest{printer_.deviceName(), printer_.copies()});
     if (!choice) return false;
     printer_.setDeviceName(choice->printerName);
     printer_.setCopies(choice->copies);
@@ -151,7 +154,9 @@ bool Report::printReport(bool showDialog) {
   std::string queue = printer_.deviceName();
   if (queue.empty()) {
     auto fallback = defaultPrintQueue();
-    if (!fallback) throw platform::Error(482, "Printer", "Printer error: no printer is chosen and there is no default printer");
+    if (!fallback)
+      throw platform::Error(482, "Printer",
+                            "Printer error: no printer is chosen and there is no default printer");
     queue = *fallback;
   }
   submitPrintJob(queue, printer_.copies(), "Report", pages_,

@@ -66,9 +66,10 @@ class Report {
   const PageCollection& pages() const { return pages_; }
 
   // Prints the finished pages on the printer, with what was drawn on the drawing surface since
-  // the last print on every page (or on the surface's chosen page), in the printer's number of copies (0 prints nothing). With
-  // showDialog the print dialog comes first and its choice becomes the printer's; false when the
-  // dialog was cancelled. Raises platform::Error 482 when printing fails, 5 without pages.
+  // the last print on every page (or on the surface's chosen page), in the printer's number of
+  // copies (0 prints nothing). With showDialog the print dialog comes first and its choice becomes
+  // the printer's; false when the dialog was cancelled. Raises platform::Error 482 when printing
+  // fails, 5 without pages.
   bool printReport(bool showDialog);
 
  protected:

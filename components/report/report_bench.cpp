@@ -49,13 +49,18 @@ struct HeaderText {
 };
 std::vector<HeaderText> headerTexts() {
   std::vector<HeaderText> out = {
-      {"lblInvoice", 9540, 0, 1980, "INVOICE"}, {"Label2", 0, 2160, 1440, "DATE"},
-      {"Label4", 1440, 2160, 1440, "ACCOUNT"},   {"Label5", 2880, 2160, 1440, "SALESMAN"},
-      {"Label6", 4320, 2160, 1440, "STORE"},     {"Label7", 5760, 2160, 1800, "P/O NUMBER"},
+      {"lblInvoice", 9540, 0, 1980, "INVOICE"},
+      {"Label2", 0, 2160, 1440, "DATE"},
+      {"Label4", 1440, 2160, 1440, "ACCOUNT"},
+      {"Label5", 2880, 2160, 1440, "SALESMAN"},
+      {"Label6", 4320, 2160, 1440, "STORE"},
+      {"Label7", 5760, 2160, 1800, "P/O NUMBER"},
       {"Label8", 7560, 2160, 3960, "SPECIAL INFORMATION"},
   };
-  static const char* const stores[] = {"Brightmoor Supply", "1200 Harbour Road", "Westfield, ON", "555-0100"};
-  static const char* const bills[] = {"Dunmore Farms Ltd", "RR 2 Concession 7", "Elmvale, ON", "L0L 1P0"};
+  static const char* const stores[] = {"Brightmoor Supply", "1200 Harbour Road", "Westfield, ON",
+                                       "555-0100"};
+  static const char* const bills[] = {"Dunmore Farms Ltd", "RR 2 Concession 7", "Elmvale, ON",
+                                      "L0L 1P0"};
   for (int i = 0; i < 4; ++i) {
     static std::string names[12];
     names[i] = "Store" + std::to_string(i + 1);
@@ -76,7 +81,8 @@ std::vector<HeaderText> headerTexts() {
 
 std::string cell(int row, int column) {
   switch (column) {
-    case 0: case 1: return std::to_string(row % 7 + 1);
+    case 0:
+    case 1: return std::to_string(row % 7 + 1);
     case 2: return "0";
     case 3: return "AG" + std::to_string(row % 9);
     case 4: return "P" + std::to_string(100000 + row * 37);
@@ -94,7 +100,8 @@ class BenchReport : public Report {
     reportHeader().setHeight(15);
     auto& ph = pageHeader();
     ph.setHeight(kHeader);
-    for (const auto& t : headerTexts()) ph.addField(t.name, t.left, t.top, t.width, 270).setText(t.text);
+    for (const auto& t : headerTexts())
+      ph.addField(t.name, t.left, t.top, t.width, 270).setText(t.text);
     ph.addShape("Shape1", 0, 3330, 5300, 1200);
     ph.addShape("Shape2", 5760, 3330, 5300, 1200);
     ph.addLine("Line5", 0, 2160, 11520, 2160);
@@ -106,15 +113,19 @@ class BenchReport : public Report {
     auto& d = detail();
     d.setHeight(kRow);
     for (const auto& c : kColumns) {
-      d.addField(c.name, c.left, 0, c.width, kRow, c.name).setAlignment(c.right ? Alignment::Right : Alignment::Left);
+      d.addField(c.name, c.left, 0, c.width, kRow, c.name)
+          .setAlignment(c.right ? Alignment::Right : Alignment::Left);
       fields().add(c.name);
     }
     for (Twips x : kRules) d.addLine("Rule" + std::to_string(x), x, 0, x, kRow);
     auto& rf = reportFooter();
     rf.setHeight(kFooter);
     for (int i = 0; i < 6; ++i) {
-      rf.addField("Foot" + std::to_string(i + 1), 0, 270 * i, 6000, 270).setText("Thank you for your business " + std::to_string(i));
-      rf.addField("Total" + std::to_string(i + 1), 9360, 270 * i, 1800, 270).setText("1,234.56").setAlignment(Alignment::Right);
+      rf.addField("Foot" + std::to_string(i + 1), 0, 270 * i, 6000, 270)
+          .setText("Thank you for your business " + std::to_string(i));
+      rf.addField("Total" + std::to_string(i + 1), 9360, 270 * i, 1800, 270)
+          .setText("1,234.56")
+          .setAlignment(Alignment::Right);
     }
   }
 
@@ -163,7 +174,8 @@ void BM_Floor(benchmark::State& state) {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(kTwipsPerInch);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QFont font("Arial");
     font.setPixelSize(200);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -232,7 +244,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        perIteration[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        perIteration[run.run_name.function_name] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
   }
   std::map<std::string, double> perIteration;
 };
@@ -250,7 +263,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto engine = reporter.perIteration.find("BM_Engine");
   const auto floor = reporter.perIteration.find("BM_Floor");
-  if (engine != reporter.perIteration.end() && floor != reporter.perIteration.end() && floor->second > 0)
+  if (engine != reporter.perIteration.end() && floor != reporter.perIteration.end() &&
+      floor->second > 0)
     std::printf("engine/floor ratio: %.2f (goal: at most 1.5)\n", engine->second / floor->second);
   benchmark::Shutdown();
   return 0;

@@ -47,12 +47,14 @@ TEST(ReportRun, RaisesEveryEventInOrder) {
   // format and its placement.
   int formatted = 0;
   r.onFormat = [&](Section& s) {
-    if (s.kind() == SectionKind::Detail) s.setNewPage(++formatted == 1 ? NewPage::After : NewPage::None);
+    if (s.kind() == SectionKind::Detail)
+      s.setNewPage(++formatted == 1 ? NewPage::After : NewPage::None);
   };
   r.run();
   const std::vector<std::string> expected = {
-      "dataInitialize", "reportStart", "fetch", "format:ReportHeader", "format:PageHeader", "format:Detail",
-      "fetch", "format:Detail", "format:PageFooter", "format:PageHeader", "fetch", "format:ReportFooter",
+      "dataInitialize",    "reportStart",       "fetch", "format:ReportHeader",
+      "format:PageHeader", "format:Detail",     "fetch", "format:Detail",
+      "format:PageFooter", "format:PageHeader", "fetch", "format:ReportFooter",
       "format:PageFooter", "reportEnd"};
   EXPECT_EQ(r.events, expected);
   ASSERT_EQ(r.pages().count(), 2);
@@ -155,7 +157,8 @@ TEST(ReportRun, PerRowDetailHeightMovesTheNextRowByExactlyThatHeight) {
   const std::vector<Twips> heights = {250, 915, 1145, 1375, 250, 915};
   ScriptedReport r;
   addRowsDetail(r, 1272);
-  r.deliverRows(static_cast<int>(heights.size()), [&](int i) { r.fields().set("Row", "row " + std::to_string(i)); });
+  r.deliverRows(static_cast<int>(heights.size()),
+                [&](int i) { r.fields().set("Row", "row " + std::to_string(i)); });
   size_t row = 0;
   r.onFormat = [&](Section& s) {
     if (s.kind() == SectionKind::Detail) s.setHeight(heights[row++]);
@@ -164,7 +167,8 @@ TEST(ReportRun, PerRowDetailHeightMovesTheNextRowByExactlyThatHeight) {
   ASSERT_EQ(r.pages().count(), 1);
   auto rows = r.pages().at(0).textsOf("Row");
   ASSERT_EQ(rows.size(), heights.size());
-  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i]->y - rows[i - 1]->y, heights[i - 1]) << i;
+  for (size_t i = 1; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i]->y - rows[i - 1]->y, heights[i - 1]) << i;
 }
 
 TEST(ReportRun, MultiLineFieldGrowsItsSectionAndMovesWhatIsBelow) {
@@ -176,7 +180,9 @@ TEST(ReportRun, MultiLineFieldGrowsItsSectionAndMovesWhatIsBelow) {
   d.addField("Beside", 4200, 200, 1000, 270).setText("beside");  // starts above Msg's bottom
   d.addLabel("Fixed", 5300, 0, 400, 270, "one two three four five six").setWordWrap(true);
   r.fields().add("msg");
-  r.deliverRows(2, [&](int i) { r.fields().set("msg", i == 1 ? "l1\r\nl2\r\nl3\r\nl4\r\nl5\r\n" : "single"); });
+  r.deliverRows(2, [&](int i) {
+    r.fields().set("msg", i == 1 ? "l1\r\nl2\r\nl3\r\nl4\r\nl5\r\n" : "single");
+  });
   r.run();
   const Page& page = r.pages().at(0);
   auto msg = page.textsOf("Msg");
@@ -212,14 +218,18 @@ TEST(ReportRun, CancelStopsTheRunWithoutPagesOrLaterEvents) {
   struct Case {
     const char* at;  // the event that cancels (its n-th occurrence)
     int occurrence;
-  } cases[] = {{"dataInitialize", 1}, {"reportStart", 1}, {"fetch", 1}, {"fetch", 3},
-               {"format:Detail", 2}, {"format:PageHeader", 2}, {"format:ReportFooter", 1}, {"format:PageFooter", 2}};
+  } cases[] = {{"dataInitialize", 1},
+               {"reportStart", 1},
+               {"fetch", 1},
+               {"fetch", 3},
+               {"format:Detail", 2},
+               {"format:PageHeader", 2},
+               {"format:ReportFooter", 1},
+               {"format:PageFooter", 2}};
   for (const auto& c : cases) {
     ScriptedReport r;
     addRowsDetail(r, 270);
-    r.deliverRows(40, [&](int i) {
-      r.fields().set("Row", "row " + std::to_string(i));
-    });
+    r.deliverRows(40, [&](int i) { r.fields().set("Row", "row " + std::to_string(i)); });
     auto fetch = r.onFetch;
     int seen = 0;
     auto maybeCancel = [&](const std::string& event) {
@@ -233,7 +243,8 @@ TEST(ReportRun, CancelStopsTheRunWithoutPagesOrLaterEvents) {
     };
     int details = 0;
     r.onFormat = [&](Section& s) {
-      if (s.kind() == SectionKind::Detail) s.setNewPage(++details % 20 == 0 ? NewPage::After : NewPage::None);
+      if (s.kind() == SectionKind::Detail)
+        s.setNewPage(++details % 20 == 0 ? NewPage::After : NewPage::None);
       maybeCancel("format:" + s.name());
     };
     r.run();
@@ -291,7 +302,9 @@ TEST(ReportRun, WatermarkIsUnderEveryPageAsPlaced) {
     Rect expected;
   } cases[] = {
       {SizeMode::Zoom, PictureAlignment::TopLeft, {0, 0, 12240, 6120}},
-      {SizeMode::Clip, PictureAlignment::Center, {(12240 - 3000) / 2, (15840 - 1500) / 2, 3000, 1500}},
+      {SizeMode::Clip,
+       PictureAlignment::Center,
+       {(12240 - 3000) / 2, (15840 - 1500) / 2, 3000, 1500}},
       {SizeMode::Stretch, PictureAlignment::Center, {0, 0, 12240, 15840}},
       {SizeMode::Clip, PictureAlignment::BottomRight, {12240 - 3000, 15840 - 1500, 3000, 1500}},
   };
@@ -314,7 +327,8 @@ TEST(ReportRun, WatermarkIsUnderEveryPageAsPlaced) {
       const auto* mark = std::get_if<ImageItem>(&page.items().front());
       ASSERT_NE(mark, nullptr);
       EXPECT_EQ(mark->source, "watermark");
-      EXPECT_EQ(mark->box, c.expected) << static_cast<int>(c.mode) << "," << static_cast<int>(c.alignment);
+      EXPECT_EQ(mark->box, c.expected)
+          << static_cast<int>(c.mode) << "," << static_cast<int>(c.alignment);
     }
   }
 }
@@ -323,7 +337,7 @@ TEST(ReportRun, FieldsShowTheirDataValueOrTheirOwnText) {
   ScriptedReport r;
   auto& d = r.detail();
   d.setHeight(300);
-  d.addField("Qty", 0, 0, 1000, 270, "QTY");                                   // bound, other case
+  d.addField("Qty", 0, 0, 1000, 270, "QTY");  // bound, other case
   d.addField("Amount", 1000, 0, 1500, 270, "amount").setOutputFormat("#,##0.00");
   d.addField("Unbound", 2500, 0, 1500, 270, "NoSuchField").setText("own text");
   d.addField("Note", 4000, 0, 1500, 270).setText("note");
@@ -368,7 +382,8 @@ TEST(ReportRun, ColoursAlignmentAndShapesReachTheDisplayList) {
   const LineItem* rule = nullptr;
   const RectItem* box = nullptr;
   for (const auto& item : page.items()) {
-    if (const auto* rect = std::get_if<RectItem>(&item)) (rect->source == "Title" ? back : box) = rect;
+    if (const auto* rect = std::get_if<RectItem>(&item))
+      (rect->source == "Title" ? back : box) = rect;
     if (const auto* line = std::get_if<LineItem>(&item)) rule = line;
   }
   ASSERT_TRUE(back && rule && box);

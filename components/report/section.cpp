@@ -21,12 +21,18 @@ Control& Section::add(ControlKind kind, std::string name) {
   return *controls_.back();
 }
 
-Control& Section::addLabel(std::string name, Twips left, Twips top, Twips width, Twips height, std::string caption) {
-  return add(ControlKind::Label, std::move(name)).setBounds(left, top, width, height).setCaption(std::move(caption));
+Control& Section::addLabel(std::string name, Twips left, Twips top, Twips width, Twips height,
+                           std::string caption) {
+  return add(ControlKind::Label, std::move(name))
+      .setBounds(left, top, width, height)
+      .setCaption(std::move(caption));
 }
 
-Control& Section::addField(std::string name, Twips left, Twips top, Twips width, Twips height, std::string dataField) {
-  return add(ControlKind::Field, std::move(name)).setBounds(left, top, width, height).setDataField(std::move(dataField));
+Control& Section::addField(std::string name, Twips left, Twips top, Twips width, Twips height,
+                           std::string dataField) {
+  return add(ControlKind::Field, std::move(name))
+      .setBounds(left, top, width, height)
+      .setDataField(std::move(dataField));
 }
 
 Control& Section::addImage(std::string name, Twips left, Twips top, Twips width, Twips height) {
@@ -50,7 +56,9 @@ Control& Section::control(int index) {
   return *controls_[static_cast<size_t>(index)];
 }
 
-const Control& Section::control(int index) const { return const_cast<Section*>(this)->control(index); }
+const Control& Section::control(int index) const {
+  return const_cast<Section*>(this)->control(index);
+}
 
 Control* Section::find(std::string_view name) {
   for (auto& c : controls_)
@@ -60,7 +68,8 @@ Control* Section::find(std::string_view name) {
 
 Control& Section::control(std::string_view name) {
   if (Control* c = find(name)) return *c;
-  throw platform::Error(9, "Section", "Subscript out of range: no control \"" + std::string(name) + "\" in " + name_);
+  throw platform::Error(
+      9, "Section", "Subscript out of range: no control \"" + std::string(name) + "\" in " + name_);
 }
 
 }  // namespace report

@@ -34,8 +34,10 @@ class Section {
   void setNewPage(NewPage n) { newPage_ = n; }
 
   // Adds a control at the end; names are unique in the report without regard to case.
-  Control& addLabel(std::string name, Twips left, Twips top, Twips width, Twips height, std::string caption = {});
-  Control& addField(std::string name, Twips left, Twips top, Twips width, Twips height, std::string dataField = {});
+  Control& addLabel(std::string name, Twips left, Twips top, Twips width, Twips height,
+                    std::string caption = {});
+  Control& addField(std::string name, Twips left, Twips top, Twips width, Twips height,
+                    std::string dataField = {});
   Control& addImage(std::string name, Twips left, Twips top, Twips width, Twips height);
   Control& addLine(std::string name, Twips x1, Twips y1, Twips x2, Twips y2);
   Control& addShape(std::string name, Twips left, Twips top, Twips width, Twips height);

@@ -8,7 +8,9 @@
 namespace report {
 namespace {
 
-bool isText(const Control& c) { return c.kind() == ControlKind::Label || c.kind() == ControlKind::Field; }
+bool isText(const Control& c) {
+  return c.kind() == ControlKind::Label || c.kind() == ControlKind::Field;
+}
 
 Twips alignedX(const Rect& box, Twips width, Alignment alignment) {
   switch (alignment) {
@@ -49,7 +51,8 @@ const Barcode& SectionLayout::barcode(const std::string& value) {
 
 void setItemText(TextItem& item, const std::string& text, Alignment alignment) {
   item.text = text;
-  item.width = static_cast<Twips>(std::ceil(QFontMetricsF(item.font).horizontalAdvance(QString::fromStdString(text))));
+  item.width = static_cast<Twips>(
+      std::ceil(QFontMetricsF(item.font).horizontalAdvance(QString::fromStdString(text))));
   item.x = alignedX(item.box, item.width, alignment);
 }
 
@@ -76,7 +79,9 @@ SectionBlock SectionLayout::layout(const Section& section, const DataFields& fie
             anyGrowth = true;
           } else {
             // Lines that start below the box are not shown.
-            size_t fit = std::max<size_t>(1, static_cast<size_t>((c.height() + p.face->lineSpacing - 1) / p.face->lineSpacing));
+            size_t fit = std::max<size_t>(
+                1,
+                static_cast<size_t>((c.height() + p.face->lineSpacing - 1) / p.face->lineSpacing));
             if (p.lines.size() > fit) p.lines.resize(fit);
           }
         }
@@ -89,14 +94,16 @@ SectionBlock SectionLayout::layout(const Section& section, const DataFields& fie
     // A control that grows pushes down every control that starts at or below its bottom edge.
     std::vector<Placed*> byTop;
     for (auto& p : placed) byTop.push_back(&p);
-    std::stable_sort(byTop.begin(), byTop.end(),
-                     [](const Placed* a, const Placed* b) { return a->control->top() < b->control->top(); });
+    std::stable_sort(byTop.begin(), byTop.end(), [](const Placed* a, const Placed* b) {
+      return a->control->top() < b->control->top();
+    });
     Twips extra = 0;
     for (size_t i = 0; i < byTop.size(); ++i) {
       Placed& c = *byTop[i];
       for (size_t j = 0; j < i; ++j) {
         const Placed& g = *byTop[j];
-        if ((g.growth > 0 || g.shift > 0) && g.control->top() + g.control->height() <= c.control->top())
+        if ((g.growth > 0 || g.shift > 0) &&
+            g.control->top() + g.control->height() <= c.control->top())
           c.shift = std::max(c.shift, g.shift + g.growth);
       }
       extra = std::max(extra, c.shift + c.growth);
@@ -107,7 +114,8 @@ SectionBlock SectionLayout::layout(const Section& section, const DataFields& fie
   for (Placed& p : placed) {
     const Control& c = *p.control;
     const Rect box{c.left(), c.top() + p.shift, c.width(), c.height() + p.growth};
-    if (c.backStyle() == BackStyle::Normal && c.kind() != ControlKind::Line && c.kind() != ControlKind::Shape) {
+    if (c.backStyle() == BackStyle::Normal && c.kind() != ControlKind::Line &&
+        c.kind() != ControlKind::Shape) {
       RectItem back;
       back.box = box;
       back.fill = c.backColor();

@@ -20,7 +20,8 @@ TextMetrics::Face& TextMetrics::face(const Font& requested) {
   for (const auto& f : faces_)
     if (f->requested == requested) return *f;
   // Fonts need the application object; without one Qt would crash.
-  if (!QGuiApplication::instance()) throw std::logic_error("the report engine needs a QApplication");
+  if (!QGuiApplication::instance())
+    throw std::logic_error("the report engine needs a QApplication");
   QFont font(QString::fromStdString(requested.name));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(requested.size * kTwipsPerPoint))));
   font.setBold(requested.bold);
@@ -30,8 +31,13 @@ TextMetrics::Face& TextMetrics::face(const Font& requested) {
   // Unhinted outlines: the same advances at every resolution.
   font.setHintingPreference(QFont::PreferNoHinting);
   QFontMetricsF metrics(font);
-  faces_.push_back(std::unique_ptr<Face>(new Face{requested, font, metrics, static_cast<Twips>(std::lround(metrics.ascent())),
-                                                  static_cast<Twips>(std::lround(metrics.lineSpacing())), {}}));
+  faces_.push_back(
+      std::unique_ptr<Face>(new Face{requested,
+                                     font,
+                                     metrics,
+                                     static_cast<Twips>(std::lround(metrics.ascent())),
+                                     static_cast<Twips>(std::lround(metrics.lineSpacing())),
+                                     {}}));
   return *faces_.back();
 }
 
@@ -44,8 +50,8 @@ Twips TextMetrics::width(Face& face, const QString& text) const {
   return w;
 }
 
-std::vector<TextMetrics::Line> TextMetrics::lines(Face& face, const std::string& text, Twips boxWidth,
-                                                  bool wordWrap) const {
+std::vector<TextMetrics::Line> TextMetrics::lines(Face& face, const std::string& text,
+                                                  Twips boxWidth, bool wordWrap) const {
   std::vector<Line> out;
   if (text.empty()) return out;
   QString all = QString::fromStdString(text);

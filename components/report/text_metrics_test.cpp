@@ -8,7 +8,8 @@ namespace {
 
 using namespace report;
 
-std::vector<std::string> linesOf(TextMetrics& m, const std::string& text, Twips width, bool wrap = true) {
+std::vector<std::string> linesOf(TextMetrics& m, const std::string& text, Twips width,
+                                 bool wrap = true) {
   std::vector<std::string> out;
   for (const auto& l : m.lines(m.face(Font{}), text, width, wrap)) {
     EXPECT_EQ(l.width, m.width(m.face(Font{}), l.text));
@@ -35,13 +36,17 @@ TEST(TextMetrics, LinesBreakAtLineEndsAndBlanks) {
   EXPECT_TRUE(linesOf(m, "", wide).empty());
   EXPECT_EQ(linesOf(m, "one", wide), (std::vector<std::string>{"one"}));
   EXPECT_EQ(linesOf(m, "a\r\nb\nc\rd", wide), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(linesOf(m, "a\r\nb\r\n", wide), (std::vector<std::string>{"a", "b"}));   // a final break adds nothing
+  EXPECT_EQ(linesOf(m, "a\r\nb\r\n", wide),
+            (std::vector<std::string>{"a", "b"}));  // a final break adds nothing
   EXPECT_EQ(linesOf(m, "a\r\n\r\nb", wide), (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_EQ(linesOf(m, "  Reference", wide), (std::vector<std::string>{"  Reference"}));  // leading blanks stay
+  EXPECT_EQ(linesOf(m, "  Reference", wide),
+            (std::vector<std::string>{"  Reference"}));  // leading blanks stay
 
   const Twips narrow = m.width(m.face(Font{}), "alpha beta") + 5;
-  EXPECT_EQ(linesOf(m, "alpha beta alpha beta  alpha", narrow), (std::vector<std::string>{"alpha beta", "alpha beta", "alpha"}));
-  EXPECT_EQ(linesOf(m, "alpha beta gamma delta", narrow, false), (std::vector<std::string>{"alpha beta gamma delta"}));
+  EXPECT_EQ(linesOf(m, "alpha beta alpha beta  alpha", narrow),
+            (std::vector<std::string>{"alpha beta", "alpha beta", "alpha"}));
+  EXPECT_EQ(linesOf(m, "alpha beta gamma delta", narrow, false),
+            (std::vector<std::string>{"alpha beta gamma delta"}));
   // A word wider than the box is cut where it no longer fits; nothing is lost.
   auto cut = linesOf(m, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1000);
   ASSERT_GT(cut.size(), 1u);

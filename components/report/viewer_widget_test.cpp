@@ -19,7 +19,10 @@ using namespace report;
 void buildThreePages(ScriptedReport& r) {
   r.pageHeader().setHeight(1500);
   r.pageHeader().addLabel("Title", 0, 0, 6000, 600, "VIEWER TEST").setFont(Font{"Arial", 24, true});
-  r.pageHeader().addShape("Band", 0, 700, 11520, 500).setBackStyle(BackStyle::Normal).setBackColor(0x402000);
+  r.pageHeader()
+      .addShape("Band", 0, 700, 11520, 500)
+      .setBackStyle(BackStyle::Normal)
+      .setBackColor(0x402000);
   r.detail().setHeight(300);
   r.detail().addField("Row", 0, 0, 5000, 270, "Row");
   r.fields().add("Row");
@@ -83,7 +86,8 @@ TEST(ReportViewer, AnAddedToolsClickReachesTheProgram) {
   EXPECT_EQ(viewer.toolCount(), builtIn + 1);
   EXPECT_EQ(viewer.tool(builtIn).caption, "Export PDF");
   std::vector<std::string> clicked;
-  QObject::connect(&viewer, &ReportViewer::toolClick, [&](const ViewerTool& t) { clicked.push_back(t.caption); });
+  QObject::connect(&viewer, &ReportViewer::toolClick,
+                   [&](const ViewerTool& t) { clicked.push_back(t.caption); });
   viewer.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
   // A real click on the toolbar button, as the user makes it.

@@ -10,9 +10,9 @@
 namespace tablet {
 
 struct SigningScreen {
-  int32_t signingLeft = 18;         // left edge of the signing window on the screen
-  bool switchOffFirst = false;      // turn the tablet off before turning it on
-  bool switchOnBeforeClear = false; // turn it on again just before the signature is cleared
+  int32_t signingLeft = 18;          // left edge of the signing window on the screen
+  bool switchOffFirst = false;       // turn the tablet off before turning it on
+  bool switchOnBeforeClear = false;  // turn it on again just before the signature is cleared
 };
 
 void ShowSigningScreen(TabletControl& t, const SigningScreen& screen, int32_t startPicture);

@@ -16,21 +16,21 @@ using platform::com::Variant;
 
 // Properties.
 enum TabletProperty : int32_t {
-  kImageFormat = 1,         // format of the written image: 4 = JPEG, anything else a bitmap
-  kImageWidth = 2,          // written image size in pixels
+  kImageFormat = 1,  // format of the written image: 4 = JPEG, anything else a bitmap
+  kImageWidth = 2,   // written image size in pixels
   kImageHeight = 3,
-  kImageCompression = 4,    // JPEG compression step: quality = 100 - 5 x step
-  kLogicalWidth = 5,        // the tablet's logical signing area, in tablet units
+  kImageCompression = 4,  // JPEG compression step: quality = 100 - 5 x step
+  kLogicalWidth = 5,      // the tablet's logical signing area, in tablet units
   kLogicalHeight = 6,
   kLogicalLeft = 7,
   kLogicalTop = 8,
   kLogicalRight = 9,
   kLogicalBottom = 10,
-  kTabletState = 28,        // 1 on (capture and events), 0 off
-  kImageBorderX = 30,       // blank border of the written image, in pixels
+  kTabletState = 28,   // 1 on (capture and events), 0 off
+  kImageBorderX = 30,  // blank border of the written image, in pixels
   kImageBorderY = 31,
-  kImagePenWidth = 32,      // ink width of the written image, in pixels
-  kCaptureMode = 60,        // 2 while signing with the screen, 1 otherwise
+  kImagePenWidth = 32,  // ink width of the written image, in pixels
+  kCaptureMode = 60,    // 2 while signing with the screen, 1 otherwise
 };
 
 // Methods (arguments in call order; all whole numbers except the path of 71).

@@ -40,13 +40,22 @@ QRect rectArg(const std::vector<Variant>& args, size_t first) {
 
 bool isProperty(int32_t id) {
   switch (id) {
-    case kImageFormat: case kImageWidth: case kImageHeight: case kImageCompression:
-    case kLogicalWidth: case kLogicalHeight: case kLogicalLeft: case kLogicalTop:
-    case kLogicalRight: case kLogicalBottom: case kTabletState: case kImageBorderX:
-    case kImageBorderY: case kImagePenWidth: case kCaptureMode:
-      return true;
-    default:
-      return false;
+    case kImageFormat:
+    case kImageWidth:
+    case kImageHeight:
+    case kImageCompression:
+    case kLogicalWidth:
+    case kLogicalHeight:
+    case kLogicalLeft:
+    case kLogicalTop:
+    case kLogicalRight:
+    case kLogicalBottom:
+    case kTabletState:
+    case kImageBorderX:
+    case kImageBorderY:
+    case kImagePenWidth:
+    case kCaptureMode: return true;
+    default: return false;
   }
 }
 
@@ -57,11 +66,11 @@ constexpr int kLargestImageSide = 10000;
 TabletModel::TabletModel()
     : base_(kScreenWidth, kScreenHeight, QImage::Format_RGB32),
       ink_(kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied) {
-  properties_ = {{kImageFormat, 0},    {kImageWidth, 600},     {kImageHeight, 200},
+  properties_ = {{kImageFormat, 0},      {kImageWidth, 600},    {kImageHeight, 200},
                  {kImageCompression, 0}, {kLogicalWidth, 2400}, {kLogicalHeight, 1280},
-                 {kLogicalLeft, 0},    {kLogicalTop, 0},       {kLogicalRight, 2400},
-                 {kLogicalBottom, 1280}, {kTabletState, 0},    {kImageBorderX, 0},
-                 {kImageBorderY, 0},   {kImagePenWidth, 1},    {kCaptureMode, 1}};
+                 {kLogicalLeft, 0},      {kLogicalTop, 0},      {kLogicalRight, 2400},
+                 {kLogicalBottom, 1280}, {kTabletState, 0},     {kImageBorderX, 0},
+                 {kImageBorderY, 0},     {kImagePenWidth, 1},   {kCaptureMode, 1}};
   base_.fill(Qt::white);
   ink_.fill(Qt::transparent);
 }
@@ -85,12 +94,8 @@ int32_t TabletModel::callMethod(int32_t id, const std::vector<Variant>& args) {
       inStroke_ = false;
       ink_.fill(Qt::transparent);
       return 0;
-    case kPointCount:
-      expectCount(args, 0);
-      return pointCount();
-    case kStrokeCount:
-      expectCount(args, 0);
-      return strokeCount();
+    case kPointCount: expectCount(args, 0); return pointCount();
+    case kStrokeCount: expectCount(args, 0); return strokeCount();
     case kWriteImageFile: {
       expectCount(args, 1);
       std::string path;
@@ -145,9 +150,7 @@ int32_t TabletModel::callMethod(int32_t id, const std::vector<Variant>& args) {
       touchAreas_[area] = rectArg(args, 2);
       return 0;
     }
-    case kTouchAreaTouched:
-      expectCount(args, 1);
-      return touched_.count(intArg(args, 0)) ? 1 : 0;
+    case kTouchAreaTouched: expectCount(args, 1); return touched_.count(intArg(args, 0)) ? 1 : 0;
     case kClearInk:
       expectCount(args, 1);
       intArg(args, 0);
@@ -158,8 +161,7 @@ int32_t TabletModel::callMethod(int32_t id, const std::vector<Variant>& args) {
       intArg(args, 0);
       touched_.clear();
       return 0;
-    default:
-      fail(438);
+    default: fail(438);
   }
 }
 
@@ -240,7 +242,9 @@ QImage TabletModel::signatureImage() const {
   // The logical area, kept in proportion, fills the image inside its border.
   const double scale = std::min(tw / lw, th / lh);
   const double ox = bx + (tw - lw * scale) / 2, oy = by + (th - lh * scale) / 2;
-  auto place = [&](QPointF t) { return QPointF(ox + (t.x() - left) * scale, oy + (t.y() - top) * scale); };
+  auto place = [&](QPointF t) {
+    return QPointF(ox + (t.x() - left) * scale, oy + (t.y() - top) * scale);
+  };
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setClipRect(bx, by, w - 2 * bx, h - 2 * by);

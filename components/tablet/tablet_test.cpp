@@ -129,7 +129,7 @@ TEST(SignatureTablet, WritesTheSignatureAsAJpegOfTheImageSettings) {
   ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                                  static_cast<int>(bytes.size())));
   EXPECT_EQ(image.size(), QSize(1500, 500));
-  EXPECT_GT(darkPixels(image), 500);            // the stroke, 5 pixels wide
+  EXPECT_GT(darkPixels(image), 500);                     // the stroke, 5 pixels wide
   EXPECT_EQ(darkPixels(image.copy(0, 0, 1500, 10)), 0);  // the border stays blank
 
   // Format other than 4: a bitmap under whatever name.
@@ -160,12 +160,28 @@ TEST(SignatureTablet, BadMembersAndArgumentsFailWithTheirErrorNumbers) {
   } cases[] = {
       {"unknown property", [&] { t.putProperty(29, 1); }, 438},
       {"unknown method", [&] { t.callMethod(68, {}); }, 438},
-      {"too few arguments", [&] { t.callMethod(101, {1, 2, 3}); }, 450},
+      {"too few arguments",
+       [&] {
+         t.callMethod(101, {1, 2, 3});
+       },
+       450},
       {"too many arguments", [&] { t.callMethod(70, {1}); }, 450},
       {"text for a number", [&] { t.callMethod(107, {"OK"}); }, 13},
-      {"negative width", [&] { t.callMethod(101, {0, 0, -1, 5}); }, 5},
-      {"unknown picture", [&] { t.callMethod(104, {0, 2, 0, 0, 240, 128, 12345}); }, 481},
-      {"empty screen mapping", [&] { t.callMethod(99, {0, 0, 128, 200, 250, 2000, 1300}); }, 5},
+      {"negative width",
+       [&] {
+         t.callMethod(101, {0, 0, -1, 5});
+       },
+       5},
+      {"unknown picture",
+       [&] {
+         t.callMethod(104, {0, 2, 0, 0, 240, 128, 12345});
+       },
+       481},
+      {"empty screen mapping",
+       [&] {
+         t.callMethod(99, {0, 0, 128, 200, 250, 2000, 1300});
+       },
+       5},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.error) << c.what;
   // The failed calls are recorded as well.
@@ -181,7 +197,9 @@ TEST(SignatureTablet, PicturesAndClearingOnTheScreen) {
   EXPECT_EQ(darkPixels(t.model().screen()), 240 * 128);
   t.callMethod(105, {0, 0, 0, 120, 128});
   EXPECT_EQ(darkPixels(t.model().screen()), 120 * 128);
-  const int32_t gone = [] { return tablet::LcdPicture(QImage(1, 1, QImage::Format_RGB32)).handle(); }();
+  const int32_t gone = [] {
+    return tablet::LcdPicture(QImage(1, 1, QImage::Format_RGB32)).handle();
+  }();
   EXPECT_EQ(errorOf([&] { t.callMethod(104, {0, 2, 0, 0, 240, 128, gone}); }), 481);
 }
 

@@ -100,11 +100,13 @@ void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask)
 }  // namespace
 
 std::string_view TransTypeName(int ordinal) {
-  return ordinal >= 1 && ordinal <= kTransTypeCount ? kTransTypes[ordinal - 1].name : std::string_view();
+  return ordinal >= 1 && ordinal <= kTransTypeCount ? kTransTypes[ordinal - 1].name
+                                                    : std::string_view();
 }
 
 std::string_view TransTypeDisplayName(int ordinal) {
-  return ordinal >= 1 && ordinal <= kTransTypeCount ? kTransTypes[ordinal - 1].display : std::string_view();
+  return ordinal >= 1 && ordinal <= kTransTypeCount ? kTransTypes[ordinal - 1].display
+                                                    : std::string_view();
 }
 
 int TransTypeFromName(std::string_view name) {
@@ -122,17 +124,20 @@ bool IsGiftTransType(std::string_view name) {
 void LoadXml(pugi::xml_document& doc, std::string_view text) {
   doc.reset();
   if (Trimmed(text).empty()) return;
-  pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result result =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
     doc.reset();
-    throw XmlFormatError(std::string(result.description()) + " at offset " + std::to_string(result.offset));
+    throw XmlFormatError(std::string(result.description()) + " at offset " +
+                         std::to_string(result.offset));
   }
   size_t elements = 0;
   for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) ++elements;
   if (elements != 1) {
     doc.reset();
-    throw XmlFormatError(elements == 0 ? "No document element" : "Only one top level element is allowed");
+    throw XmlFormatError(elements == 0 ? "No document element"
+                                       : "Only one top level element is allowed");
   }
 }
 
@@ -326,7 +331,8 @@ std::string MaskPasswordValues(std::string_view text) {
     size_t start = end;
     while (start > 0) {
       char n = out[start - 1];
-      if (n == ' ' || n == '\t' || n == '<' || n == '>' || n == '"' || n == '\'' || n == '/' || n == '\r' || n == '\n')
+      if (n == ' ' || n == '\t' || n == '<' || n == '>' || n == '"' || n == '\'' || n == '/' ||
+          n == '\r' || n == '\n')
         break;
       --start;
     }
@@ -335,7 +341,9 @@ std::string MaskPasswordValues(std::string_view text) {
     ++i;
     size_t q = i;
     while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
-    if (name.find("password") == std::string::npos || q >= text.size() || (text[q] != '"' && text[q] != '\'')) continue;
+    if (name.find("password") == std::string::npos || q >= text.size() ||
+        (text[q] != '"' && text[q] != '\''))
+      continue;
     const char quote = text[q];
     size_t close = text.find(quote, q + 1);
     out.append(text.substr(i, q - i));
@@ -421,7 +429,8 @@ std::string TextBetween(std::string_view text, size_t a, size_t b) {
   return Utf8(std::u32string_view(chars).substr(a, b - a));
 }
 
-std::string ReplaceFirst(std::string_view text, std::string_view find, std::string_view replacement) {
+std::string ReplaceFirst(std::string_view text, std::string_view find,
+                         std::string_view replacement) {
   std::string out(text);
   if (find.empty()) return out;
   size_t at = out.find(find);
@@ -429,7 +438,8 @@ std::string ReplaceFirst(std::string_view text, std::string_view find, std::stri
   return out;
 }
 
-std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, std::string_view replacement) {
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view find,
+                                  std::string_view replacement) {
   std::string out;
   if (find.empty()) return std::string(text);
   size_t from = 0;
@@ -453,7 +463,8 @@ std::vector<std::string> SplitString(char delimiter, std::string_view given) {
   size_t from = 0;
   while (true) {
     size_t at = text.find(delimiter, from);
-    std::string piece(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    std::string piece(
+        text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
     if (piece.size() >= 2 && piece.front() == '"' && piece.back() == '"')
       piece = piece.substr(1, piece.size() - 2);
     else if (!piece.empty() && piece.front() == '"')

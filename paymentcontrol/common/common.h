@@ -148,10 +148,12 @@ std::string RightText(std::string_view text, size_t n);
 size_t TextPos(std::string_view part, std::string_view text);
 std::string TextFrom(std::string_view text, size_t from);
 std::string TextBetween(std::string_view text, size_t a, size_t b);
-std::string ReplaceFirst(std::string_view text, std::string_view find, std::string_view replacement);
+std::string ReplaceFirst(std::string_view text, std::string_view find,
+                         std::string_view replacement);
 // Every occurrence replaced (callers never pass a replacement that contains
 // `find`).
-std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, std::string_view replacement);
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view find,
+                                  std::string_view replacement);
 // The pieces of the text between occurrences of `delimiter` (blanks kept, a
 // trailing delimiter gives a last empty piece, the empty text no piece; a piece
 // that begins with a double quote loses its quotes).

@@ -28,8 +28,8 @@ TEST(TransTypes, NamesAndDisplayNamesGiveOrdinalsAndAnythingElseIsInvalid) {
 }
 
 TEST(TransTypes, GiftTypesAreOrdinalsFourteenToTwenty) {
-  for (const char* gift : {"GiftAddValue", "Gift Redeem", "GiftRedeemMax", "GiftVoidAddValue", "Gift Void Redeem",
-                           "Void Gift", "GiftBalance"})
+  for (const char* gift : {"GiftAddValue", "Gift Redeem", "GiftRedeemMax", "GiftVoidAddValue",
+                           "Gift Void Redeem", "Void Gift", "GiftBalance"})
     EXPECT_TRUE(IsGiftTransType(gift)) << gift;
   for (const char* other : {"", "CreditSale", "Void", "ACHSale", "giftbalance", "GetReport"})
     EXPECT_FALSE(IsGiftTransType(other)) << other;
@@ -94,7 +94,8 @@ TEST(Masking, PasswordsAreMaskedWholeInEitherQuote) {
     const char* in;
     const char* out;
   } cases[] = {
-      {R"(<Params UserName="bob" Password="s3cr3t!&quot;x"/>)", R"(<Params UserName="bob" Password="********"/>)"},
+      {R"(<Params UserName="bob" Password="s3cr3t!&quot;x"/>)",
+       R"(<Params UserName="bob" Password="********"/>)"},
       {R"(<Params Password='a b"c'/>)", R"(<Params Password='********'/>)"},
       {R"(<P MultiLocPassword="1" GiftServerPassword = 'longer password here'/>)",
        R"(<P MultiLocPassword="********" GiftServerPassword = '********'/>)"},
@@ -240,7 +241,8 @@ TEST(Xml, EmptyTextIsAnEmptyDocumentAndBrokenTextFails) {
 TEST(System, DotNetVersionsAreRegistryKeysAndTheSystemDriveIsC) {
   testing_support::TempPrefix prefix;
   EXPECT_FALSE(IsDotNet4Installed());
-  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4", "", "");
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4",
+                           "", "");
   EXPECT_TRUE(IsDotNet4Installed());
   EXPECT_FALSE(IsDotNetInstalled("3.5"));
   EXPECT_FALSE(IsDotNetInstalled("5"));
@@ -263,13 +265,17 @@ TEST(System, TheSystemFolderComesFromThePlatformAndGivesItsDrive) {
       {tooLong.c_str(), "", "C:\\"},  // longer than the system allows
   };
   for (const auto& c : cases) {
-    if (c.root) setenv("KEL_SYSTEMROOT", c.root, 1);
-    else unsetenv("KEL_SYSTEMROOT");
+    if (c.root)
+      setenv("KEL_SYSTEMROOT", c.root, 1);
+    else
+      unsetenv("KEL_SYSTEMROOT");
     EXPECT_EQ(SystemDirectory(), c.directory) << (c.root ? c.root : "(unset)");
     EXPECT_EQ(SystemDriveRoot(), c.driveRoot) << (c.root ? c.root : "(unset)");
   }
-  if (old) setenv("KEL_SYSTEMROOT", saved.c_str(), 1);
-  else unsetenv("KEL_SYSTEMROOT");
+  if (old)
+    setenv("KEL_SYSTEMROOT", saved.c_str(), 1);
+  else
+    unsetenv("KEL_SYSTEMROOT");
 }
 
 TEST(Texts, SplitStringPassesTheTextThroughTheAnsiCodePage) {

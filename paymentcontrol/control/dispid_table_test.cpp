@@ -19,8 +19,9 @@ struct Fixture {
   ComPtr<TLinkwell> lw;
   ComPtr<IDispatch> dispatch;
   Fixture() {
-    SetLinkwellParts(
-        {.makeCommandCycle = [this](TLinkwell&) { return std::make_unique<testing_doubles::RecordingCycle>(log); }});
+    SetLinkwellParts({.makeCommandCycle = [this](TLinkwell&) {
+      return std::make_unique<testing_doubles::RecordingCycle>(log);
+    }});
     lw = makeObject<TLinkwell>();
     SetLinkwellParts({});
     lw->QueryInterface(IDispatch::iid, dispatch.putVoid());
@@ -36,12 +37,13 @@ struct Fixture {
 
 // The operation members: DISPID and the operation name that reaches the command cycle.
 const std::pair<DISPID, const char*> kOperations[] = {
-    {236, "CreditSale"},    {237, "CreditReturn"}, {238, "CreditAuth"},       {239, "CreditForce"},
-    {242, "Void"},          {243, "GiftAddValue"}, {244, "GiftRedeem"},       {249, "CloseBatch"},
-    {255, "DebitSale"},     {282, "CreditAddTip"}, {289, "GiftBalance"},      {290, "DebitReturn"},
-    {309, "GiftRedeemMax"}, {264, "PinpadLoaded"}, {206, "RequestSignature"}, {210, "ACHSale"},
-    {211, "ACHReturn"},     {212, "GiftVoid"},     {218, "AccountActive"},    {227, "CreditSaveCard"},
-    {231, "ShowForm"},
+    {236, "CreditSale"},    {237, "CreditReturn"},   {238, "CreditAuth"},
+    {239, "CreditForce"},   {242, "Void"},           {243, "GiftAddValue"},
+    {244, "GiftRedeem"},    {249, "CloseBatch"},     {255, "DebitSale"},
+    {282, "CreditAddTip"},  {289, "GiftBalance"},    {290, "DebitReturn"},
+    {309, "GiftRedeemMax"}, {264, "PinpadLoaded"},   {206, "RequestSignature"},
+    {210, "ACHSale"},       {211, "ACHReturn"},      {212, "GiftVoid"},
+    {218, "AccountActive"}, {227, "CreditSaveCard"}, {231, "ShowForm"},
 };
 
 TEST(LinkwellDispids, EveryOperationReachesItsCommand) {
@@ -76,7 +78,9 @@ void ExpectSameObject(Fixture& f, DISPID id, ObjectGetter<I> getter) {
     EXPECT_FALSE(result.obj()) << id;
     return;
   }
-  EXPECT_EQ(platform::com::identityOf(result.obj().get()), platform::com::identityOf(expected.get())) << id;
+  EXPECT_EQ(platform::com::identityOf(result.obj().get()),
+            platform::com::identityOf(expected.get()))
+      << id;
 }
 
 TEST(LinkwellDispids, EveryObjectPropertyGivesTheControlsObject) {
@@ -137,17 +141,19 @@ TEST(LinkwellDispids, ReadersWritersAndTheOtherMembers) {
   // ProxyVersion (225).
   EXPECT_EQ(f.Call(225, DISPATCH_PROPERTYGET), Variant("2.1 build 0.0 Secure Mode"));
   // The members that do nothing.
-  EXPECT_EQ(f.Call(273, DISPATCH_METHOD, {Variant("p")}), Variant(false));             // LoadProfile
-  EXPECT_EQ(f.Call(202, DISPATCH_METHOD, {Variant("a"), Variant("b")}), Variant(""));  // TransferData
-  EXPECT_EQ(f.Call(208, DISPATCH_METHOD, {Variant("a")}), Variant(""));                // TreatSwipe
-  f.Call(213, DISPATCH_METHOD, {Variant("e")});                                        // SetException
-  f.Call(215, DISPATCH_METHOD, {Variant("p")});                                        // SetParams
-  EXPECT_EQ(f.Call(220, DISPATCH_METHOD), Variant(false));                             // ReportTransactions
-  EXPECT_EQ(f.Call(221, DISPATCH_METHOD), Variant(false));                             // ReportOpenBatch
-  f.Call(222, DISPATCH_METHOD);                                                        // closeDevices
+  EXPECT_EQ(f.Call(273, DISPATCH_METHOD, {Variant("p")}), Variant(false));  // LoadProfile
+  EXPECT_EQ(f.Call(202, DISPATCH_METHOD, {Variant("a"), Variant("b")}),
+            Variant(""));                                                // TransferData
+  EXPECT_EQ(f.Call(208, DISPATCH_METHOD, {Variant("a")}), Variant(""));  // TreatSwipe
+  f.Call(213, DISPATCH_METHOD, {Variant("e")});                          // SetException
+  f.Call(215, DISPATCH_METHOD, {Variant("p")});                          // SetParams
+  EXPECT_EQ(f.Call(220, DISPATCH_METHOD), Variant(false));               // ReportTransactions
+  EXPECT_EQ(f.Call(221, DISPATCH_METHOD), Variant(false));               // ReportOpenBatch
+  f.Call(222, DISPATCH_METHOD);                                          // closeDevices
   // GetFees (204): the in/out amounts come back unchanged; Account may be left out.
   Variant credit(1.5), debit(2.5);
-  f.Call(204, DISPATCH_METHOD, {Variant("COM1"), Variant(100.0), Variant::byRef(&credit), Variant::byRef(&debit)});
+  f.Call(204, DISPATCH_METHOD,
+         {Variant("COM1"), Variant(100.0), Variant::byRef(&credit), Variant::byRef(&debit)});
   EXPECT_EQ(credit, Variant(1.5));
   EXPECT_EQ(debit, Variant(2.5));
 }
@@ -159,8 +165,9 @@ TEST(LinkwellDispids, TheTableHoldsTheSixtyOneMembersAndNamesResolve) {
   struct Name {
     const char* name;
     DISPID id;
-  } names[] = {{"creditsale", 236}, {"GenericVoid", 242}, {"ProxyVersion", 225},  {"showDialog", 217},
-               {"MULTITRANS", 203}, {"LoadDevices", 201}, {"ReportsFields", 305}, {"GiftRedeemMax", 309}};
+  } names[] = {{"creditsale", 236},    {"GenericVoid", 242},  {"ProxyVersion", 225},
+               {"showDialog", 217},    {"MULTITRANS", 203},   {"LoadDevices", 201},
+               {"ReportsFields", 305}, {"GiftRedeemMax", 309}};
   for (const Name& n : names) {
     DISPID id = 0;
     EXPECT_EQ(f.dispatch->GetIDsOfNames(n.name, &id), S_OK) << n.name;
@@ -170,7 +177,8 @@ TEST(LinkwellDispids, TheTableHoldsTheSixtyOneMembersAndNamesResolve) {
   EXPECT_EQ(f.dispatch->GetIDsOfNames("NoSuchMember", &id), DISP_E_UNKNOWNNAME);
   Variant result;
   std::vector<Variant> none;
-  EXPECT_EQ(f.dispatch->Invoke(999, DISPATCH_METHOD, none, &result, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(f.dispatch->Invoke(999, DISPATCH_METHOD, none, &result, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TLinkwell::TLinkwell() : link_(std::make_shared<OwnerLink>(static_cast<ILinkwell
   FUtilities = makeObject<TUtilities>(link_);
   FCustomer = makeObject<TCustomer>(link_);
   if (!FResultsFields || !FResultsFeeFields || !FTransFields || !FFSATransFields || !FFormFields ||
-      !FCommunicationFields || !FReportsFields || !FCloseBatchFields || !FConfigFields || !FCertificateFields ||
-      !FUtilities || !FCustomer)
+      !FCommunicationFields || !FReportsFields || !FCloseBatchFields || !FConfigFields ||
+      !FCertificateFields || !FUtilities || !FCustomer)
     throw std::bad_alloc();
   const LinkwellParts& parts = Parts();
   if (parts.makeProxy) FProxy = parts.makeProxy(link_);
@@ -88,7 +88,8 @@ TLinkwell::~TLinkwell() {
 }
 
 TLinkwellForm* TLinkwell::Form_() {
-  if (!form_ && qobject_cast<QApplication*>(QCoreApplication::instance())) form_ = new TLinkwellForm();
+  if (!form_ && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    form_ = new TLinkwellForm();
   return form_.data();
 }
 
@@ -222,19 +223,37 @@ HRESULT TLinkwell::LoadProfile(const std::string&, bool* Result) { return Set(Re
 
 HRESULT TLinkwell::get_IsApproved(bool* Value) { return Set(Value, FResultsFields->Status()); }
 
-HRESULT TLinkwell::get_ResultsFields(ComPtr<IResultsFields>* Value) { return Hand(Value, FResultsFields); }
-HRESULT TLinkwell::get_CloseBatchFields(ComPtr<ICloseBatchFields>* Value) { return Hand(Value, FCloseBatchFields); }
-HRESULT TLinkwell::get_TransFields(ComPtr<ITransFields>* Value) { return Hand(Value, FTransFields); }
+HRESULT TLinkwell::get_ResultsFields(ComPtr<IResultsFields>* Value) {
+  return Hand(Value, FResultsFields);
+}
+HRESULT TLinkwell::get_CloseBatchFields(ComPtr<ICloseBatchFields>* Value) {
+  return Hand(Value, FCloseBatchFields);
+}
+HRESULT TLinkwell::get_TransFields(ComPtr<ITransFields>* Value) {
+  return Hand(Value, FTransFields);
+}
 HRESULT
-TLinkwell::get_CommunicationFields(ComPtr<ICommunicationFields>* Value) { return Hand(Value, FCommunicationFields); }
-HRESULT TLinkwell::get_ReportsFields(ComPtr<IReportsFields>* Value) { return Hand(Value, FReportsFields); }
-HRESULT TLinkwell::get_ConfigFields(ComPtr<IConfigFields>* Value) { return Hand(Value, FConfigFields); }
-HRESULT TLinkwell::get_CertificateFields(ComPtr<ICertificateFields>* Value) { return Hand(Value, FCertificateFields); }
+TLinkwell::get_CommunicationFields(ComPtr<ICommunicationFields>* Value) {
+  return Hand(Value, FCommunicationFields);
+}
+HRESULT TLinkwell::get_ReportsFields(ComPtr<IReportsFields>* Value) {
+  return Hand(Value, FReportsFields);
+}
+HRESULT TLinkwell::get_ConfigFields(ComPtr<IConfigFields>* Value) {
+  return Hand(Value, FConfigFields);
+}
+HRESULT TLinkwell::get_CertificateFields(ComPtr<ICertificateFields>* Value) {
+  return Hand(Value, FCertificateFields);
+}
 HRESULT TLinkwell::get_Utilities(ComPtr<IUtilities>* Value) { return Hand(Value, FUtilities); }
-HRESULT TLinkwell::get_ResultsFeeFields(ComPtr<IResultsFields>* Value) { return Hand(Value, FResultsFeeFields); }
+HRESULT TLinkwell::get_ResultsFeeFields(ComPtr<IResultsFields>* Value) {
+  return Hand(Value, FResultsFeeFields);
+}
 HRESULT TLinkwell::get_MultiTrans(ComPtr<IMultiTrans>* Value) { return Hand(Value, FMultiTrans); }
 HRESULT TLinkwell::get_Customer(ComPtr<ICustomer>* Value) { return Hand(Value, FCustomer); }
-HRESULT TLinkwell::get_FSATransFields(ComPtr<IFSATransFields>* Value) { return Hand(Value, FFSATransFields); }
+HRESULT TLinkwell::get_FSATransFields(ComPtr<IFSATransFields>* Value) {
+  return Hand(Value, FFSATransFields);
+}
 HRESULT TLinkwell::get_FormFields(ComPtr<IFormFields>* Value) { return Hand(Value, FFormFields); }
 HRESULT TLinkwell::get_Proxy(ComPtr<IProxy>* Value) { return Hand(Value, FProxy); }
 HRESULT TLinkwell::get_OcxLog(ComPtr<ILog>* Value) { return Hand(Value, FOcxLog); }
@@ -253,14 +272,16 @@ HRESULT TLinkwell::TransferData(const std::string&, const std::string&, std::str
   return Set(Result, std::string());
 }
 
-HRESULT TLinkwell::GetFees(const std::string&, double, double* CreditFeeAmount, double* DebitFeeAmount,
-                           const std::string&) {
+HRESULT TLinkwell::GetFees(const std::string&, double, double* CreditFeeAmount,
+                           double* DebitFeeAmount, const std::string&) {
   // The in/out amounts keep the values they came with.
   if (!CreditFeeAmount || !DebitFeeAmount) return E_POINTER;
   return S_OK;
 }
 
-HRESULT TLinkwell::TreatSwipe(const std::string&, std::string* Result) { return Set(Result, std::string()); }
+HRESULT TLinkwell::TreatSwipe(const std::string&, std::string* Result) {
+  return Set(Result, std::string());
+}
 HRESULT TLinkwell::SetException(const std::string&) { return S_OK; }
 HRESULT TLinkwell::SetParams(const std::string&) { return S_OK; }
 HRESULT TLinkwell::get_showDialog(bool* Value) { return Set(Value, FShowDialog); }
@@ -305,9 +326,9 @@ void TLinkwell::ClearAfterCommand(const std::string& operation) {
   // Saving a card carries the card data too, though it is no transaction type.
   if (TransTypeFromName(operation) != kInvalidTransType || operation == "CreditSaveCard")
     FTransFields->ClearSensitiveFields();
-  static const char* const kReferenceOperations[] = {"ACHReturn",   "ACHSale",      "CreditAddTip", "CreditAuth",
-                                                     "CreditForce", "CreditReturn", "CreditSale",   "CreditSaveCard",
-                                                     "DebitReturn", "DebitSale"};
+  static const char* const kReferenceOperations[] = {
+      "ACHReturn",    "ACHSale",    "CreditAddTip",   "CreditAuth",  "CreditForce",
+      "CreditReturn", "CreditSale", "CreditSaveCard", "DebitReturn", "DebitSale"};
   for (const char* name : kReferenceOperations)
     if (operation == name) FCustomer->ClearReferences();
   FFSATransFields->Clear();
@@ -315,7 +336,8 @@ void TLinkwell::ClearAfterCommand(const std::string& operation) {
 
 std::string TLinkwell::ProxyVersionText() {
   std::vector<std::string> parts = SplitString('.', kVeltrix32FileVersion);
-  return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." + parts.at(3) + " Secure Mode";
+  return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." + parts.at(3) +
+         " Secure Mode";
 }
 
 HRESULT TLinkwell::get_ProxyVersion(std::string* Value) { return Set(Value, ProxyVersionText()); }

@@ -52,7 +52,8 @@ struct LinkwellParts {
 void SetLinkwellParts(LinkwellParts parts);
 
 // The ResultMessage of an operation when the control has no command cycle.
-inline constexpr const char* kNoServerLink = "The link to the local payment server is not available";
+inline constexpr const char* kNoServerLink =
+    "The link to the local payment server is not available";
 
 // The control's own file version (four numbers), built in so that it is always
 // readable; the same value is the version record of libVeltrix32.so.
@@ -61,8 +62,8 @@ inline constexpr const char* kVeltrix32FileVersion = KEL_VELTRIX32_VERSION;
 const platform::com::DispatchTable<ILinkwell>& LinkwellDispatchTable();
 
 class TLinkwell final
-    : public platform::com::ComObject<TLinkwell, platform::com::DispatchImpl<ILinkwell, &LinkwellDispatchTable>,
-                                      IControlSite> {
+    : public platform::com::ComObject<
+          TLinkwell, platform::com::DispatchImpl<ILinkwell, &LinkwellDispatchTable>, IControlSite> {
  public:
   static constexpr IID kImplIid = makeGuid("{5CC65DE8-CA24-456C-820B-91CFDB288D76}");
   TLinkwell();
@@ -101,10 +102,11 @@ class TLinkwell final
   HRESULT get_Utilities(ComPtr<IUtilities>* Value) override;
   HRESULT RequestSignature(bool* Result) override;
   HRESULT get_ResultsFeeFields(ComPtr<IResultsFields>* Value) override;
-  HRESULT TransferData(const std::string& Params, const std::string& Request, std::string* Result) override;
+  HRESULT TransferData(const std::string& Params, const std::string& Request,
+                       std::string* Result) override;
   HRESULT get_MultiTrans(ComPtr<IMultiTrans>* Value) override;
-  HRESULT GetFees(const std::string& Port, double BillAmount, double* CreditFeeAmount, double* DebitFeeAmount,
-                  const std::string& Account) override;
+  HRESULT GetFees(const std::string& Port, double BillAmount, double* CreditFeeAmount,
+                  double* DebitFeeAmount, const std::string& Account) override;
   HRESULT get_Customer(ComPtr<ICustomer>* Value) override;
   HRESULT TreatSwipe(const std::string& Param1, std::string* Result) override;
   HRESULT ACHSale(bool* Result) override;

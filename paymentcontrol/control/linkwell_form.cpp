@@ -21,7 +21,8 @@ QPixmap Logo() {
 
 }  // namespace
 
-TLinkwellForm::TLinkwellForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+TLinkwellForm::TLinkwellForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName("TLinkwellForm");
   setWindowTitle("LinkwellForm");
   Image1 = new QLabel(this);

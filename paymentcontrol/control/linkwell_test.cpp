@@ -99,7 +99,8 @@ TEST(Linkwell, ClearResetsTheFieldsButKeepsConfigurationAndSecurityFlags) {
   ControlWithProxy c;
   c.lw->put_showDialog(false);
   c.lw->Trans().put_Cashier("Ann");
-  c.lw->Results().Populate(R"(<Results ResultStatus="true" TransactionType="CreditSale" LWVersion="1"/>)");
+  c.lw->Results().Populate(
+      R"(<Results ResultStatus="true" TransactionType="CreditSale" LWVersion="1"/>)");
   c.lw->Communication().put_LWPort(9100);
   c.lw->Config().SetEncryptedSwipe(true);
   c.lw->CustomerObject().put_CustomerRef("C100");
@@ -183,8 +184,9 @@ TEST(Linkwell, WithoutACommandCycleOperationsReportThatTheServerCannotBeReached)
 
 TEST(Linkwell, OperationsRunThroughTheInstalledCommandCycle) {
   std::vector<std::string> log;
-  SetLinkwellParts(
-      {.makeCommandCycle = [&](TLinkwell&) { return std::make_unique<testing_doubles::RecordingCycle>(log); }});
+  SetLinkwellParts({.makeCommandCycle = [&](TLinkwell&) {
+    return std::make_unique<testing_doubles::RecordingCycle>(log);
+  }});
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   SetLinkwellParts({});
   bool ok = false;
@@ -231,8 +233,10 @@ TEST(Linkwell, ClearAfterCommandLeavesNoSensitiveDataOrHealthCareAmounts) {
 TEST(Linkwell, ReadReplyFillsEveryResultObjectInTheCyclesOrder) {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   lw->Trans().put_AmountTotal(50);
-  lw->ReadReply("CloseBatch", R"(<Results ResultStatus="true" ResultMessage="OK" CreditCount="3" AmountTotal="12.5">)"
-                              R"(<CustomerFields CustomerID="C7"/><FormFields Result="2"/></Results>)");
+  lw->ReadReply(
+      "CloseBatch",
+      R"(<Results ResultStatus="true" ResultMessage="OK" CreditCount="3" AmountTotal="12.5">)"
+      R"(<CustomerFields CustomerID="C7"/><FormFields Result="2"/></Results>)");
   int32_t count = 0, result = 0;
   lw->CloseBatchTotals().get_CreditCount(&count);
   lw->Form().get_Result(&result);
@@ -254,16 +258,19 @@ TEST(Linkwell, ReadReplyFillsEveryResultObjectInTheCyclesOrder) {
   EXPECT_EQ(total, 12.5);
 }
 
-// Ruling: an unreadable attribute or a reader out of reach does not turn an approval into a failure.
+// Ruling: an unreadable attribute or a reader out of reach does not turn an approval into a
+// failure.
 TEST(Linkwell, ReadReplyKeepsTheApprovalAndNotesWhatItCouldNotRead) {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   lw->CustomerObject().put_CustomerFields(nullptr);
-  lw->ReadReply("CreditSale",
-                R"(<Results ResultStatus="true" ResultMessage="APPROVED"><FormFields Result="x"/></Results>)");
+  lw->ReadReply(
+      "CreditSale",
+      R"(<Results ResultStatus="true" ResultMessage="APPROVED"><FormFields Result="x"/></Results>)");
   EXPECT_TRUE(lw->Results().Status());
   const std::string& message = lw->Results().Message();
   EXPECT_EQ(message.rfind("APPROVED (CustomerFields not read: ", 0), 0u) << message;
-  EXPECT_NE(message.find("(FormFields Result \"x\" is not a number)"), std::string::npos) << message;
+  EXPECT_NE(message.find("(FormFields Result \"x\" is not a number)"), std::string::npos)
+      << message;
   // A reply that is not well-formed is refused whole.
   lw->Trans().put_AmountTotal(7);
   EXPECT_THROW(lw->ReadReply("CreditSale", "<Results ResultStatus=\"false\""), XmlFormatError);
@@ -411,7 +418,8 @@ TEST(UtilityCommands, InputsGoThroughTheTransactionFieldsAndHashReturnsTheMessag
   ControlWithProxy c;
   ComPtr<IUtilities> utilities;
   c.lw->get_Utilities(&utilities);
-  c.proxy->replies = {R"(<Results ResultStatus="true" Signature="S"/>)", R"(<Results ResultMessage="abc123"/>)"};
+  c.proxy->replies = {R"(<Results ResultStatus="true" Signature="S"/>)",
+                      R"(<Results ResultMessage="abc123"/>)"};
   bool ok = false;
   ASSERT_EQ(utilities->SaveSignatureAsBMP("sigdata", "C:\\s.bmp", &ok), S_OK);
   EXPECT_TRUE(ok);

@@ -14,7 +14,8 @@ using platform::com::makeObject;
 
 ComPtr<IControlSite> SiteOf(const ComPtr<TLinkwell>& lw) {
   ComPtr<IControlSite> site;
-  EXPECT_EQ(static_cast<ILinkwell*>(lw.get())->QueryInterface(IControlSite::iid, reinterpret_cast<void**>(&site)),
+  EXPECT_EQ(static_cast<ILinkwell*>(lw.get())->QueryInterface(IControlSite::iid,
+                                                              reinterpret_cast<void**>(&site)),
             S_OK);
   return site;
 }

@@ -13,7 +13,9 @@ HRESULT Zero(T* out) {
 }  // namespace
 
 HRESULT TMultiTrans::AddTransaction(const std::string&, double) { return S_OK; }
-HRESULT TMultiTrans::GetResults(const std::string&, ComPtr<IResultsFields>* Result) { return Zero(Result); }
+HRESULT TMultiTrans::GetResults(const std::string&, ComPtr<IResultsFields>* Result) {
+  return Zero(Result);
+}
 HRESULT TMultiTrans::get_AmountCreditFee(double* Value) { return Zero(Value); }
 HRESULT TMultiTrans::get_TransactionCount(int32_t* Value) { return Zero(Value); }
 HRESULT TMultiTrans::GetTransParams(int32_t, std::string* Port, double* Amount) {
@@ -30,7 +32,9 @@ HRESULT TMultiTrans::ShowResults(std::string* Param) { return Zero(Param); }
 HRESULT TMultiTrans::get_AmountProcessed(double* Value) { return Zero(Value); }
 HRESULT TMultiTrans::get_AmountFeeProcessed(double* Value) { return Zero(Value); }
 HRESULT TMultiTrans::setResultsTimeout(const std::string&, double) { return S_OK; }
-HRESULT TMultiTrans::GetFeeResults(const std::string&, ComPtr<IResultsFields>* Result) { return Zero(Result); }
+HRESULT TMultiTrans::GetFeeResults(const std::string&, ComPtr<IResultsFields>* Result) {
+  return Zero(Result);
+}
 HRESULT TMultiTrans::get_AmountApproved(double* Value) { return Zero(Value); }
 HRESULT TMultiTrans::get_AmountFeeApproved(double* Value) { return Zero(Value); }
 HRESULT TMultiTrans::ClearTrans() { return S_OK; }

@@ -9,7 +9,8 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IMultiTrans>& MultiTransDispatchTable();
 
 class TMultiTrans final
-    : public platform::com::ComObject<TMultiTrans, platform::com::DispatchImpl<IMultiTrans, &MultiTransDispatchTable>> {
+    : public platform::com::ComObject<
+          TMultiTrans, platform::com::DispatchImpl<IMultiTrans, &MultiTransDispatchTable>> {
  public:
   HRESULT AddTransaction(const std::string& Port, double Amount) override;
   HRESULT GetResults(const std::string& Port, ComPtr<IResultsFields>* Result) override;

@@ -22,7 +22,8 @@ IClassFactory* FactoryOf() {
   return &factory;
 }
 
-CoClass Automation(const CLSID& clsid, const char* coclass, const char* description, IClassFactory* factory) {
+CoClass Automation(const CLSID& clsid, const char* coclass, const char* description,
+                   IClassFactory* factory) {
   return {.registration = {.clsid = clsid,
                            .description = description,
                            .progId = std::string(kTypeLibName) + "." + coclass,
@@ -36,28 +37,35 @@ CoClass Automation(const CLSID& clsid, const char* coclass, const char* descript
 const platform::com::ServerDeclaration& Veltrix32Server() {
   static const platform::com::ServerDeclaration declaration = [] {
     platform::com::ServerDeclaration d;
-    CoClass control = Automation(CLSID_Linkwell, "Linkwell", "Linkwell Control", FactoryOf<TLinkwell>());
+    CoClass control =
+        Automation(CLSID_Linkwell, "Linkwell", "Linkwell Control", FactoryOf<TLinkwell>());
     control.registration.control = true;
     control.registration.miscStatus = kLinkwellMiscStatus;
     d.classes = {
         control,
-        Automation(CLSID_ResultsFields, "ResultsFields", "Results Object", FactoryOf<TResultsFields>()),
-        Automation(CLSID_TransFields, "TransFields", "TransFields Object", FactoryOf<TTransFields>()),
+        Automation(CLSID_ResultsFields, "ResultsFields", "Results Object",
+                   FactoryOf<TResultsFields>()),
+        Automation(CLSID_TransFields, "TransFields", "TransFields Object",
+                   FactoryOf<TTransFields>()),
         Automation(CLSID_CommunicationFields, "CommunicationFields", "CommunicationFields Object",
                    FactoryOf<TCommunicationFields>()),
-        Automation(CLSID_ReportsFields, "ReportsFields", "ReportsFields Object", FactoryOf<TReportsFields>()),
+        Automation(CLSID_ReportsFields, "ReportsFields", "ReportsFields Object",
+                   FactoryOf<TReportsFields>()),
         Automation(CLSID_CloseBatchFields, "CloseBatchFields", "CloseBatchFields Object",
                    FactoryOf<TCloseBatchFields>()),
-        Automation(CLSID_ConfigFields, "ConfigFields", "ConfigFields Object", FactoryOf<TConfigFields>()),
+        Automation(CLSID_ConfigFields, "ConfigFields", "ConfigFields Object",
+                   FactoryOf<TConfigFields>()),
         Automation(CLSID_CertificateFields, "CertificateFields", "CertificateFields Object",
                    FactoryOf<TCertificateFields>()),
         Automation(CLSID_Utilities, "Utilities", "", FactoryOf<TUtilities>()),
-        Automation(CLSID_ReceiptFields, "ReceiptFields", "ReceiptFields Object", FactoryOf<TReceiptFields>()),
+        Automation(CLSID_ReceiptFields, "ReceiptFields", "ReceiptFields Object",
+                   FactoryOf<TReceiptFields>()),
         Automation(CLSID_MultiTrans, "MultiTrans", "MultiTrans Object", FactoryOf<TMultiTrans>()),
         Automation(CLSID_Customer, "Customer", "Gateway Object", FactoryOf<TCustomer>()),
         Automation(CLSID_CustomerFields, "CustomerFields", "", FactoryOf<TCustomerFields>()),
         Automation(CLSID_SecurityFields, "SecurityFields", "", FactoryOf<TSecurityFields>()),
-        Automation(CLSID_FSATransFields, "FSATransFields", "FSATransFields Object", FactoryOf<TFSATransFields>()),
+        Automation(CLSID_FSATransFields, "FSATransFields", "FSATransFields Object",
+                   FactoryOf<TFSATransFields>()),
         Automation(CLSID_FormFields, "FormFields", "", FactoryOf<TFormFields>()),
     };
     d.typeLib = platform::com::TypeLibRegistration{LIBID_Veltrix32, kTypeLibVersion, kTypeLibHelp};
@@ -69,15 +77,18 @@ const platform::com::ServerDeclaration& Veltrix32Server() {
 std::vector<platform::com::RegistryEntry> Veltrix32RegistryEntries(std::string_view serverPath) {
   std::vector<platform::com::RegistryEntry> entries;
   for (const CoClass& c : Veltrix32Server().classes) {
-    for (auto& e : platform::com::classEntries(c.registration, serverPath)) entries.push_back(std::move(e));
+    for (auto& e : platform::com::classEntries(c.registration, serverPath))
+      entries.push_back(std::move(e));
     if (c.registration.control) {
       const std::string folder = std::filesystem::path(serverPath).parent_path().string();
-      entries.push_back({.key = "CLSID\\" + platform::com::formatGuid(c.registration.clsid) + "\\ToolboxBitmap32",
-                         .name = "",
-                         .value = folder + "/" + kLinkwellToolboxBitmap});
+      entries.push_back(
+          {.key = "CLSID\\" + platform::com::formatGuid(c.registration.clsid) + "\\ToolboxBitmap32",
+           .name = "",
+           .value = folder + "/" + kLinkwellToolboxBitmap});
     }
   }
-  for (auto& e : platform::com::typeLibEntries(*Veltrix32Server().typeLib, serverPath)) entries.push_back(std::move(e));
+  for (auto& e : platform::com::typeLibEntries(*Veltrix32Server().typeLib, serverPath))
+    entries.push_back(std::move(e));
   return entries;
 }
 

@@ -63,8 +63,8 @@ TEST(TransFieldsWriter, AttributesInTheirFixedOrderWithoutAccountDataForACardSal
   ComPtr<TLinkwell> lw = FilledControl();
   Request r;
   lw->Trans().setTransFields(r.root, "CreditSale");
-  EXPECT_EQ(XmlText(r.root),
-            "<Document><TransFields " + kCommonAttributes + ">" + kSecurity + "</TransFields></Document>");
+  EXPECT_EQ(XmlText(r.root), "<Document><TransFields " + kCommonAttributes + ">" + kSecurity +
+                                 "</TransFields></Document>");
   EXPECT_EQ(lw->Trans().trans(), "CreditSale");
 }
 
@@ -72,7 +72,8 @@ TEST(TransFieldsWriter, GiftTypesAndEncryptedSwipesWriteTheAccountDataFirst) {
   const std::string withAccount = R"(<Document><TransFields AccountData="4111111111111111" )"
                                   R"(AccountExpirationDate="1225" )" +
                                   kCommonAttributes + ">" + kSecurity + "</TransFields></Document>";
-  for (const char* gift : {"GiftRedeem", "Gift Add Value", "GiftBalance", "Void Gift", "GiftVoidRedeem"}) {
+  for (const char* gift :
+       {"GiftRedeem", "Gift Add Value", "GiftBalance", "Void Gift", "GiftVoidRedeem"}) {
     ComPtr<TLinkwell> lw = FilledControl();
     Request r;
     lw->Trans().setTransFields(r.root, gift);
@@ -97,7 +98,8 @@ TEST(TransFieldsWriter, AmountsCarryAFullStopUnderACommaLocale) {
   lw->FSA().setFSATransFields(r.root, "CreditSale");
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(r.root.child("TransFields").attribute("AmountTotal").value(), std::string("1.5"));
-  EXPECT_EQ(r.root.child("FSATransFields").attribute("HealthCareAmount").value(), std::string("20.25"));
+  EXPECT_EQ(r.root.child("FSATransFields").attribute("HealthCareAmount").value(),
+            std::string("20.25"));
 }
 
 TEST(TransFieldsWriter, AnExistingElementAnywhereIsReusedAndItsAttributesKeepTheirPlace) {
@@ -152,15 +154,17 @@ TEST(FSAWriter, SixAmountsAllZeroOnAFreshControlAndNegativeValuesAsGiven) {
   ComPtr<TLinkwell> lw = platform::com::makeObject<TLinkwell>();
   Request r;
   lw->FSA().setFSATransFields(r.root, "CreditSale");
-  EXPECT_EQ(XmlText(r.root),
-            R"(<Document><FSATransFields HealthCareAmount="0" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
-            R"(VisionAmount="0" CopayAmount="0"/></Document>)");
+  EXPECT_EQ(
+      XmlText(r.root),
+      R"(<Document><FSATransFields HealthCareAmount="0" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
+      R"(VisionAmount="0" CopayAmount="0"/></Document>)");
   lw->FSA().put_HealthCareAmount(20);
   lw->FSA().put_CopayAmount(-5);
   lw->FSA().setFSATransFields(r.root, "GiftRedeem");
-  EXPECT_EQ(XmlText(r.root),
-            R"(<Document><FSATransFields HealthCareAmount="20" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
-            R"(VisionAmount="0" CopayAmount="-5"/></Document>)");
+  EXPECT_EQ(
+      XmlText(r.root),
+      R"(<Document><FSATransFields HealthCareAmount="20" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
+      R"(VisionAmount="0" CopayAmount="-5"/></Document>)");
 }
 
 TEST(FormWriter, SevenAttributesEscapedByTheWriter) {
@@ -169,9 +173,10 @@ TEST(FormWriter, SevenAttributesEscapedByTheWriter) {
   lw->Form().put_Result(3);
   Request r;
   lw->Form().setFormFields(r.root, "ShowForm");
-  EXPECT_EQ(XmlText(r.root),
-            R"(<Document><FormFields Title="Pay &amp; &quot;go&quot; &lt;now>" Message="" Button1Text="" )"
-            R"(Button2Text="" Button3Text="" Button4Text="" Result="3"/></Document>)");
+  EXPECT_EQ(
+      XmlText(r.root),
+      R"(<Document><FormFields Title="Pay &amp; &quot;go&quot; &lt;now>" Message="" Button1Text="" )"
+      R"(Button2Text="" Button3Text="" Button4Text="" Result="3"/></Document>)");
   // The same text comes back unchanged from a reply that echoes it.
   lw->Form().Populate(XmlText(r.root));
   std::string title;

@@ -53,8 +53,10 @@ std::string ExchangeCommandCycle::Setup(const std::string& params) {
       pugi::xml_document doc;
       if (doc.load_string(params.c_str())) {
         std::string root = doc.document_element().name();
-        if (root == "Document") request = params;
-        else if (root == "Devices") request = "<Document>" + params + "</Document>";
+        if (root == "Document")
+          request = params;
+        else if (root == "Devices")
+          request = "<Document>" + params + "</Document>";
       }
     }
     Check(proxy->SetDocRequest(request), "SetDocRequest");
@@ -71,8 +73,9 @@ std::string ExchangeCommandCycle::Setup(const std::string& params) {
       control_.Results().SetStatus(true, GetAttributeDef(status, "ResultMessage", ""));
       return reply;
     }
-    control_.Results().SetStatus(false, reply.empty() ? "Blank Response From LWServer"
-                                                      : GetAttributeDef(status, "ResultMessage", ""));
+    control_.Results().SetStatus(false, reply.empty()
+                                            ? "Blank Response From LWServer"
+                                            : GetAttributeDef(status, "ResultMessage", ""));
     return params;
   } catch (const std::exception& e) {
     control_.Results().SetStatus(false, e.what());
@@ -103,8 +106,12 @@ std::string ExchangeCommandCycle::Version() {
 
 LinkwellParts ExchangeLinkwellParts() {
   LinkwellParts parts;
-  parts.makeCommandCycle = [](TLinkwell& control) { return std::make_unique<ExchangeCommandCycle>(control); };
-  parts.makeProxy = [](const OwnerLinkRef& link) -> ComPtr<IProxy> { return platform::com::makeObject<TProxy>(link); };
+  parts.makeCommandCycle = [](TLinkwell& control) {
+    return std::make_unique<ExchangeCommandCycle>(control);
+  };
+  parts.makeProxy = [](const OwnerLinkRef& link) -> ComPtr<IProxy> {
+    return platform::com::makeObject<TProxy>(link);
+  };
   return parts;
 }
 

@@ -108,7 +108,6 @@ TEST_F(CycleTest, VersionReadsTheServersVersion) {
   EXPECT_EQ(version, "3.1.0.7");
 }
 
-
 // The bytes a CreditSale puts on the wire: the setup document's element with its own
 // attributes, then Command; Params and Devices as loaded; TransFields in its fixed attribute
 // order, the report fields' name and format in their places, the form's attributes and the
@@ -140,7 +139,9 @@ TEST_F(CycleTest, ACreditSalePutsTheGoldenDocumentOnTheWire) {
       R"(PreventUseChecks="False" PreventSchedulePayments="False"/>)";
   const std::string expected =
       R"(<Document Store="7" ProxyVersion="ocx 2.1 build 0.0 Secure Mode" Command="CreditSale">)"
-      R"(<Params LwPort=")" + port + R"(" UserPath="C:\Tollbrook\LWServer"/><Devices><Device Name="Pad"/></Devices>)"
+      R"(<Params LwPort=")" +
+      port +
+      R"(" UserPath="C:\Tollbrook\LWServer"/><Devices><Device Name="Pad"/></Devices>)"
       R"(<TransFields ACHFormat="" ACHType="" AmountFee="0" AmountTip="1.25" AmountTotal="12.5" ApprovalNumber="" )"
       R"(BillingName="" BillingStreetAddress="" BillingZip="" CashBack="0" Cashier="Till 2" CheckNumber="" )"
       R"(CVVNumber="123" Level2CustomerCode="" Level2OrderNumber="" Level2Tax="0" PinpadBlock="" )"
@@ -150,7 +151,8 @@ TEST_F(CycleTest, ACreditSalePutsTheGoldenDocumentOnTheWire) {
       security +
       R"(</TransFields><FSATransFields HealthCareAmount="0" RxAmount="0" ClinicalAmount="0" DentalAmount="0" )"
       R"(VisionAmount="0" CopayAmount="0"/><FormFields Title="Confirm &amp; sign" Message="" Button1Text="" )"
-      R"(Button2Text="" Button3Text="" Button4Text="" Result="2"/></Document>)" "\x03";
+      R"(Button2Text="" Button3Text="" Button4Text="" Result="2"/></Document>)"
+      "\x03";
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0], expected);
 }

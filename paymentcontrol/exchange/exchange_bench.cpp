@@ -24,9 +24,7 @@ using namespace paymentcontrol;
 constexpr int kCommands = 1000;
 
 sim::PaymentServerSim& Server() {
-  static sim::PaymentServerSim server = [] {
-    return sim::PaymentServerSim();
-  }();
+  static sim::PaymentServerSim server = [] { return sim::PaymentServerSim(); }();
   return server;
 }
 
@@ -58,7 +56,8 @@ std::size_t BareExchange(uint16_t port, const std::string& request) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("connect");
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("connect");
   for (std::size_t sent = 0; sent < request.size();) {
     ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) throw std::runtime_error("send");
@@ -66,7 +65,8 @@ std::size_t BareExchange(uint16_t port, const std::string& request) {
   }
   std::string reply;
   char buf[65536];
-  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+    reply.append(buf, static_cast<std::size_t>(n));
   ::close(fd);
   return reply.size();
 }
@@ -88,8 +88,14 @@ void BM_BareClientCreditSale(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_ControlCreditSale)->Iterations(kCommands)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BareClientCreditSale)->Iterations(kCommands)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ControlCreditSale)
+    ->Iterations(kCommands)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareClientCreditSale)
+    ->Iterations(kCommands)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

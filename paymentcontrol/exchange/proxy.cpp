@@ -189,7 +189,9 @@ std::string Utf16Bytes(std::u16string_view units, bool bigEndian) {
   return bytes;
 }
 
-std::u16string AsciiUnits(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string AsciiUnits(std::string_view ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 }  // namespace
 
@@ -363,7 +365,8 @@ HRESULT TProxy::LoadDevices(const std::string& XmlParams, bool* Result) {
   pugi::xml_node root = SetupElement();
   pugi::xml_node old = FindNodeByName(root, "Devices");
   pugi::xml_node parent = old ? old.parent() : root;
-  pugi::xml_node added = old ? parent.insert_copy_before(devices, old) : parent.append_copy(devices);
+  pugi::xml_node added =
+      old ? parent.insert_copy_before(devices, old) : parent.append_copy(devices);
   if (old) parent.remove_child(old);
   *Result = static_cast<bool>(added);
   return S_OK;

@@ -36,7 +36,8 @@ void SetLocalServerStart(LocalServerStart start);
 const platform::com::DispatchTable<IProxy>& ProxyDispatchTable();
 
 class TProxy final
-    : public platform::com::ComObject<TProxy, platform::com::DispatchImpl<IProxy, &ProxyDispatchTable>> {
+    : public platform::com::ComObject<TProxy,
+                                      platform::com::DispatchImpl<IProxy, &ProxyDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{0E4B3C55-2F7A-4D8B-9C61-6B1D4A7E2F30}");
   explicit TProxy(OwnerLinkRef link);

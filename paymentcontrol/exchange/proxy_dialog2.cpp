@@ -32,8 +32,8 @@ const QPixmap& Logo() {
 
 }  // namespace
 
-TProxyDialog2::TProxyDialog2(OwnerLinkRef lw, TVlxSocket& vlxSocket, std::string request, uint32_t timeoutMs,
-                             QWidget* parent)
+TProxyDialog2::TProxyDialog2(OwnerLinkRef lw, TVlxSocket& vlxSocket, std::string request,
+                             uint32_t timeoutMs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       lw_(std::move(lw)),
       vlxSocket_(vlxSocket),
@@ -93,12 +93,15 @@ void TProxyDialog2::reject() {
 }
 
 void TProxyDialog2::closeEvent(QCloseEvent* event) {
-  if (finished_) QDialog::closeEvent(event);
-  else event->ignore();
+  if (finished_)
+    QDialog::closeEvent(event);
+  else
+    event->ignore();
 }
 
 void TProxyDialog2::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  if (event->button() == Qt::LeftButton)
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
   QDialog::mousePressEvent(event);
 }
 
@@ -107,8 +110,8 @@ void TProxyDialog2::mouseMoveEvent(QMouseEvent* event) {
   QDialog::mouseMoveEvent(event);
 }
 
-std::string RunExchangeDialog(const OwnerLinkRef& lw, TVlxSocket& socket, const std::string& request,
-                              uint32_t timeoutMs) {
+std::string RunExchangeDialog(const OwnerLinkRef& lw, TVlxSocket& socket,
+                              const std::string& request, uint32_t timeoutMs) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !platform::onUiThread())
     return socket.getRequest(request, timeoutMs);
   TProxyDialog2 dialog(lw, socket, request, timeoutMs);

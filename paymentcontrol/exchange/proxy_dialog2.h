@@ -55,7 +55,7 @@ class TProxyDialog2 final : public QDialog {
 
 // Runs one exchange: inside a TProxyDialog2 shown modally when called on the thread of a
 // QApplication, directly otherwise (a host without windows). Gives the reply.
-std::string RunExchangeDialog(const OwnerLinkRef& lw, TVlxSocket& socket, const std::string& request,
-                              uint32_t timeoutMs);
+std::string RunExchangeDialog(const OwnerLinkRef& lw, TVlxSocket& socket,
+                              const std::string& request, uint32_t timeoutMs);
 
 }  // namespace paymentcontrol

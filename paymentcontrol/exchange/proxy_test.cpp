@@ -25,7 +25,7 @@ struct ProxyTest : ::testing::Test {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy;
   void SetUp() override {
-    unsetenv("XDG_SESSION_ID");  // session 0: the port is the base port
+    unsetenv("XDG_SESSION_ID");                         // session 0: the port is the base port
     SetLocalServerStart([](TProxy&) { return true; });  // the server runs inside the test
     proxy = makeObject<TProxy>(lw->Link());
     ASSERT_EQ(lw->put_Proxy(proxy.get()), S_OK);
@@ -42,7 +42,8 @@ struct ProxyTest : ::testing::Test {
 
 TEST_F(ProxyTest, ASaleGoesOutAsTheRequestDocumentWithOneEtx) {
   bool ok = false;
-  ASSERT_EQ(proxy->LoadSetup("<Document Store=\"7\"><Params LWPort=\"1400\"/></Document>", &ok), S_OK);
+  ASSERT_EQ(proxy->LoadSetup("<Document Store=\"7\"><Params LWPort=\"1400\"/></Document>", &ok),
+            S_OK);
   ASSERT_TRUE(ok);
   lw->Communication().put_LWPort(server.port());  // the setup set the default base port
   lw->Trans().put_AmountTotal(12.5);
@@ -59,7 +60,8 @@ TEST_F(ProxyTest, ASaleGoesOutAsTheRequestDocumentWithOneEtx) {
   EXPECT_STREQ(document.name(), "Document");
   EXPECT_STREQ(document.attribute("Store").value(), "7");
   EXPECT_STREQ(document.attribute("Command").value(), "CreditSale");
-  EXPECT_EQ(std::string(document.attribute("ProxyVersion").value()), "ocx " + TLinkwell::ProxyVersionText());
+  EXPECT_EQ(std::string(document.attribute("ProxyVersion").value()),
+            "ocx " + TLinkwell::ProxyVersionText());
   EXPECT_TRUE(document.child("Params"));
   EXPECT_TRUE(document.child("TransFields"));
   EXPECT_EQ(proxy->RequestText(), "");  // reset after the exchange
@@ -77,8 +79,11 @@ TEST_F(ProxyTest, TheRequestFieldsTakeTheReportAndFormValuesAndTheAccountDataWhe
     const char* trans;
     bool encryptedSwipe;
     bool accountFirst;
-  } cases[] = {{"CreditSale", false, false}, {"GiftRedeem", false, true}, {"Void Gift", false, true},
-               {"CreditSale", true, true},   {"", false, false}};
+  } cases[] = {{"CreditSale", false, false},
+               {"GiftRedeem", false, true},
+               {"Void Gift", false, true},
+               {"CreditSale", true, true},
+               {"", false, false}};
   for (const auto& c : cases) {
     lw->Config().SetEncryptedSwipe(c.encryptedSwipe);
     ASSERT_EQ(proxy->TransFieldsToXml(c.trans), S_OK);
@@ -88,11 +93,14 @@ TEST_F(ProxyTest, TheRequestFieldsTakeTheReportAndFormValuesAndTheAccountDataWhe
     std::vector<std::string> names;
     for (pugi::xml_attribute a : e.attributes()) names.push_back(a.name());
     ASSERT_GE(names.size(), 10u) << c.trans;
-    EXPECT_EQ(names.front() == "AccountData" && names[1] == "AccountExpirationDate", c.accountFirst) << c.trans;
-    EXPECT_EQ(std::count(names.begin(), names.end(), "AccountData"), c.accountFirst ? 1 : 0) << c.trans;
+    EXPECT_EQ(names.front() == "AccountData" && names[1] == "AccountExpirationDate", c.accountFirst)
+        << c.trans;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "AccountData"), c.accountFirst ? 1 : 0)
+        << c.trans;
     const std::vector<std::string> tail(names.end() - 14, names.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"ReportName", "Format", "SignatureReduction", "FromDate", "ToDate",
-                                              "Title", "Message", "Button1Text", "Button2Text", "Button3Text",
+    EXPECT_EQ(tail, (std::vector<std::string>{"ReportName", "Format", "SignatureReduction",
+                                              "FromDate", "ToDate", "Title", "Message",
+                                              "Button1Text", "Button2Text", "Button3Text",
                                               "Button4Text", "Result", "CustomerRef", "PaymentID"}))
         << c.trans;
     EXPECT_STREQ(e.attribute("ReportName").value(), "Daily");
@@ -124,8 +132,8 @@ TEST_F(ProxyTest, TheConnectionTestAsksForTheVersionWithABareDocument) {
   server.scriptReply("LWVersion", ServerReply::whole("<Results Version=\"1.2.3.4\"/>"));
   EXPECT_EQ(Send("JustConnect", false), "<Results Version=\"1.2.3.4\"/>");
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0],
-            "<Document Command=\"LWVersion\" ProxyVersion=\"ocx " + TLinkwell::ProxyVersionText() + "\"/>\x03");
+  EXPECT_EQ(server.requests()[0], "<Document Command=\"LWVersion\" ProxyVersion=\"ocx " +
+                                      TLinkwell::ProxyVersionText() + "\"/>\x03");
 }
 
 TEST_F(ProxyTest, FailuresOfTheExchangeComeBackAsResults) {
@@ -139,7 +147,8 @@ TEST_F(ProxyTest, LoadSetupFindsTheDocumentElementAndStampsTheVersion) {
   bool ok = false;
   proxy->LoadSetup("<Outer><Document A=\"1\"/></Outer>", &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(proxy->SetupText(), "<Outer><Document A=\"1\" ProxyVersion=\"ocx " + TLinkwell::ProxyVersionText() + "\"/></Outer>");
+  EXPECT_EQ(proxy->SetupText(), "<Outer><Document A=\"1\" ProxyVersion=\"ocx " +
+                                    TLinkwell::ProxyVersionText() + "\"/></Outer>");
   proxy->LoadSetup("<Params/>", &ok);
   EXPECT_FALSE(ok);
   proxy->LoadSetup("<Document", &ok);
@@ -166,7 +175,8 @@ TEST_F(ProxyTest, LoadDevicesReplacesTheDevicesElementEveryTime) {
     EXPECT_EQ(proxy->LoadDevices(c.given, &ok), S_OK);
     EXPECT_EQ(ok, c.ok) << c.given;
     // The configuration fields pushed their default folder while the setup loaded.
-    EXPECT_EQ(proxy->SetupText(), "<Document ProxyVersion=\"ocx " + v + "\"><Params UserPath=\"C:\\Tollbrook\\LWServer\"/>" +
+    EXPECT_EQ(proxy->SetupText(), "<Document ProxyVersion=\"ocx " + v +
+                                      "\"><Params UserPath=\"C:\\Tollbrook\\LWServer\"/>" +
                                       c.devices + "</Document>")
         << c.given;
   }
@@ -189,16 +199,21 @@ TEST_F(ProxyTest, SetFieldWritesOnParamsOnly) {
   EXPECT_EQ(proxy->SetupText(), "<Document/>");
   proxy->LoadSetup("<Document><Params/></Document>", &ok);
   proxy->setField("LWPort", platform::com::Variant(std::string("1500")));
-  EXPECT_NE(proxy->SetupText().find("<Params UserPath=\"C:\\Tollbrook\\LWServer\" LWPort=\"1500\"/>"), std::string::npos);
+  EXPECT_NE(
+      proxy->SetupText().find("<Params UserPath=\"C:\\Tollbrook\\LWServer\" LWPort=\"1500\"/>"),
+      std::string::npos);
 }
 
 TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
-  const auto path = std::filesystem::temp_directory_path() / ("proxy_location_" + std::to_string(getpid()) + ".txt");
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("proxy_location_" + std::to_string(getpid()) + ".txt");
   const struct {
     std::string before, after;
   } cases[] = {
-      {"Host: a\r\nLWPort: 1\r\nUser: \xE9t\xE9\r\n", "Host: a\r\nLWPort: 1500\r\nUser: \xE9t\xE9\r\n"},
-      {"\xEF\xBB\xBFHost: a\nold LWPort\nLWPort=2", "\xEF\xBB\xBFHost: a\r\nLWPort: 1500\r\nLWPort: 1500\r\n"},
+      {"Host: a\r\nLWPort: 1\r\nUser: \xE9t\xE9\r\n",
+       "Host: a\r\nLWPort: 1500\r\nUser: \xE9t\xE9\r\n"},
+      {"\xEF\xBB\xBFHost: a\nold LWPort\nLWPort=2",
+       "\xEF\xBB\xBFHost: a\r\nLWPort: 1500\r\nLWPort: 1500\r\n"},
       {"Host: a\r\n", "Host: a\r\nLWPort: 1500\r\n"},
       {"", "LWPort: 1500\r\n"},
   };
@@ -226,11 +241,13 @@ std::string Utf16(std::u16string_view text, bool bigEndian) {
 }
 
 TEST(ProxyLocation, AUtf16FileStaysUtf16WithItsOtherLines) {
-  const auto path = std::filesystem::temp_directory_path() / ("proxy_location16_" + std::to_string(getpid()) + ".txt");
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("proxy_location16_" + std::to_string(getpid()) + ".txt");
   const struct {
     std::u16string before, after;
   } cases[] = {
-      {u"Host: a\r\nLWPort: 1\r\nUser: \u00E9t\u00E9 \u4E2D\r\n", u"Host: a\r\nLWPort: 1500\r\nUser: \u00E9t\u00E9 \u4E2D\r\n"},
+      {u"Host: a\r\nLWPort: 1\r\nUser: \u00E9t\u00E9 \u4E2D\r\n",
+       u"Host: a\r\nLWPort: 1500\r\nUser: \u00E9t\u00E9 \u4E2D\r\n"},
       {u"Host: a", u"Host: a\r\nLWPort: 1500\r\n"},
       {u"", u"LWPort: 1500\r\n"},
       // "LWPort" must be whole code units: a line whose bytes only look like it stays.
@@ -285,9 +302,15 @@ TEST_F(ProxyTest, AHostReachesTheProxyLateBoundByNameAndByNumber) {
   const struct {
     const char* name;
     DISPID id;
-  } members[] = {{"LWPort", 201},         {"LoadSetup", 203},   {"TransFieldsToXml", 204},
-                 {"CustomerFieldsToXml", 205}, {"SendCommand", 206}, {"SetDocRequest", 207},
-                 {"setField", 208},       {"LoadDevices", 209}, {"fsatransfieldstoxml", 210}};
+  } members[] = {{"LWPort", 201},
+                 {"LoadSetup", 203},
+                 {"TransFieldsToXml", 204},
+                 {"CustomerFieldsToXml", 205},
+                 {"SendCommand", 206},
+                 {"SetDocRequest", 207},
+                 {"setField", 208},
+                 {"LoadDevices", 209},
+                 {"fsatransfieldstoxml", 210}};
   for (const auto& m : members) {
     DISPID id = 0;
     EXPECT_EQ(d.GetIDsOfNames(m.name, &id), S_OK) << m.name;
@@ -309,8 +332,9 @@ TEST_F(ProxyTest, AHostReachesTheProxyLateBoundByNameAndByNumber) {
   EXPECT_EQ(call(209, DISPATCH_METHOD, {Variant("<Devices N=\"1\"/>")}), Variant(true));
   call(210, DISPATCH_METHOD, {Variant("CreditSale")});
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
-  EXPECT_EQ(call(206, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant("CreditSale"), Variant(false)}),
-            Variant(sim::approvedReply()));
+  EXPECT_EQ(
+      call(206, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant("CreditSale"), Variant(false)}),
+      Variant(sim::approvedReply()));
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_NE(server.requests()[0].find("<Devices N=\"1\"/><TransFields "), std::string::npos);
   call(201, DISPATCH_PROPERTYPUT, {Variant(int32_t{5})});

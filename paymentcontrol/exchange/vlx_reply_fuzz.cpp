@@ -14,14 +14,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace paymentcontrol;
   if (size == 0) return 0;
-  static const char* const kOperations[] = {"CreditSale", "CloseBatch", "ResetPinpad", "GiftBalance"};
+  static const char* const kOperations[] = {"CreditSale", "CloseBatch", "ResetPinpad",
+                                            "GiftBalance"};
   const std::size_t step = 1 + data[0] % 32;
   const char* operation = kOperations[(data[0] >> 5) % 4];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   constexpr std::size_t kLimit = 8192;
   ReplyReader reader(kLimit);
   bool within = true;
-  for (std::size_t at = 0; at < bytes.size() && within; at += step) within = reader.append(bytes.substr(at, step));
+  for (std::size_t at = 0; at < bytes.size() && within; at += step)
+    within = reader.append(bytes.substr(at, step));
   if (within != (bytes.size() <= kLimit)) std::abort();
   if (!within) return 0;  // the link refuses it whole
   const std::string reply = reader.text();

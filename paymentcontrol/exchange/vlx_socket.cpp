@@ -63,7 +63,9 @@ std::string LocalErrorReply(const std::string& message) {
 
 int SessionNumber() { return platform::currentSessionNumber(); }
 
-void TVlxSocket::InstallListenerCheck(ListenerCheck check) { InstalledListenerCheck() = std::move(check); }
+void TVlxSocket::InstallListenerCheck(ListenerCheck check) {
+  InstalledListenerCheck() = std::move(check);
+}
 
 std::string TVlxSocket::fail(ExchangeOutcome outcome, const std::string& message) {
   outcome_ = outcome;
@@ -87,24 +89,28 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   if (::inet_pton(AF_INET, Host.c_str(), &addr.sin_addr) != 1)
-    return fail(ExchangeOutcome::ConnectFailed, "The address of the local payment server is not valid: " + Host);
+    return fail(ExchangeOutcome::ConnectFailed,
+                "The address of the local payment server is not valid: " + Host);
 
   Fd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (sock.get() < 0)
-    return fail(ExchangeOutcome::ConnectFailed, std::string("Cannot open a socket: ") + std::strerror(errno));
+    return fail(ExchangeOutcome::ConnectFailed,
+                std::string("Cannot open a socket: ") + std::strerror(errno));
 
   // Connect.
   if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     if (errno == ECONNREFUSED) return fail(ExchangeOutcome::Refused, kServerNotRunning);
     if (errno != EINPROGRESS)
-      return fail(ExchangeOutcome::ConnectFailed,
-                  std::string("Cannot connect to the local payment server: ") + std::strerror(errno));
+      return fail(
+          ExchangeOutcome::ConnectFailed,
+          std::string("Cannot connect to the local payment server: ") + std::strerror(errno));
     for (;;) {
       pollfd p{sock.get(), POLLOUT, 0};
       int step = remainingMs();
       int n = ::poll(&p, 1, step);
       if (n < 0 && errno != EINTR)
-        return fail(ExchangeOutcome::ConnectFailed, std::string("Cannot connect: ") + std::strerror(errno));
+        return fail(ExchangeOutcome::ConnectFailed,
+                    std::string("Cannot connect: ") + std::strerror(errno));
       if (n > 0) break;
       if (step == 0) return fail(ExchangeOutcome::TimedOut, kExchangeTimedOut);
       pumpHostEvents();

@@ -31,12 +31,13 @@ inline constexpr const char* kReplyTooLarge =
     "transaction is unknown: check its status before you retry";
 inline constexpr const char* kRequestNotSent =
     "The request could not be sent to the local payment server";
-inline constexpr const char* kBadServerPort = "The port of the local payment server is out of range";
+inline constexpr const char* kBadServerPort =
+    "The port of the local payment server is out of range";
 
 // How the last exchange ended.
 enum class ExchangeOutcome {
-  None,              // no exchange yet
-  Replied,           // the server wrote a reply and closed
+  None,     // no exchange yet
+  Replied,  // the server wrote a reply and closed
   ClosedWithoutReply,
   Refused,           // nobody listens on the port
   ConnectFailed,     // another failure before the connection was made

@@ -17,7 +17,8 @@ namespace {
 using sim::PaymentServerSim;
 using sim::ServerReply;
 
-const std::string kSale = "<Document Command=\"CreditSale\" TransType=\"1\"><TransFields Amount=\"1.00\"/></Document>";
+const std::string kSale =
+    "<Document Command=\"CreditSale\" TransType=\"1\"><TransFields Amount=\"1.00\"/></Document>";
 
 struct LinkTest : ::testing::Test {
   PaymentServerSim server;
@@ -36,7 +37,8 @@ TEST_F(LinkTest, SendsTheRequestWholeWithOneEtxAndReadsTheReply) {
 TEST_F(LinkTest, ConvertsBothWaysThroughTheAnsiCodePage) {
   // "é" is 0xE9 in the code page; a character outside it goes as "?".
   server.scriptReply("CreditSale", ServerReply::whole("<Results ResultMessage=\"Caf\xE9\"/>"));
-  std::string request = "<Document Command=\"CreditSale\" Name=\"Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\"/>";
+  std::string request =
+      "<Document Command=\"CreditSale\" Name=\"Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\"/>";
   EXPECT_EQ(link.getRequest(request, 5000), "<Results ResultMessage=\"Caf\xC3\xA9\"/>");
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0], "<Document Command=\"CreditSale\" Name=\"Caf\xE9 \x80 ?\"/>\x03");
@@ -49,7 +51,8 @@ TEST_F(LinkTest, ReadsEveryByteUntilTheServerCloses) {
     ServerReply reply;
     std::string expected;
   } cases[] = {
-      {"split 400 ms apart", ServerReply::split({"<Results ResultStatus=\"True\" ", "ResultMessage=\"APPROVED\"/>"}, 400),
+      {"split 400 ms apart",
+       ServerReply::split({"<Results ResultStatus=\"True\" ", "ResultMessage=\"APPROVED\"/>"}, 400),
        "<Results ResultStatus=\"True\" ResultMessage=\"APPROVED\"/>"},
       {"three parts", ServerReply::split({"<Res", "ults/", ">"}, 100), "<Results/>"},
       {"300 KB", ServerReply::whole(big), big},
@@ -140,8 +143,8 @@ TEST(VlxSocket, TheErrorReplyEscapesItsMessage) {
 TEST(SessionNumber, IsTheLoginSessionWhenItIsASmallDecimal) {
   const char* saved = std::getenv("XDG_SESSION_ID");
   std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
-  const std::pair<const char*, int> cases[] = {{"3", 3}, {"42", 42}, {"9999", 9999}, {"10000", 0},
-                                               {"c2", 0}, {"", 0},   {"-1", 0},     {"1 ", 0}};
+  const std::pair<const char*, int> cases[] = {{"3", 3},  {"42", 42}, {"9999", 9999}, {"10000", 0},
+                                               {"c2", 0}, {"", 0},    {"-1", 0},      {"1 ", 0}};
   for (const auto& [value, expected] : cases) {
     setenv("XDG_SESSION_ID", value, 1);
     EXPECT_EQ(SessionNumber(), expected) << value;

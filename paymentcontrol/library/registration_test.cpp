@@ -27,7 +27,8 @@ const Class kClasses[] = {
     {paymentcontrol::CLSID_Linkwell, "Linkwell", "Linkwell Control"},
     {paymentcontrol::CLSID_ResultsFields, "ResultsFields", "Results Object"},
     {paymentcontrol::CLSID_TransFields, "TransFields", "TransFields Object"},
-    {paymentcontrol::CLSID_CommunicationFields, "CommunicationFields", "CommunicationFields Object"},
+    {paymentcontrol::CLSID_CommunicationFields, "CommunicationFields",
+     "CommunicationFields Object"},
     {paymentcontrol::CLSID_ReportsFields, "ReportsFields", "ReportsFields Object"},
     {paymentcontrol::CLSID_CloseBatchFields, "CloseBatchFields", "CloseBatchFields Object"},
     {paymentcontrol::CLSID_ConfigFields, "ConfigFields", "ConfigFields Object"},
@@ -62,26 +63,31 @@ TEST(Veltrix32Library, RegistrationWritesTheSixteenClassesTheControlKeysAndTheTy
     EXPECT_EQ(Read(progId + "\\CLSID"), platform::com::formatGuid(c.clsid)) << c.coclass;
     const bool control = c.clsid == paymentcontrol::CLSID_Linkwell;
     EXPECT_EQ(platform::regKeyExists(HKEY_CLASSES_ROOT, key + "\\Control"), control) << c.coclass;
-    EXPECT_EQ(platform::regKeyExists(HKEY_CLASSES_ROOT, key + "\\Programmable"), control) << c.coclass;
+    EXPECT_EQ(platform::regKeyExists(HKEY_CLASSES_ROOT, key + "\\Programmable"), control)
+        << c.coclass;
   }
-  const std::string linkwell = "CLSID\\" + platform::com::formatGuid(paymentcontrol::CLSID_Linkwell);
+  const std::string linkwell =
+      "CLSID\\" + platform::com::formatGuid(paymentcontrol::CLSID_Linkwell);
   const uint32_t misc = std::stoul(Read(linkwell + "\\MiscStatus").value_or("0"));
   EXPECT_EQ(misc & 0x12402u, 0x12402u);
   // The toolbox picture: a 16 by 16 bitmap beside the library.
   const std::optional<std::string> toolbox = Read(linkwell + "\\ToolboxBitmap32");
   ASSERT_TRUE(toolbox);
-  EXPECT_EQ(std::filesystem::path(*toolbox).parent_path(), std::filesystem::path(KEL_VELTRIX32_LIBRARY).parent_path());
+  EXPECT_EQ(std::filesystem::path(*toolbox).parent_path(),
+            std::filesystem::path(KEL_VELTRIX32_LIBRARY).parent_path());
   QImage picture(QString::fromStdString(*toolbox));
   EXPECT_EQ(picture.size(), QSize(16, 16));
   EXPECT_EQ(Read("TypeLib\\" + kLibId + "\\2.1"), "Veltrix32 Library");
   EXPECT_EQ(Read("TypeLib\\" + kLibId + "\\2.1\\0\\win32"), KEL_VELTRIX32_LIBRARY);
   // The hidden classes have no factory and no registration.
   for (const CLSID& hidden : {paymentcontrol::CLSID_Proxy, paymentcontrol::CLSID_Log})
-    EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + platform::com::formatGuid(hidden)));
+    EXPECT_FALSE(
+        platform::regKeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + platform::com::formatGuid(hidden)));
 
   ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_VELTRIX32_LIBRARY), S_OK);
   for (const Class& c : kClasses) {
-    EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + platform::com::formatGuid(c.clsid)));
+    EXPECT_FALSE(
+        platform::regKeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + platform::com::formatGuid(c.clsid)));
     EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, std::string("Veltrix32.") + c.coclass));
   }
   EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, "TypeLib\\" + kLibId + "\\2.1"));
@@ -110,11 +116,14 @@ TEST(Veltrix32Library, AHostCreatesTheControlAndItsObjectsByProgIdAndCallsThemLa
     ASSERT_EQ(Call(*control, "ResultsFields", DISPATCH_PROPERTYGET).toInterface(results), S_OK);
     EXPECT_EQ(Call(*results, "ResultStatus", DISPATCH_PROPERTYGET), Variant(false));
     EXPECT_FALSE(Call(*results, "ResultMessage", DISPATCH_PROPERTYGET).text().empty());
-    EXPECT_EQ(Call(*control, "ProxyVersion", DISPATCH_PROPERTYGET), Variant("2.1 build 0.0 Secure Mode"));
+    EXPECT_EQ(Call(*control, "ProxyVersion", DISPATCH_PROPERTYGET),
+              Variant("2.1 build 0.0 Secure Mode"));
     // The hidden proxy, reached through the control, answers late-bound calls too.
     ComPtr<IDispatch> proxy;
     ASSERT_EQ(Call(*control, "Proxy", DISPATCH_PROPERTYGET).toInterface(proxy), S_OK);
-    EXPECT_EQ(Call(*proxy, "LoadSetup", DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}), Variant(true));
+    EXPECT_EQ(
+        Call(*proxy, "LoadSetup", DISPATCH_METHOD, {Variant("<Document><Params/></Document>")}),
+        Variant(true));
     EXPECT_EQ(Call(*proxy, "LoadDevices", DISPATCH_METHOD, {Variant("<Devices/>")}), Variant(true));
     EXPECT_EQ(Call(*proxy, "LWPort", DISPATCH_PROPERTYGET), Variant(int32_t{0}));
 
@@ -141,11 +150,14 @@ TEST(Veltrix32Library, ACommandToAnUnsignedListenerSendsNothingAndSaysSo) {
     ComPtr<IDispatch> control;
     ASSERT_EQ(platform::com::createInstance("Veltrix32.Linkwell", control), S_OK);
     ComPtr<IDispatch> communication, proxy;
-    ASSERT_EQ(Call(*control, "CommunicationFields", DISPATCH_PROPERTYGET).toInterface(communication), S_OK);
+    ASSERT_EQ(
+        Call(*control, "CommunicationFields", DISPATCH_PROPERTYGET).toInterface(communication),
+        S_OK);
     Call(*communication, "LWPort", DISPATCH_PROPERTYPUT, {Variant(int32_t{server.port()})});
     ASSERT_EQ(Call(*control, "Proxy", DISPATCH_PROPERTYGET).toInterface(proxy), S_OK);
     const std::string reply =
-        Call(*proxy, "SendCommand", DISPATCH_METHOD, {Variant("JustConnect"), Variant(false)}).text();
+        Call(*proxy, "SendCommand", DISPATCH_METHOD, {Variant("JustConnect"), Variant(false)})
+            .text();
     EXPECT_NE(reply.find("nothing was sent to it"), std::string::npos) << reply;
   }
   CoFreeUnusedLibraries();

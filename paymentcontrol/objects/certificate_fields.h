@@ -10,7 +10,8 @@ const platform::com::DispatchTable<ICertificateFields>& CertificateFieldsDispatc
 
 class TCertificateFields final
     : public platform::com::ComObject<
-          TCertificateFields, platform::com::DispatchImpl<ICertificateFields, &CertificateFieldsDispatchTable>> {
+          TCertificateFields,
+          platform::com::DispatchImpl<ICertificateFields, &CertificateFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{7EA19F9E-FDCA-444D-968C-B197C4B5ADC5}");
   TCertificateFields() = default;

@@ -8,7 +8,8 @@ HRESULT TCloseBatchFields::Clear() {
   FDebitResultMessage.clear();
   FCreditResultMessage.clear();
   FGiftCount = FDebitCount = FCreditCount = 0;
-  FGiftSettled = FGiftSubmitted = FDebitSettled = FDebitSubmitted = FCreditSettled = FCreditSubmitted = 0;
+  FGiftSettled = FGiftSubmitted = FDebitSettled = FDebitSubmitted = FCreditSettled =
+      FCreditSubmitted = 0;
   return S_OK;
 }
 
@@ -50,7 +51,8 @@ const platform::com::DispatchTable<ICloseBatchFields>& CloseBatchFieldsDispatchT
       VLX_PROPERTY_ENTRIES(I, CreditSubmitted, 203),
       VLX_PROPERTY_ENTRIES(I, CreditResultMessage, 201),
       method("Clear", 202, &I::Clear, {}),
-      method("populate", 213, static_cast<HRESULT (I::*)(const std::string&)>(&I::populate), {in("Params")}),
+      method("populate", 213, static_cast<HRESULT (I::*)(const std::string&)>(&I::populate),
+             {in("Params")}),
   };
   return table;
 }

@@ -9,8 +9,9 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<ICloseBatchFields>& CloseBatchFieldsDispatchTable();
 
 class TCloseBatchFields final
-    : public platform::com::ComObject<TCloseBatchFields,
-                                      platform::com::DispatchImpl<ICloseBatchFields, &CloseBatchFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TCloseBatchFields,
+          platform::com::DispatchImpl<ICloseBatchFields, &CloseBatchFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{339D662A-607B-40AA-AEB8-44651614FB75}");
   void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
@@ -37,8 +38,8 @@ class TCloseBatchFields final
 
  private:
   int32_t FGiftCount = 0, FDebitCount = 0, FCreditCount = 0;
-  double FGiftSettled = 0, FGiftSubmitted = 0, FDebitSettled = 0, FDebitSubmitted = 0, FCreditSettled = 0,
-         FCreditSubmitted = 0;
+  double FGiftSettled = 0, FGiftSubmitted = 0, FDebitSettled = 0, FDebitSubmitted = 0,
+         FCreditSettled = 0, FCreditSubmitted = 0;
   std::string FDebitResultMessage, FCreditResultMessage;
 };
 

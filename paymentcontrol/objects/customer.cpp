@@ -61,7 +61,8 @@ bool TCustomer::RunCustomerCommand(const char* command) {
   }
   // The card or account data of the request go with it.
   try {
-    SiblingOf<TTransFields>(FLinkwell, &ILinkwell::get_TransFields, "TransFields")->ClearSensitiveFields();
+    SiblingOf<TTransFields>(FLinkwell, &ILinkwell::get_TransFields, "TransFields")
+        ->ClearSensitiveFields();
   } catch (...) {
   }
   return results->Status();
@@ -97,22 +98,27 @@ HRESULT TCustomer::SchedulePayments(const std::string& CustRef, bool* Result) {
   FCustomerRef = CustRef;
   return Command("SchedulePayments", Result);
 }
-HRESULT TCustomer::DeletePayment(const std::string& CustRef, const std::string& PaymentID, bool* Result) {
+HRESULT TCustomer::DeletePayment(const std::string& CustRef, const std::string& PaymentID,
+                                 bool* Result) {
   FCustomerRef = CustRef;
   FPaymentID = PaymentID;
   return Command("DeletePayment", Result);
 }
-HRESULT TCustomer::UpdateExpirationDate(const std::string& CustRef, const std::string& PaymentID, bool* Result) {
+HRESULT TCustomer::UpdateExpirationDate(const std::string& CustRef, const std::string& PaymentID,
+                                        bool* Result) {
   FCustomerRef = CustRef;
   FPaymentID = PaymentID;
   return Command("UpdateExpirationDate", Result);
 }
 
-HRESULT TCustomer::SetConnectionParams(const std::string&, const std::string&, const std::string&, const std::string&) {
+HRESULT TCustomer::SetConnectionParams(const std::string&, const std::string&, const std::string&,
+                                       const std::string&) {
   return S_OK;
 }
 HRESULT TCustomer::AddCustomer(std::string* Result) { return Set(Result, std::string()); }
-HRESULT TCustomer::RunTransaction(const std::string&, std::string* Result) { return Set(Result, std::string()); }
+HRESULT TCustomer::RunTransaction(const std::string&, std::string* Result) {
+  return Set(Result, std::string());
+}
 HRESULT TCustomer::CloseBatch(int32_t, bool* Result) { return Set(Result, false); }
 HRESULT TCustomer::GetBatchStatus(std::string* Result) { return Set(Result, std::string()); }
 HRESULT TCustomer::populateCloseBatchFields(ILinkwell*, bool* Result) { return Set(Result, false); }
@@ -121,13 +127,13 @@ HRESULT TCustomer::TestAccount(bool, bool* Result) { return Set(Result, false); 
 HRESULT TCustomer::SetParams(IUnknown*) { return S_OK; }
 HRESULT TCustomer::get_redirected(bool* Value) { return Set(Value, false); }
 HRESULT TCustomer::put_redirected(bool) { return S_OK; }
-HRESULT TCustomer::PreAuth(const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, bool* Result) {
+HRESULT TCustomer::PreAuth(const std::string&, const std::string&, const std::string&,
+                           const std::string&, const std::string&, bool* Result) {
   return Set(Result, false);
 }
 HRESULT TCustomer::AccountActive(ILinkwell*, bool* Result) { return Set(Result, false); }
-HRESULT TCustomer::Report(const std::string&, const std::string&, const std::string&, const std::string&,
-                          std::string* Result) {
+HRESULT TCustomer::Report(const std::string&, const std::string&, const std::string&,
+                          const std::string&, std::string* Result) {
   return Set(Result, std::string());
 }
 HRESULT TCustomer::reportCustom(bool, bool* Result) { return Set(Result, false); }
@@ -144,12 +150,16 @@ HRESULT TCustomer::Clear() {
   });
 }
 
-HRESULT TCustomer::get_CustomerFields(ComPtr<ICustomerFields>* Value) { return Set(Value, FCustomerFields); }
+HRESULT TCustomer::get_CustomerFields(ComPtr<ICustomerFields>* Value) {
+  return Set(Value, FCustomerFields);
+}
 HRESULT TCustomer::put_CustomerFields(ICustomerFields* Value) {
   FCustomerFields = ComPtr<ICustomerFields>(Value);
   return S_OK;
 }
-HRESULT TCustomer::get_SecurityFields(ComPtr<ISecurityFields>* Value) { return Set(Value, FSecurityFields); }
+HRESULT TCustomer::get_SecurityFields(ComPtr<ISecurityFields>* Value) {
+  return Set(Value, FSecurityFields);
+}
 HRESULT TCustomer::put_SecurityFields(ISecurityFields* Value) {
   FSecurityFields = ComPtr<ISecurityFields>(Value);
   return S_OK;
@@ -170,7 +180,8 @@ const platform::com::DispatchTable<ICustomer>& CustomerDispatchTable() {
       method("UpdatePayments", 208, &I::UpdatePayments, {in("CustRef"), retVal()}),
       method("CloseBatch", 209, &I::CloseBatch, {in("BatchID"), retVal()}),
       method("GetBatchStatus", 210, &I::GetBatchStatus, {retVal()}),
-      method("populateCloseBatchFields", 211, &I::populateCloseBatchFields, {in("Param1"), retVal()}),
+      method("populateCloseBatchFields", 211, &I::populateCloseBatchFields,
+             {in("Param1"), retVal()}),
       method("Clear", 212, &I::Clear, {}),
       method("Validate", 213, &I::Validate, {retVal()}),
       method("DeleteCustomer", 214, &I::DeleteCustomer, {in("CustRef"), retVal()}),
@@ -181,10 +192,12 @@ const platform::com::DispatchTable<ICustomer>& CustomerDispatchTable() {
       method("SetParams", 221, &I::SetParams, {in("doc")}),
       method("AddCheckPayment", 222, &I::AddCheckPayment, {in("CustRef"), retVal()}),
       method("DeletePayment", 223, &I::DeletePayment, {in("CustRef"), in("PaymentID"), retVal()}),
-      method("UpdateExpirationDate", 224, &I::UpdateExpirationDate, {in("CustRef"), in("PaymentID"), retVal()}),
+      method("UpdateExpirationDate", 224, &I::UpdateExpirationDate,
+             {in("CustRef"), in("PaymentID"), retVal()}),
       VLX_PROPERTY_ENTRIES(I, redirected, 216),
       VLX_PROPERTY_ENTRIES(I, SecurityFields, 220),
-      method("PreAuth", 225, &I::PreAuth, {in("Acct"), in("ExpDate"), in("Address"), in("Zip"), in("CVV"), retVal()}),
+      method("PreAuth", 225, &I::PreAuth,
+             {in("Acct"), in("ExpDate"), in("Address"), in("Zip"), in("CVV"), retVal()}),
       method("AccountActive", 226, &I::AccountActive, {in("Param1"), retVal()}),
       method("Report", 227, &I::Report,
              {in("StartDate"), in("EndDate"), in("ReportName"), in("OutputFormat"), retVal()}),

@@ -13,7 +13,8 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<ICustomer>& CustomerDispatchTable();
 
 class TCustomer final
-    : public platform::com::ComObject<TCustomer, platform::com::DispatchImpl<ICustomer, &CustomerDispatchTable>> {
+    : public platform::com::ComObject<
+          TCustomer, platform::com::DispatchImpl<ICustomer, &CustomerDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{DB058568-9092-4845-947F-AA341A09E515}");
   // A host's own object: no owner link, no customer fields, no security fields.
@@ -22,7 +23,8 @@ class TCustomer final
   void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   HRESULT AddCreditPayment(const std::string& CustRef, bool* Result) override;
-  HRESULT SetConnectionParams(const std::string& SourceKey, const std::string& PIN, const std::string& GiftServer,
+  HRESULT SetConnectionParams(const std::string& SourceKey, const std::string& PIN,
+                              const std::string& GiftServer,
                               const std::string& GiftServerPassword) override;
   VLX_STORED_TEXT(CustomerRef)
   VLX_STORED_TEXT(PaymentID)
@@ -43,8 +45,10 @@ class TCustomer final
   HRESULT TestAccount(bool Silent, bool* Result) override;
   HRESULT SetParams(IUnknown* doc) override;
   HRESULT AddCheckPayment(const std::string& CustRef, bool* Result) override;
-  HRESULT DeletePayment(const std::string& CustRef, const std::string& PaymentID, bool* Result) override;
-  HRESULT UpdateExpirationDate(const std::string& CustRef, const std::string& PaymentID, bool* Result) override;
+  HRESULT DeletePayment(const std::string& CustRef, const std::string& PaymentID,
+                        bool* Result) override;
+  HRESULT UpdateExpirationDate(const std::string& CustRef, const std::string& PaymentID,
+                               bool* Result) override;
   HRESULT get_redirected(bool* Value) override;
   HRESULT put_redirected(bool Value) override;
   HRESULT get_SecurityFields(ComPtr<ISecurityFields>* Value) override;
@@ -52,8 +56,9 @@ class TCustomer final
   HRESULT PreAuth(const std::string& Acct, const std::string& ExpDate, const std::string& Address,
                   const std::string& Zip, const std::string& CVV, bool* Result) override;
   HRESULT AccountActive(ILinkwell* Param1, bool* Result) override;
-  HRESULT Report(const std::string& StartDate, const std::string& EndDate, const std::string& ReportName,
-                 const std::string& OutputFormat, std::string* Result) override;
+  HRESULT Report(const std::string& StartDate, const std::string& EndDate,
+                 const std::string& ReportName, const std::string& OutputFormat,
+                 std::string* Result) override;
   HRESULT SchedulePayments(const std::string& CustRef, bool* Result) override;
   HRESULT reportCustom(bool isCurrentBatch, bool* Result) override;
 

@@ -5,8 +5,8 @@
 namespace paymentcontrol {
 
 HRESULT TCustomerFields::Clear() {
-  for (std::string* s : {&FCustomerID, &FCompany, &FFirstName, &FLastName, &FAddress, &FAddress2, &FCity, &FState,
-                         &FZip, &FCountry, &FPhone, &FEMail})
+  for (std::string* s : {&FCustomerID, &FCompany, &FFirstName, &FLastName, &FAddress, &FAddress2,
+                         &FCity, &FState, &FZip, &FCountry, &FPhone, &FEMail})
     s->clear();
   FScheduledPayments = false;
   return S_OK;

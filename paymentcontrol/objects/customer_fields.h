@@ -10,8 +10,9 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<ICustomerFields>& CustomerFieldsDispatchTable();
 
 class TCustomerFields final
-    : public platform::com::ComObject<TCustomerFields,
-                                      platform::com::DispatchImpl<ICustomerFields, &CustomerFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TCustomerFields,
+          platform::com::DispatchImpl<ICustomerFields, &CustomerFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{80B9850C-8077-4641-80F9-A5F517EFF5B5}");
   TCustomerFields() = default;
@@ -47,8 +48,8 @@ class TCustomerFields final
 
  private:
   OwnerLinkRef FLinkwell;  // not used by any member
-  std::string FCustomerID, FCompany, FFirstName, FLastName, FAddress, FAddress2, FCity, FState, FZip, FCountry, FPhone,
-      FEMail;
+  std::string FCustomerID, FCompany, FFirstName, FLastName, FAddress, FAddress2, FCity, FState,
+      FZip, FCountry, FPhone, FEMail;
   bool FScheduledPayments = false;
 };
 

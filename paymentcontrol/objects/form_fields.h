@@ -9,7 +9,8 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IFormFields>& FormFieldsDispatchTable();
 
 class TFormFields final
-    : public platform::com::ComObject<TFormFields, platform::com::DispatchImpl<IFormFields, &FormFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TFormFields, platform::com::DispatchImpl<IFormFields, &FormFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{062082B3-0747-4AEE-97F3-E50F64FC340A}");
   TFormFields() = default;

@@ -5,12 +5,15 @@
 namespace paymentcontrol {
 
 HRESULT TFSATransFields::Clear() {
-  FHealthCareAmount = FRxAmount = FClinicalAmount = FDentalAmount = FVisionAmount = FCopayAmount = 0;
+  FHealthCareAmount = FRxAmount = FClinicalAmount = FDentalAmount = FVisionAmount = FCopayAmount =
+      0;
   return S_OK;
 }
 
-pugi::xml_node TFSATransFields::setFSATransFields(pugi::xml_node root, std::string_view /*trans*/) const {
-  ComPtr<TFSATransFields> f = SiblingOf<TFSATransFields>(lw, &ILinkwell::get_FSATransFields, "FSATransFields");
+pugi::xml_node TFSATransFields::setFSATransFields(pugi::xml_node root,
+                                                  std::string_view /*trans*/) const {
+  ComPtr<TFSATransFields> f =
+      SiblingOf<TFSATransFields>(lw, &ILinkwell::get_FSATransFields, "FSATransFields");
   pugi::xml_node e = FindOrAddChild(root, "FSATransFields");
   if (!e) throw ControlError("No request document to write the FSA fields into");
   SetAttribute(e, "HealthCareAmount", AmountText(f->FHealthCareAmount));

@@ -9,8 +9,9 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IFSATransFields>& FSATransFieldsDispatchTable();
 
 class TFSATransFields final
-    : public platform::com::ComObject<TFSATransFields,
-                                      platform::com::DispatchImpl<IFSATransFields, &FSATransFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TFSATransFields,
+          platform::com::DispatchImpl<IFSATransFields, &FSATransFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{7D898161-96AC-46CE-A3CE-808F0E51E325}");
   TFSATransFields() = default;
@@ -32,8 +33,8 @@ class TFSATransFields final
 
  private:
   OwnerLinkRef lw;
-  double FHealthCareAmount = 0, FRxAmount = 0, FClinicalAmount = 0, FDentalAmount = 0, FVisionAmount = 0,
-         FCopayAmount = 0;
+  double FHealthCareAmount = 0, FRxAmount = 0, FClinicalAmount = 0, FDentalAmount = 0,
+         FVisionAmount = 0, FCopayAmount = 0;
 };
 
 }  // namespace paymentcontrol

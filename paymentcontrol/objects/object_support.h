@@ -36,7 +36,8 @@ class OwnerLink {
   explicit OwnerLink(ILinkwell* control) : control_(control) {}
   // The control; throws ControlError when it is gone.
   ILinkwell& control() const {
-    if (!control_) throw ControlError("The Linkwell control that made this object has been released");
+    if (!control_)
+      throw ControlError("The Linkwell control that made this object has been released");
     return *control_;
   }
   bool alive() const { return control_ != nullptr; }
@@ -66,13 +67,17 @@ ComPtr<T> ImplOf(const ComPtr<I>& p) {
 // implementation class; throws ControlError when the link is dead, the property
 // is null or holds a host's own object.
 template <class T, class I>
-ComPtr<T> SiblingOf(const OwnerLinkRef& link, HRESULT (ILinkwell::*getter)(ComPtr<I>*), const char* what) {
-  if (!link) throw ControlError(std::string("This object has no Linkwell control to reach its ") + what);
+ComPtr<T> SiblingOf(const OwnerLinkRef& link, HRESULT (ILinkwell::*getter)(ComPtr<I>*),
+                    const char* what) {
+  if (!link)
+    throw ControlError(std::string("This object has no Linkwell control to reach its ") + what);
   ComPtr<I> sibling;
   HRESULT hr = (link->control().*getter)(&sibling);
-  if (FAILED(hr) || !sibling) throw ControlError(std::string("The control's ") + what + " object is not available");
+  if (FAILED(hr) || !sibling)
+    throw ControlError(std::string("The control's ") + what + " object is not available");
   ComPtr<T> impl = ImplOf<T>(sibling);
-  if (!impl) throw ControlError(std::string("The control's ") + what + " object is not one of its own");
+  if (!impl)
+    throw ControlError(std::string("The control's ") + what + " object is not one of its own");
   return impl;
 }
 
@@ -112,4 +117,5 @@ HRESULT Guard(const char* progId, const IID& iid, Body&& body) noexcept {
   }
 
 // The two table entries of a property with reader and writer.
-#define VLX_PROPERTY_ENTRIES(I, Name, Id) propGet(#Name, Id, &I::get_##Name), propPut(#Name, Id, &I::put_##Name)
+#define VLX_PROPERTY_ENTRIES(I, Name, Id) \
+  propGet(#Name, Id, &I::get_##Name), propPut(#Name, Id, &I::put_##Name)

@@ -28,11 +28,16 @@ ComPtr<TResultsFields> ResultsOf(const OwnerLinkRef& link) {
   return SiblingOf<TResultsFields>(link, &ILinkwell::get_ResultsFields, "ResultsFields");
 }
 
-void PushField(const OwnerLinkRef& link, std::string_view field, const platform::com::Variant& value) {
-  if (!link) throw ControlError("The value is kept, but this object has no Linkwell control to pass it on to");
+void PushField(const OwnerLinkRef& link, std::string_view field,
+               const platform::com::Variant& value) {
+  if (!link)
+    throw ControlError(
+        "The value is kept, but this object has no Linkwell control to pass it on to");
   ComPtr<IProxy> proxy;
   CheckCall(link->control().get_Proxy(&proxy));
-  if (!proxy) throw ControlError("The value is kept, but the control has no link to the local payment server");
+  if (!proxy)
+    throw ControlError(
+        "The value is kept, but the control has no link to the local payment server");
   CheckCall(proxy->setField(std::string(field), value));
 }
 

@@ -22,7 +22,8 @@ ComPtr<TResultsFields> ResultsOf(const OwnerLinkRef& link);
 // A configuration writer's push: the proxy's setField(field, value), so that the
 // next request carries the value. Throws ControlError when the object has no
 // control or the control no proxy, or when setField fails.
-void PushField(const OwnerLinkRef& link, std::string_view field, const platform::com::Variant& value);
+void PushField(const OwnerLinkRef& link, std::string_view field,
+               const platform::com::Variant& value);
 // proxy.SendCommand(command, loadSetup): the reply text.
 std::string SendCommand(IProxy& proxy, std::string_view command, bool loadSetup);
 // The message of the exception in flight (for the members that report failures

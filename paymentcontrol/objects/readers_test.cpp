@@ -24,7 +24,8 @@ auto Get(T& obj, HRESULT (I::*getter)(std::string*)) {
   return v;
 }
 
-const char* kNotWellFormed[] = {"<Results ResultStatus=\"true\"", "<Results></Result>", "plain text", "<a/><b/>"};
+const char* kNotWellFormed[] = {"<Results ResultStatus=\"true\"", "<Results></Result>",
+                                "plain text", "<a/><b/>"};
 
 const char* kApproved =
     R"(<Results ResultStatus="True" ResultMessage="APPROVED" MaskedAccount="XXXXXXXXXXXX1111" )"
@@ -161,8 +162,9 @@ TEST(ResultsFields, MaskedAccountWriterAndReader) {
     const char* written;
     const char* read;
   } cases[] = {
-      {"1234567890123456", "***3456"},          {"4111-1111-1111-1111", "***1111"}, {"12345678901", "***8901"},
-      {"XXXXXXXXXXXX3456", "************3456"}, {"xxxx3456", "xxxx3456"},           {"1234", "1234"},
+      {"1234567890123456", "***3456"}, {"4111-1111-1111-1111", "***1111"},
+      {"12345678901", "***8901"},      {"XXXXXXXXXXXX3456", "************3456"},
+      {"xxxx3456", "xxxx3456"},        {"1234", "1234"},
   };
   for (const Case& c : cases) {
     auto r = makeObject<TResultsFields>();
@@ -181,11 +183,14 @@ TEST(ResultsFields, BillingNameWriterKeepsTheSafeSetAndAHundredCharacters) {
 
 TEST(ResultsFields, LogStringShowsNoAccountOrTransactionIdInFull) {
   auto r = makeObject<TResultsFields>();
-  r->Populate(R"(<Results ResultStatus="true" MaskedAccount="XXXXXXXXXXXX3456" UniqueTransID="ABC123456" )"
-              R"(AmountBalance="1234.5"/>)");
+  r->Populate(
+      R"(<Results ResultStatus="true" MaskedAccount="XXXXXXXXXXXX3456" UniqueTransID="ABC123456" )"
+      R"(AmountBalance="1234.5"/>)");
   std::string log;
   ASSERT_EQ(r->get_LogString(&log), S_OK);
-  EXPECT_NE(log.find("AmountBalance: $1,234.50  - AmountBill: $0.00 - AmountFee: $0.00"), std::string::npos) << log;
+  EXPECT_NE(log.find("AmountBalance: $1,234.50  - AmountBill: $0.00 - AmountFee: $0.00"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find(" - MaskedAccount: ***3456 - "), std::string::npos) << log;
   EXPECT_NE(log.find(" - ResultStatus: True - "), std::string::npos) << log;
   EXPECT_NE(log.find(" - UniqueTransID: ***3456"), std::string::npos) << log;
@@ -195,7 +200,9 @@ TEST(ResultsFields, LogStringShowsNoAccountOrTransactionIdInFull) {
 TEST(ReceiptReader, PopulateTakesAnElementObjectOrNullAndRefusesAnythingElse) {
   auto receipt = makeObject<TReceiptFields>();
   auto doc = std::make_shared<pugi::xml_document>();
-  LoadXml(*doc, R"(<Receipt StoreName="S" StoreAddress1="ignored" CityStateZip="ignored" UseTips="Yes"/>)");
+  LoadXml(
+      *doc,
+      R"(<Receipt StoreName="S" StoreAddress1="ignored" CityStateZip="ignored" UseTips="Yes"/>)");
   auto element = makeObject<XmlElement>(doc, doc->document_element());
   ASSERT_EQ(receipt->populate(element.get()), S_OK);
   EXPECT_EQ(Get(*receipt, &IReceiptFields::get_StoreName), "S");
@@ -210,8 +217,9 @@ TEST(ReceiptReader, PopulateTakesAnElementObjectOrNullAndRefusesAnythingElse) {
 
 TEST(CloseBatchReader, TotalsComeFromTheDocumentElement) {
   auto c = makeObject<TCloseBatchFields>();
-  c->Populate(R"(<Results CreditCount="12" CreditSettled="1520.75" CreditSubmitted="1600" DebitCount="12.0" )"
-              R"(DebitResultMessage="OK" GiftCount="word" GiftSettled="abc" CreditResultMessage="Batch 7"/>)");
+  c->Populate(
+      R"(<Results CreditCount="12" CreditSettled="1520.75" CreditSubmitted="1600" DebitCount="12.0" )"
+      R"(DebitResultMessage="OK" GiftCount="word" GiftSettled="abc" CreditResultMessage="Batch 7"/>)");
   int32_t credit = 0, debit = -1, gift = -1;
   double settled = 0, submitted = 0, giftSettled = -1;
   c->get_CreditCount(&credit);
@@ -258,7 +266,8 @@ TEST(ReportsReader, ReportDataFromTheFirstReportsFieldsElement) {
     const char* data;
   } cases[] = {
       {R"(<ReportsFields ReportData="a,b"/>)", "a,b"},
-      {R"(<Results><X><ReportsFields ReportData="deep"/></X><ReportsFields ReportData="second"/></Results>)", "deep"},
+      {R"(<Results><X><ReportsFields ReportData="deep"/></X><ReportsFields ReportData="second"/></Results>)",
+       "deep"},
       {R"(<Results ReportData="not here"/>)", ""},
       {"", ""},
   };
@@ -276,7 +285,8 @@ TEST(ReportsReader, ReportDataFromTheFirstReportsFieldsElement) {
 
 TEST(FormFieldsReader, ValuesComeBackFromTheReplyAndAMissingElementGivesDefaults) {
   auto f = makeObject<TFormFields>();
-  f->Populate(R"(<Results><W><FormFields Title="T &amp; &lt;x&gt;" Button1Text="Yes" Result="2"/></W></Results>)");
+  f->Populate(
+      R"(<Results><W><FormFields Title="T &amp; &lt;x&gt;" Button1Text="Yes" Result="2"/></W></Results>)");
   int32_t result = 0;
   f->get_Result(&result);
   EXPECT_EQ(result, 2);
@@ -310,8 +320,10 @@ TEST(CustomerFieldsReader, TextsAndScheduledPaymentsFromTheReply) {
   } cases[] = {{"t", true}, {"TRUE", true}, {"True", true}, {"yes", false}, {"1", false}};
   for (const Case& c : cases) {
     auto f = makeObject<TCustomerFields>();
-    f->Populate(std::string(R"(<Results><CustomerFields CustomerID="C1" EMail="wrong" ScheduledPayments=")") + c.value +
-                "\"/></Results>");
+    f->Populate(
+        std::string(
+            R"(<Results><CustomerFields CustomerID="C1" EMail="wrong" ScheduledPayments=")") +
+        c.value + "\"/></Results>");
     bool scheduled = !c.scheduled;
     f->get_ScheduledPayments(&scheduled);
     EXPECT_EQ(scheduled, c.scheduled) << c.value;

@@ -16,8 +16,8 @@ HRESULT TReceiptFields::populate(IUnknown* Param1) {
   }
   ComPtr<IXmlElement> element;
   if (FAILED(Param1->QueryInterface(IXmlElement::iid, element.putVoid())) || !element)
-    return platform::com::reportError(E_NOINTERFACE, "Veltrix32.ReceiptFields", "Interface not supported",
-                                      IReceiptFields::iid);
+    return platform::com::reportError(E_NOINTERFACE, "Veltrix32.ReceiptFields",
+                                      "Interface not supported", IReceiptFields::iid);
   Populate(element->Node());
   return S_OK;
 }

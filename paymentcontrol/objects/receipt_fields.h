@@ -8,8 +8,9 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IReceiptFields>& ReceiptFieldsDispatchTable();
 
 class TReceiptFields final
-    : public platform::com::ComObject<TReceiptFields,
-                                      platform::com::DispatchImpl<IReceiptFields, &ReceiptFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TReceiptFields,
+          platform::com::DispatchImpl<IReceiptFields, &ReceiptFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{DA6855E5-39E0-4E2F-89DC-66B180869708}");
   void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
@@ -37,8 +38,8 @@ class TReceiptFields final
   void Populate(pugi::xml_node receipt);
 
  private:
-  std::string FLicenseName, FMerchantNumber, FStoreName, FStoreAddress1, FStoreAddress2, FCityStateZip, FStorePhone,
-      FFooter1, FFooter2, FFooter3;
+  std::string FLicenseName, FMerchantNumber, FStoreName, FStoreAddress1, FStoreAddress2,
+      FCityStateZip, FStorePhone, FFooter1, FFooter2, FFooter3;
   bool FUseTips = false, FUseFees = false, FUseLevel2 = false;
 };
 

@@ -68,11 +68,13 @@ HRESULT TReportsFields::Clear() {
 }
 
 HRESULT TReportsFields::ReportOpenBatch() {
-  return Guard(kProgId, IReportsFields::iid, [&] { ResultsOf(lw)->SetStatus(false, "Function Deprecated"); });
+  return Guard(kProgId, IReportsFields::iid,
+               [&] { ResultsOf(lw)->SetStatus(false, "Function Deprecated"); });
 }
 
 HRESULT TReportsFields::ReportHistory() {
-  return Guard(kProgId, IReportsFields::iid, [&] { ResultsOf(lw)->SetStatus(false, "Function Deprecated"); });
+  return Guard(kProgId, IReportsFields::iid,
+               [&] { ResultsOf(lw)->SetStatus(false, "Function Deprecated"); });
 }
 
 bool TReportsFields::SendReport(const char* command, bool fillReportData) {
@@ -89,7 +91,9 @@ bool TReportsFields::SendReport(const char* command, bool fillReportData) {
     CheckCall(proxy->TransFieldsToXml(customer->CustomerRef()));
     const std::string reply = SendCommand(*proxy, command, false);
     results->Populate(reply);
-    if (fillReportData) SiblingOf<TReportsFields>(lw, &ILinkwell::get_ReportsFields, "ReportsFields")->Populate(reply);
+    if (fillReportData)
+      SiblingOf<TReportsFields>(lw, &ILinkwell::get_ReportsFields, "ReportsFields")
+          ->Populate(reply);
   } catch (...) {
     results->SetStatus(false, CurrentErrorMessage());
   }
@@ -99,13 +103,15 @@ bool TReportsFields::SendReport(const char* command, bool fillReportData) {
 HRESULT TReportsFields::ReportTransactionsToFile(bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IReportsFields::iid, [&] { *Result = SendReport("ReportTransactionsToFile", false); });
+  return Guard(kProgId, IReportsFields::iid,
+               [&] { *Result = SendReport("ReportTransactionsToFile", false); });
 }
 
 HRESULT TReportsFields::ReportOpenBatchToFile(bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IReportsFields::iid, [&] { *Result = SendReport("ReportOpenBatchToFile", false); });
+  return Guard(kProgId, IReportsFields::iid,
+               [&] { *Result = SendReport("ReportOpenBatchToFile", false); });
 }
 
 HRESULT TReportsFields::GetReport(bool* Result) {
@@ -121,7 +127,8 @@ HRESULT TReportsFields::populate(const std::string& Params) {
 ReadNotes TReportsFields::Populate(std::string_view reply) {
   pugi::xml_document doc;
   LoadXml(doc, reply);
-  FReportData = GetAttributeDef(FindNodeByName(doc.document_element(), "ReportsFields"), "ReportData", "");
+  FReportData =
+      GetAttributeDef(FindNodeByName(doc.document_element(), "ReportsFields"), "ReportData", "");
   return {};
 }
 

@@ -10,8 +10,9 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IReportsFields>& ReportsFieldsDispatchTable();
 
 class TReportsFields final
-    : public platform::com::ComObject<TReportsFields,
-                                      platform::com::DispatchImpl<IReportsFields, &ReportsFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TReportsFields,
+          platform::com::DispatchImpl<IReportsFields, &ReportsFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{A1AF89CB-C07F-4976-87C8-E16B0A8543B0}");
   TReportsFields() = default;

@@ -184,17 +184,21 @@ HRESULT TResultsFields::get_ReceiptFields(ComPtr<IReceiptFields>* Value) {
 HRESULT TResultsFields::get_LogString(std::string* Value) {
   if (!Value) return E_POINTER;
   return Guard("Veltrix32.ResultsFields", IResultsFields::iid, [&] {
-    *Value = "AccountCardType: " + FAccountCardType + "  - AccountExpiryDate: " + FAccountExpiryDate +
-             "  - AccountEntryMethod: " + FAccountEntryMethod + "  - AmountBalance: " + MoneyText(FAmountBalance) +
-             "  - AmountBill: " + MoneyText(FAmountBill) + " - AmountFee: " + MoneyText(FAmountFee) +
-             "  - AmountProcessed: " + MoneyText(FAmountProcessed) + " - AmountTipped: " + MoneyText(FAmountTipped) +
-             " - ApprovalNumberResult: " + FApprovalNumberResult + "  - CardNickname: " + FCardNickname +
-             "  - AVSResponseCode: " + FAVSResponseCode + " - AVSResponseText: " + FAVSResponseText +
-             " - BatchNumber: " + FBatchNumber + " - BillingName: " + FBillingName +
-             " - CVVResponseCode: " + FCVVResponseCode + " - CVVResponseText: " + FCVVResponseText +
-             " - MaskedAccount: " + MaskAccountNumber(FMaskedAccount, false) + " - ResultMessage: " + FResultMessage +
-             " - ResultStatus: " + BoolText(FResultStatus) + " - Signature: " + FSignature +
-             " - TransactionType: " + FTransactionType + " - UniqueTransID: " + MaskToLastFour(FUniqueTransID);
+    *Value =
+        "AccountCardType: " + FAccountCardType + "  - AccountExpiryDate: " + FAccountExpiryDate +
+        "  - AccountEntryMethod: " + FAccountEntryMethod +
+        "  - AmountBalance: " + MoneyText(FAmountBalance) +
+        "  - AmountBill: " + MoneyText(FAmountBill) + " - AmountFee: " + MoneyText(FAmountFee) +
+        "  - AmountProcessed: " + MoneyText(FAmountProcessed) +
+        " - AmountTipped: " + MoneyText(FAmountTipped) +
+        " - ApprovalNumberResult: " + FApprovalNumberResult + "  - CardNickname: " + FCardNickname +
+        "  - AVSResponseCode: " + FAVSResponseCode + " - AVSResponseText: " + FAVSResponseText +
+        " - BatchNumber: " + FBatchNumber + " - BillingName: " + FBillingName +
+        " - CVVResponseCode: " + FCVVResponseCode + " - CVVResponseText: " + FCVVResponseText +
+        " - MaskedAccount: " + MaskAccountNumber(FMaskedAccount, false) +
+        " - ResultMessage: " + FResultMessage + " - ResultStatus: " + BoolText(FResultStatus) +
+        " - Signature: " + FSignature + " - TransactionType: " + FTransactionType +
+        " - UniqueTransID: " + MaskToLastFour(FUniqueTransID);
   });
 }
 

@@ -20,8 +20,9 @@ using LocationRegistrar = std::function<void(const std::string& locationId)>;
 void SetLocationRegistrar(LocationRegistrar registrar);
 
 class TResultsFields final
-    : public platform::com::ComObject<TResultsFields,
-                                      platform::com::DispatchImpl<IResultsFields, &ResultsFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TResultsFields,
+          platform::com::DispatchImpl<IResultsFields, &ResultsFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{8D670730-193E-49B6-8531-42C53D9E0EC0}");
   TResultsFields();
@@ -91,12 +92,14 @@ class TResultsFields final
   OwnerLinkRef lw;
   ComPtr<TReceiptFields> receipt_;
   std::set<std::string> LocationDictionary;
-  std::string FResultMessage, FMaskedAccount, FApprovalNumberResult, FAccountCardType, FAVSResponseCode,
-      FAVSResponseText, FCVVResponseCode, FCVVResponseText, FTransactionType, FUniqueTransID, FBillingName, FSignature,
-      FAccountHash, FBatchNumber, FLWVersion, FAccountExpiryDate, FAccountEntryMethod, FLocationID, FCardNickname,
-      FReceipt, FAuthorizationMode, FCurrencyIndicator, FAID, FTVR, FIAD, FTSI, FARC, FCardHolderVerificationMethod,
-      FEMVOfflineData;
-  double FAmountBalance = 0, FAmountProcessed = 0, FAmountFee = 0, FAmountBill = 0, FAmountTipped = 0;
+  std::string FResultMessage, FMaskedAccount, FApprovalNumberResult, FAccountCardType,
+      FAVSResponseCode, FAVSResponseText, FCVVResponseCode, FCVVResponseText, FTransactionType,
+      FUniqueTransID, FBillingName, FSignature, FAccountHash, FBatchNumber, FLWVersion,
+      FAccountExpiryDate, FAccountEntryMethod, FLocationID, FCardNickname, FReceipt,
+      FAuthorizationMode, FCurrencyIndicator, FAID, FTVR, FIAD, FTSI, FARC,
+      FCardHolderVerificationMethod, FEMVOfflineData;
+  double FAmountBalance = 0, FAmountProcessed = 0, FAmountFee = 0, FAmountBill = 0,
+         FAmountTipped = 0;
   bool FResultStatus = false;
 };
 

@@ -5,7 +5,8 @@
 namespace paymentcontrol {
 
 HRESULT TSecurityFields::Clear() {
-  FPreventOneTimeTransaction = FPreventAddAccount = FPreventDeleteAccount = FPreventChangeExpDate = false;
+  FPreventOneTimeTransaction = FPreventAddAccount = FPreventDeleteAccount = FPreventChangeExpDate =
+      false;
   FPreventSetDefault = FPreventChangeName = FPreventTestAVS = FPreventUseChecks = false;
   FPreventSchedulePayments = false;
   return S_OK;

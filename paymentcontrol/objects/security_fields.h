@@ -10,8 +10,9 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<ISecurityFields>& SecurityFieldsDispatchTable();
 
 class TSecurityFields final
-    : public platform::com::ComObject<TSecurityFields,
-                                      platform::com::DispatchImpl<ISecurityFields, &SecurityFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TSecurityFields,
+          platform::com::DispatchImpl<ISecurityFields, &SecurityFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{142ADADB-94E0-4310-B1BE-B948AA4507AA}");
   TSecurityFields() = default;

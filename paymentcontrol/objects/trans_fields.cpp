@@ -58,7 +58,9 @@ VLX_FILTERED_TEXT(FileName, Any, 100)
 VLX_FILTERED_TEXT(FromDate, Safe, 50)
 VLX_FILTERED_TEXT(ToDate, Safe, 50)
 
-HRESULT TTransFields::get_TransactionReference(std::string* Value) { return Read(FTransactionReference, Value); }
+HRESULT TTransFields::get_TransactionReference(std::string* Value) {
+  return Read(FTransactionReference, Value);
+}
 HRESULT TTransFields::put_TransactionReference(const std::string& Value) {
   // Filtered and cut to 50, then only the last 10 characters remain.
   FTransactionReference = RightText(Filtered(Value, Filter::Safe, 50), 10);
@@ -66,14 +68,18 @@ HRESULT TTransFields::put_TransactionReference(const std::string& Value) {
 }
 
 TTransFields::~TTransFields() {
-  for (std::string* s : {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock, &FRouting}) WipeText(*s);
+  for (std::string* s :
+       {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock, &FRouting})
+    WipeText(*s);
 }
 
 HRESULT TTransFields::Clear() {
-  for (std::string* s : {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock}) WipeText(*s);
-  for (std::string* s : {&FCashier, &FApprovalNumber, &FTransactionReference, &FBillingStreetAddress, &FBillingZip,
-                         &FLevel2CustomerCode, &FLevel2OrderNumber, &FPinpadNumber, &FSMID, &FUniqueTransRef,
-                         &FBillingName, &FText, &FFileName, &FFromDate, &FToDate, &FReportName, &FFormat})
+  for (std::string* s : {&FAccountData, &FAccountExpirationDate, &FCVVNumber, &FPinpadBlock})
+    WipeText(*s);
+  for (std::string* s :
+       {&FCashier, &FApprovalNumber, &FTransactionReference, &FBillingStreetAddress, &FBillingZip,
+        &FLevel2CustomerCode, &FLevel2OrderNumber, &FPinpadNumber, &FSMID, &FUniqueTransRef,
+        &FBillingName, &FText, &FFileName, &FFromDate, &FToDate, &FReportName, &FFormat})
     s->clear();
   FAmountTotal = FAmountTip = FAmountFee = ForiginalAmount = FLevel2Tax = FCashBack = 0;
   FSignatureReduction = 0;
@@ -82,9 +88,10 @@ HRESULT TTransFields::Clear() {
 
 HRESULT TTransFields::ClearSensitiveFields() {
   for (std::string* s :
-       {&FAccountData, &FAccountExpirationDate, &FBillingStreetAddress, &FBillingZip, &FBillingName, &FRouting, &FPhone,
-        &FDriversLicense, &FDriversLicenseState, &FChecknumber, &FCVVNumber, &FLevel2CustomerCode, &FLevel2OrderNumber,
-        &FPinpadNumber, &FSMID, &FUniqueTransRef, &FPinpadBlock, &FTransactionReference})
+       {&FAccountData, &FAccountExpirationDate, &FBillingStreetAddress, &FBillingZip, &FBillingName,
+        &FRouting, &FPhone, &FDriversLicense, &FDriversLicenseState, &FChecknumber, &FCVVNumber,
+        &FLevel2CustomerCode, &FLevel2OrderNumber, &FPinpadNumber, &FSMID, &FUniqueTransRef,
+        &FPinpadBlock, &FTransactionReference})
     WipeText(*s);
   if (trans_ != "CreditForce") FApprovalNumber.clear();
   FLevel2Tax = 0;
@@ -125,7 +132,8 @@ pugi::xml_node TTransFields::setTransFields(pugi::xml_node root, std::string_vie
   if (!e) throw ControlError("No request document to write the transaction fields into");
   trans_ = std::string(trans);
   ComPtr<TTransFields> t = SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
-  ComPtr<TConfigFields> config = SiblingOf<TConfigFields>(lw, &ILinkwell::get_ConfigFields, "ConfigFields");
+  ComPtr<TConfigFields> config =
+      SiblingOf<TConfigFields>(lw, &ILinkwell::get_ConfigFields, "ConfigFields");
   ComPtr<TCustomer> customer = SiblingOf<TCustomer>(lw, &ILinkwell::get_Customer, "Customer");
   ComPtr<TSecurityFields> security = customer->OwnSecurityFields();
 

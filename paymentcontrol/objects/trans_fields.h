@@ -12,8 +12,8 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<ITransFields>& TransFieldsDispatchTable();
 
 class TTransFields final
-    : public platform::com::ComObject<TTransFields,
-                                      platform::com::DispatchImpl<ITransFields, &TransFieldsDispatchTable>> {
+    : public platform::com::ComObject<
+          TTransFields, platform::com::DispatchImpl<ITransFields, &TransFieldsDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{1F3D23F6-06D5-4C64-803F-CEB2D4665E3B}");
   TTransFields() = default;
@@ -104,11 +104,13 @@ class TTransFields final
 
  private:
   OwnerLinkRef lw;
-  std::string FAccountData, FAccountExpirationDate, FApprovalNumber, FBillingName, FBillingStreetAddress, FBillingZip,
-      FCashier, FCVVNumber, FTransactionReference, FLevel2CustomerCode, FLevel2OrderNumber, FPinpadNumber, FPinpadBlock,
-      FSMID, FUniqueTransRef, FRouting, FPhone, FDriversLicense, FDriversLicenseState, FACHType, FACHFormat,
-      FChecknumber, Fdevices, FText, FFileName, FReportName, FFormat, FFromDate, FToDate;
-  double FAmountTotal = 0, FAmountTip = 0, FAmountFee = 0, ForiginalAmount = 0, FLevel2Tax = 0, FCashBack = 0;
+  std::string FAccountData, FAccountExpirationDate, FApprovalNumber, FBillingName,
+      FBillingStreetAddress, FBillingZip, FCashier, FCVVNumber, FTransactionReference,
+      FLevel2CustomerCode, FLevel2OrderNumber, FPinpadNumber, FPinpadBlock, FSMID, FUniqueTransRef,
+      FRouting, FPhone, FDriversLicense, FDriversLicenseState, FACHType, FACHFormat, FChecknumber,
+      Fdevices, FText, FFileName, FReportName, FFormat, FFromDate, FToDate;
+  double FAmountTotal = 0, FAmountTip = 0, FAmountFee = 0, ForiginalAmount = 0, FLevel2Tax = 0,
+         FCashBack = 0;
   int32_t FSignatureReduction = 0;
   std::string trans_;
 };

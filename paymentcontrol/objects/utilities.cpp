@@ -11,8 +11,9 @@ constexpr const char* kProgId = "Veltrix32.Utilities";
 
 }  // namespace
 
-bool TUtilities::Send(const char* command, bool withInputs, bool withFileName, const std::string& signature,
-                      const std::string& fileName, std::string* message) {
+bool TUtilities::Send(const char* command, bool withInputs, bool withFileName,
+                      const std::string& signature, const std::string& fileName,
+                      std::string* message) {
   if (!lw) {
     if (message)
       *message =
@@ -23,7 +24,8 @@ bool TUtilities::Send(const char* command, bool withInputs, bool withFileName, c
   ComPtr<TResultsFields> results = ResultsOf(lw);
   try {
     if (withInputs) {
-      ComPtr<TTransFields> trans = SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
+      ComPtr<TTransFields> trans =
+          SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
       CheckCall(trans->put_SignatureReduction(FSignatureReduction));
       if (withFileName) CheckCall(trans->put_FileName(fileName));
       CheckCall(trans->put_Text(signature));
@@ -39,22 +41,28 @@ bool TUtilities::Send(const char* command, bool withInputs, bool withFileName, c
 }
 
 HRESULT TUtilities::ShowSignature(const std::string& Signature) {
-  return Guard(kProgId, IUtilities::iid, [&] { Send("ShowSignature", true, false, Signature, {}); });
+  return Guard(kProgId, IUtilities::iid,
+               [&] { Send("ShowSignature", true, false, Signature, {}); });
 }
 
-HRESULT TUtilities::Save(const char* command, const std::string& Signature, const std::string& FileName, bool* Result) {
+HRESULT TUtilities::Save(const char* command, const std::string& Signature,
+                         const std::string& FileName, bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IUtilities::iid, [&] { *Result = Send(command, true, true, Signature, FileName); });
+  return Guard(kProgId, IUtilities::iid,
+               [&] { *Result = Send(command, true, true, Signature, FileName); });
 }
 
-HRESULT TUtilities::SaveSignatureAsBMP(const std::string& Signature, const std::string& FileName, bool* Result) {
+HRESULT TUtilities::SaveSignatureAsBMP(const std::string& Signature, const std::string& FileName,
+                                       bool* Result) {
   return Save("SaveSignatureAsBmp", Signature, FileName, Result);
 }
-HRESULT TUtilities::SaveSignatureAsJPG(const std::string& Signature, const std::string& FileName, bool* Result) {
+HRESULT TUtilities::SaveSignatureAsJPG(const std::string& Signature, const std::string& FileName,
+                                       bool* Result) {
   return Save("SaveSignatureAsJpg", Signature, FileName, Result);
 }
-HRESULT TUtilities::SaveSignatureAsPCL(const std::string& Signature, const std::string& FileName, bool* Result) {
+HRESULT TUtilities::SaveSignatureAsPCL(const std::string& Signature, const std::string& FileName,
+                                       bool* Result) {
   return Save("SaveSignatureAsPcl", Signature, FileName, Result);
 }
 
@@ -84,14 +92,17 @@ const platform::com::DispatchTable<IUtilities>& UtilitiesDispatchTable() {
   using I = IUtilities;
   static const DispatchTable<I> table{
       method("ShowSignature", 201, &I::ShowSignature, {in("Signature")}),
-      method("SaveSignatureAsBMP", 202, &I::SaveSignatureAsBMP, {in("Signature"), in("FileName"), retVal()}),
-      method("SaveSignatureAsJPG", 203, &I::SaveSignatureAsJPG, {in("Signature"), in("FileName"), retVal()}),
+      method("SaveSignatureAsBMP", 202, &I::SaveSignatureAsBMP,
+             {in("Signature"), in("FileName"), retVal()}),
+      method("SaveSignatureAsJPG", 203, &I::SaveSignatureAsJPG,
+             {in("Signature"), in("FileName"), retVal()}),
       method("Hash", 204, &I::Hash, {retVal()}),
       VLX_PROPERTY_ENTRIES(I, SignatureReduction, 205),
       VLX_PROPERTY_ENTRIES(I, signatureAccepted, 206),
       VLX_PROPERTY_ENTRIES(I, SignatureCanceled, 207),
       VLX_PROPERTY_ENTRIES(I, requestAgain, 208),
-      method("SaveSignatureAsPCL", 209, &I::SaveSignatureAsPCL, {in("Signature"), in("FileName"), retVal()}),
+      method("SaveSignatureAsPCL", 209, &I::SaveSignatureAsPCL,
+             {in("Signature"), in("FileName"), retVal()}),
   };
   return table;
 }

@@ -10,7 +10,8 @@ namespace paymentcontrol {
 const platform::com::DispatchTable<IUtilities>& UtilitiesDispatchTable();
 
 class TUtilities final
-    : public platform::com::ComObject<TUtilities, platform::com::DispatchImpl<IUtilities, &UtilitiesDispatchTable>> {
+    : public platform::com::ComObject<
+          TUtilities, platform::com::DispatchImpl<IUtilities, &UtilitiesDispatchTable>> {
  public:
   static constexpr IID kImplIid = makeGuid("{8D636A62-3510-4B2C-BC25-DFEFC064E868}");
   TUtilities() = default;
@@ -19,15 +20,18 @@ class TUtilities final
   void* queryExtra(const IID& id) { return id == kImplIid ? this : nullptr; }
 
   HRESULT ShowSignature(const std::string& Signature) override;
-  HRESULT SaveSignatureAsBMP(const std::string& Signature, const std::string& FileName, bool* Result) override;
-  HRESULT SaveSignatureAsJPG(const std::string& Signature, const std::string& FileName, bool* Result) override;
+  HRESULT SaveSignatureAsBMP(const std::string& Signature, const std::string& FileName,
+                             bool* Result) override;
+  HRESULT SaveSignatureAsJPG(const std::string& Signature, const std::string& FileName,
+                             bool* Result) override;
   HRESULT Hash(std::string* Result) override;
   VLX_STORED_VALUE(int32_t, SignatureReduction)
   HRESULT get_signatureAccepted(bool* Value) override;
   HRESULT put_signatureAccepted(bool Value) override;
   VLX_STORED_VALUE(int16_t, SignatureCanceled)
   VLX_STORED_VALUE(bool, requestAgain)
-  HRESULT SaveSignatureAsPCL(const std::string& Signature, const std::string& FileName, bool* Result) override;
+  HRESULT SaveSignatureAsPCL(const std::string& Signature, const std::string& FileName,
+                             bool* Result) override;
 
  private:
   // Inputs (when `withInputs`), then the command; failures go into the results
@@ -35,7 +39,8 @@ class TUtilities final
   // reach).
   bool Send(const char* command, bool withInputs, bool withFileName, const std::string& signature,
             const std::string& fileName, std::string* message = nullptr);
-  HRESULT Save(const char* command, const std::string& Signature, const std::string& FileName, bool* Result);
+  HRESULT Save(const char* command, const std::string& Signature, const std::string& FileName,
+               bool* Result);
 
   OwnerLinkRef lw;
   int32_t FSignatureReduction = 0;

@@ -45,7 +45,8 @@ inline constexpr const char* kTypeLibHelp = "Veltrix32 Library";
 inline constexpr CLSID CLSID_Linkwell = makeGuid("{9A36ABD5-8EAF-4EC9-AA4E-04E631B399C1}");
 inline constexpr CLSID CLSID_ResultsFields = makeGuid("{893F3D1A-0029-4D5B-9DA5-5C7278724270}");
 inline constexpr CLSID CLSID_TransFields = makeGuid("{D129CD23-FE56-48A6-85A7-7F079E9D6043}");
-inline constexpr CLSID CLSID_CommunicationFields = makeGuid("{FCFBCF37-74C9-469E-825A-E4D52C7E9727}");
+inline constexpr CLSID CLSID_CommunicationFields =
+    makeGuid("{FCFBCF37-74C9-469E-825A-E4D52C7E9727}");
 inline constexpr CLSID CLSID_ReportsFields = makeGuid("{496B01F8-EB00-41E0-9FE7-7A5FD49A47AD}");
 inline constexpr CLSID CLSID_CloseBatchFields = makeGuid("{C8C40E0A-6E2F-46CB-939B-029D74390586}");
 inline constexpr CLSID CLSID_ConfigFields = makeGuid("{A0AF26EB-B097-4FA4-9AF3-EE9C871CD0E9}");
@@ -124,10 +125,11 @@ struct ILinkwell : IDispatch {
   virtual HRESULT get_Utilities(ComPtr<IUtilities>* Value) = 0;
   virtual HRESULT RequestSignature(bool* Result) = 0;
   virtual HRESULT get_ResultsFeeFields(ComPtr<IResultsFields>* Value) = 0;
-  virtual HRESULT TransferData(const std::string& Params, const std::string& Request, std::string* Result) = 0;
+  virtual HRESULT TransferData(const std::string& Params, const std::string& Request,
+                               std::string* Result) = 0;
   virtual HRESULT get_MultiTrans(ComPtr<IMultiTrans>* Value) = 0;
-  virtual HRESULT GetFees(const std::string& Port, double BillAmount, double* CreditFeeAmount, double* DebitFeeAmount,
-                          const std::string& Account) = 0;
+  virtual HRESULT GetFees(const std::string& Port, double BillAmount, double* CreditFeeAmount,
+                          double* DebitFeeAmount, const std::string& Account) = 0;
   virtual HRESULT get_Customer(ComPtr<ICustomer>* Value) = 0;
   virtual HRESULT TreatSwipe(const std::string& Param1, std::string* Result) = 0;
   virtual HRESULT ACHSale(bool* Result) = 0;
@@ -258,7 +260,8 @@ struct ICustomer : IDispatch {
   static constexpr IID iid = makeGuid("{025A0108-9FDD-4C0D-AB19-02F3B506C18C}");
   virtual HRESULT AddCreditPayment(const std::string& CustRef, bool* Result) = 0;
   virtual HRESULT SetConnectionParams(const std::string& SourceKey, const std::string& PIN,
-                                      const std::string& GiftServer, const std::string& GiftServerPassword) = 0;
+                                      const std::string& GiftServer,
+                                      const std::string& GiftServerPassword) = 0;
   VLX_TEXT_PROPERTY(CustomerRef);
   VLX_TEXT_PROPERTY(PaymentID);
   virtual HRESULT AddCustomer(std::string* Result) = 0;
@@ -274,20 +277,25 @@ struct ICustomer : IDispatch {
   VLX_TEXT_PROPERTY(LastError);
   virtual HRESULT get_CustomerFields(ComPtr<ICustomerFields>* Value) = 0;
   virtual HRESULT put_CustomerFields(ICustomerFields* Value) = 0;
-  virtual HRESULT GetCustomerFields(const std::string& CustRef, ComPtr<ICustomerFields>* Result) = 0;
+  virtual HRESULT GetCustomerFields(const std::string& CustRef,
+                                    ComPtr<ICustomerFields>* Result) = 0;
   virtual HRESULT TestAccount(bool Silent, bool* Result) = 0;
   virtual HRESULT SetParams(IUnknown* doc) = 0;
   virtual HRESULT AddCheckPayment(const std::string& CustRef, bool* Result) = 0;
-  virtual HRESULT DeletePayment(const std::string& CustRef, const std::string& PaymentID, bool* Result) = 0;
-  virtual HRESULT UpdateExpirationDate(const std::string& CustRef, const std::string& PaymentID, bool* Result) = 0;
+  virtual HRESULT DeletePayment(const std::string& CustRef, const std::string& PaymentID,
+                                bool* Result) = 0;
+  virtual HRESULT UpdateExpirationDate(const std::string& CustRef, const std::string& PaymentID,
+                                       bool* Result) = 0;
   VLX_BOOL_PROPERTY(redirected);
   virtual HRESULT get_SecurityFields(ComPtr<ISecurityFields>* Value) = 0;
   virtual HRESULT put_SecurityFields(ISecurityFields* Value) = 0;
-  virtual HRESULT PreAuth(const std::string& Acct, const std::string& ExpDate, const std::string& Address,
-                          const std::string& Zip, const std::string& CVV, bool* Result) = 0;
+  virtual HRESULT PreAuth(const std::string& Acct, const std::string& ExpDate,
+                          const std::string& Address, const std::string& Zip,
+                          const std::string& CVV, bool* Result) = 0;
   virtual HRESULT AccountActive(ILinkwell* Param1, bool* Result) = 0;
-  virtual HRESULT Report(const std::string& StartDate, const std::string& EndDate, const std::string& ReportName,
-                         const std::string& OutputFormat, std::string* Result) = 0;
+  virtual HRESULT Report(const std::string& StartDate, const std::string& EndDate,
+                         const std::string& ReportName, const std::string& OutputFormat,
+                         std::string* Result) = 0;
   virtual HRESULT SchedulePayments(const std::string& CustRef, bool* Result) = 0;
   virtual HRESULT reportCustom(bool isCurrentBatch, bool* Result) = 0;
 };
@@ -392,15 +400,18 @@ struct IReportsFields : IDispatch {
 struct IUtilities : IDispatch {
   static constexpr IID iid = makeGuid("{E92E60C8-F433-458A-9A52-79F465F7DDA2}");
   virtual HRESULT ShowSignature(const std::string& Signature) = 0;
-  virtual HRESULT SaveSignatureAsBMP(const std::string& Signature, const std::string& FileName, bool* Result) = 0;
-  virtual HRESULT SaveSignatureAsJPG(const std::string& Signature, const std::string& FileName, bool* Result) = 0;
+  virtual HRESULT SaveSignatureAsBMP(const std::string& Signature, const std::string& FileName,
+                                     bool* Result) = 0;
+  virtual HRESULT SaveSignatureAsJPG(const std::string& Signature, const std::string& FileName,
+                                     bool* Result) = 0;
   virtual HRESULT Hash(std::string* Result) = 0;
   VLX_INT_PROPERTY(SignatureReduction);
   VLX_BOOL_PROPERTY(signatureAccepted);
   virtual HRESULT get_SignatureCanceled(int16_t* Value) = 0;
   virtual HRESULT put_SignatureCanceled(int16_t Value) = 0;
   VLX_BOOL_PROPERTY(requestAgain);
-  virtual HRESULT SaveSignatureAsPCL(const std::string& Signature, const std::string& FileName, bool* Result) = 0;
+  virtual HRESULT SaveSignatureAsPCL(const std::string& Signature, const std::string& FileName,
+                                     bool* Result) = 0;
 };
 
 struct ICertificateFields : IDispatch {

@@ -27,8 +27,8 @@ struct ProgramRun {
 };
 
 ProgramRun RunClient(int expectedType) {
-  std::string command = std::string("'") + KEL_KEYSTREL_COM_CLIENT + "' " + std::to_string(expectedType) + " '" +
-                        KEL_KEYSTREL_LIBRARY + "' 2>&1";
+  std::string command = std::string("'") + KEL_KEYSTREL_COM_CLIENT + "' " +
+                        std::to_string(expectedType) + " '" + KEL_KEYSTREL_LIBRARY + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {-1, "cannot start the client"};
   std::string output;
@@ -122,9 +122,11 @@ TEST(KeystrelServer, UnregisteringRemovesTheClassKeysOnlyAndSucceedsForKeysAlrea
   TempPrefix prefix;
   ASSERT_EQ(platform::com::registerServerLibrary(KEL_KEYSTREL_LIBRARY), S_OK);
   EXPECT_EQ(platform::com::unregisterServerLibrary(KEL_KEYSTREL_LIBRARY), S_OK);
-  EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, "CLSID\\{2E46D751-3F49-4C71-858F-AF523BA2C899}"));
+  EXPECT_FALSE(
+      platform::regKeyExists(HKEY_CLASSES_ROOT, "CLSID\\{2E46D751-3F49-4C71-858F-AF523BA2C899}"));
   EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, "Keystrel.PINPad"));
-  EXPECT_TRUE(platform::regKeyExists(HKEY_CLASSES_ROOT, "TypeLib\\{27738B6A-4C50-4D65-9C21-C13D28B2FD4F}\\1.0"));
+  EXPECT_TRUE(platform::regKeyExists(HKEY_CLASSES_ROOT,
+                                     "TypeLib\\{27738B6A-4C50-4D65-9C21-C13D28B2FD4F}\\1.0"));
   EXPECT_EQ(platform::com::unregisterServerLibrary(KEL_KEYSTREL_LIBRARY), S_OK);
 }
 
@@ -161,11 +163,13 @@ TEST(KeystrelServer, TheLibraryCannotBeUnloadedWhileADeviceOrTheSlideShowLives) 
 
 TEST(KeystrelServer, OnlyThePINPadClassIsAvailable) {
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(pinpad::KeystrelGetClassObject(platform::com::makeGuid("{9E323CAE-5C96-46CB-95AF-9D9328873897}"),
-                                           IClassFactory::iid, &out),
+  EXPECT_EQ(pinpad::KeystrelGetClassObject(
+                platform::com::makeGuid("{9E323CAE-5C96-46CB-95AF-9D9328873897}"),
+                IClassFactory::iid, &out),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(pinpad::KeystrelGetClassObject(pinpad::CLSID_PINPad, IClassFactory::iid, nullptr), E_POINTER);
+  EXPECT_EQ(pinpad::KeystrelGetClassObject(pinpad::CLSID_PINPad, IClassFactory::iid, nullptr),
+            E_POINTER);
 }
 
 }  // namespace

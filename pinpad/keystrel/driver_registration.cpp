@@ -35,7 +35,8 @@ void RegisterLibraryDrivers() {
   RegisterIngenicoDrivers();
   RegisterSlideShow(IdleSlideShowEntries());
   RegisterSetupDialog([] { RunPinPadSetup(ExportSetupDialogServices()); });
-  for (int32_t type = kVeriFoneMx850; type <= kVeriFoneMx860; ++type) RegisterSlideDevice(type, DeviceObjectSlideDevice());
+  for (int32_t type = kVeriFoneMx850; type <= kVeriFoneMx860; ++type)
+    RegisterSlideDevice(type, DeviceObjectSlideDevice());
 }
 
 }  // namespace pinpad

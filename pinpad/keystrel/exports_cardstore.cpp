@@ -30,8 +30,8 @@ void copyOut(char* buffer, std::string_view utf8) {
   pinpad::WipeText(ansi);
 }
 
-uint8_t handOut(const std::optional<TSensitiveCCData>& found, char* cardNumber, char* trackData, char* expiry,
-                char* extraText) {
+uint8_t handOut(const std::optional<TSensitiveCCData>& found, char* cardNumber, char* trackData,
+                char* expiry, char* extraText) {
   if (!found) return 0;
   copyOut(cardNumber, found->CardNumber.view());
   copyOut(trackData, found->TrackData.view());
@@ -40,16 +40,19 @@ uint8_t handOut(const std::optional<TSensitiveCCData>& found, char* cardNumber, 
   return 1;
 }
 
-bool isMarker(const char* callerMarker) { return callerMarker && pinpad::IsCallerMarker(callerMarker); }
+bool isMarker(const char* callerMarker) {
+  return callerMarker && pinpad::IsCallerMarker(callerMarker);
+}
 
 }  // namespace
 
-extern "C" uint8_t SaveSensitiveCCData(const char* CardNumber, const char* TrackData, const char* Expiry,
-                                       const char* ExtraText, char* TempID) {
+extern "C" uint8_t SaveSensitiveCCData(const char* CardNumber, const char* TrackData,
+                                       const char* Expiry, const char* ExtraText, char* TempID) {
   if (!TempID) return 0;
   try {
-    std::optional<std::string> id = pinpad::TheSensitiveCCStore().Save(
-        fromAnsi(CardNumber).view(), fromAnsi(TrackData).view(), fromAnsi(Expiry).view(), fromAnsi(ExtraText).view());
+    std::optional<std::string> id =
+        pinpad::TheSensitiveCCStore().Save(fromAnsi(CardNumber).view(), fromAnsi(TrackData).view(),
+                                           fromAnsi(Expiry).view(), fromAnsi(ExtraText).view());
     if (id) {
       copyOut(TempID, *id);
       return 1;
@@ -60,27 +63,30 @@ extern "C" uint8_t SaveSensitiveCCData(const char* CardNumber, const char* Track
   return 0;
 }
 
-extern "C" uint8_t GetSensitiveCCDataUsingID(const char* TempID, const char* CallerMarker, char* CardNumber,
-                                             char* TrackData, char* Expiry, char* ExtraText, uint8_t Delete) {
+extern "C" uint8_t GetSensitiveCCDataUsingID(const char* TempID, const char* CallerMarker,
+                                             char* CardNumber, char* TrackData, char* Expiry,
+                                             char* ExtraText, uint8_t Delete) {
   if (!TempID || !CardNumber || !TrackData || !Expiry || !ExtraText) return 0;
   try {
     if (!isMarker(CallerMarker)) return 0;
-    return handOut(pinpad::TheSensitiveCCStore().FindByID(platform::ansiToUtf8(TempID), Delete != 0), CardNumber,
-                   TrackData, Expiry, ExtraText);
+    return handOut(
+        pinpad::TheSensitiveCCStore().FindByID(platform::ansiToUtf8(TempID), Delete != 0),
+        CardNumber, TrackData, Expiry, ExtraText);
   } catch (...) {
     return 0;
   }
 }
 
 extern "C" uint8_t GetSensitiveCCDataUsingMaskedCC(const char* MaskedCC, const char* ExpiryFilter,
-                                                   const char* CallerMarker, char* CardNumber, char* TrackData,
-                                                   char* Expiry, char* ExtraText, uint8_t Delete) {
+                                                   const char* CallerMarker, char* CardNumber,
+                                                   char* TrackData, char* Expiry, char* ExtraText,
+                                                   uint8_t Delete) {
   if (!MaskedCC || !CardNumber || !TrackData || !Expiry || !ExtraText) return 0;
   try {
     if (!isMarker(CallerMarker)) return 0;
     SecureText filter = fromAnsi(ExpiryFilter);
-    return handOut(pinpad::TheSensitiveCCStore().FindByMaskedCC(platform::ansiToUtf8(MaskedCC), filter.view(),
-                                                                Delete != 0),
+    return handOut(pinpad::TheSensitiveCCStore().FindByMaskedCC(platform::ansiToUtf8(MaskedCC),
+                                                                filter.view(), Delete != 0),
                    CardNumber, TrackData, Expiry, ExtraText);
   } catch (...) {
     return 0;

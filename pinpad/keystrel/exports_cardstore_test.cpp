@@ -24,8 +24,8 @@ struct ProgramRun {
 // The client's exit code and output; it inherits the prefix of the running test.
 ProgramRun runClient(const std::string& marker, const char* mode = "") {
   // A client that hangs is ended after 60 seconds (exit code 124).
-  std::string command = std::string("timeout 60 '") + KEL_CARDSTORE_CLIENT + "' '" + KEL_KEYSTREL_LIBRARY + "' '" +
-                        marker + "' " + mode + " 2>&1";
+  std::string command = std::string("timeout 60 '") + KEL_CARDSTORE_CLIENT + "' '" +
+                        KEL_KEYSTREL_LIBRARY + "' '" + marker + "' " + mode + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {-1, "cannot start the client"};
   std::string output;
@@ -54,7 +54,9 @@ TEST(CardStoreExports, AMarkerFileOthersCouldHavePutThereGivesNoCallerRawDataAnd
   namespace fs = std::filesystem;
   const std::function<void(const fs::path&)> spoilers[] = {
       [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); },
-      [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::others_write, fs::perm_options::add); },
+      [](const fs::path& f) {
+        fs::permissions(f.parent_path(), fs::perms::others_write, fs::perm_options::add);
+      },
       [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
       [](const fs::path& f) {
         fs::rename(f, f.string() + ".real");

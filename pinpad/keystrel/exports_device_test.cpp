@@ -25,8 +25,10 @@ struct ProgramRun {
 };
 
 // The host's exit code and output; it inherits the prefix of the running test.
-ProgramRun RunHost(int expectedType, const std::string& more, const std::string& library = KEL_KEYSTREL_LIBRARY) {
-  std::string command = std::string("'") + KEL_KEYSTREL_HOST + "' '" + library + "' " + std::to_string(expectedType);
+ProgramRun RunHost(int expectedType, const std::string& more,
+                   const std::string& library = KEL_KEYSTREL_LIBRARY) {
+  std::string command =
+      std::string("'") + KEL_KEYSTREL_HOST + "' '" + library + "' " + std::to_string(expectedType);
   command += more + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {-1, "cannot start the host"};

@@ -42,7 +42,8 @@ const std::string kClosed = "Close\t\t-> 0";
 
 std::vector<std::string> CapsLog(const std::vector<int>& features) {
   std::vector<std::string> lines = {"GetConfiguredDevice\tdevice=7\t-> 0", kNameAsked};
-  for (int f : features) lines.push_back("SupportsFeature\tfeature=" + std::to_string(f) + "\tsupported=-1\t-> 0");
+  for (int f : features)
+    lines.push_back("SupportsFeature\tfeature=" + std::to_string(f) + "\tsupported=-1\t-> 0");
   return lines;
 }
 
@@ -69,34 +70,43 @@ TEST(SecondGenerationExports, ACHostDrivesTheServerThroughTheBridge) {
        {"SupportsFeature:10\t1"},
        {"Caps", "Close"},
        {"Caps 1 type=24 name=iSC250 sim flags=110000000000000", "Close 0"},
-       join({{kNameAsked}, CapsLog({8, 9}), {"SupportsFeature\tfeature=10\tsupported=-1\t-> 1", kClosed, kClosed}})},
+       join({{kNameAsked},
+             CapsLog({8, 9}),
+             {"SupportsFeature\tfeature=10\tsupported=-1\t-> 1", kClosed, kClosed}})},
       {"a refused init keeps the object, the next export tries again",
        {"Init\t2", "Init\t0"},
        {"Init", "Display:Hello", "Close"},
        {"Init 2", "Display 0", "Close 0"},
-       {kNameAsked, "Init\t\t-> 2", "Init\t\t-> 0", "DisplayText\ttext=\"Hello\"\t-> 0", kClosed, kClosed}},
+       {kNameAsked, "Init\t\t-> 2", "Init\t\t-> 0", "DisplayText\ttext=\"Hello\"\t-> 0", kClosed,
+        kClosed}},
       {"prompts",
        {"PromptDebitOrCredit\t0\tcardType=0", "PromptDebitPin\t4", "PromptTipEx\t0\ttipAmount=200",
         "PromptYesNo\t0\tyesNo=0"},
-       {"Init", "Swipe", "DebitOrCredit", "PIN:4111111111111111:12.50", "PINEx:Your PIN:4111111111111111:12.50",
-        "TipEx:2:20.00", "YesNo:Cash back?", "Signature:Sign here", "Fleet:2", "Close"},
+       {"Init", "Swipe", "DebitOrCredit", "PIN:4111111111111111:12.50",
+        "PINEx:Your PIN:4111111111111111:12.50", "TipEx:2:20.00", "YesNo:Cash back?",
+        "Signature:Sign here", "Fleet:2", "Close"},
        {"Init 0", "Swipe 0 ccNum=XXXXXXXXXXXX1111 exp=1230 idGiven=1", "DebitOrCredit 0 value=0",
         "PIN 3 pinBlock=empty", "PINEx 0 pinBlock=given", "TipEx 0 tip=200", "YesNo 0 yes=0",
         "Signature 0 file=C:\\Users\\Public\\Signature.bmp", "Fleet 0 value=", "Close 0"},
        join({{kNameAsked, "Init\t\t-> 0", "PromptCardSwipe\tccNum=411111******1111\t-> 0",
               "PromptDebitOrCredit\tcardType=0\t-> 0",
               "PromptDebitPin\tccNum=411111******1111\tamount=\"12.50\"\tpinBlock=given\t-> 4",
-              "PromptDebitPinEx\ttitle=\"Your PIN\"\tccNum=411111******1111\tamount=\"12.50\"\tpinBlock=given\t-> 0",
+              "PromptDebitPinEx\ttitle=\"Your "
+              "PIN\"\tccNum=411111******1111\tamount=\"12.50\"\tpinBlock=given\t-> 0",
               "PromptTipEx\tlanguage=1\tamount=\"20.00\"\ttipAmount=200\t-> 0"},
              CapsLog(caps),
              {"PromptYesNo\ttext=\"Cash back?\"\tyesNo=0\t-> 0",
-              "PromptSignatureEx\ttitle=\"Sign here\"\tdisplayCapturedSignature=-1\tfileName=\"C:\\Users\\Public\\Signature.bmp\"\t-> 0",
+              "PromptSignatureEx\ttitle=\"Sign "
+              "here\"\tdisplayCapturedSignature=-1\tfileName=\"C:\\Users\\Public\\Signature."
+              "bmp\"\t-> 0",
               "PromptFleet\tprompt=2\tvalue=\"\"\t-> 0", kClosed, kClosed}})},
       {"a failing server call is 4, never success",
        {"PromptCardSwipe\tfail", "GetConfiguredDevice\tfail"},
        {"Init", "Swipe", "Caps", "Close"},
-       {"Init 0", "Swipe 4 ccNum= exp= idGiven=0", "Caps 4 type=0 name= flags=000000000000000", "Close 0"},
-       {kNameAsked, "Init\t\t-> 0", "PromptCardSwipe\t\t-> fail", "GetConfiguredDevice\t\t-> fail", kClosed, kClosed}},
+       {"Init 0", "Swipe 4 ccNum= exp= idGiven=0", "Caps 4 type=0 name= flags=000000000000000",
+        "Close 0"},
+       {kNameAsked, "Init\t\t-> 0", "PromptCardSwipe\t\t-> fail", "GetConfiguredDevice\t\t-> fail",
+        kClosed, kClosed}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

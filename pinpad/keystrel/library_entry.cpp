@@ -24,7 +24,8 @@ namespace {
 // this library stay when it unloads.
 void KeepQtLoaded() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<const void*>(&QWidget::staticMetaObject), &info) || !info.dli_fname) return;
+  if (!dladdr(reinterpret_cast<const void*>(&QWidget::staticMetaObject), &info) || !info.dli_fname)
+    return;
   if (void* qt = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(qt);
 }
 

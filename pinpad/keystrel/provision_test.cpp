@@ -32,11 +32,12 @@ struct ProgramRun {
   int exitCode;
   std::string output;
 };
-ProgramRun provision(const TempPrefix& prefix, const std::string& option, const std::string& input) {
+ProgramRun provision(const TempPrefix& prefix, const std::string& option,
+                     const std::string& input) {
   fs::path in = prefix.root() / "stdin.txt", out = prefix.root() / "output.txt";
   std::ofstream(in, std::ios::binary) << input;
-  std::string command = std::string("'") + KEL_KEYSTREL_PROVISION + "' " + option + " < '" + in.string() + "' > '" +
-                        out.string() + "' 2>&1";
+  std::string command = std::string("'") + KEL_KEYSTREL_PROVISION + "' " + option + " < '" +
+                        in.string() + "' > '" + out.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream o(out);
   std::stringstream text;
@@ -77,22 +78,28 @@ TEST_F(Secrets, TheProvisioningProgramMakesNoCoreDump) {
     int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, STDOUT_FILENO);
     ::dup2(devnull, STDERR_FILENO);
-    ::execl(KEL_KEYSTREL_PROVISION, KEL_KEYSTREL_PROVISION, "--caller-marker", static_cast<char*>(nullptr));
+    ::execl(KEL_KEYSTREL_PROVISION, KEL_KEYSTREL_PROVISION, "--caller-marker",
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(input[0]);
   // While it waits for the secret on its input: core files of size 0, and not dumpable (so
   // /proc/<pid>/limits of the program itself, once it runs, says so).
   std::string limits;
-  for (int i = 0; i < 1000 && limits.find("Max core file size        0                    0") == std::string::npos; ++i) {
+  for (int i = 0; i < 1000 && limits.find("Max core file size        0                    0") ==
+                                  std::string::npos;
+       ++i) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
     std::stringstream text;
     text << in.rdbuf();
     limits = text.str();
-    if (limits.find("Max core file size        0                    0") == std::string::npos) ::usleep(10000);
+    if (limits.find("Max core file size        0                    0") == std::string::npos)
+      ::usleep(10000);
   }
-  EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
-  ASSERT_EQ(::write(input[1], (kMarker + "\n").data(), kMarker.size() + 1), static_cast<ssize_t>(kMarker.size() + 1));
+  EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos)
+      << limits;
+  ASSERT_EQ(::write(input[1], (kMarker + "\n").data(), kMarker.size() + 1),
+            static_cast<ssize_t>(kMarker.size() + 1));
   ::close(input[1]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

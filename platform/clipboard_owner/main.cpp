@@ -18,8 +18,8 @@
 namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
   xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(r);
   return a;
@@ -32,9 +32,12 @@ std::string latin1(const std::string& utf8) {
     unsigned char b = static_cast<unsigned char>(utf8[i]);
     uint32_t cp = b;
     size_t n = 1;
-    if (b >= 0xC0 && b < 0xE0 && i + 1 < utf8.size()) cp = ((b & 0x1Fu) << 6) | (utf8[i + 1] & 0x3F), n = 2;
-    else if (b >= 0xE0 && b < 0xF0) cp = 0x10000, n = 3;
-    else if (b >= 0xF0) cp = 0x10000, n = 4;
+    if (b >= 0xC0 && b < 0xE0 && i + 1 < utf8.size())
+      cp = ((b & 0x1Fu) << 6) | (utf8[i + 1] & 0x3F), n = 2;
+    else if (b >= 0xE0 && b < 0xF0)
+      cp = 0x10000, n = 3;
+    else if (b >= 0xF0)
+      cp = 0x10000, n = 4;
     out += cp < 0x100 ? static_cast<char>(cp) : '?';
     i += n;
   }
@@ -61,10 +64,11 @@ int serve(const std::string& text) {
   if (!it.data) return 1;
   const xcb_window_t window = xcb_generate_id(c);
   const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-  const xcb_atom_t clipboard = atom(c, "CLIPBOARD"), targets = atom(c, "TARGETS"), utf8 = atom(c, "UTF8_STRING"),
-                   textAtom = atom(c, "TEXT"), timestampAtom = atom(c, "TIMESTAMP"),
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  const xcb_atom_t clipboard = atom(c, "CLIPBOARD"), targets = atom(c, "TARGETS"),
+                   utf8 = atom(c, "UTF8_STRING"), textAtom = atom(c, "TEXT"),
+                   timestampAtom = atom(c, "TIMESTAMP"),
                    plainUtf8 = atom(c, "text/plain;charset=utf-8"), plain = atom(c, "text/plain");
 
   // A real server time to own the selection from: the time of a change to our own window.
@@ -105,18 +109,20 @@ int serve(const std::string& text) {
       if (r->selection != clipboard || (r->time != XCB_CURRENT_TIME && r->time < since)) {
         property = XCB_ATOM_NONE;
       } else if (r->target == targets) {
-        const xcb_atom_t offered[] = {targets, timestampAtom, utf8, plainUtf8, XCB_ATOM_STRING, textAtom, plain};
+        const xcb_atom_t offered[] = {targets,         timestampAtom, utf8, plainUtf8,
+                                      XCB_ATOM_STRING, textAtom,      plain};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM, 32,
                             sizeof offered / sizeof offered[0], offered);
       } else if (r->target == timestampAtom) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_INTEGER, 32, 1, &since);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_INTEGER, 32,
+                            1, &since);
       } else if (r->target == utf8 || r->target == plainUtf8) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, r->target, 8,
                             static_cast<uint32_t>(text.size()), text.data());
       } else if (r->target == XCB_ATOM_STRING || r->target == textAtom || r->target == plain) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property,
-                            r->target == plain ? plain : static_cast<xcb_atom_t>(XCB_ATOM_STRING), 8, static_cast<uint32_t>(latin.size()),
-                            latin.data());
+                            r->target == plain ? plain : static_cast<xcb_atom_t>(XCB_ATOM_STRING),
+                            8, static_cast<uint32_t>(latin.size()), latin.data());
       } else {
         property = XCB_ATOM_NONE;  // a target we do not offer
       }

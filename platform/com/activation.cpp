@@ -112,9 +112,9 @@ HRESULT localGetClassObject(const CLSID& clsid, const IID& id, void** out) {
   if (value.empty()) return REGDB_E_CLASSNOTREG;
   auto path = libraryHostPath(value);
   if (!path)
-    return reportError(CO_E_DLLNOTFOUND, "COM",
-                       "InprocServer32 of " + formatGuid(clsid) + " is not an absolute path: " +
-                           value);
+    return reportError(
+        CO_E_DLLNOTFOUND, "COM",
+        "InprocServer32 of " + formatGuid(clsid) + " is not an absolute path: " + value);
   std::lock_guard lock(g_mutex);
   Library* lib = nullptr;
   if (HRESULT hr = loadLibrary(*path, &lib); FAILED(hr)) return hr;
@@ -127,7 +127,9 @@ HRESULT localGetLockedClassFactory(const CLSID& clsid, IClassFactory** out) {
   // Under the lock that CoFreeUnusedLibraries takes: the server cannot go before it is locked.
   std::lock_guard lock(g_mutex);
   IClassFactory* factory = nullptr;
-  if (HRESULT hr = localGetClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)); FAILED(hr))
+  if (HRESULT hr =
+          localGetClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory));
+      FAILED(hr))
     return hr;
   if (HRESULT hr = factory->LockServer(true); FAILED(hr)) {
     factory->Release();
@@ -206,7 +208,8 @@ HRESULT CoCreateInstance(const CLSID& clsid, const IID& id, void** out) {
   // The server stays locked from fetching its factory until the object exists (which then keeps
   // it loaded): CoFreeUnusedLibraries on another thread cannot unload it in between.
   IClassFactory* factory = nullptr;
-  if (HRESULT hr = platform::com::detail::processServices().getLockedClassFactory(clsid, &factory); FAILED(hr))
+  if (HRESULT hr = platform::com::detail::processServices().getLockedClassFactory(clsid, &factory);
+      FAILED(hr))
     return hr;
   if (auto hook = platform::com::detail::g_createInstanceHook.load()) hook();
   HRESULT hr = factory->CreateInstance(nullptr, id, out);

@@ -82,26 +82,21 @@ std::string classesHive(const std::string& library, const std::string& folder) {
   const std::string t = c + "\\TypeLib\\{89820C21-55BB-4E1A-B8D0-7FF6A1E5390E}";
   return "REGEDIT4\r\n\r\n"
          "[HKEY_LOCAL_MACHINE\\Software]\r\n\r\n" +
-         c + "]\r\n\r\n" +
-         c + "\\CLSID]\r\n\r\n" +
-         k + "]\r\n@=\"Sample Object\"\r\n\r\n" +
-         k + "\\InprocServer32]\r\n@=\"" + library + "\"\r\n\"ThreadingModel\"=\"Apartment\"\r\n\r\n" +
-         k + "\\ProgID]\r\n@=\"KelComSample.Sample.1\"\r\n\r\n" +
-         k + "\\TypeLib]\r\n@=\"{89820C21-55BB-4E1A-B8D0-7FF6A1E5390E}\"\r\n\r\n" +
-         k + "\\Version]\r\n@=\"1.0\"\r\n\r\n" +
-         k + "\\VersionIndependentProgID]\r\n@=\"KelComSample.Sample\"\r\n\r\n" +
-         c + "\\KelComSample.Sample]\r\n@=\"Sample Object\"\r\n\r\n" +
-         c + "\\KelComSample.Sample\\CLSID]\r\n@=\"{3C9302FF-D524-47E4-94C5-E2FBC905D1CC}\"\r\n\r\n" +
-         c + "\\KelComSample.Sample\\CurVer]\r\n@=\"KelComSample.Sample.1\"\r\n\r\n" +
-         c + "\\KelComSample.Sample.1]\r\n@=\"Sample Object\"\r\n\r\n" +
-         c + "\\KelComSample.Sample.1\\CLSID]\r\n@=\"{3C9302FF-D524-47E4-94C5-E2FBC905D1CC}\"\r\n\r\n" +
-         c + "\\TypeLib]\r\n\r\n" +
-         t + "]\r\n\r\n" +
-         t + "\\1.0]\r\n@=\"KelComSample Library\"\r\n\r\n" +
-         t + "\\1.0\\0]\r\n\r\n" +
-         t + "\\1.0\\0\\win32]\r\n@=\"" + library + "\"\r\n\r\n" +
-         t + "\\1.0\\FLAGS]\r\n@=\"0\"\r\n\r\n" +
-         t + "\\1.0\\HELPDIR]\r\n@=\"" + folder + "\"\r\n\r\n";
+         c + "]\r\n\r\n" + c + "\\CLSID]\r\n\r\n" + k + "]\r\n@=\"Sample Object\"\r\n\r\n" + k +
+         "\\InprocServer32]\r\n@=\"" + library + "\"\r\n\"ThreadingModel\"=\"Apartment\"\r\n\r\n" +
+         k + "\\ProgID]\r\n@=\"KelComSample.Sample.1\"\r\n\r\n" + k +
+         "\\TypeLib]\r\n@=\"{89820C21-55BB-4E1A-B8D0-7FF6A1E5390E}\"\r\n\r\n" + k +
+         "\\Version]\r\n@=\"1.0\"\r\n\r\n" + k +
+         "\\VersionIndependentProgID]\r\n@=\"KelComSample.Sample\"\r\n\r\n" + c +
+         "\\KelComSample.Sample]\r\n@=\"Sample Object\"\r\n\r\n" + c +
+         "\\KelComSample.Sample\\CLSID]\r\n@=\"{3C9302FF-D524-47E4-94C5-E2FBC905D1CC}\"\r\n\r\n" +
+         c + "\\KelComSample.Sample\\CurVer]\r\n@=\"KelComSample.Sample.1\"\r\n\r\n" + c +
+         "\\KelComSample.Sample.1]\r\n@=\"Sample Object\"\r\n\r\n" + c +
+         "\\KelComSample.Sample.1\\CLSID]\r\n@=\"{3C9302FF-D524-47E4-94C5-E2FBC905D1CC}\"\r\n\r\n" +
+         c + "\\TypeLib]\r\n\r\n" + t + "]\r\n\r\n" + t +
+         "\\1.0]\r\n@=\"KelComSample Library\"\r\n\r\n" + t + "\\1.0\\0]\r\n\r\n" + t +
+         "\\1.0\\0\\win32]\r\n@=\"" + library + "\"\r\n\r\n" + t +
+         "\\1.0\\FLAGS]\r\n@=\"0\"\r\n\r\n" + t + "\\1.0\\HELPDIR]\r\n@=\"" + folder + "\"\r\n\r\n";
 }
 
 TEST_F(InprocServer, RegistersExactlyTheStandardEntriesAndRemovesThem) {
@@ -135,7 +130,8 @@ TEST_F(InprocServer, UnregisteringFailsWhenTheMachineHiveIsReadOnly) {
 }
 
 TEST_F(InprocServer, CreatesByProgIdOrClassIdAndCallsThroughTheVtable) {
-  for (const char* name : {kProgId, "kelcomsample.sample", "{3c9302ff-d524-47e4-94c5-e2fbc905d1cc}"}) {
+  for (const char* name :
+       {kProgId, "kelcomsample.sample", "{3c9302ff-d524-47e4-94c5-e2fbc905d1cc}"}) {
     ComPtr<ISample> s = create(name);
     ASSERT_TRUE(s) << name;
     std::string greeting;
@@ -270,7 +266,8 @@ TEST_F(InprocServer, UnloadsTheLibraryOnlyWhenNothingOfItLives) {
 
 TEST_F(InprocServer, AnUnloadOnAnotherThreadCannotComeBetweenTheFactoryAndTheObject) {
   // Between fetching the factory and making the object, another thread frees unused libraries.
-  platform::com::detail::setCreateInstanceHookForTest([] { std::thread([] { CoFreeUnusedLibraries(); }).join(); });
+  platform::com::detail::setCreateInstanceHookForTest(
+      [] { std::thread([] { CoFreeUnusedLibraries(); }).join(); });
   ComPtr<ISample> s = create();
   platform::com::detail::setCreateInstanceHookForTest(nullptr);
   ASSERT_TRUE(s);
@@ -319,8 +316,10 @@ TEST_F(InprocServer, ExplainsWhyAClassCannotBeCreated) {
       {"ProgID reaching into other keys", "", "", kClassKey, CO_E_CLASSSTRING},
       {"empty name", "", "", "", CO_E_CLASSSTRING},
       {"malformed class id", "", "", "{3C9302FF-D524}", CO_E_CLASSSTRING},
-      {"unregistered class id", "", "", "{0AE52AAC-EC94-4B24-BFD6-03E7B5F00392}", REGDB_E_CLASSNOTREG},
-      {"empty server path", unknownKey, "", "{0AE52AAC-EC94-4B24-BFD6-03E7B5F00392}", REGDB_E_CLASSNOTREG},
+      {"unregistered class id", "", "", "{0AE52AAC-EC94-4B24-BFD6-03E7B5F00392}",
+       REGDB_E_CLASSNOTREG},
+      {"empty server path", unknownKey, "", "{0AE52AAC-EC94-4B24-BFD6-03E7B5F00392}",
+       REGDB_E_CLASSNOTREG},
       {"class the library does not serve", unknownKey, library.string(),
        "{0AE52AAC-EC94-4B24-BFD6-03E7B5F00392}", CLASS_E_CLASSNOTAVAILABLE},
       {"relative path", server, "libKelComSample.so", kProgId, CO_E_DLLNOTFOUND},

@@ -39,8 +39,8 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
 HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
   ComPtr<IDispatch> dropped;  // released after the lock
   std::lock_guard lock(mutex_);
-  auto it = std::find_if(sinks_.begin(), sinks_.end(),
-                         [&](const auto& s) { return s.first == cookie; });
+  auto it =
+      std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.first == cookie; });
   if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
   dropped = std::move(it->second);
   sinks_.erase(it);

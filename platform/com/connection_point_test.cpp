@@ -114,9 +114,8 @@ TEST_F(ConnectionPoints, SinksMayUnadviseWhileAnEventIsDelivered) {
 }
 
 TEST_F(ConnectionPoints, ASinkAnswersThroughAByReferenceArgument) {
-  auto cancel = makeObject<EventSink>(kEvents, [](DISPID, std::span<Variant> args) {
-    args[0].deref() = Variant(true);
-  });
+  auto cancel = makeObject<EventSink>(
+      kEvents, [](DISPID, std::span<Variant> args) { args[0].deref() = Variant(true); });
   DWORD cookie = 0;
   advise(source.get(), kEvents, cancel.get(), &cookie);
   Variant cancelled(false);
@@ -131,7 +130,8 @@ TEST_F(ConnectionPoints, AHeldConnectionPointKeepsItsObjectAlive) {
   ComPtr<IConnectionPoint> again;
   EXPECT_EQ(point.as(again), S_OK);
   EXPECT_EQ(again.get(), point.get());
-  EXPECT_EQ(point.as<IConnectionPointContainer>(), nullptr) << "a connection point is its own object";
+  EXPECT_EQ(point.as<IConnectionPointContainer>(), nullptr)
+      << "a connection point is its own object";
   source.reset();
   EXPECT_FALSE(destroyed);
   again.reset();

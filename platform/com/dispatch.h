@@ -115,8 +115,7 @@ struct Value<int32_t> {
   static Variant store(int32_t s) { return Variant(s); }
 };
 template <class N>
-  requires(std::is_same_v<N, int16_t> || std::is_same_v<N, uint8_t>)
-struct Value<N> {
+requires(std::is_same_v<N, int16_t> || std::is_same_v<N, uint8_t>) struct Value<N> {
   static HRESULT load(const Variant& v, N& s) {
     int32_t i = 0;
     if (HRESULT hr = v.toInt32(i); FAILED(hr)) return hr;
@@ -157,15 +156,17 @@ struct Value<ComPtr<T>> {
 };
 
 template <class V>
-concept ValueType = requires { Value<V>::store; };
+concept ValueType = requires {
+  Value<V>::store;
+};
 
 // How a parameter of C++ type A is held and passed.
 template <class A>
 struct Arg;
 template <class A>
-  requires ValueType<std::remove_cvref_t<A>> && (!std::is_pointer_v<A>) &&
-           (!std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>)
-struct Arg<A> {
+requires ValueType<std::remove_cvref_t<A>> &&
+    (!std::is_pointer_v<A>)&&(!std::is_lvalue_reference_v<A> ||
+                              std::is_const_v<std::remove_reference_t<A>>)struct Arg<A> {
   using V = std::remove_cvref_t<A>;
   using Storage = V;
   static constexpr bool isOut = false;
@@ -186,7 +187,7 @@ struct Arg<T*> {
   static T* pass(Storage& s) { return s.get(); }
 };
 template <class V_>
-  requires ValueType<V_>
+requires ValueType<V_>
 struct Arg<V_*> {
   using V = V_;
   using Storage = V_;

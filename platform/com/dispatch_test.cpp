@@ -69,7 +69,8 @@ class Calc final : public ComObject<Calc, DispatchImpl<ICalc, &calcTable>> {
     return S_OK;
   }
   HRESULT Throw(const std::string& what) override {
-    if (what == "platform") throw platform::Error(5, "Calc source", "Invalid procedure call or argument");
+    if (what == "platform")
+      throw platform::Error(5, "Calc source", "Invalid procedure call or argument");
     throw std::runtime_error(what);
   }
   // Stores the progress it made, then fails as asked (with error information for E_FAIL).
@@ -159,7 +160,8 @@ TEST(Dispatch, WritesOutAndInOutArgumentsThroughTheirReferences) {
 
   // An out argument whose old value does not convert is simply replaced.
   Variant padded = Variant::null();
-  c = invoke(*calc, 4, DISPATCH_METHOD, {Variant("ab"), Variant::byRef(&padded), Variant(4), Variant(95)});
+  c = invoke(*calc, 4, DISPATCH_METHOD,
+             {Variant("ab"), Variant::byRef(&padded), Variant(4), Variant(95)});
   EXPECT_EQ(c.hr, S_OK);
   EXPECT_EQ(padded, Variant("ab__"));
 }
@@ -212,7 +214,8 @@ TEST(Dispatch, RefusesWrongArgumentsWithoutCallingTheMember) {
     EXPECT_EQ(target, Variant("unchanged"));
   }
   Variant nullTarget = Variant::null();
-  Call call = invoke(*calc, 2, DISPATCH_METHOD, {Variant::byRef(&target), Variant::byRef(&nullTarget)});
+  Call call =
+      invoke(*calc, 2, DISPATCH_METHOD, {Variant::byRef(&target), Variant::byRef(&nullTarget)});
   EXPECT_EQ(call.hr, DISP_E_TYPEMISMATCH);
   EXPECT_EQ(call.argErr, 1u);
 }
@@ -227,7 +230,8 @@ TEST(Dispatch, ReadsAndWritesPropertiesAndKeepsKindsApart) {
 
   EXPECT_EQ(invoke(*calc, 5, DISPATCH_METHOD, {}).hr, DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(invoke(*calc, 1, DISPATCH_PROPERTYPUT, {Variant(1)}).hr, DISP_E_MEMBERNOTFOUND);
-  EXPECT_EQ(invoke(*calc, 99, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}).hr, DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(invoke(*calc, 99, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}).hr,
+            DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(invoke(*calc, 5, DISPATCH_PROPERTYPUT, {}).hr, DISP_E_BADPARAMCOUNT);
 }
 
@@ -258,7 +262,8 @@ TEST(Dispatch, PassesObjectsAsInterfaces) {
 TEST(Dispatch, ReportsAFailingMemberAsAnExceptionWithItsErrorInformation) {
   ComPtr<Calc> calc = makeObject<Calc>();
   Variant done(0);
-  Call c = invoke(*calc, 8, DISPATCH_METHOD, {Variant(static_cast<int32_t>(E_FAIL)), Variant::byRef(&done)});
+  Call c = invoke(*calc, 8, DISPATCH_METHOD,
+                  {Variant(static_cast<int32_t>(E_FAIL)), Variant::byRef(&done)});
   EXPECT_EQ(c.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(c.excep.scode, E_FAIL);
   EXPECT_EQ(c.excep.source, "Calc.Progress");
@@ -268,7 +273,8 @@ TEST(Dispatch, ReportsAFailingMemberAsAnExceptionWithItsErrorInformation) {
 
   // Without error information: the failure's own text; stale information is not reused.
   SetErrorInfo(ErrorInfo{"old", "stale text", GUID_NULL});
-  c = invoke(*calc, 8, DISPATCH_METHOD, {Variant(static_cast<int32_t>(E_NOTIMPL)), Variant::byRef(&done)});
+  c = invoke(*calc, 8, DISPATCH_METHOD,
+             {Variant(static_cast<int32_t>(E_NOTIMPL)), Variant::byRef(&done)});
   EXPECT_EQ(c.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(c.excep.scode, E_NOTIMPL);
   EXPECT_EQ(c.excep.description, "Not implemented");
@@ -295,9 +301,8 @@ TEST(Dispatch, KeepsExceptionsOfAMemberInsideTheObject) {
 }
 
 TEST(Dispatch, GuardTurnsExceptionsIntoErrorInformation) {
-  HRESULT hr = guarded("Keystrel.PINPad", ICalc::iid, []() -> HRESULT {
-    throw std::runtime_error("buffer too small");
-  });
+  HRESULT hr = guarded("Keystrel.PINPad", ICalc::iid,
+                       []() -> HRESULT { throw std::runtime_error("buffer too small"); });
   EXPECT_EQ(hr, DISP_E_EXCEPTION);
   EXPECT_EQ(GetErrorInfo(), (ErrorInfo{"Keystrel.PINPad", "buffer too small", ICalc::iid}));
   EXPECT_EQ(guarded("x", ICalc::iid, [] { return S_FALSE; }), S_FALSE);
@@ -338,7 +343,8 @@ TEST(ComObject, AnswersItsInterfacesWithOneIdentity) {
   EXPECT_EQ(calc.as(icalc), S_OK);
   EXPECT_EQ(identityOf(disp.get()), unk);
   EXPECT_EQ(identityOf(icalc.get()), unk);
-  EXPECT_EQ(static_cast<IDispatch*>(icalc.get()), disp.get()) << "a dual interface is its IDispatch";
+  EXPECT_EQ(static_cast<IDispatch*>(icalc.get()), disp.get())
+      << "a dual interface is its IDispatch";
 
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(calc->QueryInterface(IBroken::iid, &out), E_NOINTERFACE);

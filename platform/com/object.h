@@ -40,7 +40,7 @@ class ComObject : public Interfaces... {
     if (!out) return E_POINTER;
     *out = find(id);
     if (!*out) {
-      if constexpr (requires(Derived& d) { d.queryExtra(id); })
+      if constexpr (requires(Derived & d) { d.queryExtra(id); })
         *out = static_cast<Derived*>(this)->queryExtra(id);
     }
     if (!*out) return E_NOINTERFACE;
@@ -65,12 +65,11 @@ class ComObject : public Interfaces... {
  private:
   using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
 
-  static_assert(
-      ((std::is_same_v<Interfaces, IUnknown> || Interfaces::iid != IUnknown::iid) && ...),
-      "an interface must declare its own iid");
-  static_assert(
-      ((std::is_same_v<Interfaces, IDispatch> || Interfaces::iid != IDispatch::iid) && ...),
-      "an interface must declare its own iid");
+  static_assert(((std::is_same_v<Interfaces, IUnknown> || Interfaces::iid != IUnknown::iid) && ...),
+                "an interface must declare its own iid");
+  static_assert(((std::is_same_v<Interfaces, IDispatch> || Interfaces::iid != IDispatch::iid) &&
+                 ...),
+                "an interface must declare its own iid");
 
   void* find(const IID& id) {
     void* p = nullptr;

@@ -70,8 +70,8 @@ HRESULT writeEntries(std::span<const RegistryEntry> entries) {
       st = regWriteString(HKEY_CLASSES_ROOT, e.key, e.name, *e.value);
     } else {
       HKEY h = nullptr;
-      st = RegCreateKeyExA(HKEY_CLASSES_ROOT, e.key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                           &h, nullptr);
+      st = RegCreateKeyExA(HKEY_CLASSES_ROOT, e.key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                           nullptr);
       if (st == ERROR_SUCCESS) RegCloseKey(h);
     }
     if (st != ERROR_SUCCESS) return HRESULT_FROM_WIN32(st);

@@ -58,9 +58,8 @@ TEST(ServerRegistration, DescribesAControlAndAClassWithoutProgId) {
 
 TEST(ServerRegistration, WritesEntriesAndKeysAlone) {
   TempPrefix prefix;
-  std::vector<RegistryEntry> entries{{"A.B\\Control", "", std::nullopt},
-                                     {"A.B", "", "Text"},
-                                     {"A.B\\CLSID", "Named", "v"}};
+  std::vector<RegistryEntry> entries{
+      {"A.B\\Control", "", std::nullopt}, {"A.B", "", "Text"}, {"A.B\\CLSID", "Named", "v"}};
   EXPECT_EQ(writeEntries(entries), S_OK);
   EXPECT_TRUE(platform::regKeyExists(HKEY_CLASSES_ROOT, "A.B\\Control"));
   EXPECT_EQ(platform::regValueNames(HKEY_CLASSES_ROOT, "A.B\\Control"), std::vector<std::string>{});
@@ -120,7 +119,8 @@ TEST(ServerRegistration, HandsOutTheFactoryOfADeclaredClassOnly) {
   ClassFactory<Thing> factory;
   ServerDeclaration server{.classes = {{.registration = {.clsid = kControl}, .factory = &factory}}};
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(serverGetClassObject(server, kLib, IClassFactory::iid, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(serverGetClassObject(server, kLib, IClassFactory::iid, &out),
+            CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(serverGetClassObject(server, kControl, IClassFactory::iid, nullptr), E_POINTER);
   EXPECT_EQ(serverGetClassObject(server, kControl, IDispatch::iid, &out), E_NOINTERFACE);
@@ -133,7 +133,8 @@ TEST(ServerRegistration, HandsOutTheFactoryOfADeclaredClassOnly) {
   EXPECT_EQ(moduleCount(), before + 1);
   ComPtr<IUnknown> outer = thing.as<IUnknown>();
   ComPtr<IUnknown> aggregated;
-  EXPECT_EQ(f->CreateInstance(outer.get(), IUnknown::iid, aggregated.putVoid()), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(f->CreateInstance(outer.get(), IUnknown::iid, aggregated.putVoid()),
+            CLASS_E_NOAGGREGATION);
   EXPECT_EQ(f->CreateInstance(nullptr, IClassFactory::iid, aggregated.putVoid()), E_NOINTERFACE);
   EXPECT_EQ(moduleCount(), before + 1) << "the object that did not fit is gone";
   EXPECT_EQ(f->LockServer(true), S_OK);

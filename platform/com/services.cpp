@@ -9,9 +9,12 @@ std::atomic<const ProcessServices*> g_attached{nullptr};
 }
 
 const ProcessServices& localServices() {
-  static const ProcessServices services{kServicesVersion, &localSetErrorInfo,
-                                        &localTakeErrorInfo, &localGetClassObject,
-                                        &localFreeUnusedLibraries, &localGetLockedClassFactory,
+  static const ProcessServices services{kServicesVersion,
+                                        &localSetErrorInfo,
+                                        &localTakeErrorInfo,
+                                        &localGetClassObject,
+                                        &localFreeUnusedLibraries,
+                                        &localGetLockedClassFactory,
                                         &platform::detail::processWindowTable()};
   return services;
 }

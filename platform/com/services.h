@@ -19,7 +19,7 @@ struct IClassFactory;
 namespace platform::com::detail {
 
 struct ProcessServices {
-  unsigned version;  // kServicesVersion of the copy that made it
+  unsigned version;                             // kServicesVersion of the copy that made it
   void (*setErrorInfo)(const ErrorInfo* info);  // null clears
   bool (*takeErrorInfo)(ErrorInfo* out);
   HRESULT (*getClassObject)(const CLSID& clsid, const IID& iid, void** out);

@@ -42,7 +42,8 @@ bool WriteColourSettings(const ColourSettings& colours) {
   bool ok = true;
   for (const Entry& e : kEntries) {
     try {
-      platform::SaveSetting(kSettingsApp, kSettingsSection, e.name, std::to_string(colours.*e.value));
+      platform::SaveSetting(kSettingsApp, kSettingsSection, e.name,
+                            std::to_string(colours.*e.value));
     } catch (const platform::Error&) {
       ok = false;
     }
@@ -61,7 +62,8 @@ ColourParts Get_RGB(int32_t colour) {
 
 QColor ToQColor(int32_t colour) {
   const uint32_t c = static_cast<uint32_t>(colour);
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
 }
 
 int32_t FromQColor(const QColor& colour) {

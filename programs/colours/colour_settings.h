@@ -17,12 +17,12 @@ inline constexpr int32_t kWhite = 16777215;
 inline constexpr int32_t kDefaultStatementShade = 15329791;  // red 255, green 233, blue 233
 
 struct ColourSettings {
-  int32_t foreGroundColor = 0;              // invoice header text
+  int32_t foreGroundColor = 0;                    // invoice header text
   int32_t backGroundColor = kDefaultInvoiceBack;  // invoice header background
-  int32_t invoiceShade = kNoColour;         // invoice line shade
-  int32_t foreGroundColorSTMT = 0;          // statement header text
-  int32_t backGroundColorSTMT = kWhite;     // statement header background
-  int32_t stmtShade = kDefaultStatementShade;  // statement line shade
+  int32_t invoiceShade = kNoColour;               // invoice line shade
+  int32_t foreGroundColorSTMT = 0;                // statement header text
+  int32_t backGroundColorSTMT = kWhite;           // statement header background
+  int32_t stmtShade = kDefaultStatementShade;     // statement line shade
 };
 
 // Reads the six values; a value that is missing or does not read as a whole 32-bit number

@@ -161,7 +161,7 @@ TEST_F(PalvoTest, ColourMatchOnA2x2Logo) {
   struct Case {
     QPoint at;
     Qt::MouseButton button;
-    int32_t fore;      // the invoice header text colour afterwards
+    int32_t fore;       // the invoice header text colour afterwards
     const char* shown;  // the right button's message, if any
   } cases[] = {
       {{1, 0}, Qt::LeftButton, 0x00FF00, nullptr},

@@ -20,10 +20,12 @@ namespace palvo {
 
 const char kHelpText[] =
     "Select Foreground or background radio button.  "
-    "Click on Color Select Button to Open Color Picker Window.  Click on Desired color, then click Okay."
+    "Click on Color Select Button to Open Color Picker Window.  Click on Desired color, then click "
+    "Okay."
     "\r\n"
     "If Logo exists ( TRESKx folder), you may select the Color Match "
-    "button, place cursor crosshair over desired colored area of Picture, then Left-Click mouse to select color.  "
+    "button, place cursor crosshair over desired colored area of Picture, then Left-Click mouse to "
+    "select color.  "
     "\r\n"
     "Right Click mouse to see RGB setting.";
 
@@ -76,7 +78,8 @@ PalvoWindow::PalvoWindow(QWidget* parent) : QWidget(parent) {
   OptBack_->move(224, 36);
   OptShade_ = new QRadioButton("Shade", this);
   OptShade_->move(224, 60);
-  for (QRadioButton* b : {OptInvoice_, OptStatement_, OptFore_, OptBack_, OptShade_}) b->adjustSize();
+  for (QRadioButton* b : {OptInvoice_, OptStatement_, OptFore_, OptBack_, OptShade_})
+    b->adjustSize();
   auto* formType = new QButtonGroup(this);
   formType->addButton(OptInvoice_);
   formType->addButton(OptStatement_);
@@ -157,8 +160,10 @@ PalvoWindow::PalvoWindow(QWidget* parent) : QWidget(parent) {
   connect(BtnDefaults_, &QPushButton::clicked, this, [this] { BtnDefaults_Click(); });
   connect(btnExit_, &QPushButton::clicked, this, [this] { close(); });
   // Both while dragging and on change.
-  connect(HScroll1_, &QScrollBar::valueChanged, this, [this](int v) { Picture1_->move(-v, Picture1_->y()); });
-  connect(VScroll1_, &QScrollBar::valueChanged, this, [this](int v) { Picture1_->move(Picture1_->x(), -v); });
+  connect(HScroll1_, &QScrollBar::valueChanged, this,
+          [this](int v) { Picture1_->move(-v, Picture1_->y()); });
+  connect(VScroll1_, &QScrollBar::valueChanged, this,
+          [this](int v) { Picture1_->move(Picture1_->x(), -v); });
   placeScrollBars();
 }
 
@@ -255,7 +260,8 @@ void PalvoWindow::LoadLOGO() {
   static constexpr const char* kInvoiceLogos[] = {"logo", "logowide"};
   static constexpr const char* kStatementLogos[] = {"stmtlogo", "stmtlogowide"};
   for (const char* name : statement ? kStatementLogos : kInvoiceLogos) {
-    std::vector<platform::FoundEntry> entries = platform::findFiles(storeFolder_ + name, platform::kAttrNormal);
+    std::vector<platform::FoundEntry> entries =
+        platform::findFiles(storeFolder_ + name, platform::kAttrNormal);
     if (!entries.empty()) found = entries.front().name;
   }
   if (found.empty()) return;
@@ -263,7 +269,8 @@ void PalvoWindow::LoadLOGO() {
   // same picture as a plain bitmap in memory.
   std::optional<std::string> bytes = platform::readFileBytes(storeFolder_ + found);
   QImage picture;
-  if (!bytes || !picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
+  if (!bytes || !picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                      static_cast<int>(bytes->size())))
     return;
   Image1_->setPixmap(QPixmap::fromImage(picture));
   matchPicture_ = picture.convertToFormat(QImage::Format_RGB32);
@@ -291,11 +298,13 @@ void PalvoWindow::applyColour(int32_t colour) {
 
 void PalvoWindow::Command1_Click() {
   pointerOff();
-  int32_t editing = OptShade_->isChecked() ? colours_.stmtShade
-                    : OptFore_->isChecked()
-                        ? (statementChosen() ? colours_.foreGroundColorSTMT : colours_.foreGroundColor)
-                        : (statementChosen() ? colours_.backGroundColorSTMT : colours_.backGroundColor);
-  std::optional<uint32_t> chosen = platform::ui().chooseColor(editing == kNoColour ? 0 : static_cast<uint32_t>(editing));
+  int32_t editing =
+      OptShade_->isChecked() ? colours_.stmtShade
+      : OptFore_->isChecked()
+          ? (statementChosen() ? colours_.foreGroundColorSTMT : colours_.foreGroundColor)
+          : (statementChosen() ? colours_.backGroundColorSTMT : colours_.backGroundColor);
+  std::optional<uint32_t> chosen =
+      platform::ui().chooseColor(editing == kNoColour ? 0 : static_cast<uint32_t>(editing));
   if (!chosen) return;
   applyColour(static_cast<int32_t>(*chosen & 0xFFFFFF));
   setFocus();
@@ -316,8 +325,8 @@ void PalvoWindow::Picture1_MouseDown(Qt::MouseButton button, QPoint at) {
     applyColour(colour);
   } else {
     const ColourParts p = palvo::Get_RGB(colour);
-    platform::ui().messageBox("Red: " + std::to_string(p.red) + "   Green: " + std::to_string(p.green) +
-                                  "  Blue: " + std::to_string(p.blue),
+    platform::ui().messageBox("Red: " + std::to_string(p.red) + "   Green: " +
+                                  std::to_string(p.green) + "  Blue: " + std::to_string(p.blue),
                               kProgramTitle, platform::kMbOk);
   }
   pointerOff();

@@ -32,7 +32,8 @@ QImage loadPicture(const std::string& path) {
   std::optional<std::string> bytes = platform::readFileBytes(path);
   if (!bytes) throw platform::Error::runtime(53, kProgramTitle);
   QImage image;
-  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                          static_cast<int>(bytes->size())))
     throw platform::Error::runtime(481, kProgramTitle);
   return image;
 }
@@ -41,7 +42,8 @@ QImage loadPicture(const std::string& path) {
 bool inTempFolder(const std::string& path) {
   const std::string temp = platform::normalizeWindowsPath(platform::tempFolder());
   const std::string file = platform::normalizeWindowsPath(path);
-  return file.size() > temp.size() && platform::toUpper(file.substr(0, temp.size())) == platform::toUpper(temp);
+  return file.size() > temp.size() &&
+         platform::toUpper(file.substr(0, temp.size())) == platform::toUpper(temp);
 }
 
 }  // namespace
@@ -72,8 +74,8 @@ pinpad::IPINPad10* FrmScrivo::pad(bool showFailure) {
   if (FAILED(hr)) {
     pad_.reset();
     if (showFailure)
-      platform::ui().messageBox("429 - ActiveX component can't create object (" + platform::com::hresultText(hr) +
-                                    ").  Signature Not Captured!",
+      platform::ui().messageBox("429 - ActiveX component can't create object (" +
+                                    platform::com::hresultText(hr) + ").  Signature Not Captured!",
                                 kProgramTitle, platform::kMbOk | platform::kMbIconError);
     return nullptr;
   }
@@ -105,13 +107,15 @@ bool FrmScrivo::Form_Load(std::string_view commandLine) {
     if (!device) return false;
     fileName_.clear();
     resultCode_ = 4;
-    if (FAILED(device->PromptSignature(handle, kPromptTitle, &fileName_, &resultCode_)) && resultCode_ == 0)
+    if (FAILED(device->PromptSignature(handle, kPromptTitle, &fileName_, &resultCode_)) &&
+        resultCode_ == 0)
       resultCode_ = 4;
     if (resultCode_ != 0) {
       std::string message;
       if (FAILED(device->GetResultMessage(resultCode_, &message)))
         message = "Unknown error code:  " + std::to_string(resultCode_);
-      if (platform::ui().messageBox(message, kProgramTitle, platform::kMbRetryCancel) == platform::kIdRetry)
+      if (platform::ui().messageBox(message, kProgramTitle, platform::kMbRetryCancel) ==
+          platform::kIdRetry)
         continue;
       return false;
     }
@@ -121,7 +125,8 @@ bool FrmScrivo::Form_Load(std::string_view commandLine) {
     } catch (const platform::Error& e) {
       const std::string message =
           std::to_string(e.number()) + " - " + e.description() + ".  Signature Not Captured!";
-      if (platform::ui().messageBox(message, kProgramTitle, platform::kMbRetryCancel) == platform::kIdRetry)
+      if (platform::ui().messageBox(message, kProgramTitle, platform::kMbRetryCancel) ==
+          platform::kIdRetry)
         continue;
       return false;
     }
@@ -144,7 +149,8 @@ bool FrmScrivo::saveSignature(const QImage& picture) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "bmp");
   if (!writer.write(picture)) return false;
-  return platform::writeFileBytes(imagePath_, buffer.data().toStdString()) && platform::fileExists(imagePath_);
+  return platform::writeFileBytes(imagePath_, buffer.data().toStdString()) &&
+         platform::fileExists(imagePath_);
 }
 
 void FrmScrivo::Form_Unload() {

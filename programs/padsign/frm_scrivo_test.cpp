@@ -27,7 +27,8 @@ const std::string kTest123 = std::string(kLinkRoot) + "\\sign\\invoice\\TEST123.
 class ScrivoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini", "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
+    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini",
+                     "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
     std::filesystem::create_directories(prefix.host(std::string(kLinkRoot) + "\\sign\\shop"));
     std::filesystem::create_directories(prefix.host(std::string(kLinkRoot) + "\\sign\\invoice"));
     ASSERT_EQ(platform::com::registerServerLibrary(KEL_TEST_PINPAD_LIBRARY), S_OK);
@@ -36,7 +37,9 @@ class ScrivoTest : public ::testing::Test {
     script("0", "bitmap");
   }
   void TearDown() override {
-    for (const char* v : {"KEL_TEST_PINPAD_LOG", "KEL_TEST_PINPAD_RESULTS", "KEL_TEST_PINPAD_PICTURE"}) unsetenv(v);
+    for (const char* v :
+         {"KEL_TEST_PINPAD_LOG", "KEL_TEST_PINPAD_RESULTS", "KEL_TEST_PINPAD_PICTURE"})
+      unsetenv(v);
   }
   static void script(const char* results, const char* picture) {
     setenv("KEL_TEST_PINPAD_RESULTS", results, 1);
@@ -77,11 +80,13 @@ TEST_F(ScrivoTest, CodeZeroLeavesABitmapAtTheImagePath) {
   const std::string bytes = prefix.readFile(kShop88);
   EXPECT_EQ(bytes.substr(0, 2), "BM");
   QImage image;
-  ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())));
+  ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                 static_cast<int>(bytes.size())));
   EXPECT_EQ(image.size(), QSize(6, 4));
   EXPECT_EQ(qGray(image.pixel(0, 0)), 0);  // the black top row came through
   EXPECT_FALSE(platform::fileExists(devicePicture()));
-  EXPECT_EQ(members(), (std::vector<std::string>{"PromptSignature " + handle + " Enter Signature", "Close " + handle}));
+  EXPECT_EQ(members(), (std::vector<std::string>{"PromptSignature " + handle + " Enter Signature",
+                                                 "Close " + handle}));
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -110,8 +115,10 @@ TEST_F(ScrivoTest, RetryPromptsAgainOnTheSamePadObject) {
   ASSERT_EQ(c.size(), 6u);
   const std::string object = c[0].substr(0, c[0].find(' '));
   for (const auto& line : c) EXPECT_EQ(line.substr(0, line.find(' ')), object);
-  EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& l) { return l.find(" Close ") != std::string::npos; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(c.begin(), c.end(),
+                    [](const std::string& l) { return l.find(" Close ") != std::string::npos; }),
+      1);
 }
 
 TEST_F(ScrivoTest, APictureThatCannotBeLoadedIsReportedWithRetry) {
@@ -159,14 +166,10 @@ TEST_F(ScrivoTest, CommandLinesAndRefusedNumbers) {
     const char* line;
     const char* path;  // nullptr: refused
   } cases[] = {
-      {"", "\\sign\\invoice\\TEST123.jpg"},
-      {"REF", "\\sign\\invoice\\TEST123.jpg"},
-      {"IN", "\\sign\\invoice\\TEST123.jpg"},
-      {"ref77", "\\sign\\invoice\\77.jpg"},
-      {"REF88", "\\sign\\shop\\SR88.jpg"},
-      {"REF..\\..\\x", nullptr},
-      {"INV123456789012345678901", nullptr},
-      {"INV1 2", nullptr},
+      {"", "\\sign\\invoice\\TEST123.jpg"},   {"REF", "\\sign\\invoice\\TEST123.jpg"},
+      {"IN", "\\sign\\invoice\\TEST123.jpg"}, {"ref77", "\\sign\\invoice\\77.jpg"},
+      {"REF88", "\\sign\\shop\\SR88.jpg"},    {"REF..\\..\\x", nullptr},
+      {"INV123456789012345678901", nullptr},  {"INV1 2", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -203,7 +206,8 @@ TEST_F(ScrivoTest, APadThatIsNotRegisteredIsReported) {
   ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_TEST_PINPAD_LIBRARY), S_OK);
   scrivo::Run("REF88");
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("429 - ActiveX component can't create object"), std::string::npos);
+  EXPECT_NE(ui.messages[0].text.find("429 - ActiveX component can't create object"),
+            std::string::npos);
   EXPECT_FALSE(platform::fileExists(kShop88));
 }
 

@@ -23,15 +23,17 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnTwips[common::kAssignmentColumns] = {900, 3000, 3000, 3000, 3000, 1800};
-const char* const kHeaders[common::kAssignmentColumns] = {
-    "Terminal", "Invoice Printer", "Cash Receipt", "Shop Receipt", "PIC Ticket", "Signature Device"};
+const char* const kHeaders[common::kAssignmentColumns] = {"Terminal",     "Invoice Printer",
+                                                          "Cash Receipt", "Shop Receipt",
+                                                          "PIC Ticket",   "Signature Device"};
 
 }  // namespace
 
 // Each value cell edits in a drop-down that also takes typed text.
 class AssignmentDelegate : public QStyledItemDelegate {
  public:
-  explicit AssignmentDelegate(DorrinWindow* window) : QStyledItemDelegate(window), window_(window) {}
+  explicit AssignmentDelegate(DorrinWindow* window)
+      : QStyledItemDelegate(window), window_(window) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
@@ -53,7 +55,8 @@ class AssignmentDelegate : public QStyledItemDelegate {
     static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
   }
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    window_->setCellText(index.row() + 1, index.column(), static_cast<QComboBox*>(editor)->currentText());
+    window_->setCellText(index.row() + 1, index.column(),
+                         static_cast<QComboBox*>(editor)->currentText());
   }
 
  private:
@@ -134,7 +137,8 @@ void DorrinWindow::load() {
 void DorrinWindow::showTable(const common::PrinterAssignmentTable& table) {
   for (int terminal = 1; terminal < common::kTerminalCount; ++terminal)
     for (int c = 1; c < common::kAssignmentColumns; ++c)
-      g_->setItem(terminal - 1, c, new QTableWidgetItem(QString::fromStdString(table.cell(terminal, c))));
+      g_->setItem(terminal - 1, c,
+                  new QTableWidgetItem(QString::fromStdString(table.cell(terminal, c))));
 }
 
 common::PrinterAssignmentTable DorrinWindow::table() const {

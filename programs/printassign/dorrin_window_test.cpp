@@ -23,7 +23,8 @@ constexpr char kFile[] = "\\\\S1\\KELLINK\\KEL2\\KELPRINTERS";
 class DorrinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini", "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
+    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini",
+                     "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
     std::filesystem::create_directories(prefix.host("\\\\S1\\KELLINK\\KEL2"));
   }
   static QString cell(const DorrinWindow& w, int terminal, int column) {
@@ -42,7 +43,8 @@ TEST_F(DorrinTest, ShowsTheGridOfTerminalsWithItsDropDowns) {
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   ASSERT_EQ(w.grid()->rowCount(), 99);
   ASSERT_EQ(w.grid()->columnCount(), 6);
-  const char* heads[] = {"Terminal", "Invoice Printer", "Cash Receipt", "Shop Receipt", "PIC Ticket", "Signature Device"};
+  const char* heads[] = {"Terminal",     "Invoice Printer", "Cash Receipt",
+                         "Shop Receipt", "PIC Ticket",      "Signature Device"};
   const int widths[] = {60, 200, 200, 200, 200, 120};
   for (int c = 0; c < 6; ++c) {
     EXPECT_EQ(w.grid()->horizontalHeaderItem(c)->text(), heads[c]);
@@ -87,18 +89,18 @@ TEST_F(DorrinTest, RoundTripsTheFileAndKeepsASignatureDeviceOnlyRow) {
 // are written back byte for byte where they stood; the shown lines follow the grid.
 TEST_F(DorrinTest, KeepsTheLinesItCannotShowByteForByteInTheirPlace) {
   prefix.writeFile(kFile,
-                   "3|A\r\n"                   // two fields: column 1 only
-                   "0|Zero||||\r\n"            // terminal 0 has no row here but is kept
-                   "\r\n"                      // no "|"
-                   "150|Far||||\r\n"           // terminal over 99
-                   "x|B\x81\x90d \xe9||||\r\n"  // no number; bytes no code page maps
-                   "9|||||\r\n"                // no assignment: not written back
+                   "3|A\r\n"                     // two fields: column 1 only
+                   "0|Zero||||\r\n"              // terminal 0 has no row here but is kept
+                   "\r\n"                        // no "|"
+                   "150|Far||||\r\n"             // terminal over 99
+                   "x|B\x81\x90d \xe9||||\r\n"   // no number; bytes no code page maps
+                   "9|||||\r\n"                  // no assignment: not written back
                    "5|a|b|c|d|MAGTEK|extra\n");  // seven fields
   DorrinWindow w({});
   w.load();
   EXPECT_EQ(cell(w, 3, 1), "A");
   EXPECT_EQ(cell(w, 3, 2), "");
-  EXPECT_EQ(cell(w, 5, 1), "");  // the seven-field line is not shown
+  EXPECT_EQ(cell(w, 5, 1), "");   // the seven-field line is not shown
   EXPECT_EQ(cell(w, 1, 0), "1");  // terminal 0's line does not land in a shown row
 
   ASSERT_TRUE(w.setCellText(3, 1, ""));  // terminal 3 now holds nothing
@@ -165,7 +167,8 @@ TEST_F(DorrinTest, AFailedWriteCanBeRetriedOrGivenUp) {
   ui.messageAnswers = {platform::kIdRetry, platform::kIdCancel};
   EXPECT_FALSE(w.save());
   ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[0].text, std::string("Printer Assignments Not Saved!  Cannot write ") + kFile);
+  EXPECT_EQ(ui.messages[0].text,
+            std::string("Printer Assignments Not Saved!  Cannot write ") + kFile);
   EXPECT_EQ(ui.messages[0].style & platform::kMbButtonsMask, platform::kMbRetryCancel);
 }
 

@@ -18,13 +18,15 @@ namespace {
 // written, standard error says so as well.
 int Reject(const reports::ReportState& s, const std::string& name, const std::string& reason) {
   std::cerr << "Melvane: " << name << ": " << reason << std::endl;
-  if (s.storeFolder.empty() || !platform::writeTextLines(common::RejectLogPath(s.storeFolder, name), {reason})) {
+  if (s.storeFolder.empty() ||
+      !platform::writeTextLines(common::RejectLogPath(s.storeFolder, name), {reason})) {
     // Where a person at the workstation reads the spooler's failures.
     std::string line = "Melvane: " + name + ": " + reason;
     for (char& c : line)
       if (c == '\r' || c == '\n') c = ' ';
     platform::appendFileBytes(common::SpoolerLogPath(), line + "\r\n");
-    std::cerr << "Melvane: " << name << ": the reason could not be written to the store's reject folder" << std::endl;
+    std::cerr << "Melvane: " << name
+              << ": the reason could not be written to the store's reject folder" << std::endl;
   }
   return kExitRejected;
 }
@@ -42,7 +44,8 @@ std::string NumberedName(const std::string& name, int n) {
 bool FileInOut(const std::string& storeFolder, const std::string& name) {
   const std::string temp = common::StorePath(storeFolder, common::kStoreTemp, name);
   for (int n = 0; n < kMaxOutNumber; ++n) {
-    const std::string out = common::StorePath(storeFolder, common::kStoreOut, NumberedName(name, n));
+    const std::string out =
+        common::StorePath(storeFolder, common::kStoreOut, NumberedName(name, n));
     if (platform::entryInfo(out).kind != platform::EntryKind::kMissing) continue;
     // The move never replaces a file: a name taken meanwhile tries the next number.
     if (platform::moveFile(temp, out)) return true;
@@ -57,10 +60,12 @@ int Main(const std::string& commandLine) {
   std::optional<UnattendedUi> unattended;
   if (!commandLine.empty()) unattended.emplace(PrintDialogTimeoutSeconds());
 
-  reports::ReportProgramStart start({/*viewMode=*/false, /*programTitle=*/"Melvane", /*shopLogosFromFirstLine=*/true});
+  reports::ReportProgramStart start(
+      {/*viewMode=*/false, /*programTitle=*/"Melvane", /*shopLogosFromFirstLine=*/true});
   const reports::StartOutcome outcome = start.prepare(commandLine);
   const reports::ReportState& state = start.state();
-  if (commandLine.empty()) return outcome == reports::StartOutcome::MissingPrinterTable ? kExitRejected : kExitFiled;
+  if (commandLine.empty())
+    return outcome == reports::StartOutcome::MissingPrinterTable ? kExitRejected : kExitFiled;
   // The spooler hands over a bare file name; anything else names no request of this store.
   if (!reports::IsPlainFileName(commandLine)) {
     std::cerr << "Melvane: not a request file name: \"" << commandLine << "\"" << std::endl;
@@ -68,8 +73,7 @@ int Main(const std::string& commandLine) {
   }
 
   switch (outcome) {
-    case reports::StartOutcome::NoCommandLine:
-      return kExitFiled;
+    case reports::StartOutcome::NoCommandLine: return kExitFiled;
     case reports::StartOutcome::MissingPrinterTable: {
       // The texts of the messages a person would have seen (the missing settings file, the
       // missing printer assignment file).
@@ -79,12 +83,11 @@ int Main(const std::string& commandLine) {
     }
     case reports::StartOutcome::NoReport:
       return Reject(state, commandLine,
-                    commandLine.size() >= 5 && commandLine.compare(0, 4, "INV_") == 0 ? kShortFirstLine
-                                                                                      : reports::kUnknownLayout);
-    case reports::StartOutcome::Failed:
-      return Reject(state, commandLine, state.reportError);
-    case reports::StartOutcome::Ready:
-      break;
+                    commandLine.size() >= 5 && commandLine.compare(0, 4, "INV_") == 0
+                        ? kShortFirstLine
+                        : reports::kUnknownLayout);
+    case reports::StartOutcome::Failed: return Reject(state, commandLine, state.reportError);
+    case reports::StartOutcome::Ready: break;
   }
   if (!start.runReport()) return Reject(state, commandLine, state.reportError);
 

@@ -27,17 +27,19 @@ constexpr const char* kStore = "\\\\KELSRV\\VOXHUB\\tresk2\\";
 // The sample workstation with its store folder; requests are put into "temp\" as the spooler does.
 class MelvaneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
-  }
+  void SetUp() override { ASSERT_TRUE(testing_support::makeSamplePrefix(prefix)); }
 
-  std::string store(const std::string& sub, const std::string& name) const { return kStore + sub + "\\" + name; }
+  std::string store(const std::string& sub, const std::string& name) const {
+    return kStore + sub + "\\" + name;
+  }
 
   // Puts a sample request (from the VOXHUB share) or the given text into "temp\".
   void stageSample(const std::string& name, const std::string& share = "\\\\KELSRV\\VOXHUB\\") {
     ASSERT_TRUE(platform::copyFile(share + name, store("temp", name), false));
   }
-  void stage(const std::string& name, const std::string& text) { prefix.writeFile(store("temp", name), text); }
+  void stage(const std::string& name, const std::string& text) {
+    prefix.writeFile(store("temp", name), text);
+  }
 
   // Runs the built print program as the spooler does; returns its exit code.
   int runMelvane(const std::string& name, const std::string& cupsServer = {}) {
@@ -68,20 +70,31 @@ TEST_F(MelvaneTest, PrintsEachKindOnTheTerminalsQueueAndFilesItInOut) {
     std::vector<const char*> copyNames;
     const char* pdf;  // the PDF export the request asks for, or nullptr
   } cases[] = {
-      {"INV_100234.TXT", "\\\\KELSRV\\VOXHUB\\", "Invoices", {1, 1}, {"CUSTOMER COPY", "STORE COPY"},
+      {"INV_100234.TXT",
+       "\\\\KELSRV\\VOXHUB\\",
+       "Invoices",
+       {1, 1},
+       {"CUSTOMER COPY", "STORE COPY"},
        "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\invoice\\INV_100234.PDF"},
       {"INV_100240.TXT", "\\\\KELSRV\\VOXHUB\\", "Receipts", {1, 1, 1}, {}, nullptr},
-      {"SHOPR1001.TXT", nullptr, "ShopReceipts", {2}, {}, "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\shoprec\\SHOPR1001.PDF"},
+      {"SHOPR1001.TXT",
+       nullptr,
+       "ShopReceipts",
+       {2},
+       {},
+       "\\\\KELSRV\\KELLINK\\KEL2\\tresk\\shoprec\\SHOPR1001.PDF"},
   };
   for (const auto& c : cases) {
     if (c.sample) stageSample(c.name, c.sample);  // shop samples already wait in "temp\"
-    EXPECT_EQ(runMelvane(c.name, cups.server()), melvane::kExitFiled) << c.name << ": " << rejectLog(c.name);
+    EXPECT_EQ(runMelvane(c.name, cups.server()), melvane::kExitFiled)
+        << c.name << ": " << rejectLog(c.name);
     auto jobs = cups.waitForJobs(c.queue, c.copiesPerJob.size());
     ASSERT_EQ(jobs.size(), c.copiesPerJob.size()) << c.name;
     for (size_t j = 0; j < jobs.size(); ++j) {
       EXPECT_EQ(jobs[j].documents().size(), c.copiesPerJob[j]) << c.name << " job " << j;
       if (j < c.copyNames.size()) {
-        EXPECT_NE(testing_support::pdfText(jobs[j].documents().at(0)).find(c.copyNames[j]), std::string::npos);
+        EXPECT_NE(testing_support::pdfText(jobs[j].documents().at(0)).find(c.copyNames[j]),
+                  std::string::npos);
       }
     }
     EXPECT_TRUE(platform::fileExists(store("out", c.name))) << c.name;
@@ -110,7 +123,8 @@ TEST_F(MelvaneTest, BadRequestsExitNonZeroWithTheReasonInTheRejectLog) {
   for (const auto& c : cases) {
     if (c.text) stage(c.name, c.text);
     EXPECT_EQ(runMelvane(c.name), melvane::kExitRejected) << c.name;
-    EXPECT_NE(rejectLog(c.name).find(c.reason), std::string::npos) << c.name << ": " << rejectLog(c.name);
+    EXPECT_NE(rejectLog(c.name).find(c.reason), std::string::npos)
+        << c.name << ": " << rejectLog(c.name);
     EXPECT_FALSE(platform::fileExists(store("out", c.name))) << c.name;
     // The request stays in "temp\" for the spooler to reject; its log never replaces it.
     if (c.text) {
@@ -133,7 +147,8 @@ TEST_F(MelvaneTest, MissingPrinterTableOrSettingsRejectWithoutAMessageBox) {
   // The built program, with the settings file gone too: no store to log to, so standard error.
   fs::remove(prefix.host(platform::tempFolder() + "KelCatalog.ini"));
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {"INV_100235.TXT"}, prefix, {}, 20000), melvane::kExitRejected);
+  EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {"INV_100235.TXT"}, prefix, {}, 20000),
+            melvane::kExitRejected);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
@@ -168,7 +183,8 @@ TEST_F(MelvaneTest, NoCommandLineIsNothingToDo) {
 // nobody to answer, the dialog closes after its time limit and that is a failure: nothing is
 // filed as printed, and the reason says printing was cancelled.
 TEST_F(MelvaneTest, AnUnansweredPrintDialogIsACancelledPrintNotASuccess) {
-  platform::SaveSetting(melvane::kSettingsApp, melvane::kSettingsSection, melvane::kDialogTimeoutKey, "1");
+  platform::SaveSetting(melvane::kSettingsApp, melvane::kSettingsSection,
+                        melvane::kDialogTimeoutKey, "1");
   const std::string sample = prefix.readFile("\\\\KELSRV\\VOXHUB\\INV_100234.TXT");
   for (const char* terminal : {"", "abc", "0"}) {
     // The "H" record's terminal number (its 28th field) replaced.
@@ -179,12 +195,14 @@ TEST_F(MelvaneTest, AnUnansweredPrintDialogIsACancelledPrintNotASuccess) {
     body.replace(at, body.find('\t', at) - at, terminal);
     stage("INV_100234.TXT", body);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {"INV_100234.TXT"}, prefix,
-                                          {{"CUPS_SERVER", (prefix.root() / "no-scheduler.sock").string()}}, 60000),
+    EXPECT_EQ(testing_support::runProgram(
+                  KEL_MELVANE, {"INV_100234.TXT"}, prefix,
+                  {{"CUPS_SERVER", (prefix.root() / "no-scheduler.sock").string()}}, 60000),
               melvane::kExitRejected)
         << "terminal \"" << terminal << "\"";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-    EXPECT_EQ(rejectLog("INV_100234.TXT"), reports::kPrintingCancelledText) << "terminal \"" << terminal << "\"";
+    EXPECT_EQ(rejectLog("INV_100234.TXT"), reports::kPrintingCancelledText)
+        << "terminal \"" << terminal << "\"";
     EXPECT_FALSE(platform::fileExists(store("out", "INV_100234.TXT")));
     EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
   }

@@ -40,11 +40,14 @@ int UnattendedUi::messageBox(const std::string& text, const std::string& title, 
   }
 }
 
-std::optional<std::string> UnattendedUi::saveAs(const platform::SaveAsRequest&) { return std::nullopt; }
+std::optional<std::string> UnattendedUi::saveAs(const platform::SaveAsRequest&) {
+  return std::nullopt;
+}
 
 std::optional<uint32_t> UnattendedUi::chooseColor(uint32_t) { return std::nullopt; }
 
-std::optional<platform::PrintChoice> UnattendedUi::printDialog(const platform::PrintRequest& request) {
+std::optional<platform::PrintChoice> UnattendedUi::printDialog(
+    const platform::PrintRequest& request) {
   platform::PrintRequest limited = request;
   limited.timeoutSeconds = timeoutSeconds_;
   return dialogs_->printDialog(limited);

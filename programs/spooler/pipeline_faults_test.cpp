@@ -56,7 +56,8 @@ struct RealPipeline {
   explicit RealPipeline(tresk_test::PipelineHarness::Options options, bool printers = true)
       : harness(withMelvane(std::move(options))) {
     links = harness.addShare("KELLINK");
-    for (const char* sub : {"KEL1/tresk/invoice", "KEL1/tresk/shoprec"}) fs::create_directories(links / sub);
+    for (const char* sub : {"KEL1/tresk/invoice", "KEL1/tresk/shoprec"})
+      fs::create_directories(links / sub);
     if (printers)
       std::ofstream(links / "KEL1" / "KELPRINTERS", std::ios::binary)
           << "5|Invoices|Receipts|ShopReceipts|PicTickets|\r\n";
@@ -130,7 +131,8 @@ TEST(PipelineFaults, ARequestLeftByAKilledSpoolerIsRecovered) {
       << harness.placeOf("INV_1.TXT");
   EXPECT_EQ(readHost(harness.store("out") / "INV_1.TXT"), "second");
   EXPECT_EQ(readHost(harness.store("reject") / "INV_1.TXT"), "first");
-  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.log"), std::string(tresk::kLeftInTemp) + "\r\n");
+  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.log"),
+            std::string(tresk::kLeftInTemp) + "\r\n");
 }
 
 long peakMemoryKb(pid_t pid) {
@@ -159,16 +161,19 @@ TEST(PipelineFaults, FifoLinkFolderAndHugeFileAreRejectedUnopened) {
     fs::resize_file(in / "INV_huge.TXT", 2ull << 30);
   }
   ASSERT_TRUE(harness.startSpoolers());
-  const std::vector<std::string> names{"INV_fifo.TXT", "INV_link.TXT", "INV_folder.TXT", "INV_huge.TXT"};
+  const std::vector<std::string> names{"INV_fifo.TXT", "INV_link.TXT", "INV_folder.TXT",
+                                       "INV_huge.TXT"};
   ASSERT_TRUE(harness.waitUntilServed(names, 30s));
   const long peak = peakMemoryKb(harness.spooler(0).pid());
   harness.stopSpoolers();
 
-  const std::string reasons[] = {"Not a regular file: a FIFO, device or socket", "Not a regular file: a symbolic link",
+  const std::string reasons[] = {"Not a regular file: a FIFO, device or socket",
+                                 "Not a regular file: a symbolic link",
                                  "Not a regular file: a folder", tresk::kTooLarge};
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(harness.placeOf(names[i]), "reject") << names[i];
-    EXPECT_EQ(readHost(harness.store("reject") / common::RejectLogName(names[i])), reasons[i] + "\r\n");
+    EXPECT_EQ(readHost(harness.store("reject") / common::RejectLogName(names[i])),
+              reasons[i] + "\r\n");
   }
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(harness.store("reject") / "INV_fifo.TXT")));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(harness.store("reject") / "INV_link.TXT")));
@@ -212,7 +217,8 @@ TEST(PipelineFaults, AFullStoreLosesNothingAndReportsEveryReason) {
   const bool reported = waitFor(
       [&] {
         const std::string text = readHost(log);
-        return text.find("INV_1.TXT") != std::string::npos && text.find("TICK1.TXT") != std::string::npos;
+        return text.find("INV_1.TXT") != std::string::npos &&
+               text.find("TICK1.TXT") != std::string::npos;
       },
       60s);
   EXPECT_TRUE(p.harness.spoolersRunning());
@@ -227,7 +233,8 @@ TEST(PipelineFaults, AFullStoreLosesNothingAndReportsEveryReason) {
   // The print program's own reason and the spooler's.
   EXPECT_NE(text.find("Printer Assignment File Not Found!"), std::string::npos) << text;
   EXPECT_NE(text.find(tresk::kUnknownKind), std::string::npos) << text;
-  for (const auto& [name, at] : places) EXPECT_TRUE(at == "in" || at == "temp" || at == "reject") << name << " is in: " << at;
+  for (const auto& [name, at] : places)
+    EXPECT_TRUE(at == "in" || at == "temp" || at == "reject") << name << " is in: " << at;
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ class PipelineHarness {
       fs::create_directories(temp);
       fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
       std::ofstream(temp / "KelCatalog.ini")
-          << "[Zennel]\r\nServer=SRV\r\nDirectory=KEL1\r\nCatalogShare=" << options_.catalogShare << "\r\n";
+          << "[Zennel]\r\nServer=SRV\r\nDirectory=KEL1\r\nCatalogShare=" << options_.catalogShare
+          << "\r\n";
       testing_support::linkIntoKel(root, "Melvane", options_.printProgram);
     }
     addShare(options_.catalogShare);
@@ -65,7 +66,9 @@ class PipelineHarness {
   ~PipelineHarness() { stopSpoolers(); }
 
   // The host folder of the shared share and of one store sub-folder.
-  std::filesystem::path share() const { return prefixes_.front()->root() / "unc" / "SRV" / options_.catalogShare; }
+  std::filesystem::path share() const {
+    return prefixes_.front()->root() / "unc" / "SRV" / options_.catalogShare;
+  }
   std::filesystem::path store(const std::string& sub) const {
     return share() / ("tresk" + options_.storeNumber) / sub;
   }
@@ -112,7 +115,8 @@ class PipelineHarness {
   std::string placeOf(const std::string& name) const {
     std::string places;
     for (const char* sub : {"in", "temp", "out", "reject"})
-      if (std::filesystem::exists(store(sub) / name)) places += (places.empty() ? "" : "+") + std::string(sub);
+      if (std::filesystem::exists(store(sub) / name))
+        places += (places.empty() ? "" : "+") + std::string(sub);
     return places;
   }
 
@@ -122,7 +126,8 @@ class PipelineHarness {
     for (;;) {
       bool open = false;
       for (const auto& r : requests) {
-        if (std::filesystem::exists(store("in") / r) || std::filesystem::exists(store("temp") / r)) {
+        if (std::filesystem::exists(store("in") / r) ||
+            std::filesystem::exists(store("temp") / r)) {
           open = true;
           break;
         }

@@ -38,10 +38,10 @@ std::vector<Request> makeRequests(int count) {
       case 1: out.push_back({"SHOPR" + n + ".TXT", true}); break;
       case 2: out.push_back({"SHOPQ" + n + ".txt", true}); break;
       case 3: out.push_back({"INV_" + n + " copy.Txt", true}); break;
-      case 4: out.push_back({"inv_" + n + ".txt", false}); break;      // kinds are case-sensitive
+      case 4: out.push_back({"inv_" + n + ".txt", false}); break;  // kinds are case-sensitive
       case 5: out.push_back({"TICK" + n + ".TXT", false}); break;
       case 6: out.push_back({"Pick" + n + ".TXT", false}); break;
-      case 7: out.push_back({n + ".txt", false}); break;               // shorter than a kind
+      case 7: out.push_back({n + ".txt", false}); break;  // shorter than a kind
       case 8: out.push_back({"INV" + n + ".TXT", false}); break;
       case 9: out.push_back({"Shop" + n + ".TXT", false}); break;
       case 10: out.push_back({"INV_" + n + ".TXT", true}); break;
@@ -60,8 +60,9 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
   const char* other = std::getenv("KEL_PIPELINE_PRINT_PROGRAM");
   const bool fake = !other || !*other;
   const char* seedText = std::getenv("KEL_PIPELINE_SEED");  // to repeat a run
-  const unsigned seed = seedText && *seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                              : std::random_device{}();
+  const unsigned seed = seedText && *seedText
+                            ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                            : std::random_device{}();
 
   tresk_test::PipelineHarness::Options options;
   options.printProgram = fake ? fs::path(KEL_FAKE_PRINT) : fs::path(other);
@@ -106,9 +107,11 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
     if (at == "reject") ++reject;
     if (at.empty()) ++lost;
     if (at.find('+') != std::string::npos) ++twice;
-    EXPECT_TRUE(at == "out" || at == "reject") << r.name << " is in: " << (at.empty() ? "nothing" : at);
+    EXPECT_TRUE(at == "out" || at == "reject")
+        << r.name << " is in: " << (at.empty() ? "nothing" : at);
     if (at == "reject") {
-      EXPECT_TRUE(fs::exists(harness.store("reject") / common::RejectLogName(r.name))) << r.name << " has no reason";
+      EXPECT_TRUE(fs::exists(harness.store("reject") / common::RejectLogName(r.name)))
+          << r.name << " has no reason";
     }
     if (runsOf[r.name] > 1) ++printedTwice;
     EXPECT_LE(runsOf[r.name], 1) << r.name << " was printed " << runsOf[r.name] << " times";
@@ -119,7 +122,8 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
       // Each request went where the print program's outcome sends it.
       ASSERT_EQ(runsOf[r.name], 1) << r.name;
       const std::string& plan = planOf[r.name];
-      EXPECT_EQ(at, plan == "ok" || plan == "kill-after" ? "out" : "reject") << r.name << " " << plan;
+      EXPECT_EQ(at, plan == "ok" || plan == "kill-after" ? "out" : "reject")
+          << r.name << " " << plan;
       if (plan == "fail") {
         EXPECT_TRUE(fs::exists(harness.store("reject") / common::RejectLogName(r.name))) << r.name;
       }
@@ -134,7 +138,8 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
             << " in reject, " << lost << " lost, " << twice << " in two places, " << printedTwice
             << " printed twice; runs per workstation:";
   for (const auto& [ws, n] : runsByWorkstation) std::cout << " " << n;
-  std::cout << "; print program " << options.printProgram.string() << ", seed " << seed << std::endl;
+  std::cout << "; print program " << options.printProgram.string() << ", seed " << seed
+            << std::endl;
   ::testing::Test::RecordProperty("requests", static_cast<int>(requests.size()));
   ::testing::Test::RecordProperty("out", out);
   ::testing::Test::RecordProperty("reject", reject);
@@ -183,10 +188,14 @@ std::vector<RealRequest> makeRealRequests() {
       case 2: out.push_back({"INV_" + n + ".TXT", cash, true}); break;
       case 3: out.push_back({"SHOPR" + n + ".TXT", shopReceipt, true}); break;
       case 4: out.push_back({"SHOPQ" + n + ".TXT", quote, true}); break;
-      case 5: out.push_back({"INV_" + n + ".TXT", "*\t0\t0\t1\t0\tI\t0\t1\r\nH\tSHORT\r\n", false}); break;
+      case 5:
+        out.push_back({"INV_" + n + ".TXT", "*\t0\t0\t1\t0\tI\t0\t1\r\nH\tSHORT\r\n", false});
+        break;
       case 6: out.push_back({"INV_" + n + ".TXT", "*\t0\t0\t1\t0\tZ\t0\r\n", false}); break;
       case 7: out.push_back({"SHOPX" + n + ".TXT", quote, false}); break;
-      case 8: out.push_back({"INV_" + n + ".TXT", std::string("\x01\xff garbage\r\n", 12), false}); break;
+      case 8:
+        out.push_back({"INV_" + n + ".TXT", std::string("\x01\xff garbage\r\n", 12), false});
+        break;
       case 9: out.push_back({"TICK" + n + ".TXT", invoice, false}); break;
     }
   }
@@ -200,24 +209,25 @@ TEST(Pipeline, RealPrintProgramOnTwoWorkstationsFilesEveryRequestOnce) {
   testing_support::PrivateCups cups;
   for (const char* q : {"Invoices", "Receipts", "ShopReceipts"}) cups.addQueue(q);
   const char* seedText = std::getenv("KEL_PIPELINE_SEED");
-  const unsigned seed = seedText && *seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                              : std::random_device{}();
+  const unsigned seed = seedText && *seedText
+                            ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                            : std::random_device{}();
 
   tresk_test::PipelineHarness::Options options;
   options.printProgram = KEL_FAKE_PRINT;  // wrapping the real one
   tresk_test::PipelineHarness harness(options);
   const fs::path links = harness.addShare("KELLINK");
-  for (const char* sub : {"KEL1/tresk/invoice", "KEL1/tresk/shoprec"}) fs::create_directories(links / sub);
+  for (const char* sub : {"KEL1/tresk/invoice", "KEL1/tresk/shoprec"})
+    fs::create_directories(links / sub);
   std::ofstream(links / "KEL1" / "KELPRINTERS", std::ios::binary)
-      << "5|Invoices|Receipts|ShopReceipts|PicTickets|\r\n6|Invoices|Receipts|ShopReceipts|PicTickets|\r\n";
+      << "5|Invoices|Receipts|ShopReceipts|PicTickets|\r\n6|Invoices|Receipts|ShopReceipts|"
+         "PicTickets|\r\n";
   const fs::path log = harness.prefixRoot(0) / "print.log";
-  harness.env() = {{"KEL_TRESK_POLL_MS", "5"},
-                   {"KEL_FAKE_PRINT_LOG", log.string()},
-                   {"KEL_FAKE_PRINT_MODE", "random"},
-                   {"KEL_FAKE_PRINT_SEED", std::to_string(seed)},
-                   {"KEL_FAKE_PRINT_WRAP", KEL_MELVANE},
-                   {"CUPS_SERVER", cups.server()},
-                   {"QT_QPA_PLATFORM", "offscreen"}};
+  harness.env() = {
+      {"KEL_TRESK_POLL_MS", "5"},           {"KEL_FAKE_PRINT_LOG", log.string()},
+      {"KEL_FAKE_PRINT_MODE", "random"},    {"KEL_FAKE_PRINT_SEED", std::to_string(seed)},
+      {"KEL_FAKE_PRINT_WRAP", KEL_MELVANE}, {"CUPS_SERVER", cups.server()},
+      {"QT_QPA_PLATFORM", "offscreen"}};
   ASSERT_TRUE(harness.startSpoolers());
 
   const auto requests = makeRealRequests();
@@ -244,10 +254,12 @@ TEST(Pipeline, RealPrintProgramOnTwoWorkstationsFilesEveryRequestOnce) {
     lost += at.empty();
     printedTwice += runsOf[r.name] > 1;
     killed += planOf[r.name] == "kill-during";
-    EXPECT_TRUE(at == "out" || at == "reject") << r.name << " is in: " << (at.empty() ? "nothing" : at);
+    EXPECT_TRUE(at == "out" || at == "reject")
+        << r.name << " is in: " << (at.empty() ? "nothing" : at);
     EXPECT_LE(runsOf[r.name], 1) << r.name << " was printed " << runsOf[r.name] << " times";
     if (at == "reject") {
-      EXPECT_TRUE(fs::exists(harness.store("reject") / common::RejectLogName(r.name))) << r.name << " has no reason";
+      EXPECT_TRUE(fs::exists(harness.store("reject") / common::RejectLogName(r.name)))
+          << r.name << " has no reason";
     }
     const std::string& plan = planOf[r.name];
     if (plan == "run") {
@@ -256,9 +268,9 @@ TEST(Pipeline, RealPrintProgramOnTwoWorkstationsFilesEveryRequestOnce) {
       EXPECT_EQ(at, "reject") << r.name;
     }
   }
-  std::cout << "pipeline with the real print program: " << requests.size() << " requests, " << out << " in out, "
-            << reject << " in reject (" << killed << " runs killed), " << lost << " lost, " << printedTwice
-            << " printed twice; seed " << seed << std::endl;
+  std::cout << "pipeline with the real print program: " << requests.size() << " requests, " << out
+            << " in out, " << reject << " in reject (" << killed << " runs killed), " << lost
+            << " lost, " << printedTwice << " printed twice; seed " << seed << std::endl;
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ std::string folderOf(const std::string& path) {
 
 // The run-time error a failed move stands for, judged from what is there afterwards.
 long moveErrorNumber(const std::string& from, const std::string& to) {
-  if (!platform::fileExists(from)) return 53;          // File not found
+  if (!platform::fileExists(from)) return 53;            // File not found
   if (!platform::folderExists(folderOf(to))) return 76;  // Path not found
-  if (platform::fileExists(to)) return 58;             // File already exists
-  return 75;                                           // Path/File access error
+  if (platform::fileExists(to)) return 58;               // File already exists
+  return 75;                                             // Path/File access error
 }
 
 // Why an entry cannot be a request, judged without opening or following it; empty for a
@@ -76,7 +76,9 @@ PollResult Spooler::pollOnce() {
 
   bool busy = false;
   for (const auto& e : found) {
-    if (e.name == "." || e.name == ".." || !common::IsPlainFileName(e.name) || skipped_.count(e.name)) continue;
+    if (e.name == "." || e.name == ".." || !common::IsPlainFileName(e.name) ||
+        skipped_.count(e.name))
+      continue;
     PollResult result{PollOutcome::Idle, e.name};
     switch (serve(e.name, result)) {
       case Try::Handled: return result;
@@ -113,7 +115,8 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
   // request there while this spooler serves it finds it locked.
   platform::FileLock lock = platform::FileLock::tryLock(inPath);
   if (!lock.held())
-    return platform::entryInfo(inPath).kind == platform::EntryKind::kMissing ? Try::Gone : Try::Busy;
+    return platform::entryInfo(inPath).kind == platform::EntryKind::kMissing ? Try::Gone
+                                                                             : Try::Busy;
 
   // A twin of the same name in "temp\": served by a live spooler (locked), or left behind by
   // one that stopped, which goes to "reject\" so this request can be served.
@@ -169,7 +172,8 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
   }
   std::string reason = printProgramReason(name, claimedNs);
   if (reason.empty())
-    reason = retVal_ == -1 ? std::string(kPrintProgramStopped) : std::string(kPrintProgramFailed) + std::to_string(retVal_);
+    reason = retVal_ == -1 ? std::string(kPrintProgramStopped)
+                           : std::string(kPrintProgramFailed) + std::to_string(retVal_);
   if (reject(tempPath, name, reason)) {
     result.outcome = PollOutcome::Rejected;
     return Try::Handled;
@@ -194,17 +198,19 @@ std::string Spooler::printProgramReason(const std::string& name, int64_t claimed
   return text;
 }
 
-bool Spooler::reject(const std::string& source, const std::string& name, const std::string& reason) {
+bool Spooler::reject(const std::string& source, const std::string& name,
+                     const std::string& reason) {
   const std::string target = common::StorePath(storeFolder_, common::kStoreReject, name);
   const std::string log = common::RejectLogPath(storeFolder_, name);
-  const std::string pending = common::StorePath(storeFolder_, common::kStoreReject,
-                                                "." + common::RejectLogName(name) + ".pending-" +
-                                                    std::to_string(::getpid()));
+  const std::string pending = common::StorePath(
+      storeFolder_, common::kStoreReject,
+      "." + common::RejectLogName(name) + ".pending-" + std::to_string(::getpid()));
   const bool logWritten = platform::writeTextLines(pending, {reason});
   // A regular request replaces one of its name; anything else must not land on a file.
   const bool regular = platform::entryInfo(source).kind == platform::EntryKind::kRegular;
-  const bool moved = regular ? platform::moveFileReplacing(source, target) || platform::moveFile(source, target)
-                             : platform::moveFile(source, target);
+  const bool moved =
+      regular ? platform::moveFileReplacing(source, target) || platform::moveFile(source, target)
+              : platform::moveFile(source, target);
   if (!moved) {
     if (logWritten) platform::deleteFile(pending);
     return false;
@@ -225,10 +231,11 @@ void Spooler::report(const std::string& text) {
   if (reporter_) reporter_(text);
 }
 
-void Spooler::reportMove(const std::string& stepText, const std::string& from, const std::string& to,
-                         const std::string& reason) {
+void Spooler::reportMove(const std::string& stepText, const std::string& from,
+                         const std::string& to, const std::string& reason) {
   const long number = moveErrorNumber(from, to);
-  std::string text = stepText + "\r\nError: " + std::to_string(number) + " - " + platform::runtimeErrorText(number);
+  std::string text = stepText + "\r\nError: " + std::to_string(number) + " - " +
+                     platform::runtimeErrorText(number);
   if (retVal_ != 0) text += "\r\nRetVal = " + std::to_string(retVal_);
   if (!reason.empty()) text += "\r\nReason: " + reason;
   report(text);

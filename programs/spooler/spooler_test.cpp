@@ -88,22 +88,26 @@ TEST_F(SpoolerTest, FilesTheRequestByThePrintProgramsExitCode) {
   }
   // The print program's own error log is kept; where it left none, the spooler writes the reason.
   EXPECT_EQ(prefix.readFile(at("reject", "INV_4.log")), "fake report error\r\n");
-  EXPECT_EQ(prefix.readFile(at("reject", "INV_2.log")), std::string(tresk::kPrintProgramFailed) + "2\r\n");
-  EXPECT_EQ(prefix.readFile(at("reject", "INV_5.log")), std::string(tresk::kPrintProgramStopped) + "\r\n");
-  EXPECT_EQ(prefix.readFile(at("reject", "INV_7.log")), std::string(tresk::kPrintProgramStopped) + "\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_2.log")),
+            std::string(tresk::kPrintProgramFailed) + "2\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_5.log")),
+            std::string(tresk::kPrintProgramStopped) + "\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_7.log")),
+            std::string(tresk::kPrintProgramStopped) + "\r\n");
   EXPECT_FALSE(fs::exists(prefix.host(at("reject", "INV_6.log"))));
   EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(SpoolerTest, RejectsRequestsOfNoKnownKindWithoutPrinting) {
-  const std::vector<std::string> names{"inv_1.txt", "TICK2.TXT", "ab.txt", "INV.txt", "Shop3.TXT",
-                                       "SHOP.TXT.bak.txt"};
+  const std::vector<std::string> names{"inv_1.txt", "TICK2.TXT", "ab.txt",
+                                       "INV.txt",   "Shop3.TXT", "SHOP.TXT.bak.txt"};
   for (const auto& name : names) drop(name);
   Spooler s = spooler();
   std::vector<std::string> rejected;
   for (size_t i = 0; i < names.size(); ++i) {
     auto r = s.pollOnce();
-    if (r.outcome == PollOutcome::Rejected && r.name != "SHOP.TXT.bak.txt") rejected.push_back(r.name);
+    if (r.outcome == PollOutcome::Rejected && r.name != "SHOP.TXT.bak.txt")
+      rejected.push_back(r.name);
   }
   EXPECT_EQ(rejected.size(), names.size() - 1);
   for (const auto& name : names)
@@ -172,8 +176,9 @@ TEST_F(SpoolerTest, ARequestThatCannotBeClaimedIsReportedOnceAndDoesNotBlockTheQ
   EXPECT_EQ(r.outcome, PollOutcome::Failed);
   EXPECT_EQ(r.name, "INV_1.TXT");
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_1.TXT Failed\r\n"
-                        "Error: 76 - Path not found");
+  EXPECT_EQ(reports[0],
+            "Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_1.TXT Failed\r\n"
+            "Error: 76 - Path not found");
   EXPECT_EQ(s.pollOnce().name, "TICK2.TXT");
   EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
   EXPECT_EQ(reports.size(), 1u);
@@ -181,8 +186,9 @@ TEST_F(SpoolerTest, ARequestThatCannotBeClaimedIsReportedOnceAndDoesNotBlockTheQ
   EXPECT_TRUE(ui.messages.empty());
   // The spooler's own log file holds it too, on one line.
   const std::string log = prefix.readFile(s.logPath());
-  EXPECT_NE(log.find("Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_1.TXT Failed  Error: 76"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Attempt to Delete File \\\\SRV\\VOXHUB\\tresk1\\in\\INV_1.TXT Failed  Error: 76"),
+      std::string::npos)
       << log;
 }
 
@@ -202,7 +208,8 @@ TEST_F(SpoolerTest, ARequestThatCannotBeRejectedIsReportedOnce) {
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[0], "\r\nError: 76 - Path not found\r\nRetVal = 2\r\nReason: INV_1.TXT: " +
                             std::string(tresk::kPrintProgramFailed) + "2");
-  EXPECT_EQ(reports[1], "\r\nError: 76 - Path not found\r\nReason: TICK1.TXT: " + std::string(tresk::kUnknownKind));
+  EXPECT_EQ(reports[1], "\r\nError: 76 - Path not found\r\nReason: TICK1.TXT: " +
+                            std::string(tresk::kUnknownKind));
   EXPECT_EQ(whereIs("TICK1.TXT"), "in");
   EXPECT_EQ(whereIs("ZZZ.TXT"), "in");
   EXPECT_TRUE(ui.messages.empty());
@@ -222,7 +229,8 @@ TEST_F(SpoolerTest, ReplacesAnEarlierRejectOfTheSameName) {
   EXPECT_EQ(prefix.readFile(at("reject", "x.TXT")), "new");
   // The older log is no reason of this run: the new reason replaces it, and no hidden
   // half-written log is left behind.
-  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.log")), std::string(tresk::kPrintProgramFailed) + "2\r\n");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.log")),
+            std::string(tresk::kPrintProgramFailed) + "2\r\n");
   EXPECT_EQ(prefix.readFile(at("reject", "x.log")), std::string(tresk::kUnknownKind) + "\r\n");
   for (const auto& e : fs::directory_iterator(prefix.host(std::string(kStore) + "reject")))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();

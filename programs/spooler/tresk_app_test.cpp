@@ -20,7 +20,8 @@ TEST_F(TreskApp, ASecondInstanceIsToldAndEnds) {
 
   EXPECT_FALSE(tresk::ClaimSingleInstance());
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "An Instance of this program is already running.  This Instance Will End.");
+  EXPECT_EQ(ui.messages[0].text,
+            "An Instance of this program is already running.  This Instance Will End.");
   EXPECT_EQ(ui.messages[0].title, "Tresk");
   EXPECT_TRUE(first.running());
 }

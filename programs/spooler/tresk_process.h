@@ -17,7 +17,8 @@ namespace tresk_test {
 class TreskProcess {
  public:
   // `env` adds to or replaces variables of this process's environment.
-  TreskProcess(const std::filesystem::path& prefixRoot, std::map<std::string, std::string> env = {}) {
+  TreskProcess(const std::filesystem::path& prefixRoot,
+               std::map<std::string, std::string> env = {}) {
     env["KEL_PREFIX"] = prefixRoot.string();
     env["QT_QPA_PLATFORM"] = "offscreen";
     if (!env.count("KEL_TRESK_POLL_MS")) env["KEL_TRESK_POLL_MS"] = "10";
@@ -52,7 +53,8 @@ class TreskProcess {
   // Ends the program and the programs it started at once, as a crash or a power cut would.
   void killHard() {
     if (pid_ <= 0) return;
-    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) +
+                           "/children");
     for (pid_t child; children >> child;) kill(child, SIGKILL);
     kill(pid_, SIGKILL);
     int status = 0;

@@ -11,7 +11,9 @@ namespace {
 
 class TreskSettingsTest : public ::testing::Test {
  protected:
-  void writeIni(const std::string& body) { prefix.writeFile(platform::tempFolder() + "KelCatalog.ini", body); }
+  void writeIni(const std::string& body) {
+    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini", body);
+  }
   testing_support::TempPrefix prefix;
   testing_support::RecordingUi ui;
 };
@@ -32,7 +34,8 @@ TEST_F(TreskSettingsTest, StoreNumberIsTheSavedOneElseTheFourthCharacterOfDirect
       {"KEL1", "..\\x", "1"},
   };
   for (const auto& c : cases) {
-    writeIni(std::string("[Zennel]\r\nServer=SERVER1\r\nDirectory=") + c.directory + "\r\nCatalogShare=VOXHUB\r\n");
+    writeIni(std::string("[Zennel]\r\nServer=SERVER1\r\nDirectory=") + c.directory +
+             "\r\nCatalogShare=VOXHUB\r\n");
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VB and VBA Program Settings\\Tresk");
     if (c.saved) platform::SaveSetting("Tresk", "Tresk\\Settings", "Directory", c.saved);
     auto s = tresk::ReadTreskSettings();

@@ -223,7 +223,8 @@ void TreskWindow::reapEditors() {
 void TreskWindow::showFailure(const std::string& text) {
   QString line = QString::fromStdString(text).replace("\r\n", "  ").trimmed();
   status_->setText(QTime::currentTime().toString("HH:mm:ss") + "  " + line);
-  if (tray_ && tray_->isVisible()) tray_->showMessage(kProgramTitle, line, QSystemTrayIcon::Warning);
+  if (tray_ && tray_->isVisible())
+    tray_->showMessage(kProgramTitle, line, QSystemTrayIcon::Warning);
 }
 
 void TreskWindow::trayActivated(int reason) {
@@ -277,9 +278,7 @@ void TreskWindow::changeEvent(QEvent* event) {
 bool TreskWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != txtStore_ || txtStore_->isReadOnly()) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::FocusIn:
-      QTimer::singleShot(0, txtStore_, &QLineEdit::selectAll);
-      break;
+    case QEvent::FocusIn: QTimer::singleShot(0, txtStore_, &QLineEdit::selectAll); break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -297,11 +296,11 @@ bool TreskWindow::eventFilter(QObject* watched, QEvent* event) {
       validating_ = true;
       bool ok = confirmStore();
       validating_ = false;
-      if (!ok) QTimer::singleShot(0, txtStore_, [this] { txtStore_->setFocus(Qt::OtherFocusReason); });
+      if (!ok)
+        QTimer::singleShot(0, txtStore_, [this] { txtStore_->setFocus(Qt::OtherFocusReason); });
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -61,7 +61,8 @@ TEST_F(TreskWindowTest, StartShowsCaptionStoreAndFolderListsAndPolls) {
   // The timer serves requests by itself, one per tick.
   drop("INV_1.TXT");
   drop("SHOPQ2.TXT");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return has("out", "INV_1.TXT") && has("out", "SHOPQ2.TXT"); }, 10000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return has("out", "INV_1.TXT") && has("out", "SHOPQ2.TXT"); }, 10000));
 }
 
 TEST_F(TreskWindowTest, EveryListIsRefreshedAfterAPollRejectListsToo) {
@@ -84,7 +85,8 @@ TEST_F(TreskWindowTest, EveryListIsRefreshedAfterAPollRejectListsToo) {
 
 TEST_F(TreskWindowTest, StoreBoxAcceptsOnlyAnExistingStoreAndSavesIt) {
   fs::create_directories(prefix.host("\\\\SRV\\VOXHUB\\tresk12\\in"));
-  for (const char* sub : {"out", "reject"}) fs::create_directories(prefix.host(std::string("\\\\SRV\\VOXHUB\\tresk12\\") + sub));
+  for (const char* sub : {"out", "reject"})
+    fs::create_directories(prefix.host(std::string("\\\\SRV\\VOXHUB\\tresk12\\") + sub));
   TreskWindow w(options());
   w.start();
   w.show();
@@ -182,7 +184,8 @@ TEST_F(TreskWindowTest, AssignPrintersStartsTheEditorWithoutWaiting) {
   w.start();
   w.printerButton()->click();
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Attempt to Run C:\\KEL\\Dorrin.exe Failed\r\nError: 53 - File not found");
+  EXPECT_EQ(ui.messages[0].text,
+            "Attempt to Run C:\\KEL\\Dorrin.exe Failed\r\nError: 53 - File not found");
 
   testing_support::linkIntoKel(prefix.root(), "Dorrin", KEL_FAKE_PRINT);
   w.printerButton()->click();
@@ -218,7 +221,8 @@ TEST_F(TreskWindowTest, AFailureIsShownWithoutWaitingAndPollingGoesOn) {
   w.start();
   EXPECT_EQ(w.timer()->timerType(), Qt::PreciseTimer);
   ASSERT_TRUE(QTest::qWaitFor([&] { return whereIs("TICK2.TXT") == "reject"; }, 10000));
-  EXPECT_TRUE(w.statusLine()->text().contains("Attempt to Delete File")) << w.statusLine()->text().toStdString();
+  EXPECT_TRUE(w.statusLine()->text().contains("Attempt to Delete File"))
+      << w.statusLine()->text().toStdString();
   EXPECT_TRUE(w.timer()->isActive());
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(whereIs("INV_1.TXT"), "in");

@@ -112,13 +112,15 @@ bool FrmTopaz::Form_Load(std::string_view commandLine) {
 }
 
 void FrmTopaz::InitRoutine() {
-  tablet::ShowSigningScreen(*tablet_, {.signingLeft = 18, .switchOffFirst = true}, image2_.handle());
+  tablet::ShowSigningScreen(*tablet_, {.signingLeft = 18, .switchOffFirst = true},
+                            image2_.handle());
 }
 
 void FrmTopaz::PadHotSpotEvent() {
   tablet::TabletControl& t = *tablet_;
   if (QWidget* pad = t.widget()) pad->show();
-  if (t.callMethod(tablet::kTouchAreaTouched, {0}) > 0 && t.callMethod(tablet::kPointCount, {}) >= 6) {
+  if (t.callMethod(tablet::kTouchAreaTouched, {0}) > 0 &&
+      t.callMethod(tablet::kPointCount, {}) >= 6) {
     t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
     t.callMethod(tablet::kShowPicture, {0, 2, 0, 0, 240, 128, image1_.handle()});
     btnOkay_->setFocus();

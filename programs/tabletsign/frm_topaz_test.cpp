@@ -25,7 +25,8 @@ const std::string kShop88 = std::string(kLinkRoot) + "\\sign\\shop\\SR88.jpg";
 class StilloeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini", "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
+    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini",
+                     "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
     std::filesystem::create_directories(prefix.host(std::string(kLinkRoot) + "\\sign\\shop"));
     std::filesystem::create_directories(prefix.host(std::string(kLinkRoot) + "\\sign\\invoice"));
     QGuiApplication::clipboard()->setText("before");
@@ -51,12 +52,26 @@ class StilloeTest : public ::testing::Test {
   sim::ScriptedTablet* pad = nullptr;
 };
 
-const std::vector<std::string> kInitRoutine = {
-    "put 28 0", "put 28 1", "call 99 0 240 128 200 250 2000 1300", "put 7 500", "put 9 2650",
-    "put 8 400", "put 10 2100", "put 5 2150", "put 6 1700", "call 101 0 0 1 1", "call 100 1 0 0 1 1",
-    "call 105 0 0 0 240 128", "put 60 2", "call 67", "call 104 0 2 0 0 240 128 <start screen>",
-    "call 101 18 36 200 50", "call 100 1 18 36 200 50", "call 106 1 1 10 95 63 24",
-    "call 106 0 1 184 95 47 24", "call 113 1"};
+const std::vector<std::string> kInitRoutine = {"put 28 0",
+                                               "put 28 1",
+                                               "call 99 0 240 128 200 250 2000 1300",
+                                               "put 7 500",
+                                               "put 9 2650",
+                                               "put 8 400",
+                                               "put 10 2100",
+                                               "put 5 2150",
+                                               "put 6 1700",
+                                               "call 101 0 0 1 1",
+                                               "call 100 1 0 0 1 1",
+                                               "call 105 0 0 0 240 128",
+                                               "put 60 2",
+                                               "call 67",
+                                               "call 104 0 2 0 0 240 128 <start screen>",
+                                               "call 101 18 36 200 50",
+                                               "call 100 1 18 36 200 50",
+                                               "call 106 1 1 10 95 63 24",
+                                               "call 106 0 1 184 95 47 24",
+                                               "call 113 1"};
 
 // The calls with the picture handle of method 104 replaced by a name.
 std::vector<std::string> named(std::vector<std::string> calls, const char* picture) {
@@ -78,14 +93,16 @@ TEST_F(StilloeTest, SignedShopReferenceIsWrittenAsJpegAndAnswersOkay) {
   pad->clearCalls();
   QTest::mouseClick(form->btnOkay(), Qt::LeftButton);
 
-  EXPECT_EQ(pad->calls(), (std::vector<std::string>{
-                              "call 70", "put 28 0", "put 2 1500", "put 3 500", "put 30 10", "put 31 10",
-                              "put 1 4", "put 4 8", "put 32 5", "call 71 " + kShop88, "put 28 1",
-                              "call 105 0 0 0 240 128", "put 60 1", "put 28 0", "call 67", "put 28 0"}));
+  EXPECT_EQ(pad->calls(),
+            (std::vector<std::string>{"call 70", "put 28 0", "put 2 1500", "put 3 500", "put 30 10",
+                                      "put 31 10", "put 1 4", "put 4 8", "put 32 5",
+                                      "call 71 " + kShop88, "put 28 1", "call 105 0 0 0 240 128",
+                                      "put 60 1", "put 28 0", "call 67", "put 28 0"}));
   const std::string bytes = prefix.readFile(kShop88);
   EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF"));
   QImage image;
-  EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())));
+  EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                 static_cast<int>(bytes.size())));
   EXPECT_EQ(image.size(), QSize(1500, 500));
   EXPECT_EQ(form->resultText(), "OKAY");
   EXPECT_EQ(clipboard(), "OKAY");
@@ -116,8 +133,9 @@ TEST_F(StilloeTest, DeclineAnswersCancelAndWritesNothing) {
   pad->sign(10);
   pad->clearCalls();
   QTest::mouseClick(form->btnCancel(), Qt::LeftButton);
-  EXPECT_EQ(pad->calls(), (std::vector<std::string>{"put 28 1", "call 105 0 0 0 240 128", "put 60 1",
-                                                    "put 28 0", "call 67", "put 28 0"}));
+  EXPECT_EQ(pad->calls(),
+            (std::vector<std::string>{"put 28 1", "call 105 0 0 0 240 128", "put 60 1", "put 28 0",
+                                      "call 67", "put 28 0"}));
   EXPECT_FALSE(platform::fileExists(kShop88));
   EXPECT_EQ(clipboard(), "CANCEL");
 }
@@ -218,7 +236,8 @@ TEST_F(StilloeTest, TabletEventsOnTheOkAndClearAreas) {
   pad->sign(5);
   pad->clearCalls();
   pad->touch(0);
-  EXPECT_EQ(pad->calls(), (std::vector<std::string>{"call 107 0", "call 70", "call 107 1", "call 113 1"}));
+  EXPECT_EQ(pad->calls(),
+            (std::vector<std::string>{"call 107 0", "call 70", "call 107 1", "call 113 1"}));
   // With 6 points: the accepted screen, the OK button focused, no re-arming.
   pad->sign(1);
   pad->clearCalls();
@@ -242,8 +261,8 @@ TEST_F(StilloeTest, TabletEventsOnTheOkAndClearAreas) {
   // CLEAR without strokes: only the ink is cleared.
   pad->clearCalls();
   pad->touch(1);
-  EXPECT_EQ(pad->calls(), (std::vector<std::string>{"call 107 0", "call 107 1", "call 72", "call 109 1",
-                                                    "call 113 1"}));
+  EXPECT_EQ(pad->calls(), (std::vector<std::string>{"call 107 0", "call 107 1", "call 72",
+                                                    "call 109 1", "call 113 1"}));
 }
 
 TEST_F(StilloeTest, RetryPreparesTheTabletAgain) {

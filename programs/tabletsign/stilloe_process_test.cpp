@@ -40,7 +40,8 @@ class StilloeProcessTest : public ::testing::Test {
   void SetUp() override {
     testing_support::becomeSubreaper();
     if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.failure();
-    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini", "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
+    prefix.writeFile(platform::tempFolder() + "KelCatalog.ini",
+                     "[Zennel]\r\nServer=S1\r\nDirectory=KEL2\r\n");
     std::filesystem::create_directories(prefix.host("\\\\S1\\KELLINK\\KEL2\\sign\\shop"));
   }
   void TearDown() override { testing_support::endChildProcesses(kOwner); }

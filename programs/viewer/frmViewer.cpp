@@ -19,7 +19,9 @@ constexpr int kHeightTwips = 9492;
 }  // namespace
 
 frmViewer::frmViewer(QWidget* parent)
-    : QWidget(parent), arv_(new report::ReportViewer(this)), start_(reports::StartOptions{true, "Pagoro", false}) {
+    : QWidget(parent),
+      arv_(new report::ReportViewer(this)),
+      start_(reports::StartOptions{true, "Pagoro", false}) {
   setWindowTitle("Viewer");
   resize(kWidthTwips * logicalDpiX() / 1440, kHeightTwips * logicalDpiY() / 1440);
   connect(arv_, &report::ReportViewer::toolClick, this, &frmViewer::OnViewerToolClick);
@@ -45,8 +47,7 @@ std::optional<int> frmViewer::Form_Load(const std::string& commandLine) {
                                        ? reports::kShortFirstLine
                                        : reports::kUnknownLayout;
       return fail();
-    case StartOutcome::Failed:
-      return fail();
+    case StartOutcome::Failed: return fail();
     case StartOutcome::Ready: break;
   }
   arv_->addTool(kExportTool);
@@ -60,7 +61,8 @@ std::optional<int> frmViewer::Form_Load(const std::string& commandLine) {
 
 int frmViewer::fail() {
   start_.writeRejectLog();
-  platform::ui().messageBox(start_.state().reportError, "Pagoro", platform::kMbOk | platform::kMbIconError);
+  platform::ui().messageBox(start_.state().reportError, "Pagoro",
+                            platform::kMbOk | platform::kMbIconError);
   return 2;
 }
 

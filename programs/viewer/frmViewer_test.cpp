@@ -24,14 +24,14 @@ using testing_support::pixelsNear;
 
 constexpr const char* kShare = "\\\\KELSRV\\VOXHUB\\";
 
-bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
 
 // The sample workstation (scripts/sample-prefix.sh) in a fresh prefix.
 class ViewerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
-  }
+  void SetUp() override { ASSERT_TRUE(testing_support::makeSamplePrefix(prefix)); }
   void TearDown() override { platform::setCurrentDirectory("C:\\"); }
 
   static std::string request(const std::string& name) { return kShare + name; }
@@ -49,7 +49,8 @@ class ViewerTest : public ::testing::Test {
 TEST_F(ViewerTest, ShowsTheInvoiceMaximisedWithLogoRowsAndExportToolAndDeletesTheRequest) {
   frmViewer window;
   EXPECT_EQ(window.windowTitle(), "Viewer");
-  ASSERT_FALSE(window.Form_Load("INV_100234.TXT").has_value()) << window.start().state().reportError;
+  ASSERT_FALSE(window.Form_Load("INV_100234.TXT").has_value())
+      << window.start().state().reportError;
   EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(platform::fileExists(request("INV_100234.TXT")));
@@ -64,7 +65,8 @@ TEST_F(ViewerTest, ShowsTheInvoiceMaximisedWithLogoRowsAndExportToolAndDeletesTh
   EXPECT_EQ(pages.at(0).findText("CUSTOMER COPY"), nullptr) << "the viewer stamps no copy name";
   bool signature = false;
   for (const auto& item : pages.at(2).items())
-    if (auto* i = std::get_if<report::ImageItem>(&item); i && i->source == "Signature") signature = true;
+    if (auto* i = std::get_if<report::ImageItem>(&item); i && i->source == "Signature")
+      signature = true;
   EXPECT_TRUE(signature);
 
   const QImage grab = window.grab().toImage();
@@ -130,7 +132,8 @@ TEST_F(ViewerTest, TheSampleVoidLaserAndQuoteShowTheirWatermarks) {
     EXPECT_EQ(layout->control("lblInvoice").caption(), c.title);
     EXPECT_FALSE(layout->watermark().isNull()) << c.name;
     const QImage grab = window.grab().toImage();
-    EXPECT_GT(pixelsNear(grab, c.isVoid ? QColor(250, 190, 190) : QColor(190, 210, 250), 12), 1000) << c.name;
+    EXPECT_GT(pixelsNear(grab, c.isVoid ? QColor(250, 190, 190) : QColor(190, 210, 250), 12), 1000)
+        << c.name;
   }
 }
 
@@ -148,7 +151,8 @@ TEST_F(ViewerTest, WithoutARequestTheWindowOpensEmpty) {
 TEST_F(ViewerTest, ARequestWithoutAReportIsKeptAndTheReasonShown) {
   platform::setCurrentDirectory(kShare);
   prefix.writeFile(request("INV_6.TXT"), "*\t0\t0\t1\t0\tI\r\n");  // six fields: no report
-  for (const char* name : {"XYZ", "ORDER_5.TXT", "ORDER_7.TXT", "ORDER_8.TXT", "inv_1.txt", "README.TXT"})
+  for (const char* name :
+       {"XYZ", "ORDER_5.TXT", "ORDER_7.TXT", "ORDER_8.TXT", "inv_1.txt", "README.TXT"})
     prefix.writeFile(request(name), "x\r\n");
   struct Case {
     const char* commandLine;
@@ -188,7 +192,8 @@ TEST_F(ViewerTest, AReportErrorLeavesTheRequestWritesItsLogAndEndsWithTwo) {
   EXPECT_EQ(prefix.readFile(request("INV_500.log")), " Header Record\r\n");
   // The person is told too (without a screen the box's text goes to standard error).
   std::string shown;
-  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_500.TXT"}, prefix, {}, 120000, &shown), 2);
+  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_500.TXT"}, prefix, {}, 120000, &shown),
+            2);
   EXPECT_TRUE(contains(shown, "Pagoro:  Header Record")) << shown;
 
   // An unknown layout letter and a data-set number that is no number end the same way.
@@ -207,20 +212,23 @@ TEST_F(ViewerTest, TheBuiltViewerKeepsWhatItCannotShowAndEndsWithTwo) {
   for (const char* name : {"inv_1.txt", "README.TXT"}) {
     prefix.writeFile(request(name), "x\r\n");
     std::string shown;
-    EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {name}, prefix, {}, 120000, &shown), 2) << name;
+    EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {name}, prefix, {}, 120000, &shown), 2)
+        << name;
     EXPECT_TRUE(contains(shown, "Pagoro: Unknown report layout")) << shown;
     EXPECT_TRUE(platform::fileExists(request(name))) << name;
   }
   ASSERT_TRUE(platform::deleteFile("\\\\KELSRV\\KELLINK\\KEL2\\KELPRINTERS"));
   std::string shown;
-  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_100234.TXT"}, prefix, {}, 120000, &shown), 2);
+  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_100234.TXT"}, prefix, {}, 120000, &shown),
+            2);
   EXPECT_TRUE(contains(shown, "Printer Assignment File Not Found!  Run Dorrin.exe ")) << shown;
   EXPECT_TRUE(platform::fileExists(request("INV_100234.TXT")));
 
-  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {"INV_100234.TXT"}, prefix,
-                                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
-                                        120000, &shown),
-            2);
+  EXPECT_EQ(
+      testing_support::runProgram(
+          KEL_PAGORO, {"INV_100234.TXT"}, prefix,
+          {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 120000, &shown),
+      2);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
   EXPECT_TRUE(contains(shown, "no display")) << shown;
 }

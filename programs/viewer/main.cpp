@@ -20,7 +20,8 @@ std::string environment(const char* name) {
 // other explicitly chosen platforms need none.
 bool haveDisplay() {
   const std::string platform = environment("QT_QPA_PLATFORM");
-  if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0) return true;
+  if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0)
+    return true;
   if (platform.rfind("wayland", 0) == 0) return !environment("WAYLAND_DISPLAY").empty();
   if (platform.rfind("xcb", 0) == 0) return !environment("DISPLAY").empty();
   return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
@@ -31,7 +32,8 @@ bool haveDisplay() {
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
   if (!haveDisplay()) {
-    std::cerr << "Pagoro: no display to show the viewer on (set DISPLAY, or run it under xvfb-run)" << std::endl;
+    std::cerr << "Pagoro: no display to show the viewer on (set DISPLAY, or run it under xvfb-run)"
+              << std::endl;
     return 2;
   }
   QApplication app(argc, argv);

@@ -48,7 +48,8 @@ bool ShowSaveDialog(SaveDialog& d) {
   }
   for (size_t i = 0; i < parts.size(); ++i) request.filter += (i ? "|" : "") + parts[i];
   request.defaultExtension = d.defaultExtension;
-  while (!request.defaultExtension.empty() && (request.defaultExtension[0] == '*' || request.defaultExtension[0] == '.'))
+  while (!request.defaultExtension.empty() &&
+         (request.defaultExtension[0] == '*' || request.defaultExtension[0] == '.'))
     request.defaultExtension.erase(0, 1);
   request.overwritePrompt = (flags & kOfnOverwritePrompt) != 0;
 

@@ -14,16 +14,16 @@ inline constexpr long kOfnHideReadOnly = 0x4;
 inline constexpr long kOfnClearedFlags = 0x20 | 0x40;
 
 struct SaveDialog {
-  std::string fileName;       // in: proposed name; out: the chosen path
-  std::string fileTitle;      // in: proposed title; out: the chosen file's name
+  std::string fileName;   // in: proposed name; out: the chosen path
+  std::string fileTitle;  // in: proposed title; out: the chosen file's name
   bool overwritePrompt = true;
-  std::string filter;         // in: "description|pattern" pairs (":" separates too); out: the chosen pair
+  std::string filter;  // in: "description|pattern" pairs (":" separates too); out: the chosen pair
   long filterIndex = 1;       // in and out, from 1
   std::string initialFolder;  // Windows path; empty for the dialog's own choice
   std::string title;
   std::string defaultExtension;
-  QWidget* owner = nullptr;   // no owner when null
-  long flags = 0;             // in and out
+  QWidget* owner = nullptr;  // no owner when null
+  long flags = 0;            // in and out
 };
 
 // Shows the dialog. True when a file was chosen; the in-and-out values are then the dialog's.

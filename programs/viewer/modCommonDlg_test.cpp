@@ -31,8 +31,11 @@ TEST(GetFilterPart, ReturnsADescriptionAndItsPatternPerPart) {
 }
 
 TEST(DialogFilter, CutsAtColonsAndBarsAndEndsWithTwoNuls) {
-  EXPECT_EQ(DialogFilter("Portable Document Format (*.PDF)| *.PDF"), "Portable Document Format (*.PDF)\0 *.PDF\0\0"s);
-  EXPECT_EQ(DialogFilter("Time 10:42|*.T"), "Time 10\0" "42\0*.T\0\0"s);
+  EXPECT_EQ(DialogFilter("Portable Document Format (*.PDF)| *.PDF"),
+            "Portable Document Format (*.PDF)\0 *.PDF\0\0"s);
+  EXPECT_EQ(DialogFilter("Time 10:42|*.T"),
+            "Time 10\0"
+            "42\0*.T\0\0"s);
 }
 
 TEST(ShowSaveDialog, AskTheUiServicesAndGivesBackTheirAnswer) {

@@ -23,9 +23,7 @@ constexpr const char* kStoreReject = "\\\\KELSRV\\VOXHUB\\tresk2\\reject\\";
 
 class ReceiptSamplesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
-  }
+  void SetUp() override { ASSERT_TRUE(testing_support::makeSamplePrefix(prefix)); }
 
   // Shows a request in a new window; the window is exposed and grabbed.
   std::unique_ptr<frmViewer> show(const std::string& name) {
@@ -37,7 +35,9 @@ class ReceiptSamplesTest : public ::testing::Test {
     return window;
   }
 
-  static const report::Page& page(frmViewer& window, int index) { return window.viewer()->shownPages().at(index); }
+  static const report::Page& page(frmViewer& window, int index) {
+    return window.viewer()->shownPages().at(index);
+  }
   static std::vector<std::string> texts(const report::Page& page, const std::string& control) {
     std::vector<std::string> out;
     for (const auto* t : page.textsOf(control)) out.push_back(t->text);
@@ -123,7 +123,8 @@ TEST_F(ReceiptSamplesTest, TheShopQuoteShowsRemarkRowsBetweenItsColumnRulesAndIt
   ASSERT_EQ(window->viewer()->shownPages().count(), 1);
   const report::Page& p = page(*window, 0);
   EXPECT_EQ(texts(p, "Remark"),
-            (std::vector<std::string>{"BAR RAILS WORN PAST SERVICE LIMIT - REPLACE", "CUSTOMER SUPPLIES OWN BAR OIL"}));
+            (std::vector<std::string>{"BAR RAILS WORN PAST SERVICE LIMIT - REPLACE",
+                                      "CUSTOMER SUPPLIES OWN BAR OIL"}));
   EXPECT_EQ(texts(p, "Total"), std::vector<std::string>{"137.75"});
   EXPECT_EQ(texts(p, "AcctType"), std::vector<std::string>{"I"});
   EXPECT_TRUE(texts(p, "ship1").empty()) << "no ship-to account";

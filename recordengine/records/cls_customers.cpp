@@ -14,7 +14,8 @@ using F = FieldDef<clsCustomers>;
 constexpr const char* kNameAlphabet = " ,-.";
 constexpr const char* kDefaultFour = " ,/.";
 constexpr const char* kStateCodes =
-    "AL.AK.AR.AZ.CA.CO.CT.DC.DE.FL.GA.HI.IA.ID.IL.IN.KS.KY.LA.MA.MD.ME.MI.MN.MO.MS.MT.NC.ND.NE.NH.NJ.NM.NV.NY."
+    "AL.AK.AR.AZ.CA.CO.CT.DC.DE.FL.GA.HI.IA.ID.IL.IN.KS.KY.LA.MA.MD.ME.MI.MN.MO.MS.MT.NC.ND.NE.NH."
+    "NJ.NM.NV.NY."
     "OH.OK.OR.PA.RI.SC.SD.TN.TX.UT.VA.VT.WA.WI.WV.WY.PR.CN.";
 
 // The fields after the name and address lines, by kind, in the record's order.
@@ -110,11 +111,17 @@ void SetFirstFour(const char* four) {
 // a step failed.
 class NameAlphabet {
  public:
-  NameAlphabet() { Step([] { SetFirstFour(kNameAlphabet); }); }
-  ~NameAlphabet() { Step([] { SetFirstFour(kDefaultFour); }); }
+  NameAlphabet() {
+    Step([] { SetFirstFour(kNameAlphabet); });
+  }
+  ~NameAlphabet() {
+    Step([] { SetFirstFour(kDefaultFour); });
+  }
 };
 
-std::string Field40(const std::string& record, int32_t position) { return GetText40(record, position, 20); }
+std::string Field40(const std::string& record, int32_t position) {
+  return GetText40(record, position, 20);
+}
 
 }  // namespace
 
@@ -137,10 +144,12 @@ void clsCustomers::Unpack(const std::string& record) {
   }
   for (const F& f : Fields()) {
     UnpackField(*this, f, record);
-    if (f.i == &clsCustomers::Phone_Number_2 && (Phone_Number_2 > 9999999 || Phone_Number_2 < 0)) Phone_Number_2 = 0;
+    if (f.i == &clsCustomers::Phone_Number_2 && (Phone_Number_2 > 9999999 || Phone_Number_2 < 0))
+      Phone_Number_2 = 0;
     if (f.i == &clsCustomers::Area_Code_2 && Area_Code_2 > 999) Area_Code_2 = 0;
     if (f.i == &clsCustomers::Area_Code_3 && Area_Code_3 > 999) Area_Code_3 = 0;
-    if (f.i == &clsCustomers::Phone_Number_3 && (Phone_Number_3 > 9999999 || Phone_Number_3 < 0)) Phone_Number_3 = 0;
+    if (f.i == &clsCustomers::Phone_Number_3 && (Phone_Number_3 > 9999999 || Phone_Number_3 < 0))
+      Phone_Number_3 = 0;
   }
 }
 
@@ -162,7 +171,8 @@ std::string ZipFromAddress(std::string& block) { return FindAddressWord(block, "
 std::string FindAddressWord(std::string& block, const std::string& kind) {
   for (size_t start : {0u, 30u, 60u, 90u})
     if (start < block.size() && block[start] == '.')
-      block.replace(start, std::min<size_t>(30, block.size() - start), std::min<size_t>(30, block.size() - start), ' ');
+      block.replace(start, std::min<size_t>(30, block.size() - start),
+                    std::min<size_t>(30, block.size() - start), ' ');
   for (char& c : block)
     if (c == ',' || c == '.') c = ' ';
   std::vector<std::string> words;

@@ -30,7 +30,8 @@ bool Guard(F&& routine, const std::function<void(const platform::Error&)>& onErr
 // An item's text at item bytes `from` to `from + bytes - 1`, decoded; a short item decodes what
 // it has.
 std::string ItemText(const std::string& item, int32_t from, int32_t bytes) {
-  std::string field = from - 1 < static_cast<int32_t>(item.size()) ? item.substr(from - 1, bytes) : std::string();
+  std::string field =
+      from - 1 < static_cast<int32_t>(item.size()) ? item.substr(from - 1, bytes) : std::string();
   if (field.empty()) return "";
   return Engine().Ucm(field);
 }
@@ -40,7 +41,8 @@ std::string ItemText(const std::string& item, int32_t from, int32_t bytes) {
 std::string AddDash(std::string& part, const std::string& wdsh) {
   std::string code;
   for (char c : wdsh)
-    if (std::string_view("123456789ABCDEFGHI").find(c) != std::string_view::npos || c == ' ') code.push_back(c);
+    if (std::string_view("123456789ABCDEFGHI").find(c) != std::string_view::npos || c == ' ')
+      code.push_back(c);
   part = RestoreDashes(part, code);
   return part;
 }
@@ -55,8 +57,8 @@ void clsInvDetail::logError(const char* routine, long number, const std::string&
   char time[64] = "";
   std::strftime(date, sizeof date, "%x", &local);
   std::strftime(time, sizeof time, "%X", &local);
-  errorText_ = std::string(date) + " : " + time + " : " + routine +
-               std::to_string(number) + "  " + description + "  " + source;
+  errorText_ = std::string(date) + " : " + time + " : " + routine + std::to_string(number) + "  " +
+               description + "  " + source;
   errorLog_.push_back(errorText_);
   openlog("Quorra", LOG_PID, LOG_USER);
   syslog(LOG_ERR, "%s", errorText_.c_str());
@@ -88,7 +90,8 @@ void clsInvDetail::BuildPage(int32_t& cursor) {
   // Each page names the one before it; a chain that never reaches page 1 within the pages an
   // invoice can have is damaged.
   for (int walked = 0;; ++walked) {
-    if (walked >= kMaxInvoicePages) raiseDamaged("BuildPage", "the page chain does not reach page 1", "INVOL");
+    if (walked >= kMaxInvoicePages)
+      raiseDamaged("BuildPage", "the page chain does not reach page 1", "INVOL");
     int16_t orb = 0;
     const std::string record = engine.LreadFile(std::string("INVOL"), cursor, orb);
     const int32_t page = GetInt("B", record, 115);

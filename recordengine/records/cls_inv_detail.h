@@ -40,7 +40,8 @@ class clsInvDetail {
  private:
   void BuildPage(int32_t& cursor);
   void BuildDetail();
-  void logError(const char* routine, long number, const std::string& description, const std::string& source);
+  void logError(const char* routine, long number, const std::string& description,
+                const std::string& source);
 
   int32_t invoiceRec_ = 0;
   std::shared_ptr<DetailCollection> detailReturn_;

@@ -8,11 +8,16 @@ namespace {
 
 // The flags of the invoice's 2-byte field at 63, bit 0 first.
 int16_t clsInvoiceHistory::*const kInvoiceFlags[] = {
-    &clsInvoiceHistory::Voided,        &clsInvoiceHistory::CreatedByEDI,
-    &clsInvoiceHistory::Printed,       &clsInvoiceHistory::Pay_As_Sold,
-    &clsInvoiceHistory::Settled,       &clsInvoiceHistory::NonDemandSale,
-    &clsInvoiceHistory::EmergencyOrder, &clsInvoiceHistory::FarmPlanInvoice,
-    &clsInvoiceHistory::PickTicketLabelPrinted, &clsInvoiceHistory::WarrantyUpdated,
+    &clsInvoiceHistory::Voided,
+    &clsInvoiceHistory::CreatedByEDI,
+    &clsInvoiceHistory::Printed,
+    &clsInvoiceHistory::Pay_As_Sold,
+    &clsInvoiceHistory::Settled,
+    &clsInvoiceHistory::NonDemandSale,
+    &clsInvoiceHistory::EmergencyOrder,
+    &clsInvoiceHistory::FarmPlanInvoice,
+    &clsInvoiceHistory::PickTicketLabelPrinted,
+    &clsInvoiceHistory::WarrantyUpdated,
 };
 
 struct ByteFlag {
@@ -28,8 +33,15 @@ const ByteFlag kShipFlags[] = {{&clsInvoiceHistory::Partial_Ship, 2},
 
 HeaderKind HeaderKindOf(int32_t status) {
   switch (status) {
-    case 1: case 2: case 3: case 13: case 17: case 19: case 99: return HeaderKind::Invoice;
-    case 80: case 81: return HeaderKind::ShopOrder;
+    case 1:
+    case 2:
+    case 3:
+    case 13:
+    case 17:
+    case 19:
+    case 99: return HeaderKind::Invoice;
+    case 80:
+    case 81: return HeaderKind::ShopOrder;
     default: return HeaderKind::CommonOnly;
   }
 }
@@ -60,7 +72,8 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
     Step([&] { Deposit = GetMoney("K", r, 58, 2); });
     Step([&] { Future_Ship = GetInt("C", r, 61); });
     Step([&] { Future_Ship_Date = GetDate("J", r, 61); });
-    for (int bit = 0; bit < 10; ++bit) Step([&] { this->*kInvoiceFlags[bit] = GetBit("C", r, 63, 1 << bit); });
+    for (int bit = 0; bit < 10; ++bit)
+      Step([&] { this->*kInvoiceFlags[bit] = GetBit("C", r, 63, 1 << bit); });
     Step([&] { Pay_type_1 = GetInt("B", r, 65); });
     Step([&] { Pay_Amount_1 = GetMoney("K", r, 66, 2); });
     Step([&] { Pay_type_2 = GetInt("B", r, 69); });
@@ -70,7 +83,8 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
     Step([&] { Attention_of = GetText40(r, 86, 20); });
     Step([&] { Invoice_Number = GetInt("L", r, 106); });
     Step([&] { Number_of_Pages = GetInt("B", r, 115); });
-    for (const ByteFlag& f : kShipFlags) Step([&] { this->*f.member = GetBit("B", r, 116, f.bit); });
+    for (const ByteFlag& f : kShipFlags)
+      Step([&] { this->*f.member = GetBit("B", r, 116, f.bit); });
     Step([&] { Purchase_Order_No = GetText40(r, 117, 6); });
     Step([&] {
       ManualInvoice = false;
@@ -131,8 +145,10 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
   Step([&] { Sub_Total = GetMoney("L", r, 125, 2); });
   if (!Shop) Transaction_Type %= 10;
   if (Sub_Total < Currency()) {
-    if (Transaction_Type == 3) Transaction_Type = 1;
-    else if (Transaction_Type == 4) Transaction_Type = 2;
+    if (Transaction_Type == 3)
+      Transaction_Type = 1;
+    else if (Transaction_Type == 4)
+      Transaction_Type = 2;
   }
   Step([&] { Disc_Percentage = GetInt("J", r, 129); });
   Step([&] { Discount_Amount = GetMoney("L", r, 131, 2); });
@@ -156,7 +172,8 @@ void clsInvoiceHistory::Pack(std::string& r) const {
     Step([&] { PutInt("B", r, UPSBoxes, 57); });
     Step([&] { PutMoney("K", r, Deposit, 58, 2); });
     Step([&] { PutDate("J", r, Future_Ship_Date, 61); });
-    for (int bit = 0; bit < 10; ++bit) Step([&] { PutBit("C", r, 63, 1 << bit, this->*kInvoiceFlags[bit]); });
+    for (int bit = 0; bit < 10; ++bit)
+      Step([&] { PutBit("C", r, 63, 1 << bit, this->*kInvoiceFlags[bit]); });
     Step([&] { PutInt("B", r, Pay_type_1, 65); });
     Step([&] { PutMoney("K", r, Pay_Amount_1, 66, 2); });
     Step([&] { PutInt("B", r, Pay_type_2, 69); });
@@ -219,8 +236,10 @@ void clsInvoiceHistory::Pack(std::string& r) const {
   // It is worked out afresh from the properties at each pack.
   int32_t code = Transaction_Type;
   if (Sub_Total < Currency()) {
-    if (code == 1) code = 3;
-    else if (code == 2) code = 4;
+    if (code == 1)
+      code = 3;
+    else if (code == 2)
+      code = 4;
   }
   if (manual) code += 20;
   Step([&] { PutInt("B", r, code, 123); });

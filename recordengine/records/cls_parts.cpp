@@ -134,10 +134,14 @@ struct Flag {
 };
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags{
-      {&clsParts::Price_Lock_Factors, 88, 4}, {&clsParts::Order_In_Sets, 88, 8},
-      {&clsParts::Monthly_Max, 88, 32},       {&clsParts::Price_Lock_All, 88, 64},
-      {&clsParts::Seasonal, 88, 128},         {&clsParts::Label, 89, 2},
-      {&clsParts::Meter, 89, 8},              {&clsParts::Lock_Line_Point, 273, 2},
+      {&clsParts::Price_Lock_Factors, 88, 4},
+      {&clsParts::Order_In_Sets, 88, 8},
+      {&clsParts::Monthly_Max, 88, 32},
+      {&clsParts::Price_Lock_All, 88, 64},
+      {&clsParts::Seasonal, 88, 128},
+      {&clsParts::Label, 89, 2},
+      {&clsParts::Meter, 89, 8},
+      {&clsParts::Lock_Line_Point, 273, 2},
       {&clsParts::Stockout_Updated, 273, 4},
   };
   return flags;
@@ -178,7 +182,8 @@ void clsParts::Unpack(const std::string& record) {
   });
   for (const F& f : Fields())
     if (f.s != &clsParts::Package_Code) UnpackField(*this, f, record);
-  for (const Flag& f : Flags()) Step([&] { this->*f.member = GetBit("B", record, f.position, f.bit); });
+  for (const Flag& f : Flags())
+    Step([&] { this->*f.member = GetBit("B", record, f.position, f.bit); });
   Step([&] {
     const int32_t byte = GetInt("B", record, 89);
     Serial_Numbers = 0;
@@ -204,7 +209,8 @@ void clsParts::Pack(std::string& record) const {
   Step([&] { PutText40(record, 17, 2, dashCode); });
   for (const F& f : Fields())
     if (f.i != &clsParts::Line) PackField(*this, f, record);
-  for (const Flag& f : Flags()) Step([&] { PutBit("B", record, f.position, f.bit, this->*f.member); });
+  for (const Flag& f : Flags())
+    Step([&] { PutBit("B", record, f.position, f.bit, this->*f.member); });
   Step([&] {
     int32_t byte = GetInt("B", record, 89) & (255 - 16 - 32);
     if (Serial_Numbers != 0) byte |= 16;
@@ -214,7 +220,8 @@ void clsParts::Pack(std::string& record) const {
 }
 
 void clsParts::Read(int32_t n, int16_t remotePath) {
-  const std::string joined = ReadJoined(partl_, epartl_, n, remotePath, "Read - Illegal Record Number");
+  const std::string joined =
+      ReadJoined(partl_, epartl_, n, remotePath, "Read - Illegal Record Number");
   Unpack(joined);
   Record_Number = n;
 }

@@ -8,7 +8,8 @@ namespace recordengine::records {
 namespace {
 // A field of `bytes` bytes at `position` must lie inside the record (error 31 otherwise).
 void RequireInside(const std::string& record, int32_t position, int32_t bytes) {
-  if (position < 1 || bytes < 0 || static_cast<int64_t>(position) - 1 + bytes > static_cast<int64_t>(record.size()))
+  if (position < 1 || bytes < 0 ||
+      static_cast<int64_t>(position) - 1 + bytes > static_cast<int64_t>(record.size()))
     raise(31, "Record", "Field past the end of the record");
 }
 }  // namespace
@@ -82,8 +83,9 @@ void PutBit(const char* op, std::string& record, int32_t position, int32_t bit, 
   PutInt(op, record, field, position);
 }
 
-std::string ReadJoined(const std::shared_ptr<cLogicalFile>& base, const std::shared_ptr<cLogicalFile>& extension,
-                       int32_t n, int16_t orb, const char* illegalDescription) {
+std::string ReadJoined(const std::shared_ptr<cLogicalFile>& base,
+                       const std::shared_ptr<cLogicalFile>& extension, int32_t n, int16_t orb,
+                       const char* illegalDescription) {
   if (!base) raiseRuntime(91);
   int32_t last = base->LastRecord;
   if (n > last || n <= 0) throw platform::Error(81, "", illegalDescription);

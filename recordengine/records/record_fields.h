@@ -134,7 +134,8 @@ void PackField(const T& obj, const FieldDef<T>& f, std::string& record) {
 }
 
 // The joined record of a base and an extension logical file: record n of each, base first.
-std::string ReadJoined(const std::shared_ptr<cLogicalFile>& base, const std::shared_ptr<cLogicalFile>& extension,
-                       int32_t n, int16_t orb, const char* illegalDescription);
+std::string ReadJoined(const std::shared_ptr<cLogicalFile>& base,
+                       const std::shared_ptr<cLogicalFile>& extension, int32_t n, int16_t orb,
+                       const char* illegalDescription);
 
 }  // namespace recordengine::records

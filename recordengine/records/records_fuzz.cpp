@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input's 512-byte pieces are the INVOL records; the walk starts at the last one.
   testsupport::RecordsDataSet r;
-  for (size_t at = 0; at < input.size() && r.invol.size() < 8; at += 512) r.invol.push_back(input.substr(at, 512));
+  for (size_t at = 0; at < input.size() && r.invol.size() < 8; at += 512)
+    r.invol.push_back(input.substr(at, 512));
   if (r.invol.empty()) r.invol.push_back(std::string(512, '\0'));
   r.partl = {input.substr(0, 150)};
   r.epartl = {input.size() > 150 ? input.substr(150, 150) : std::string()};
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.linelLength = 150;
 
   ResetModule();
-  platform::regWriteString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+  platform::regWriteString(HKEY_LOCAL_MACHINE,
+                           "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                            "ComputerName", "WS01");
   fixtures::WriteDataSet(testsupport::MakeDataSet(r));
   prefix.writeFile(common::SettingsFilePath(), "[Zennel]\r\nServer=DATASRV\r\nDirectory=2\r\n");

@@ -12,9 +12,9 @@
 namespace recordengine::records {
 namespace {
 
+using recordengine::testsupport::EngineTest;
 using testsupport::RecordBuilder;
 using testsupport::RecordsDataSet;
-using recordengine::testsupport::EngineTest;
 
 Currency Money(const char* text) { return Currency::parse(text); }
 std::string Padded(const std::string& s, size_t n) { return s + std::string(n - s.size(), ' '); }
@@ -23,15 +23,31 @@ std::string Padded(const std::string& s, size_t n) { return s + std::string(n - 
 // marker bytes where no property lies.
 std::string PartsRecord() {
   RecordBuilder b(300);
-  b.raw(1, "\x5A\x5A").num("C", 3, 42).text40(5, 12, "AB12").text40(17, 2, "3").text40(19, 2, "BOX");
+  b.raw(1, "\x5A\x5A")
+      .num("C", 3, 42)
+      .text40(5, 12, "AB12")
+      .text40(17, 2, "3")
+      .text40(19, 2, "BOX");
   b.raw(21, "\x11\x22\x33\x44").num("J", 25, -7).num("C", 27, 6).raw(31, "\x5A\x5A").raw(35, "A");
   b.num("K", 36, 124).num("C", 39, 3).num("K", 43, 123456).num("K", 46, -250).num("K", 61, 999);
   b.date("R", 70, 2024, 2, 29).date("R", 73, 1999, 12, 31).num("J", 76, 11);
-  b.raw(88, std::string(1, static_cast<char>(4 | 64 | 1))).raw(89, std::string(1, static_cast<char>(8 | 16 | 32 | 1)));
+  b.raw(88, std::string(1, static_cast<char>(4 | 64 | 1)))
+      .raw(89, std::string(1, static_cast<char>(8 | 16 | 32 | 1)));
   b.num("C", 90, 1234).num("B", 92, 9).raw(95, "XYZ").date("R", 98, 2001, 1, 2);
-  b.text40(129, 10, "SUB99").text40(139, 2, "2").raw(141, "BIN001").raw(147, "\x5A").num("D", 148, 55);
-  b.num("K", 151, -3).num("K", 154, 77).raw(157, "\x5A").num("L", 163, -123456789).text40(179, 14, "WIDGET, SMALL");
-  b.num("J", 241, 13).raw(273, std::string(1, static_cast<char>(2 | 128))).num("J", 274, 20000).num("J", 277, 2);
+  b.text40(129, 10, "SUB99")
+      .text40(139, 2, "2")
+      .raw(141, "BIN001")
+      .raw(147, "\x5A")
+      .num("D", 148, 55);
+  b.num("K", 151, -3)
+      .num("K", 154, 77)
+      .raw(157, "\x5A")
+      .num("L", 163, -123456789)
+      .text40(179, 14, "WIDGET, SMALL");
+  b.num("J", 241, 13)
+      .raw(273, std::string(1, static_cast<char>(2 | 128)))
+      .num("J", 274, 20000)
+      .num("J", 277, 2);
   b.raw(281, "Q").raw(285, "Z").num("D", 286, 7777);
   return b.str();
 }
@@ -127,7 +143,8 @@ TEST_F(Records, PartsReadRefusesNumbersOutsideTheFile) {
   r.epartl = r.partl;
   startWith(r);
   clsParts parts;
-  for (int n : {0, -5, 3}) EXPECT_ENGINE_ERROR(parts.Read(n, -1), 81, "", "Read - Illegal Record Number");
+  for (int n : {0, -5, 3})
+    EXPECT_ENGINE_ERROR(parts.Read(n, -1), 81, "", "Read - Illegal Record Number");
   parts.Read(2, -1);
   EXPECT_EQ(parts.Record_Number, 2);
 }
@@ -160,7 +177,11 @@ TEST_F(Records, LinesReadWithCommoditiesAndPackBackByteForByte) {
     k[2] = c;
     return k;
   };
-  r.comodi = {{key(11, 'Z'), 1}, {key(12, 'A'), 2}, {key(12, 'B'), 3}, {key(12, 'C'), 4}, {key(13, 'A'), 5}};
+  r.comodi = {{key(11, 'Z'), 1},
+              {key(12, 'A'), 2},
+              {key(12, 'B'), 3},
+              {key(12, 'C'), 4},
+              {key(13, 'A'), 5}};
   startWith(r);
   clsLines lines;
   lines.Read(1, -1);
@@ -239,7 +260,9 @@ TEST(AddressWords, StateAndZipAreTheLastQualifyingWords) {
 std::string CustomerRecord() {
   RecordBuilder b(300);
   b.raw(1, "\x5A\x5A").num("D", 3, 123456);
-  b.text40(6, 20, "ACME SUPPLY").text40(26, 20, "100 MAIN ST").text40(46, 20, "SPRINGFIELD IA 50001/1234");
+  b.text40(6, 20, "ACME SUPPLY")
+      .text40(26, 20, "100 MAIN ST")
+      .text40(46, 20, "SPRINGFIELD IA 50001/1234");
   b.num("C", 86, 1000).num("L", 88, 5551234).raw(92, "\x0B").num("B", 93, 2).raw(96, "AB");
   b.num("L", 103, 5000).num("J", 110, -3).date("D", 112, 2020, 5, 17).date("D", 115, 2024, 1, 31);
   b.date("D", 118, 1999, 12, 31).num("L", 121, -12345).num("L", 149, 99).raw(183, "G");
@@ -305,14 +328,31 @@ TEST(RecordsWithoutEngine, CustomersWithoutEngineKeepPlainTextOnly) {
 
 std::string InvoiceHeader(int status) {
   RecordBuilder b(170);
-  b.num("J", 1, status).num("D", 3, 4711).num("C", 12, 3).date("J", 48, 2024, 3, 15).num("C", 50, 1230);
-  b.num("B", 54, 5).date("J", 55, 2024, 4, 15).num("B", 57, 2).num("K", 58, 1050).date("J", 61, 2024, 5, 1);
+  b.num("J", 1, status)
+      .num("D", 3, 4711)
+      .num("C", 12, 3)
+      .date("J", 48, 2024, 3, 15)
+      .num("C", 50, 1230);
+  b.num("B", 54, 5)
+      .date("J", 55, 2024, 4, 15)
+      .num("B", 57, 2)
+      .num("K", 58, 1050)
+      .date("J", 61, 2024, 5, 1);
   b.num("C", 63, 1 | 4 | 512).num("B", 65, 3).num("K", 66, 2500).num("B", 69, 1).num("K", 70, -100);
   b.text40(86, 20, "JANE DOE").num("L", 106, 880001).date("D", 110, 2024, 3, 15).num("B", 113, 7);
   b.num("B", 114, 8).num("B", 115, 2).raw(116, std::string(1, static_cast<char>(2 | 32 | 1)));
-  b.text40(117, 6, "PO77").num("B", 123, 23).num("B", 124, 4).num("L", 125, -5000).num("J", 129, 10);
+  b.text40(117, 6, "PO77")
+      .num("B", 123, 23)
+      .num("B", 124, 4)
+      .num("L", 125, -5000)
+      .num("J", 129, 10);
   b.num("L", 131, 250).num("C", 135, 700).num("L", 137, 350).num("K", 141, 7).num("B", 145, 1);
-  b.raw(147, "ST").num("B", 149, 2).num("C", 151, 5).num("B", 155, 3).num("B", 156, 9).num("B", 157, 30);
+  b.raw(147, "ST")
+      .num("B", 149, 2)
+      .num("C", 151, 5)
+      .num("B", 155, 3)
+      .num("B", 156, 9)
+      .num("B", 157, 30);
   b.num("K", 158, 400);
   return b.str();
 }
@@ -373,7 +413,8 @@ TEST_F(Records, InvoiceHeaderFieldRules) {
   EXPECT_EQ(h.Attention_of, std::string(30, 'A'));
 
   // A shop order keeps its transaction code whole.
-  std::string shop = RecordBuilder(170).num("J", 1, 80).num("L", 3, 99).num("B", 123, 23).num("B", 157, 6).str();
+  std::string shop =
+      RecordBuilder(170).num("J", 1, 80).num("L", 3, 99).num("B", 123, 23).num("B", 157, 6).str();
   h.Unpack(shop);
   EXPECT_TRUE(h.Shop);
   EXPECT_EQ(h.Transaction_Type, 23);
@@ -394,10 +435,20 @@ TEST_F(Records, DetailPartLineRoundTripsInOneScale) {
   startWith(RecordsDataSet{});
   // Base 12345 with the dash code 36 (dashes after positions 2 and 4).
   const std::string record = RecordBuilder(60, '\x5A')
-                                 .num("L", 3, 880001).num("C", 7, 2).text40(9, 2, "AC").text40(11, 12, "12345")
-                                 .text40(23, 2, "36").text40(25, 14, "OIL FILTER").num("J", 39, 25)
-                                 .num("D", 41, 100).num("D", 44, 60).num("J", 47, 10).raw(49, "C")
-                                 .num("B", 50, 4).num("C", 51, 0x8001).str();
+                                 .num("L", 3, 880001)
+                                 .num("C", 7, 2)
+                                 .text40(9, 2, "AC")
+                                 .text40(11, 12, "12345")
+                                 .text40(23, 2, "36")
+                                 .text40(25, 14, "OIL FILTER")
+                                 .num("J", 39, 25)
+                                 .num("D", 41, 100)
+                                 .num("D", 44, 60)
+                                 .num("J", 47, 10)
+                                 .raw(49, "C")
+                                 .num("B", 50, 4)
+                                 .num("C", 51, 0x8001)
+                                 .str();
   clsInvoiceHistoryDetail d;
   d.Unpack(record);
   EXPECT_EQ(d.Line, "AC ");
@@ -461,7 +512,12 @@ std::string Page(int page, int link, const std::vector<std::string>& items) {
 // alphabet's "-").
 std::string PartItem(const std::string& line, const std::string& base, const std::string& code,
                      const std::string& description) {
-  return RecordBuilder(44).text40(1, 2, line).text40(3, 12, base).text40(15, 2, code).text40(17, 14, description).str();
+  return RecordBuilder(44)
+      .text40(1, 2, line)
+      .text40(3, 12, base)
+      .text40(15, 2, code)
+      .text40(17, 14, description)
+      .str();
 }
 std::string SerialItem(const std::string& serial) {
   return RecordBuilder(44).text40(1, 2, "REM").text40(3, 2, "SN/").text40(5, 12, serial).str();
@@ -472,7 +528,8 @@ TEST_F(Records, DetailReaderWalksThePageChainAndCollectsSerialNumbers) {
   r.invol.assign(30, std::string(512, '\0'));
   r.invol[9] = Page(1, 0, {PartItem("AC", "12345", "36", "MOWER"), SerialItem("SER1")});
   r.invol[19] = Page(2, 10, {});
-  r.invol[29] = Page(3, -20, {SerialItem("SER2"), PartItem("BR", "X9", "", "BLADE"), SerialItem("SER3")});
+  r.invol[29] =
+      Page(3, -20, {SerialItem("SER2"), PartItem("BR", "X9", "", "BLADE"), SerialItem("SER3")});
   startWith(r);
   clsInvDetail reader;
   reader.setInvoiceRec(30);
@@ -510,9 +567,11 @@ TEST_F(Records, DetailReaderStopsOnADamagedChain) {
   looping.GetDetail();
   EXPECT_TRUE(looping.DetailError());
   ASSERT_EQ(looping.ErrorLog().size(), 2u);
-  EXPECT_NE(looping.ErrorLog()[0].find("clsShopDetail : BuildPage-11"), std::string::npos) << looping.ErrorLog()[0];
+  EXPECT_NE(looping.ErrorLog()[0].find("clsShopDetail : BuildPage-11"), std::string::npos)
+      << looping.ErrorLog()[0];
   // Page 1 was never found, so its slot stays 0 and reading it ends the detail.
-  EXPECT_NE(looping.ErrorText().find("clsShopDetail : BuildDetail81"), std::string::npos) << looping.ErrorText();
+  EXPECT_NE(looping.ErrorText().find("clsShopDetail : BuildDetail81"), std::string::npos)
+      << looping.ErrorText();
   EXPECT_EQ(looping.DetailReturn()->Count(), 0);
   ASSERT_TRUE(looping.DetailReturn());
 
@@ -520,14 +579,16 @@ TEST_F(Records, DetailReaderStopsOnADamagedChain) {
   tooHigh.setInvoiceRec(3);
   tooHigh.GetDetail();
   EXPECT_TRUE(tooHigh.DetailError());
-  EXPECT_NE(tooHigh.ErrorText().find("clsShopDetail : BuildPage9"), std::string::npos) << tooHigh.ErrorText();
+  EXPECT_NE(tooHigh.ErrorText().find("clsShopDetail : BuildPage9"), std::string::npos)
+      << tooHigh.ErrorText();
 
   clsInvDetail outside;
   outside.setInvoiceRec(99);
   outside.GetDetail();
   EXPECT_TRUE(outside.DetailError());
   ASSERT_FALSE(outside.ErrorLog().empty());
-  EXPECT_NE(outside.ErrorLog()[0].find("clsShopDetail : GetDetail81"), std::string::npos) << outside.ErrorLog()[0];
+  EXPECT_NE(outside.ErrorLog()[0].find("clsShopDetail : GetDetail81"), std::string::npos)
+      << outside.ErrorLog()[0];
 }
 
 TEST(AddDashTest, PutsDashesWhereTheCodeSays) {

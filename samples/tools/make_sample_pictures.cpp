@@ -1,7 +1,7 @@
 // Draws the sample store's pictures once; the results are committed under samples/.
 //
-//   g++ -std=c++20 -fPIC make_sample_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/make-pictures <samples folder>
+//   g++ -std=c++20 -fPIC make_sample_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o
+//   /tmp/make-pictures QT_QPA_PLATFORM=offscreen /tmp/make-pictures <samples folder>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -66,7 +66,8 @@ QImage signature() {
   p.setPen(QPen(QColor(10, 10, 60), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   QPainterPath path(QPointF(20, 70));
   for (int x = 20; x <= 400; x += 4)
-    path.lineTo(x, 60 + 25 * std::sin(x / 14.0) * std::cos(x / 47.0) - (x > 300 ? (x - 300) / 6.0 : 0));
+    path.lineTo(
+        x, 60 + 25 * std::sin(x / 14.0) * std::cos(x / 47.0) - (x > 300 ? (x - 300) / 6.0 : 0));
   p.drawPath(path);
   p.drawLine(QPointF(30, 95), QPointF(390, 92));
   return image;
@@ -76,7 +77,8 @@ bool save(const QImage& image, const QString& path, const char* format) {
   QDir().mkpath(QFileInfo(path).path());
   const bool jpeg = QByteArray(format) == "JPG";
   // Bitmaps with a palette stay small; PNG at full compression.
-  const QImage out = QByteArray(format) == "BMP" ? image.convertToFormat(QImage::Format_Indexed8) : image;
+  const QImage out =
+      QByteArray(format) == "BMP" ? image.convertToFormat(QImage::Format_Indexed8) : image;
   if (out.save(path, format, jpeg ? 90 : -1)) return true;
   std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   return false;
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
   ok &= save(watermark("QUOTE", QColor(190, 210, 250)), store + "wmQuote.jpg", "JPG");
   // The default logos of a workstation whose requests name no data set.
   ok &= save(logo(400, 200, "PARTS", "Parts and Service", grey), defaults + "Logo", "BMP");
-  ok &= save(logo(760, 200, "PARTS AND SERVICE", "Parts and Service", grey), defaults + "Logowide", "JPG");
+  ok &= save(logo(760, 200, "PARTS AND SERVICE", "Parts and Service", grey), defaults + "Logowide",
+             "JPG");
   ok &= save(logo(280, 136, "PARTS", "Parts and Service", grey), defaults + "CashLogo", "BMP");
   // A customer's signature for invoice 100234, a JPEG as the tablet program writes it.
   ok &= save(signature(), s + "/store/KELLINK/KEL2/sign/invoice/100234.jpg", "JPG");

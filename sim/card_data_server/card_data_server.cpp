@@ -54,8 +54,8 @@ class CardDataObject final : public ComObject<CardDataObject, ICardData> {
       open_ = accepted;
     }
     log_.write("CardDataInit",
-               "model=" + std::to_string(model) + "\tpw=" + std::to_string(pw.size()) + " characters\tresult=" +
-                   std::to_string(accepted ? -1 : 0),
+               "model=" + std::to_string(model) + "\tpw=" + std::to_string(pw.size()) +
+                   " characters\tresult=" + std::to_string(accepted ? -1 : 0),
                a);
     return a.status;
   }
@@ -72,15 +72,19 @@ class CardDataObject final : public ComObject<CardDataObject, ICardData> {
       a.response = *result;
     }
     log_.write("ParseTrackData",
-               "swipe=" + std::to_string(swipe.size()) + " characters\tignoreErrorTracks=" +
-                   std::to_string(ignoreErrorTracks),
+               "swipe=" + std::to_string(swipe.size()) +
+                   " characters\tignoreErrorTracks=" + std::to_string(ignoreErrorTracks),
                a);
     return a.status;
   }
 
   HRESULT get_Account(Text* r) override { return Get("get_Account", card_.account, r); }
-  HRESULT get_ExpirationMonth(Text* r) override { return Get("get_ExpirationMonth", card_.expMonth, r); }
-  HRESULT get_ExpirationYear(Text* r) override { return Get("get_ExpirationYear", card_.expYear, r); }
+  HRESULT get_ExpirationMonth(Text* r) override {
+    return Get("get_ExpirationMonth", card_.expMonth, r);
+  }
+  HRESULT get_ExpirationYear(Text* r) override {
+    return Get("get_ExpirationYear", card_.expYear, r);
+  }
   HRESULT get_Name(Text* r) override { return Get("get_Name", card_.name, r); }
   HRESULT get_TrackData(Text* r) override { return Get("get_TrackData", card_.trackData, r); }
   HRESULT get_Track1(Text* r) override { return Get("get_Track1", card_.track1, r); }
@@ -94,8 +98,8 @@ class CardDataObject final : public ComObject<CardDataObject, ICardData> {
     return a.status;
   }
   void Wipe() {
-    for (std::string* s : {&card_.trackData, &card_.track1, &card_.track2, &card_.account, &card_.expMonth,
-                           &card_.expYear, &card_.name}) {
+    for (std::string* s : {&card_.trackData, &card_.track1, &card_.track2, &card_.account,
+                           &card_.expMonth, &card_.expYear, &card_.name}) {
       volatile char* p = s->data();
       for (size_t i = 0; i < s->size(); ++i) p[i] = 0;
       s->clear();

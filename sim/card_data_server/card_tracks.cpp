@@ -35,7 +35,8 @@ bool ReadExpiry(std::string_view rest, char separator, Track& t) {
 }
 
 std::optional<Track> ParseTrack1(std::string_view body) {
-  if (body.empty() || body.size() > kTrack1Max || (body[0] != 'B' && body[0] != 'b')) return std::nullopt;
+  if (body.empty() || body.size() > kTrack1Max || (body[0] != 'B' && body[0] != 'b'))
+    return std::nullopt;
   for (char c : body)
     if (c < 0x20 || c > 0x7E || c == '%' || c == '?') return std::nullopt;
   size_t first = body.find('^');
@@ -44,7 +45,8 @@ std::optional<Track> ParseTrack1(std::string_view body) {
   if (second == std::string_view::npos) return std::nullopt;
   Track t;
   t.account = std::string(body.substr(1, first - 1));
-  if (t.account.size() < kAccountMin || t.account.size() > kAccountMax || !IsDigits(t.account)) return std::nullopt;
+  if (t.account.size() < kAccountMin || t.account.size() > kAccountMax || !IsDigits(t.account))
+    return std::nullopt;
   std::string_view name = body.substr(first + 1, second - first - 1);
   if (name.size() > 26) return std::nullopt;
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -92,7 +94,8 @@ CardParseResult ParseCardTracks(std::string_view swipe, bool ignoreErrorTracks, 
     while (end < swipe.size() && swipe[end] != '?' && swipe[end] != '|') ++end;
     const bool closed = end < swipe.size() && swipe[end] == '?';
     std::string_view body = swipe.substr(start, end - start);
-    std::optional<Track> parsed = closed ? (track1 ? ParseTrack1(body) : ParseTrack2(body)) : std::nullopt;
+    std::optional<Track> parsed =
+        closed ? (track1 ? ParseTrack1(body) : ParseTrack2(body)) : std::nullopt;
     if (!parsed || (track1 ? t1 : t2)) {
       damaged = true;  // damaged, unterminated, or a track read twice
     } else if (track1) {

@@ -12,9 +12,9 @@ namespace sim {
 
 enum CardParseResult : int32_t {
   kCardParsed = 0,
-  kCardTrackError = 1,    // a track is damaged (or the tracks disagree); not ignoring errors
-  kCardNoTrack = 2,       // nothing that starts a track
-  kCardNoGoodTrack = 3,   // ignoring errors, but no track was whole
+  kCardTrackError = 1,   // a track is damaged (or the tracks disagree); not ignoring errors
+  kCardNoTrack = 2,      // nothing that starts a track
+  kCardNoGoodTrack = 3,  // ignoring errors, but no track was whole
 };
 
 struct ParsedCard {

@@ -21,17 +21,21 @@ TEST(CardTracks, ParsesTheTracksOfASwipe) {
       {kT1 + "|" + kT2 + "|", false, kCardParsed, "4111111111111111", "12", "30", "DOE/JOHN"},
       {kT2 + kT1, false, kCardParsed, "4111111111111111", "12", "30", "DOE/JOHN"},
       {kT2, false, kCardParsed, "4111111111111111", "12", "30", ""},
-      {"B4111111111111111^DOE/JOHN^3012101?", false, kCardParsed, "4111111111111111", "12", "30", "DOE/JOHN"},
-      {"b4111111111111111^DOE/JOHN^3012101?", false, kCardParsed, "4111111111111111", "12", "30", "DOE/JOHN"},
-      {"%B4999990000000000^GIFT^^?|;4999990000000000=?", false, kCardParsed, "4999990000000000", "", "", "GIFT"},
+      {"B4111111111111111^DOE/JOHN^3012101?", false, kCardParsed, "4111111111111111", "12", "30",
+       "DOE/JOHN"},
+      {"b4111111111111111^DOE/JOHN^3012101?", false, kCardParsed, "4111111111111111", "12", "30",
+       "DOE/JOHN"},
+      {"%B4999990000000000^GIFT^^?|;4999990000000000=?", false, kCardParsed, "4999990000000000", "",
+       "", "GIFT"},
       {"%E?|" + kT2, false, kCardTrackError, "", "", "", ""},
       {"%E?|" + kT2, true, kCardParsed, "4111111111111111", "12", "30", ""},
       {"%E?;E?", true, kCardNoGoodTrack, "", "", "", ""},
       {kT1 + ";5454545454545454=30121010000000000?", false, kCardTrackError, "", "", "", ""},
-      {kT1 + ";5454545454545454=30121010000000000?", true, kCardParsed, "5454545454545454", "12", "30", ""},
-      {";4111111111111111=3012", false, kCardTrackError, "", "", "", ""},  // no end sentinel
+      {kT1 + ";5454545454545454=30121010000000000?", true, kCardParsed, "5454545454545454", "12",
+       "30", ""},
+      {";4111111111111111=3012", false, kCardTrackError, "", "", "", ""},      // no end sentinel
       {";4111111111111111=3013101?", false, kCardTrackError, "", "", "", ""},  // month 13
-      {";41111=3012101?", false, kCardTrackError, "", "", "", ""},  // account too short
+      {";41111=3012101?", false, kCardTrackError, "", "", "", ""},             // account too short
       {";4111111111111111A=3012101?", false, kCardTrackError, "", "", "", ""},
       {"4111111111111111", false, kCardNoTrack, "", "", "", ""},
       {"", false, kCardNoTrack, "", "", "", ""},

@@ -68,7 +68,8 @@ ScriptedAnswer CallScript::next(const std::string& key) {
 
 CallLog::CallLog(const char* logVariable) : path_(EnvPath(logVariable)) {}
 
-void CallLog::write(std::string_view method, std::string_view args, const ScriptedAnswer& answer) const {
+void CallLog::write(std::string_view method, std::string_view args,
+                    const ScriptedAnswer& answer) const {
   if (path_.empty()) return;
   std::ofstream out(path_, std::ios::app);
   out << method << '\t' << args << "\t-> "

@@ -70,18 +70,22 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, IKeystrel2> {
       *supported = a.outNumber("supported", -1) ? -1 : 0;
       *response = a.response;
     }
-    log_.write("SupportsFeature", "feature=" + std::to_string(feature) + "\tsupported=" + std::to_string(*supported), a);
+    log_.write("SupportsFeature",
+               "feature=" + std::to_string(feature) + "\tsupported=" + std::to_string(*supported),
+               a);
     return a.status;
   }
 
-  HRESULT PromptCardSwipe(Text* trackData, Text* track1, Text* track2, Text* track3, Text* ccNum, Text* expMonth,
-                          Text* expYear, Text* name, int32_t* response) override {
-    return Card("PromptCardSwipe", "", trackData, track1, track2, track3, ccNum, expMonth, expYear, name, response);
+  HRESULT PromptCardSwipe(Text* trackData, Text* track1, Text* track2, Text* track3, Text* ccNum,
+                          Text* expMonth, Text* expYear, Text* name, int32_t* response) override {
+    return Card("PromptCardSwipe", "", trackData, track1, track2, track3, ccNum, expMonth, expYear,
+                name, response);
   }
-  HRESULT PromptManualCardData(int32_t promptOption, Text* trackData, Text* track1, Text* track2, Text* track3,
-                               Text* ccNum, Text* expMonth, Text* expYear, Text* name, int32_t* response) override {
-    return Card("PromptManualCardData", "promptOption=" + std::to_string(promptOption), trackData, track1, track2,
-                track3, ccNum, expMonth, expYear, name, response);
+  HRESULT PromptManualCardData(int32_t promptOption, Text* trackData, Text* track1, Text* track2,
+                               Text* track3, Text* ccNum, Text* expMonth, Text* expYear, Text* name,
+                               int32_t* response) override {
+    return Card("PromptManualCardData", "promptOption=" + std::to_string(promptOption), trackData,
+                track1, track2, track3, ccNum, expMonth, expYear, name, response);
   }
   HRESULT PromptDebitOrCredit(int32_t* cardType, int32_t* response) override {
     return Answer("PromptDebitOrCredit", "", response, [&](const sim::ScriptedAnswer& a) {
@@ -91,61 +95,71 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, IKeystrel2> {
   }
   HRESULT PromptDebitPin(const Text& ccNum, const Text& amount, Text* pinBlock, Text* pinKey,
                          int32_t* response) override {
-    return Answer("PromptDebitPin", "ccNum=" + sim::MaskedNumber(ccNum) + "\tamount=" + Quoted(amount), response,
+    return Answer("PromptDebitPin",
+                  "ccNum=" + sim::MaskedNumber(ccNum) + "\tamount=" + Quoted(amount), response,
                   [&](const sim::ScriptedAnswer& a) { return Pin(a, pinBlock, pinKey); });
   }
-  HRESULT PromptDebitPinEx(const Text& title, const Text& ccNum, const Text& amount, Text* pinBlock, Text* pinKey,
-                           int32_t* response) override {
+  HRESULT PromptDebitPinEx(const Text& title, const Text& ccNum, const Text& amount, Text* pinBlock,
+                           Text* pinKey, int32_t* response) override {
     return Answer("PromptDebitPinEx",
-                  "title=" + Quoted(title) + "\tccNum=" + sim::MaskedNumber(ccNum) + "\tamount=" + Quoted(amount),
+                  "title=" + Quoted(title) + "\tccNum=" + sim::MaskedNumber(ccNum) +
+                      "\tamount=" + Quoted(amount),
                   response, [&](const sim::ScriptedAnswer& a) { return Pin(a, pinBlock, pinKey); });
   }
   HRESULT PromptYesNo(const Text& text, VARIANT_BOOL* yesNo, int32_t* response) override {
-    return Answer("PromptYesNo", "text=" + Quoted(text), response, [&](const sim::ScriptedAnswer& a) {
-      *yesNo = a.outNumber("yesNo", -1) ? -1 : 0;
-      return "yesNo=" + std::to_string(*yesNo);
-    });
-  }
-  HRESULT PromptSignatureEx(const Text& title, VARIANT_BOOL display, Text* fileName, int32_t* response) override {
-    return Answer("PromptSignatureEx", "title=" + Quoted(title) + "\tdisplayCapturedSignature=" + std::to_string(display),
-                  response, [&](const sim::ScriptedAnswer& a) {
-                    *fileName = a.out("fileName", "C:\\Users\\Public\\Signature.bmp");
-                    return "fileName=" + Quoted(*fileName);
+    return Answer("PromptYesNo", "text=" + Quoted(text), response,
+                  [&](const sim::ScriptedAnswer& a) {
+                    *yesNo = a.outNumber("yesNo", -1) ? -1 : 0;
+                    return "yesNo=" + std::to_string(*yesNo);
                   });
   }
-  HRESULT DisplayText(const Text& text, int32_t* response) override {
-    return Answer("DisplayText", "text=" + Quoted(text), response, [](const sim::ScriptedAnswer&) { return ""; });
+  HRESULT PromptSignatureEx(const Text& title, VARIANT_BOOL display, Text* fileName,
+                            int32_t* response) override {
+    return Answer(
+        "PromptSignatureEx",
+        "title=" + Quoted(title) + "\tdisplayCapturedSignature=" + std::to_string(display),
+        response, [&](const sim::ScriptedAnswer& a) {
+          *fileName = a.out("fileName", "C:\\Users\\Public\\Signature.bmp");
+          return "fileName=" + Quoted(*fileName);
+        });
   }
-  HRESULT CanadianDebitOperation(int32_t operation, int32_t language, const Text& value1, const Text& value2,
-                                 int32_t* response) override {
+  HRESULT DisplayText(const Text& text, int32_t* response) override {
+    return Answer("DisplayText", "text=" + Quoted(text), response,
+                  [](const sim::ScriptedAnswer&) { return ""; });
+  }
+  HRESULT CanadianDebitOperation(int32_t operation, int32_t language, const Text& value1,
+                                 const Text& value2, int32_t* response) override {
     return Answer("CanadianDebitOperation",
-                  "operation=" + std::to_string(operation) + "\tlanguage=" + std::to_string(language) +
-                      "\tvalue1=" + Quoted(value1) + "\tvalue2=" + Quoted(value2),
+                  "operation=" + std::to_string(operation) +
+                      "\tlanguage=" + std::to_string(language) + "\tvalue1=" + Quoted(value1) +
+                      "\tvalue2=" + Quoted(value2),
                   response, [](const sim::ScriptedAnswer&) { return ""; });
   }
-  HRESULT GetCanadianDebitResponseValidation(int32_t language, const Text& macBlock, const Text& balanceEncryption,
-                                             const Text& fieldKey, const Text& pinKey, const Text& macKey,
-                                             const Text& isoResponseCode, const Text& bankResponseCode,
-                                             const Text& balance, const Text& mid, const Text& tranDate,
-                                             const Text& tranTime, int32_t transactionType, const Text& approvalCode,
-                                             const Text& posSequenceNo, int32_t* macResult, VARIANT_BOOL newFieldKey,
-                                             VARIANT_BOOL newPinKey, VARIANT_BOOL newMacKey,
-                                             int32_t* response) override {
+  HRESULT GetCanadianDebitResponseValidation(
+      int32_t language, const Text& macBlock, const Text& balanceEncryption, const Text& fieldKey,
+      const Text& pinKey, const Text& macKey, const Text& isoResponseCode,
+      const Text& bankResponseCode, const Text& balance, const Text& mid, const Text& tranDate,
+      const Text& tranTime, int32_t transactionType, const Text& approvalCode,
+      const Text& posSequenceNo, int32_t* macResult, VARIANT_BOOL newFieldKey,
+      VARIANT_BOOL newPinKey, VARIANT_BOOL newMacKey, int32_t* response) override {
     // Keys and MAC data are not logged, only whether they were given.
     auto given = [](const Text& t) { return std::string(t.empty() ? "empty" : "given"); };
-    std::string args = "language=" + std::to_string(language) + "\tmacBlock=" + given(macBlock) +
-                       "\tbalanceEncryption=" + given(balanceEncryption) + "\tfieldKey=" + given(fieldKey) +
-                       "\tpinKey=" + given(pinKey) + "\tmacKey=" + given(macKey) + "\tisoResponseCode=" +
-                       Quoted(isoResponseCode) + "\tbankResponseCode=" + Quoted(bankResponseCode) + "\tbalance=" +
-                       Quoted(balance) + "\tmid=" + Quoted(mid) + "\ttranDate=" + Quoted(tranDate) + "\ttranTime=" +
-                       Quoted(tranTime) + "\ttransactionType=" + std::to_string(transactionType) +
-                       "\tapprovalCode=" + Quoted(approvalCode) + "\tposSequenceNo=" + Quoted(posSequenceNo) +
-                       "\tnewFieldKey=" + std::to_string(newFieldKey) + "\tnewPinKey=" + std::to_string(newPinKey) +
-                       "\tnewMacKey=" + std::to_string(newMacKey);
-    return Answer("GetCanadianDebitResponseValidation", args, response, [&](const sim::ScriptedAnswer& a) {
-      *macResult = a.outNumber("macResult", 0);
-      return "macResult=" + std::to_string(*macResult);
-    });
+    std::string args =
+        "language=" + std::to_string(language) + "\tmacBlock=" + given(macBlock) +
+        "\tbalanceEncryption=" + given(balanceEncryption) + "\tfieldKey=" + given(fieldKey) +
+        "\tpinKey=" + given(pinKey) + "\tmacKey=" + given(macKey) +
+        "\tisoResponseCode=" + Quoted(isoResponseCode) +
+        "\tbankResponseCode=" + Quoted(bankResponseCode) + "\tbalance=" + Quoted(balance) +
+        "\tmid=" + Quoted(mid) + "\ttranDate=" + Quoted(tranDate) +
+        "\ttranTime=" + Quoted(tranTime) + "\ttransactionType=" + std::to_string(transactionType) +
+        "\tapprovalCode=" + Quoted(approvalCode) + "\tposSequenceNo=" + Quoted(posSequenceNo) +
+        "\tnewFieldKey=" + std::to_string(newFieldKey) +
+        "\tnewPinKey=" + std::to_string(newPinKey) + "\tnewMacKey=" + std::to_string(newMacKey);
+    return Answer("GetCanadianDebitResponseValidation", args, response,
+                  [&](const sim::ScriptedAnswer& a) {
+                    *macResult = a.outNumber("macResult", 0);
+                    return "macResult=" + std::to_string(*macResult);
+                  });
   }
   HRESULT GetCanadianDebitSerialNo(Text* serialNo, int32_t* response) override {
     return Answer("GetCanadianDebitSerialNo", "", response, [&](const sim::ScriptedAnswer& a) {
@@ -165,18 +179,21 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, IKeystrel2> {
       return "tipAmount=" + std::to_string(*tipAmount);
     });
   }
-  HRESULT PromptTipEx(int32_t language, const Text& amount, int32_t* tipAmount, int32_t* response) override {
-    return Answer("PromptTipEx", "language=" + std::to_string(language) + "\tamount=" + Quoted(amount), response,
+  HRESULT PromptTipEx(int32_t language, const Text& amount, int32_t* tipAmount,
+                      int32_t* response) override {
+    return Answer("PromptTipEx",
+                  "language=" + std::to_string(language) + "\tamount=" + Quoted(amount), response,
                   [&](const sim::ScriptedAnswer& a) {
                     *tipAmount = a.outNumber("tipAmount", 0);
                     return "tipAmount=" + std::to_string(*tipAmount);
                   });
   }
   HRESULT PromptFleet(int32_t prompt, Text* value, int32_t* response) override {
-    return Answer("PromptFleet", "prompt=" + std::to_string(prompt), response, [&](const sim::ScriptedAnswer& a) {
-      *value = a.out("value", "");
-      return "value=" + Quoted(*value);
-    });
+    return Answer("PromptFleet", "prompt=" + std::to_string(prompt), response,
+                  [&](const sim::ScriptedAnswer& a) {
+                    *value = a.out("value", "");
+                    return "value=" + Quoted(*value);
+                  });
   }
 
  private:
@@ -202,14 +219,16 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, IKeystrel2> {
     *pinKey = a.out("pinKey", "FFFF9876543210E00001");
     return "pinBlock=" + std::string(pinBlock->empty() ? "empty" : "given");
   }
-  HRESULT Card(const char* key, const std::string& args, Text* trackData, Text* track1, Text* track2, Text* track3,
-               Text* ccNum, Text* expMonth, Text* expYear, Text* name, int32_t* response) {
+  HRESULT Card(const char* key, const std::string& args, Text* trackData, Text* track1,
+               Text* track2, Text* track3, Text* ccNum, Text* expMonth, Text* expYear, Text* name,
+               int32_t* response) {
     return Answer(key, args, response, [&](const sim::ScriptedAnswer& a) {
       *ccNum = a.out("ccNum", "4111111111111111");
       *expMonth = a.out("expMonth", "12");
       *expYear = a.out("expYear", "30");
       *name = a.out("name", "TEST/CARD");
-      *track1 = a.out("track1", "B" + *ccNum + "^" + *name + "^" + *expYear + *expMonth + "1010000000000");
+      *track1 = a.out("track1",
+                      "B" + *ccNum + "^" + *name + "^" + *expYear + *expMonth + "1010000000000");
       *track2 = a.out("track2", *ccNum + "=" + *expYear + *expMonth + "1010000000000");
       *track3 = a.out("track3", "");
       *trackData = a.out("trackData", *track2);
@@ -226,7 +245,8 @@ ClassFactory<Keystrel2Server> g_factory;
 const ServerDeclaration& server() {
   static const ServerDeclaration declaration{
       .classes = {{.registration = {.clsid = pinpad::CLSID_Keystrel2,
-                                    .description = "Keystrel2 second-generation device server (simulated)",
+                                    .description =
+                                        "Keystrel2 second-generation device server (simulated)",
                                     .progId = kProgId},
                    .factory = &g_factory}},
   };

@@ -43,7 +43,8 @@ std::string smallBitmap() {
   const int w = 6, h = 4, row = (w * 3 + 3) & ~3, size = 54 + row * h;
   std::string b(static_cast<size_t>(size), '\0');
   auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      b[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   b[0] = 'B';
   b[1] = 'M';
@@ -56,7 +57,8 @@ std::string smallBitmap() {
   b[28] = 24;
   put32(34, static_cast<uint32_t>(row * h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w * 3; ++x) b[static_cast<size_t>(54 + y * row + x)] = y == h - 1 ? '\0' : '\xFF';
+    for (int x = 0; x < w * 3; ++x)
+      b[static_cast<size_t>(54 + y * row + x)] = y == h - 1 ? '\0' : '\xFF';
   return b;
 }
 
@@ -110,69 +112,82 @@ class PINPad final : public ComObject<PINPad, IPINPad10> {
   HRESULT Init(int32_t, int32_t*) override { return E_NOTIMPL; }
   HRESULT Reset(int32_t, int32_t*) override { return E_NOTIMPL; }
   HRESULT GetConfiguredDevice(int32_t*, int32_t*) override { return E_NOTIMPL; }
-  HRESULT GetConfiguredDeviceCaps(int32_t*, std::string*, bool*, bool*, bool*, bool*, int32_t*) override {
+  HRESULT GetConfiguredDeviceCaps(int32_t*, std::string*, bool*, bool*, bool*, bool*,
+                                  int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT PromptCardSwipe(int32_t, std::string*, std::string*, std::string*, std::string*, std::string*,
-                          std::string*, std::string*, std::string*, int32_t*) override {
+  HRESULT PromptCardSwipe(int32_t, std::string*, std::string*, std::string*, std::string*,
+                          std::string*, std::string*, std::string*, std::string*,
+                          int32_t*) override {
     return E_NOTIMPL;
   }
   HRESULT PromptDebitOrCredit(int32_t, int32_t*, int32_t*) override { return E_NOTIMPL; }
-  HRESULT PromptDebitPIN(int32_t, const std::string&, const std::string&, std::string*, std::string*,
-                         int32_t*) override {
+  HRESULT PromptDebitPIN(int32_t, const std::string&, const std::string&, std::string*,
+                         std::string*, int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT PromptAll(int32_t, const std::string&, bool, bool, bool, std::string*, std::string*, std::string*,
-                    std::string*, std::string*, std::string*, std::string*, std::string*, int32_t*, std::string*,
-                    std::string*, const std::string&, std::string*, bool*, int32_t*) override {
+  HRESULT PromptAll(int32_t, const std::string&, bool, bool, bool, std::string*, std::string*,
+                    std::string*, std::string*, std::string*, std::string*, std::string*,
+                    std::string*, int32_t*, std::string*, std::string*, const std::string&,
+                    std::string*, bool*, int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT GetConfiguredDeviceCapsEx(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                    bool*, bool*, int32_t*) override {
+  HRESULT GetConfiguredDeviceCapsEx(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*,
+                                    bool*, bool*, bool*, bool*, bool*, int32_t*) override {
     return E_NOTIMPL;
   }
   HRESULT PromptYesNo(int32_t, const std::string&, bool*, int32_t*) override { return E_NOTIMPL; }
-  HRESULT PromptSignatureEx(int32_t, const std::string&, bool, std::string*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT PromptSignatureEx(int32_t, const std::string&, bool, std::string*, int32_t*) override {
+    return E_NOTIMPL;
+  }
   HRESULT DisplayText(int32_t, const std::string&, int32_t*) override { return E_NOTIMPL; }
   HRESULT ShowLogo(int32_t, int32_t*) override { return E_NOTIMPL; }
-  HRESULT PromptDebitPINEx(int32_t, const std::string&, const std::string&, const std::string&, std::string*,
-                           std::string*, int32_t*) override {
+  HRESULT PromptDebitPINEx(int32_t, const std::string&, const std::string&, const std::string&,
+                           std::string*, std::string*, int32_t*) override {
     return E_NOTIMPL;
   }
   HRESULT CanadianDebitOperation(int32_t, int32_t, int32_t, const std::string&, const std::string&,
                                  int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT PromptCanadianDebitPIN(int32_t, const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                 std::string*, std::string*, std::string*, std::string*, int32_t*,
-                                 int32_t*) override {
+  HRESULT PromptCanadianDebitPIN(int32_t, const std::string&, const std::string&, int32_t, int32_t,
+                                 int32_t, std::string*, std::string*, std::string*, std::string*,
+                                 int32_t*, int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT GetCanadianDebitResponseValidation(int32_t, int32_t, const std::string&, const std::string&,
-                                             const std::string&, const std::string&, const std::string&,
-                                             const std::string&, const std::string&, const std::string&,
-                                             const std::string&, const std::string&, int32_t, const std::string&,
+  HRESULT GetCanadianDebitResponseValidation(int32_t, int32_t, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, int32_t, const std::string&,
                                              const std::string&, std::string*, int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT GetCanadianConfiguredDeviceCaps(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                          bool*, bool*, bool*, bool*, bool*, int32_t*) override {
+  HRESULT GetCanadianConfiguredDeviceCaps(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*,
+                                          bool*, bool*, bool*, bool*, bool*, bool*, bool*,
+                                          int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT GetCanadianDebitMACData(int32_t, const std::string&, int32_t, const std::string&, const std::string&,
-                                  const std::string&, const std::string&, std::string*, int32_t*) override {
+  HRESULT GetCanadianDebitMACData(int32_t, const std::string&, int32_t, const std::string&,
+                                  const std::string&, const std::string&, const std::string&,
+                                  std::string*, int32_t*) override {
     return E_NOTIMPL;
   }
   HRESULT GetCanadianDebitSerialNo(int32_t, std::string*, int32_t*) override { return E_NOTIMPL; }
   HRESULT GetDeviceMID(int32_t, std::string*, int32_t*) override { return E_NOTIMPL; }
   HRESULT PromptTip(int32_t, int32_t*, int32_t*) override { return E_NOTIMPL; }
-  HRESULT PromptTipEx(int32_t, int32_t, const std::string&, int32_t*, int32_t*) override { return E_NOTIMPL; }
-  HRESULT GetConfiguredDeviceCapsEx2(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                     bool*, bool*, bool*, bool*, bool*, bool*, bool*, int32_t*) override {
+  HRESULT PromptTipEx(int32_t, int32_t, const std::string&, int32_t*, int32_t*) override {
     return E_NOTIMPL;
   }
-  HRESULT PromptManualCardData(int32_t, uint8_t, std::string*, std::string*, std::string*, std::string*,
-                               std::string*, std::string*, std::string*, std::string*, int32_t*) override {
+  HRESULT GetConfiguredDeviceCapsEx2(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*,
+                                     bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
+                                     bool*, int32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT PromptManualCardData(int32_t, uint8_t, std::string*, std::string*, std::string*,
+                               std::string*, std::string*, std::string*, std::string*, std::string*,
+                               int32_t*) override {
     return E_NOTIMPL;
   }
 

@@ -8,7 +8,9 @@ namespace paymentcontrol::testing_exchange {
 
 class ServerInsideTest {
  public:
-  ServerInsideTest() { SetLocalServerStart([](TProxy&) { return true; }); }
+  ServerInsideTest() {
+    SetLocalServerStart([](TProxy&) { return true; });
+  }
   ~ServerInsideTest() { SetLocalServerStart({}); }
   ServerInsideTest(const ServerInsideTest&) = delete;
   ServerInsideTest& operator=(const ServerInsideTest&) = delete;

@@ -45,12 +45,12 @@ struct DeviceTypeRow {
   // family's driver (else they answer 1).
   bool canadianDebit = false;
   // Family types only: what the exports answer without a call.
-  bool yesNoOnPC = false;     // PromptYesNo asks the question in a message box on the PC
-  bool noPIN = false;         // the PIN prompts answer 1
-  bool noSignature = false;   // PromptSignature answers 1
-  bool noDisplay = false;     // DisplayText answers 1
-  bool noLogo = false;        // ShowLogo answers 1
-  bool noCombined = false;    // PromptAll answers 1
+  bool yesNoOnPC = false;               // PromptYesNo asks the question in a message box on the PC
+  bool noPIN = false;                   // the PIN prompts answer 1
+  bool noSignature = false;             // PromptSignature answers 1
+  bool noDisplay = false;               // DisplayText answers 1
+  bool noLogo = false;                  // ShowLogo answers 1
+  bool noCombined = false;              // PromptAll answers 1
   bool combinedSkipsSignature = false;  // PromptAll ends a credit card without a signature
 };
 

@@ -21,14 +21,18 @@ std::set<int32_t> TypesWhere(const std::function<bool(const DeviceTypeRow&)>& te
 
 TEST(DeviceTypeTable, PathsAndDriverTables) {
   using S = std::set<int32_t>;
-  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::SecondGeneration; }), (S{1, 18, 19, 23, 24, 25}));
-  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::StatusWindow; }), (S{11, 13, 14, 15, 16, 17}));
-  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::Family; }), (S{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::SecondGeneration; }),
+            (S{1, 18, 19, 23, 24, 25}));
+  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::StatusWindow; }),
+            (S{11, 13, 14, 15, 16, 17}));
+  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::Family; }),
+            (S{2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::None; }), (S{0}));
   for (const DeviceTypeRow& row : DeviceTypeRows()) {
     SCOPED_TRACE(row.type);
     EXPECT_EQ(DeviceTypeRowOf(row.type), &row);
-    EXPECT_EQ(row.drivers.empty(), row.path == ExportPath::None || row.path == ExportPath::SecondGeneration);
+    EXPECT_EQ(row.drivers.empty(),
+              row.path == ExportPath::None || row.path == ExportPath::SecondGeneration);
     if (row.path == ExportPath::StatusWindow) {
       EXPECT_EQ(row.drivers, "Generic");
     }
@@ -53,7 +57,9 @@ TEST(DeviceTypeTable, WhatTheFamilyTypesLack) {
   EXPECT_EQ(TypesWhere([](auto& r) { return r.canadianDebit; }), (S{5}));
   EXPECT_EQ(TypesWhere([](auto& r) { return r.capsFromDriver; }), (S{8, 9, 10}));
   // Every family type answers the capability query: from its driver or from fixed values.
-  EXPECT_EQ(TypesWhere([](auto& r) { return r.path == ExportPath::Family && !r.capsFromDriver && !r.fixedCaps; }),
+  EXPECT_EQ(TypesWhere([](auto& r) {
+              return r.path == ExportPath::Family && !r.capsFromDriver && !r.fixedCaps;
+            }),
             S{});
 }
 

@@ -33,7 +33,7 @@ constexpr std::array<const char*, 20> kResultTexts = {
 };
 
 constexpr const char* kIngenicoFormFiles[] = {
-    "Logo.icg",     "YesNo.icg",    "DebOrCrd.icg", "Swipe.icg",    "Sign.icg",     "SlideSh1.icg",
+    "Logo.icg",     "YesNo.icg",    "DebOrCrd.icg", "Swipe.icg",    "Sign.icg", "SlideSh1.icg",
     "SlideSh2.icg", "SlideSh3.icg", "SlideSh4.icg", "SlideSh5.icg", "PIN.icg",
 };
 

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.GetCustomOptionLine(customLine);
 
   for (const auto& l : pinpad::CreateWrappedLines(text, width))  // characters, not bytes
-    if (width > 0 && platform::utf8ToCodePoints(l).size() > static_cast<size_t>(width)) std::abort();
+    if (width > 0 && platform::utf8ToCodePoints(l).size() > static_cast<size_t>(width))
+      std::abort();
   (void)pinpad::CenterText(text, width);
   return 0;
 }

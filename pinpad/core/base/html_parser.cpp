@@ -86,15 +86,18 @@ int visibleLength(UV line) {
   bool inTag = false;
   for (size_t i = 1; i <= line.size(); ++i) {
     char32_t c = line[i - 1];
-    if (c == U'<' && i < closeLimit) inTag = true;
-    else if (c == U'>') inTag = false;
-    else if (!inTag) ++count;
+    if (c == U'<' && i < closeLimit)
+      inTag = true;
+    else if (c == U'>')
+      inTag = false;
+    else if (!inTag)
+      ++count;
   }
   return count;
 }
 
-constexpr UV kColorNames[] = {U"BLACK", U"BLUE",   U"GRAY", U"GREEN", U"RED",   U"SILVER",
-                              U"NAVY",  U"YELLOW", U"MAROON", U"TEAL", U"PURPLE"};
+constexpr UV kColorNames[] = {U"BLACK", U"BLUE",   U"GRAY",   U"GREEN", U"RED",   U"SILVER",
+                              U"NAVY",  U"YELLOW", U"MAROON", U"TEAL",  U"PURPLE"};
 
 U colorTag(size_t index) { return U(U"FONT COLOR=\"") + U(kColorNames[index]) + U(U"\""); }
 
@@ -137,26 +140,62 @@ U without(U s, std::initializer_list<char32_t> chars) {
 }
 
 void applyTag(UV tag, TextProperties& p) {
-  if (tag == U"B") { p.Bold = 1; return; }
-  if (tag == U"/B") { p.Bold = 0; return; }
-  if (tag == U"U") { p.Underline = 1; return; }
-  if (tag == U"/U") { p.Underline = 0; return; }
-  if (tag == U"STRIKE") { p.Strike = 1; return; }
-  if (tag == U"/STRIKE") { p.Strike = 0; return; }
+  if (tag == U"B") {
+    p.Bold = 1;
+    return;
+  }
+  if (tag == U"/B") {
+    p.Bold = 0;
+    return;
+  }
+  if (tag == U"U") {
+    p.Underline = 1;
+    return;
+  }
+  if (tag == U"/U") {
+    p.Underline = 0;
+    return;
+  }
+  if (tag == U"STRIKE") {
+    p.Strike = 1;
+    return;
+  }
+  if (tag == U"/STRIKE") {
+    p.Strike = 0;
+    return;
+  }
   for (size_t i = 0; i < std::size(kColorNames); ++i)
-    if (tag == colorTag(i)) { p.Color = static_cast<uint8_t>(i); return; }
-  if (tag == U"FONT") { p.Color = 0; return; }
-  if (tag == U"CENTER" || tag == U"DIV ALIGN=\"CENTER\"") { p.Alignment = 2; return; }
-  if (tag == U"DIV ALIGN=\"RIGHT\"") { p.Alignment = 1; return; }
-  if (tag == U"/CENTER" || tag == U"DIV ALIGN=\"LEFT\"" || tag == U"/DIV") { p.Alignment = 0; return; }
+    if (tag == colorTag(i)) {
+      p.Color = static_cast<uint8_t>(i);
+      return;
+    }
+  if (tag == U"FONT") {
+    p.Color = 0;
+    return;
+  }
+  if (tag == U"CENTER" || tag == U"DIV ALIGN=\"CENTER\"") {
+    p.Alignment = 2;
+    return;
+  }
+  if (tag == U"DIV ALIGN=\"RIGHT\"") {
+    p.Alignment = 1;
+    return;
+  }
+  if (tag == U"/CENTER" || tag == U"DIV ALIGN=\"LEFT\"" || tag == U"/DIV") {
+    p.Alignment = 0;
+    return;
+  }
   if (!contains(tag, U"HR")) return;
   p.IsRule = 1;
   std::vector<U> words = ruleWords(tag);
   if (contains(tag, U"ALIGN=")) {
     U align = upper(without(ruleValue(words, U"ALIGN"), {U'"'}));
-    if (align == U"LEFT") p.Alignment = 0;
-    else if (align == U"RIGHT") p.Alignment = 1;
-    else if (align == U"CENTER") p.Alignment = 2;
+    if (align == U"LEFT")
+      p.Alignment = 0;
+    else if (align == U"RIGHT")
+      p.Alignment = 1;
+    else if (align == U"CENTER")
+      p.Alignment = 2;
   }
   if (contains(tag, U"WIDTH="))
     p.RuleWidth = StrToIntDef(toUtf8(without(ruleValue(words, U"WIDTH"), {U'"', U'%'})), 100);
@@ -180,7 +219,8 @@ const std::vector<TagPair>& carriedPairs() {
         {U"<U>", U"</U>"},
         {U"<STRIKE>", U"</STRIKE>"},
     };
-    for (size_t i = 0; i < std::size(kColorNames); ++i) p.push_back({U"<" + colorTag(i) + U">", U"</FONT>"});
+    for (size_t i = 0; i < std::size(kColorNames); ++i)
+      p.push_back({U"<" + colorTag(i) + U">", U"</FONT>"});
     return p;
   }();
   return pairs;
@@ -269,7 +309,8 @@ bool HTMLParser::Parse(std::string_view text) {
       U up = upper(wrapped[i]);
       if (countOf(up, pair.close) >= countOf(up, pair.open)) continue;
       size_t target = i + 1;
-      while (target < wrapped.size() && target + 1 < wrapped.size() && contains(upper(wrapped[target]), U"<HR"))
+      while (target < wrapped.size() && target + 1 < wrapped.size() &&
+             contains(upper(wrapped[target]), U"<HR"))
         ++target;
       if (target < wrapped.size()) wrapped[target].insert(0, pair.open);
     }
@@ -283,7 +324,8 @@ bool HTMLParser::Parse(std::string_view text) {
     int position = 1;
     TextProperties p;
     U up = upper(toU(Lines[i]));
-    if (NextTextRun(static_cast<int>(i), position, p) == 0 && !contains(up, U"<HR") && !contains(up, U"<BR>"))
+    if (NextTextRun(static_cast<int>(i), position, p) == 0 && !contains(up, U"<HR") &&
+        !contains(up, U"<BR>"))
       Lines.erase(Lines.begin() + static_cast<long>(i));
   }
   return true;
@@ -358,7 +400,8 @@ void WrapTextToList(std::vector<std::string>& list, std::string_view text, int w
   normalised = ReplaceAllText(normalised, "\r", "\n");
   U t = toU(normalised);
   auto addPiece = [&](UV piece) {
-    if (width >= 0 && piece.size() > static_cast<size_t>(width)) piece = piece.substr(0, static_cast<size_t>(width));
+    if (width >= 0 && piece.size() > static_cast<size_t>(width))
+      piece = piece.substr(0, static_cast<size_t>(width));
     list.push_back(CenterText(toUtf8(piece), width));
   };
   size_t lineStart = 1, lastBreak = 0;
@@ -383,7 +426,8 @@ std::string CenterText(std::string_view text, int width) {
 std::string JoinedListText(const std::vector<std::string>& list) {
   std::string text;
   for (const std::string& line : list) text += line + "\r\n";
-  for (int i = 0; i < 2 && !text.empty() && (text.back() == '\n' || text.back() == '\r'); ++i) text.pop_back();
+  for (int i = 0; i < 2 && !text.empty() && (text.back() == '\n' || text.back() == '\r'); ++i)
+    text.pop_back();
   return text;
 }
 

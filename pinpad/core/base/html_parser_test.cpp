@@ -27,7 +27,8 @@ std::vector<std::string> describe(const HTMLParser& parser) {
   for (int i = 0; i < static_cast<int>(parser.Lines.size()); ++i) {
     std::string line;
     TextProperties p;
-    for (int position = 1; parser.NextTextRun(i, position, p) != 0;) line += (line.empty() ? "" : " ") + describeRun(p);
+    for (int position = 1; parser.NextTextRun(i, position, p) != 0;)
+      line += (line.empty() ? "" : " ") + describeRun(p);
     lines.push_back(line);
   }
   return lines;
@@ -73,7 +74,8 @@ TEST(Markup, TextsIntoLinesAndRuns) {
       {long45, {"'aaaa bbbb cccc dddd eeee ffff gggg hhhh'", "'iiii jjjj'"}},
       {"<B>" + long45 + "</B>", {"b'aaaa bbbb cccc dddd eeee ffff gggg hhhh'", "b'iiii jjjj'"}},
       {std::string(45, 'w'), {"'" + std::string(45, 'w') + "'"}},
-      {"<CENTER>" + long45 + "</CENTER>", {"a2'aaaa bbbb cccc dddd eeee ffff gggg hhhh'", "a2'iiii jjjj'"}},
+      {"<CENTER>" + long45 + "</CENTER>",
+       {"a2'aaaa bbbb cccc dddd eeee ffff gggg hhhh'", "a2'iiii jjjj'"}},
       // A stray ">" ends the block search: one line, and the run loses what stood before it.
       {"abc>def<B>x</B><BR>y", {"'def' b'x' 'y'"}},
       {"<CUSTOMOPTION LINE=2>Total", {"'Total'"}},
@@ -136,10 +138,21 @@ TEST(Markup, RunPositionsMoveForward) {
 TEST(Markup, ParseEndsOnAnyText) {
   // Random texts over an alphabet heavy in markup fragments: Parse ends, and walking the runs of
   // every line ends, each run moving forward.
-  const std::vector<std::string> pieces = {
-      "<", ">", "/", "B", "BR", "HR", " ", "\"", "=", "x", "1", "\r", "\n", "<B>", "</B>", "<CENTER>",
-      "</CENTER>", "<DIV ALIGN=\"RIGHT\">", "</DIV>", "<HR", "<BR>", "<FONT COLOR=\"RED\">", "</FONT>",
-      "CUSTOMOPTION LINE=", "WIDTH=", "\xC3\xA9", "   ", "<<", ">>"};
+  const std::vector<std::string> pieces = {"<",         ">",
+                                           "/",         "B",
+                                           "BR",        "HR",
+                                           " ",         "\"",
+                                           "=",         "x",
+                                           "1",         "\r",
+                                           "\n",        "<B>",
+                                           "</B>",      "<CENTER>",
+                                           "</CENTER>", "<DIV ALIGN=\"RIGHT\">",
+                                           "</DIV>",    "<HR",
+                                           "<BR>",      "<FONT COLOR=\"RED\">",
+                                           "</FONT>",   "CUSTOMOPTION LINE=",
+                                           "WIDTH=",    "\xC3\xA9",
+                                           "   ",       "<<",
+                                           ">>"};
   std::mt19937 random(20240615);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -162,7 +175,8 @@ TEST(Markup, ParseEndsOnAnyText) {
 
 TEST(PlainText, WrapsAndCentres) {
   EXPECT_EQ(CreateWrappedLines("abcd efgh ijkl", 10), (Lines{"abcd efgh", "   ijkl"}));
-  EXPECT_EQ(CreateWrappedLines("line one\nline two", 20), (Lines{"      line one", "      line two"}));
+  EXPECT_EQ(CreateWrappedLines("line one\nline two", 20),
+            (Lines{"      line one", "      line two"}));
   EXPECT_EQ(CreateWrappedLines("a\r\nb\n\rc\rd", 3), (Lines{" a", " b", " c", " d"}));
   // A word longer than the width is cut to it.
   EXPECT_EQ(CreateWrappedLines("abcdefghijklmnop qr", 10), (Lines{"abcdefghij", "    qr"}));

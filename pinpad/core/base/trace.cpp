@@ -13,6 +13,8 @@ void WriteDebugLog(std::string_view line) noexcept {
   if (TraceListener listener = g_listener.load(std::memory_order_acquire)) listener(line);
 }
 
-void SetTraceListenerForTest(TraceListener listener) noexcept { g_listener.store(listener, std::memory_order_release); }
+void SetTraceListenerForTest(TraceListener listener) noexcept {
+  g_listener.store(listener, std::memory_order_release);
+}
 
 }  // namespace pinpad

@@ -22,7 +22,11 @@ TEST(TraceSink, LeavesNoTrace) {
   std::set<std::string> before = everything(prefix.root());
   pinpad::WriteDebugLog("");
   pinpad::WriteDebugLog("PINDevice_PromptPIN 4711");
-  pinpad::WriteDebugLog("<SND> \x02" "Z62.4111111111111111\x1C" "1234567890ABCDEF\x03" "A");
+  pinpad::WriteDebugLog(
+      "<SND> \x02"
+      "Z62.4111111111111111\x1C"
+      "1234567890ABCDEF\x03"
+      "A");
   pinpad::WriteDebugLog(std::string("\x06\x15\0tail", 7));
   EXPECT_EQ(everything(prefix.root()), before);
 }

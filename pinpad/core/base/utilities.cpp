@@ -55,18 +55,21 @@ std::optional<double> parseDecimal(std::string_view text) {
   }
   if (i != s.size()) return std::nullopt;
   double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return negative ? -value : value;
 }
 
 std::string repeat(char32_t c, int count) {
-  return count > 0 ? codePointsToUtf8(std::u32string(static_cast<size_t>(count), c)) : std::string();
+  return count > 0 ? codePointsToUtf8(std::u32string(static_cast<size_t>(count), c))
+                   : std::string();
 }
 
 // The key the built-in values are obscured with: the 95 printable characters in a fixed order.
 constexpr std::string_view kScrambleKey =
-    "Xs>%<YF?weo;h~ILPQf`+Z@[0}-\\=M ('K3AcJD)|9_WaVum6b5n&,.]7:UC/rRptTg\"4OyGNiq1!Ed^j${BzHlkv8x#S*2";
+    "Xs>%<YF?weo;h~ILPQf`+Z@[0}-\\=M "
+    "('K3AcJD)|9_WaVum6b5n&,.]7:UC/rRptTg\"4OyGNiq1!Ed^j${BzHlkv8x#S*2";
 static_assert(kScrambleKey.size() == 95);
 
 }  // namespace
@@ -92,7 +95,9 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-int32_t StrToIntDef(std::string_view text, int32_t fallback) { return ParseWholeNumber(text).value_or(fallback); }
+int32_t StrToIntDef(std::string_view text, int32_t fallback) {
+  return ParseWholeNumber(text).value_or(fallback);
+}
 
 int32_t StrToInt(std::string_view text) {
   if (auto v = ParseWholeNumber(text)) return *v;
@@ -177,7 +182,8 @@ std::string PadCenter(std::string_view text, char32_t, int width) {
   return repeat(U' ', (width - length) / 2) + std::string(text);
 }
 
-std::string ReplaceAllText(std::string_view text, std::string_view search, std::string_view replacement) {
+std::string ReplaceAllText(std::string_view text, std::string_view search,
+                           std::string_view replacement) {
   if (search.empty()) return std::string(text);
   std::string result = platform::Replace(text, search, replacement);
   // A replacement holding the search text would be found again for ever: one pass only.
@@ -190,7 +196,9 @@ std::string ReplaceAllText(std::string_view text, std::string_view search, std::
   return result;
 }
 
-bool StartsWithText(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+bool StartsWithText(std::string_view text, std::string_view prefix) {
+  return text.starts_with(prefix);
+}
 
 bool EndsWithText(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 
@@ -198,9 +206,12 @@ int VisibleTextLength(std::string_view text) {
   int count = 0;
   bool inTag = false;
   for (char32_t c : utf8ToCodePoints(text)) {
-    if (!inTag && c == U'<') inTag = true;
-    else if (inTag && c == U'>') inTag = false;
-    else if (!inTag) ++count;
+    if (!inTag && c == U'<')
+      inTag = true;
+    else if (inTag && c == U'>')
+      inTag = false;
+    else if (!inTag)
+      ++count;
   }
   return count;
 }
@@ -263,19 +274,52 @@ const std::vector<InteracRow> kInteracRows = {
     {{"050"}, "", "CANNOT PROCESS", "PLEASE RETRY", "NON TRAITABLE", "RECOMMENCEZ SVP"},
     {{"051"}, "", "EXPIRED CARD", "REFER TO BRANCH", "CARTE EXPIREE", "VOYEZ VOTRE SUC"},
     {{"052"}, "", "EXCESS PIN TRIES", "REFER TO BRANCH", "TROP ERREURS NIP", "VOYEZ VOTRE SUC"},
-    {{"055", "056", "085", "252", "959"}, "", "NOT APPROVED", "NO POS ACCESS", "REFUSEE", "PAS ACCESS AU TPV"},
-    {{"057", "058", "059"}, "", "CARD USE LIMITED", "REFER TO BRANCH", "USAGE RESTREINT", "VOYEZ VOTRE SUC"},
+    {{"055", "056", "085", "252", "959"},
+     "",
+     "NOT APPROVED",
+     "NO POS ACCESS",
+     "REFUSEE",
+     "PAS ACCESS AU TPV"},
+    {{"057", "058", "059"},
+     "",
+     "CARD USE LIMITED",
+     "REFER TO BRANCH",
+     "USAGE RESTREINT",
+     "VOYEZ VOTRE SUC"},
     {{"060"}, "52", "CHQ NOT SET UP", "REFER TO BRANCH", "CPTE NON ETABLI", "VOYEZ VOTRE SUC"},
     {{"060"}, "53", "SAV NOT SET UP", "REFER TO BRANCH", "CPTE NON ETABLI", "VOYEZ VOTRE SUC"},
     {{"061", "206"}, "", "CARD NOT SET UP", "REFER TO BRANCH", "CARTE INACTIVE", "VOYEZ VOTRE SUC"},
-    {{"065", "087", "092", "106", "109", "204"}, "", "CANNOT PROCESS", "OVER STORE LIMIT", "NON TRAITABLE",
+    {{"065", "087", "092", "106", "109", "204"},
+     "",
+     "CANNOT PROCESS",
+     "OVER STORE LIMIT",
+     "NON TRAITABLE",
      "MAGASIN-LIM EXCD"},
-    {{"070", "071", "073"}, "", "INVALID CARD", "REFER TO BRANCH", "CARTE NON VALIDE", "VOYEZ VOTRE SUC"},
-    {{"074", "212", "950"}, "", "CANNOT PROCESS", "SYSTEM PROBLEM", "NON TRAITABLE", "PROBLEME SYSTEME"},
-    {{"076"}, "", "NOT APPROVED", "$ NOT AVAILABLE", "REFUSEE", "MANQUE DE FONDS"},
-    {{"077", "079", "080", "081", "083"}, "", "$ LIMITED EXCEEDED", "REFER TO BRANCH", "LIMITE $ EXCEDEE",
+    {{"070", "071", "073"},
+     "",
+     "INVALID CARD",
+     "REFER TO BRANCH",
+     "CARTE NON VALIDE",
      "VOYEZ VOTRE SUC"},
-    {{"082", "107", "110"}, "", "USAGE EXCEEDED", "REFER TO BRANCH", "USAGE EXCEDEE", "VOYEZ VOTRE SUC"},
+    {{"074", "212", "950"},
+     "",
+     "CANNOT PROCESS",
+     "SYSTEM PROBLEM",
+     "NON TRAITABLE",
+     "PROBLEME SYSTEME"},
+    {{"076"}, "", "NOT APPROVED", "$ NOT AVAILABLE", "REFUSEE", "MANQUE DE FONDS"},
+    {{"077", "079", "080", "081", "083"},
+     "",
+     "$ LIMITED EXCEEDED",
+     "REFER TO BRANCH",
+     "LIMITE $ EXCEDEE",
+     "VOYEZ VOTRE SUC"},
+    {{"082", "107", "110"},
+     "",
+     "USAGE EXCEEDED",
+     "REFER TO BRANCH",
+     "USAGE EXCEDEE",
+     "VOYEZ VOTRE SUC"},
     {{"089"}, "", "CARD USE LIMITED", "REFER TO BRANCH", "USAGE RESTREINT", "VOYEZ VOTRE SUC"},
     {{"096", "201", "878"}, "", "PIN ERROR", "PLEASE RETRY", "NIP ERRONE", "RECOMMENCEZ SVP"},
     {{"105"}, "", "INVALID CARD", "REFER TO BRANCH", "CARTE NON VALIDE", "VOYEZ VOTRE SUC"},
@@ -287,14 +331,16 @@ const std::vector<InteracRow> kInteracRows = {
 };
 
 const InteracRow kInteracApproved = {{}, "", "APPROVED", "", "APPROUVEE", ""};
-const InteracRow kInteracOther = {{}, "", "CANNOT PROCESS", "PLEASE RETRY", "NON TRAITABLE", "RECOMMENCEZ SVP"};
+const InteracRow kInteracOther = {
+    {}, "", "CANNOT PROCESS", "PLEASE RETRY", "NON TRAITABLE", "RECOMMENCEZ SVP"};
 
 }  // namespace
 
-void GetInteracResponseText(std::string_view responseCode, std::string_view isoCode, int32_t language,
-                            std::string& line1, std::string& line2) {
+void GetInteracResponseText(std::string_view responseCode, std::string_view isoCode,
+                            int32_t language, std::string& line1, std::string& line2) {
   const InteracRow* row = &kInteracOther;
-  bool threeDigits = responseCode.size() == 3 && std::all_of(responseCode.begin(), responseCode.end(), isDigit);
+  bool threeDigits =
+      responseCode.size() == 3 && std::all_of(responseCode.begin(), responseCode.end(), isDigit);
   if (threeDigits && responseCode < "050") {
     row = &kInteracApproved;
   } else {
@@ -319,11 +365,15 @@ std::string DescrambleText(std::string_view scrambled) {
     std::string_view pair = scrambled.substr(i, 2);
     unsigned value = 0;
     for (char c : pair) {
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int d = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
       if (d < 0) break;
       value = value * 16 + static_cast<unsigned>(d);
     }
-    plain += static_cast<char>((value ^ static_cast<unsigned char>(kScrambleKey[k % kScrambleKey.size()])) & 0xFF);
+    plain += static_cast<char>(
+        (value ^ static_cast<unsigned char>(kScrambleKey[k % kScrambleKey.size()])) & 0xFF);
   }
   std::reverse(plain.begin(), plain.end());
   return platform::ansiToUtf8(plain);
@@ -340,8 +390,10 @@ std::optional<std::vector<long>> versionParts(std::string_view text) {
   size_t start = 0;
   for (;;) {
     size_t dot = text.find('.', start);
-    std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (part.empty() || part.size() > 9 || !std::all_of(part.begin(), part.end(), isDigit)) return std::nullopt;
+    std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (part.empty() || part.size() > 9 || !std::all_of(part.begin(), part.end(), isDigit))
+      return std::nullopt;
     parts.push_back(std::stol(std::string(part)));
     if (dot == std::string_view::npos) break;
     start = dot + 1;

@@ -38,7 +38,8 @@ std::string PadCenter(std::string_view text, char32_t pad, int width);
 // Replaces the first occurrence again and again until none is left, so occurrences formed by a
 // replacement are replaced too. A replacement that holds the search text would never end: then
 // each occurrence of the original text is replaced once.
-std::string ReplaceAllText(std::string_view text, std::string_view search, std::string_view replacement);
+std::string ReplaceAllText(std::string_view text, std::string_view search,
+                           std::string_view replacement);
 bool StartsWithText(std::string_view text, std::string_view prefix);
 bool EndsWithText(std::string_view text, std::string_view suffix);
 // Characters outside "<...>" tags; a tag that is never closed hides the rest of the text.
@@ -63,8 +64,8 @@ void ShellOpenFile(std::string_view winPath);
 
 // The two lines a Canadian-debit pad shows for a host response code and ISO code; language 1
 // English, any other French. Only a three-digit code "000" to "049" approves.
-void GetInteracResponseText(std::string_view responseCode, std::string_view isoCode, int32_t language,
-                            std::string& line1, std::string& line2);
+void GetInteracResponseText(std::string_view responseCode, std::string_view isoCode,
+                            int32_t language, std::string& line1, std::string& line2);
 
 // A built-in value from its obscured form (hexadecimal pairs).
 std::string DescrambleText(std::string_view scrambled);

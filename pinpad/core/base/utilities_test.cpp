@@ -28,14 +28,29 @@ TEST(Amounts, DotAndWholeCentsWhateverTheLocale) {
     bool ok;
     const char* out;
   } cases[] = {
-      {"12.5", true, "12.50"},   {"0", true, "0.00"},         {"12.345", true, "12.35"},
-      {"1.005", true, "1.01"},   {"0.004", true, "0.00"},     {" 7 ", true, "7.00"},
-      {".5", true, "0.50"},      {"5.", true, "5.00"},        {"+3", true, "3.00"},
-      {"1e2", true, "100.00"},   {"1234567.891", true, "1234567.89"},
-      {"-1", false, "-1"},       {"-0.01", false, "-0.01"},   {"abc", false, "abc"},
-      {"", false, ""},           {"12,50", false, "12,50"},   {"1,234.50", false, "1,234.50"},
-      {"$5", false, "$5"},       {"5 00", false, "5 00"},     {"inf", false, "inf"},
-      {"nan", false, "nan"},     {"1e999", false, "1e999"},   {".", false, "."},
+      {"12.5", true, "12.50"},
+      {"0", true, "0.00"},
+      {"12.345", true, "12.35"},
+      {"1.005", true, "1.01"},
+      {"0.004", true, "0.00"},
+      {" 7 ", true, "7.00"},
+      {".5", true, "0.50"},
+      {"5.", true, "5.00"},
+      {"+3", true, "3.00"},
+      {"1e2", true, "100.00"},
+      {"1234567.891", true, "1234567.89"},
+      {"-1", false, "-1"},
+      {"-0.01", false, "-0.01"},
+      {"abc", false, "abc"},
+      {"", false, ""},
+      {"12,50", false, "12,50"},
+      {"1,234.50", false, "1,234.50"},
+      {"$5", false, "$5"},
+      {"5 00", false, "5 00"},
+      {"inf", false, "inf"},
+      {"nan", false, "nan"},
+      {"1e999", false, "1e999"},
+      {".", false, "."},
   };
   auto run = [&] {
     for (const Case& c : cases) {
@@ -60,11 +75,11 @@ TEST(CardNumbers, LuhnCheck) {
     const char* number;
     bool valid;
   } cases[] = {
-      {"4111111111111111", true},       {"4111 1111 1111 1111", true},  {"4111111111111112", false},
-      {"378282246310005", true},        {"4222222222222", true},        {"4222222222223", false},
-      {"411111111116", false},          // twelve digits, whatever the check digit
-      {"4111-1111-1111-1111", false},   {"411111111111111A", false},    {"", false},
-      {"5500 0000 0000 0004", true},    {"6011000990139424", true},     {" 4111111111111111 ", true},
+      {"4111111111111111", true},     {"4111 1111 1111 1111", true}, {"4111111111111112", false},
+      {"378282246310005", true},      {"4222222222222", true},       {"4222222222223", false},
+      {"411111111116", false},  // twelve digits, whatever the check digit
+      {"4111-1111-1111-1111", false}, {"411111111111111A", false},   {"", false},
+      {"5500 0000 0000 0004", true},  {"6011000990139424", true},    {" 4111111111111111 ", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidCardNumber(c.number), c.valid) << c.number;
   const int doubled[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
@@ -138,7 +153,9 @@ TEST(Texts, ReplaceAllReplacesWhatReplacementsForm) {
   EXPECT_EQ(ReplaceAllText("\r\r\n\n", "\r\n", "\n"), "\n\n");  // formed by a replacement
   EXPECT_EQ(ReplaceAllText("x<br>y<BR>z", "<br>", ""), "xy<BR>z");
   EXPECT_EQ(ReplaceAllText("<b<br>r>", "<br>", ""), "");
-  EXPECT_EQ(ReplaceAllText("1 2  3", " ", "0"), "10200" "3");
+  EXPECT_EQ(ReplaceAllText("1 2  3", " ", "0"),
+            "10200"
+            "3");
   EXPECT_EQ(ReplaceAllText("abc", "", "x"), "abc");
   // Replacements as long as the search text are searched again from the start too.
   EXPECT_EQ(ReplaceAllText("aab", "ab", "ba"), "baa");
@@ -221,8 +238,9 @@ TEST(Environment, AppendLineCreatesAndAppendsInTheAnsiCodePage) {
   AppendLineToFile(log, "12-31-09 23:59:59   CA Debit Response Validation Failed!  ");
   AppendLineToFile(log, "   RCV = caf\u00e9");
   AppendLineToFile(log, "");
-  EXPECT_EQ(prefix.readFile(log),
-            "12-31-09 23:59:59   CA Debit Response Validation Failed!  \r\n   RCV = caf\xE9\r\n\r\n");
+  EXPECT_EQ(
+      prefix.readFile(log),
+      "12-31-09 23:59:59   CA Debit Response Validation Failed!  \r\n   RCV = caf\xE9\r\n\r\n");
 }
 
 TEST(Interac, ResponseTexts) {
@@ -288,7 +306,9 @@ std::string scramble(const std::string& plain, std::string_view key) {
   std::string out;
   char pair[3];
   for (size_t k = 0; k < reversed.size(); ++k) {
-    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(reversed[k]) ^ static_cast<unsigned char>(key[k % key.size()]));
+    std::snprintf(
+        pair, sizeof pair, "%02X",
+        static_cast<unsigned char>(reversed[k]) ^ static_cast<unsigned char>(key[k % key.size()]));
     out += pair;
   }
   return out;
@@ -305,7 +325,8 @@ TEST(Descramble, BuildsTheBuiltInValues) {
   for (char c = 32; c < 127; ++c) printable += c;
   EXPECT_EQ(sorted, printable);  // the 95 printable characters, each once
 
-  const std::string track = "%B4761739001010010^TEST/CARD^2512101000000000?;4761739001010010=25121010000000000?";
+  const std::string track =
+      "%B4761739001010010^TEST/CARD^2512101000000000?;4761739001010010=25121010000000000?";
   EXPECT_EQ(DescrambleText(scramble(track, key)), track);
   std::string lower = scramble("4761739001010010", key);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -321,10 +342,12 @@ TEST(Versions, NumericComponents) {
   struct Case {
     const char* version;
     bool atLeast712;
-  } cases[] = {{"7.1.2", true},  {"7.2", true},   {"8", true},      {"7.1.10", true}, {"10.0", true},
-               {"7.1.2.0", true}, {"7.1", false}, {"7.0", false},   {"7.1.1", false}, {"", false},
-               {"7.x", false},   {"v7.2", false}, {"7..2", false},  {" 7.2 ", true}};
-  for (const Case& c : cases) EXPECT_EQ(IsVersionAtLeast(c.version, "7.1.2"), c.atLeast712) << c.version;
+  } cases[] = {{"7.1.2", true},  {"7.2", true},     {"8", true},    {"7.1.10", true},
+               {"10.0", true},   {"7.1.2.0", true}, {"7.1", false}, {"7.0", false},
+               {"7.1.1", false}, {"", false},       {"7.x", false}, {"v7.2", false},
+               {"7..2", false},  {" 7.2 ", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsVersionAtLeast(c.version, "7.1.2"), c.atLeast712) << c.version;
 }
 
 TEST(Numbers, WholeNumbers) {

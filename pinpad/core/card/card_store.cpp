@@ -17,8 +17,8 @@ std::string timeStamp() {
   std::tm local{};
   if (!localtime_r(&t, &local)) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d", local.tm_year % 100, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d", local.tm_year % 100,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
@@ -32,10 +32,14 @@ std::string MaskCardNumber(std::string_view cardNumber) {
   return platform::codePointsToUtf8(cps);
 }
 
-bool IsMaskedCardNumber(std::string_view cardNumber) { return !cardNumber.empty() && cardNumber.front() == 'X'; }
+bool IsMaskedCardNumber(std::string_view cardNumber) {
+  return !cardNumber.empty() && cardNumber.front() == 'X';
+}
 
-std::optional<std::string> SensitiveCCStore::Save(std::string_view cardNumber, std::string_view trackData,
-                                                  std::string_view expiry, std::string_view extraText) {
+std::optional<std::string> SensitiveCCStore::Save(std::string_view cardNumber,
+                                                  std::string_view trackData,
+                                                  std::string_view expiry,
+                                                  std::string_view extraText) {
   std::lock_guard lock(mutex_);
   try {
     records_.clear();
@@ -67,12 +71,12 @@ std::optional<TSensitiveCCData> SensitiveCCStore::FindByID(std::string_view temp
 }
 
 std::optional<TSensitiveCCData> SensitiveCCStore::FindByMaskedCC(std::string_view masked,
-                                                                 std::string_view expiryFilter, bool remove) {
+                                                                 std::string_view expiryFilter,
+                                                                 bool remove) {
   std::lock_guard lock(mutex_);
   for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-    bool matches = masked == kGetLast ||
-                   (MaskCardNumber(it->CardNumber.view()) == masked &&
-                    (expiryFilter.empty() || it->Expiry == expiryFilter));
+    bool matches = masked == kGetLast || (MaskCardNumber(it->CardNumber.view()) == masked &&
+                                          (expiryFilter.empty() || it->Expiry == expiryFilter));
     if (!matches) continue;
     TSensitiveCCData found = *it;
     if (remove) records_.erase(std::next(it).base());

@@ -53,8 +53,8 @@ class SensitiveCCStore {
   // "GET_LAST": the newest record. Otherwise, newest first, the record whose masked card number
   // equals `masked` exactly and, when `expiryFilter` is not empty, whose expiry equals it.
   // Removed when `remove` is set ("GET_LAST" included).
-  std::optional<TSensitiveCCData> FindByMaskedCC(std::string_view masked, std::string_view expiryFilter,
-                                                 bool remove);
+  std::optional<TSensitiveCCData> FindByMaskedCC(std::string_view masked,
+                                                 std::string_view expiryFilter, bool remove);
   void Clear();
   size_t Count() const;
 

@@ -18,7 +18,8 @@ namespace {
 
 using namespace pinpad;
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second) {
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;
@@ -139,12 +140,15 @@ TEST(SecureText, WipesTheWholeBuffer) {
 using test_support::MappingFlags;
 
 TEST(SecureText, KeepsEveryTextOnPagesLeftOutOfCoreDumps) {
-  for (const char* text : {"1225", "4111111111111111", "%B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?"}) {
+  for (const char* text : {"1225", "4111111111111111",
+                           "%B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?"}) {
     SecureText secret(text);
     const char* data = secret.str().data();
-    EXPECT_FALSE(data >= reinterpret_cast<const char*>(&secret) && data < reinterpret_cast<const char*>(&secret + 1))
+    EXPECT_FALSE(data >= reinterpret_cast<const char*>(&secret) &&
+                 data < reinterpret_cast<const char*>(&secret + 1))
         << "a short text sits inside the object: " << text;
-    EXPECT_NE(MappingFlags(data).find(" dd"), std::string::npos) << text << ": " << MappingFlags(data);
+    EXPECT_NE(MappingFlags(data).find(" dd"), std::string::npos)
+        << text << ": " << MappingFlags(data);
     SecureText moved(std::move(secret));
     EXPECT_EQ(moved.str().data(), data) << "a move hands the buffer over";
     SecureText copied;
@@ -164,11 +168,23 @@ TEST(SecureText, AWriterThroughOutLeavesTheTextOnExcludedPages) {
   } rows[] = {
       {"copies a long text in", [&](std::string& s) { s = track; }, track},
       {"copies a short text in", [](std::string& s) { s = "12"; }, "12"},
-      {"moves its own heap string in", [&](std::string& s) { s = std::string(track) + track; }, track + track},
+      {"moves its own heap string in", [&](std::string& s) { s = std::string(track) + track; },
+       track + track},
       {"moves a short string in", [](std::string& s) { s = std::string("25"); }, "25"},
-      {"grows beyond the room", [&](std::string& s) { s.assign(3000, '4'); }, std::string(3000, '4')},
-      {"swaps with its own", [&](std::string& s) { std::string own = track; s.swap(own); }, track},
-      {"shrinks to fit", [](std::string& s) { s = "7"; s.shrink_to_fit(); }, "7"},
+      {"grows beyond the room", [&](std::string& s) { s.assign(3000, '4'); },
+       std::string(3000, '4')},
+      {"swaps with its own",
+       [&](std::string& s) {
+         std::string own = track;
+         s.swap(own);
+       },
+       track},
+      {"shrinks to fit",
+       [](std::string& s) {
+         s = "7";
+         s.shrink_to_fit();
+       },
+       "7"},
       {"leaves it alone", [](std::string&) {}, "earlier"},
   };
   for (const Row& row : rows) {
@@ -178,7 +194,8 @@ TEST(SecureText, AWriterThroughOutLeavesTheTextOnExcludedPages) {
     text.Settle();
     EXPECT_EQ(text.str(), row.expected);
     const char* data = text.str().data();
-    EXPECT_FALSE(data >= reinterpret_cast<const char*>(&text) && data < reinterpret_cast<const char*>(&text + 1));
+    EXPECT_FALSE(data >= reinterpret_cast<const char*>(&text) &&
+                 data < reinterpret_cast<const char*>(&text + 1));
     EXPECT_NE(MappingFlags(data).find(" dd"), std::string::npos) << MappingFlags(data);
   }
 }
@@ -228,7 +245,8 @@ TEST(ProtectedOutputs, TheCallerGetsTheIdAndTheMaskedNumber) {
 TEST(ProtectedOutputs, AFailedSaveClearsEverythingAndFails) {
   for (bool throws : {false, true}) {
     CardOutputs o = rawSwipe();
-    auto failing = [throws](std::string_view, std::string_view, std::string_view) -> std::optional<std::string> {
+    auto failing = [throws](std::string_view, std::string_view,
+                            std::string_view) -> std::optional<std::string> {
       if (throws) throw std::bad_alloc();
       return std::nullopt;
     };

@@ -14,7 +14,8 @@
 
 namespace pinpad {
 
-inline constexpr CLSID CLSID_CardData = platform::com::makeGuid("{640EC74E-1092-422B-981A-CB211668F866}");
+inline constexpr CLSID CLSID_CardData =
+    platform::com::makeGuid("{640EC74E-1092-422B-981A-CB211668F866}");
 
 struct ICardData : IDispatch {
   static constexpr IID iid = platform::com::makeGuid("{A2D46813-66AB-3DC0-8C1F-84C5B653DE2B}");
@@ -23,8 +24,9 @@ struct ICardData : IDispatch {
   // Opens the object with its access password; result -1 when accepted.
   virtual HRESULT CardDataInit(int32_t model, const Text& pw, int16_t* result) = 0;  // 7
   // Parses a swipe; result 0 when it was parsed (the object's own codes otherwise).
-  virtual HRESULT ParseTrackData(const Text& swipe, int16_t ignoreErrorTracks, int32_t* result) = 0;  // 8
-  virtual HRESULT get_Account(Text* result) = 0;                                                       // 9
+  virtual HRESULT ParseTrackData(const Text& swipe, int16_t ignoreErrorTracks,
+                                 int32_t* result) = 0;  // 8
+  virtual HRESULT get_Account(Text* result) = 0;        // 9
   virtual HRESULT Unused10() = 0;
   virtual HRESULT Unused11() = 0;
   virtual HRESULT Unused12() = 0;

@@ -25,7 +25,8 @@ void CreateOutsideObject(const CLSID& clsid, const IID& id, void** out, std::str
   HRESULT hr = CoCreateInstance(clsid, id, out);
   if (hr == E_INVALIDARG) hr = CoCreateInstance(clsid, id, out);
   if (SUCCEEDED(hr) && !*out) hr = E_POINTER;
-  CheckOutsideCall(hr, "Creating the " + std::string(what) + " " + platform::com::formatGuid(clsid));
+  CheckOutsideCall(hr,
+                   "Creating the " + std::string(what) + " " + platform::com::formatGuid(clsid));
 }
 
 }  // namespace pinpad

@@ -27,7 +27,8 @@ TCardData::TCardData() {
     return;
   }
   int16_t accepted = 0;
-  CheckOutsideCall(object->CardDataInit(kCardDataModel, password->str(), &accepted), "ICardData::CardDataInit");
+  CheckOutsideCall(object->CardDataInit(kCardDataModel, password->str(), &accepted),
+                   "ICardData::CardDataInit");
   if (!accepted) {
     WriteDebugLog("The card-data object refused the access key");
     return;  // released: every parse gives -1
@@ -60,7 +61,9 @@ SecureText TCardData::Get(HRESULT (ICardData::*getter)(std::string*), const char
 SecureText TCardData::Account() { return Get(&ICardData::get_Account, "ICardData::get_Account"); }
 SecureText TCardData::Track1() { return Get(&ICardData::get_Track1, "ICardData::get_Track1"); }
 SecureText TCardData::Track2() { return Get(&ICardData::get_Track2, "ICardData::get_Track2"); }
-SecureText TCardData::TrackData() { return Get(&ICardData::get_TrackData, "ICardData::get_TrackData"); }
+SecureText TCardData::TrackData() {
+  return Get(&ICardData::get_TrackData, "ICardData::get_TrackData");
+}
 SecureText TCardData::ExpirationMonth() {
   return Get(&ICardData::get_ExpirationMonth, "ICardData::get_ExpirationMonth");
 }
@@ -73,7 +76,8 @@ TProcessCC::TProcessCC() = default;
 TProcessCC::~TProcessCC() { Clear(); }
 
 void TProcessCC::Clear() {
-  for (SecureText* t : {&TrackData, &Track1, &Track2, &Account, &ExpMonth, &ExpYear, &Name}) t->clear();
+  for (SecureText* t : {&TrackData, &Track1, &Track2, &Account, &ExpMonth, &ExpYear, &Name})
+    t->clear();
 }
 
 int32_t TProcessCC::Parse(std::string_view swipe, bool ignoreErrorTracks) {

@@ -39,7 +39,8 @@ class ProcessCCTest : public ::testing::Test {
     ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD");
   }
   void ExpectEmpty(const TProcessCC& p) {
-    for (const SecureText* t : {&p.TrackData, &p.Track1, &p.Track2, &p.Account, &p.ExpMonth, &p.ExpYear, &p.Name})
+    for (const SecureText* t :
+         {&p.TrackData, &p.Track1, &p.Track2, &p.Account, &p.ExpMonth, &p.ExpYear, &p.Name})
       EXPECT_TRUE(t->empty()) << t->str();
   }
 
@@ -60,7 +61,8 @@ TEST_F(ProcessCCTest, AParsedSwipeFillsAllSevenFields) {
   auto log = sim.log();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "CardDataInit\tmodel=0\tpw=64 characters\tresult=-1\t-> 0");
-  EXPECT_EQ(log[1], "ParseTrackData\tswipe=" + std::to_string(kSwipe.size()) + " characters\tignoreErrorTracks=0\t-> 0");
+  EXPECT_EQ(log[1], "ParseTrackData\tswipe=" + std::to_string(kSwipe.size()) +
+                        " characters\tignoreErrorTracks=0\t-> 0");
   for (const std::string& line : g_trace) EXPECT_EQ(line.find("4111"), std::string::npos) << line;
 }
 
@@ -102,7 +104,8 @@ TEST_F(ProcessCCTest, ARefusedOrMissingPasswordFailsQuietly) {
     TProcessCC cc;
     EXPECT_EQ(cc.Parse(kSwipe, false), -1);
   }
-  EXPECT_EQ(sim.logText().find("ParseTrackData"), std::string::npos) << "no parse reaches a refused object";
+  EXPECT_EQ(sim.logText().find("ParseTrackData"), std::string::npos)
+      << "no parse reaches a refused object";
   for (const std::string& line : g_trace) EXPECT_EQ(line.find(kPassword), std::string::npos);
 }
 

@@ -56,10 +56,12 @@ std::optional<std::vector<unsigned char>> fromHex(std::string_view hex) {
   return out;
 }
 
-std::vector<unsigned char> deriveHash(std::string_view secret, const std::vector<unsigned char>& salt, int iterations) {
+std::vector<unsigned char> deriveHash(std::string_view secret,
+                                      const std::vector<unsigned char>& salt, int iterations) {
   std::vector<unsigned char> out(kHashBytes);
-  if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), salt.data(), static_cast<int>(salt.size()),
-                        iterations, EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1)
+  if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), salt.data(),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                        static_cast<int>(out.size()), out.data()) != 1)
     throw KeystrelError("The caller marker could not be hashed");
   return out;
 }
@@ -76,7 +78,8 @@ void writePrivateFile(const std::string& winPath, std::string_view bytes) {
   std::string folder = winPath.substr(0, winPath.rfind('\\'));
   if (!platform::createFolder(folder)) throw KeystrelError("Cannot create the folder " + folder);
   fs::path target = hostPathOf(winPath);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(temp.data());
   if (fd < 0) throw KeystrelError("Cannot write " + winPath + ": " + std::strerror(errno));
   bool ok = ::fchmod(fd, 0600) == 0;
@@ -108,11 +111,14 @@ bool trustedOwner(const struct stat& st) { return st.st_uid == ::geteuid() || st
 // write lets them put their own file in its place); empty when they can.
 std::string untrustedFolder(const fs::path& file) {
   const fs::path root = fs::absolute(platform::prefix()).lexically_normal();
-  for (fs::path folder = fs::absolute(file).lexically_normal().parent_path();; folder = folder.parent_path()) {
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "the folder " + folder.string() + " cannot be checked";
+  for (fs::path folder = fs::absolute(file).lexically_normal().parent_path();;
+       folder = folder.parent_path()) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return "the folder " + folder.string() + " cannot be checked";
     if (!trustedOwner(st)) return "the folder " + folder.string() + " belongs to another user";
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write in the folder " + folder.string();
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+      return "others may write in the folder " + folder.string();
     if (folder == root || folder == folder.parent_path()) return {};
   }
 }
@@ -121,7 +127,8 @@ std::string untrustedFolder(const fs::path& file) {
 // its place never hangs a card export; a symbolic link is not followed) owned by this user or by
 // root, with none of `refusedBits` set, in folders no one else may write. Otherwise `reason`
 // says why it is not trusted.
-ReadStatus readGuardedFile(const std::string& winPath, mode_t refusedBits, SecureText& content, std::string& reason) {
+ReadStatus readGuardedFile(const std::string& winPath, mode_t refusedBits, SecureText& content,
+                           std::string& reason) {
   auto host = platform::toHostPath(winPath);
   if (!host) return ReadStatus::kMissing;
   int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
@@ -134,7 +141,7 @@ ReadStatus readGuardedFile(const std::string& winPath, mode_t refusedBits, Secur
     reason = std::strerror(errno);
     return ReadStatus::kUnreadable;
   }
-  struct stat st{};
+  struct stat st {};
   ReadStatus status = ReadStatus::kRead;
   if (::fstat(fd, &st) != 0) {
     reason = std::strerror(errno);
@@ -146,8 +153,9 @@ ReadStatus readGuardedFile(const std::string& winPath, mode_t refusedBits, Secur
     reason = "it belongs to another user";
     status = ReadStatus::kUntrusted;
   } else if (st.st_mode & refusedBits) {
-    reason = (refusedBits & S_IRGRP) ? "it may be used by others than its owner; it must have mode 0600"
-                                     : "others than its owner may change it";
+    reason = (refusedBits & S_IRGRP)
+                 ? "it may be used by others than its owner; it must have mode 0600"
+                 : "others than its owner may change it";
     status = ReadStatus::kUntrusted;
   } else if (std::string folder = untrustedFolder(*host); !folder.empty()) {
     reason = folder;
@@ -213,8 +221,10 @@ bool IsCallerMarker(std::string_view text) {
   std::string reason;
   switch (readGuardedFile(file, S_IWGRP | S_IWOTH, content, reason)) {
     case ReadStatus::kMissing: return false;
-    case ReadStatus::kUntrusted: throw KeystrelError("The caller marker file " + file + " is not trusted: " + reason);
-    case ReadStatus::kUnreadable: throw KeystrelError("The caller marker file " + file + " cannot be read: " + reason);
+    case ReadStatus::kUntrusted:
+      throw KeystrelError("The caller marker file " + file + " is not trusted: " + reason);
+    case ReadStatus::kUnreadable:
+      throw KeystrelError("The caller marker file " + file + " cannot be read: " + reason);
     case ReadStatus::kRead: break;
   }
   // scheme $ iterations $ salt $ hash
@@ -222,7 +232,8 @@ bool IsCallerMarker(std::string_view text) {
   std::vector<std::string_view> fields;
   for (size_t start = 0;;) {
     size_t end = line.find('$', start);
-    fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    fields.push_back(
+        line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -230,7 +241,8 @@ bool IsCallerMarker(std::string_view text) {
   auto iterations = ParseWholeNumber(fields[1]);
   auto salt = fromHex(fields[2]);
   auto stored = fromHex(fields[3]);
-  if (!iterations || *iterations < 1 || *iterations > 10000000 || !salt || salt->empty() || !stored || stored->size() != kHashBytes)
+  if (!iterations || *iterations < 1 || *iterations > 10000000 || !salt || salt->empty() ||
+      !stored || stored->size() != kHashBytes)
     return false;
   std::vector<unsigned char> candidate = deriveHash(text, *salt, *iterations);
   return CRYPTO_memcmp(candidate.data(), stored->data(), kHashBytes) == 0;
@@ -243,14 +255,17 @@ std::optional<SecureText> ReadCardDataAccessPassword() {
   switch (readGuardedFile(file, S_IRWXG | S_IRWXO, content, reason)) {
     case ReadStatus::kMissing: return std::nullopt;
     case ReadStatus::kUntrusted:
-      throw KeystrelError("The card-data access password file " + file + " is not trusted: " + reason);
+      throw KeystrelError("The card-data access password file " + file +
+                          " is not trusted: " + reason);
     case ReadStatus::kUnreadable:
-      throw KeystrelError("The card-data access password file " + file + " cannot be read: " + reason);
+      throw KeystrelError("The card-data access password file " + file +
+                          " cannot be read: " + reason);
     case ReadStatus::kRead: break;
   }
   std::string_view password = withoutLineEnd(content.view());
   if (password.size() != kCardDataPasswordLength || !isPrintableAscii(password))
-    throw KeystrelError("The card-data access password file " + file + " does not hold a 64-character password");
+    throw KeystrelError("The card-data access password file " + file +
+                        " does not hold a 64-character password");
   return SecureText(password);
 }
 

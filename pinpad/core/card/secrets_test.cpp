@@ -43,7 +43,8 @@ TEST_F(Secrets, TheMarkerIsKeptAsASaltedHashAndComparedExactly) {
             fs::perms::owner_read | fs::perms::owner_write);
 
   EXPECT_TRUE(IsCallerMarker(kMarker));
-  for (std::string other : {"mk7-q2Lp#9zW", "Mk7-q2Lp#9zw", "Mk7-q2Lp#9z", "Mk7-q2Lp#9zWx", "", " Mk7-q2Lp#9z"})
+  for (std::string other :
+       {"mk7-q2Lp#9zW", "Mk7-q2Lp#9zw", "Mk7-q2Lp#9z", "Mk7-q2Lp#9zWx", "", " Mk7-q2Lp#9z"})
     EXPECT_FALSE(IsCallerMarker(other)) << other;
 
   // A second provisioning takes a new salt and replaces the marker.
@@ -60,8 +61,8 @@ TEST_F(Secrets, AMarkerFileThatIsDamagedIsNoMarker) {
   EXPECT_TRUE(IsCallerMarker(kMarker));  // reading it is harmless: it holds a hash
 
   std::string good = fileText(CallerMarkerFile());
-  for (std::string damaged : {std::string(""), good.substr(0, good.size() / 2), "SHA1" + good.substr(13),
-                              good.substr(0, good.rfind('$')) + "$00"}) {
+  for (std::string damaged : {std::string(""), good.substr(0, good.size() / 2),
+                              "SHA1" + good.substr(13), good.substr(0, good.rfind('$')) + "$00"}) {
     prefix.writeFile(CallerMarkerFile(), damaged);
     EXPECT_FALSE(IsCallerMarker(kMarker)) << damaged;
   }
@@ -75,13 +76,25 @@ TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
     std::function<void(const fs::path& file)> spoil;
   };
   const Case cases[] = {
-      {"writable by the group", [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); }},
-      {"writable by others", [](const fs::path& f) { fs::permissions(f, fs::perms::others_write, fs::perm_options::add); }},
+      {"writable by the group",
+       [](const fs::path& f) {
+         fs::permissions(f, fs::perms::group_write, fs::perm_options::add);
+       }},
+      {"writable by others",
+       [](const fs::path& f) {
+         fs::permissions(f, fs::perms::others_write, fs::perm_options::add);
+       }},
       {"in a folder others may write",
-       [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::others_write, fs::perm_options::add); }},
+       [](const fs::path& f) {
+         fs::permissions(f.parent_path(), fs::perms::others_write, fs::perm_options::add);
+       }},
       {"in a folder above that the group may write",
-       [](const fs::path& f) { fs::permissions(f.parent_path().parent_path(), fs::perms::group_write, fs::perm_options::add); }},
-      {"owned by another user", [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); }},
+       [](const fs::path& f) {
+         fs::permissions(f.parent_path().parent_path(), fs::perms::group_write,
+                         fs::perm_options::add);
+       }},
+      {"owned by another user",
+       [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); }},
       {"a symbolic link to the real file",
        [](const fs::path& f) {
          fs::rename(f, f.string() + ".real");
@@ -98,14 +111,18 @@ TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
       SCOPED_TRACE(std::string(c.what) + (marker ? ", the caller marker" : ", the password"));
       TempPrefix fresh;
       const std::string winPath = marker ? CallerMarkerFile() : CardDataPasswordFile();
-      if (marker) ProvisionCallerMarker(kMarker);
-      else ProvisionCardDataAccessPassword(kPassword);
+      if (marker)
+        ProvisionCallerMarker(kMarker);
+      else
+        ProvisionCardDataAccessPassword(kPassword);
       const fs::path file = fresh.host(winPath);
       c.spoil(file);
       auto read = std::async(std::launch::async, [marker]() -> std::string {
         try {
-          if (marker) IsCallerMarker(kMarker);
-          else ReadCardDataAccessPassword();
+          if (marker)
+            IsCallerMarker(kMarker);
+          else
+            ReadCardDataAccessPassword();
           return "accepted";
         } catch (const KeystrelError& e) {
           return e.what();
@@ -113,7 +130,8 @@ TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
       });
       if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         ADD_FAILURE() << "the read hangs";
-        int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);  // releases a reader blocked on a FIFO
+        int fd =
+            ::open(file.c_str(), O_WRONLY | O_NONBLOCK);  // releases a reader blocked on a FIFO
         if (fd >= 0) ::close(fd);
       }
       const std::string error = read.get();
@@ -126,8 +144,8 @@ TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
 }
 
 TEST_F(Secrets, OnlyWellFormedSecretsAreStored) {
-  const std::string badMarkers[] = {"short", "thirteen-char", "tab\there-12", std::string("nul\0here-123", 12),
-                                    "caf\xC3\xA9-123456"};
+  const std::string badMarkers[] = {"short", "thirteen-char", "tab\there-12",
+                                    std::string("nul\0here-123", 12), "caf\xC3\xA9-123456"};
   for (const std::string& bad : badMarkers)
     EXPECT_THROW(ProvisionCallerMarker(bad), KeystrelError) << bad;
   EXPECT_THROW(ProvisionCardDataAccessPassword(kPassword.substr(1)), KeystrelError);
@@ -144,14 +162,17 @@ TEST_F(Secrets, OnlyWellFormedSecretsAreStored) {
 TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
   EXPECT_EQ(ReadCardDataAccessPassword(), std::nullopt);
   ProvisionCardDataAccessPassword(kPassword);
-  EXPECT_EQ(CardDataPasswordFile(), "C:\\ProgramData\\Ostrander\\Paylane\\Keystrel\\CardDataAccess.key");
+  EXPECT_EQ(CardDataPasswordFile(),
+            "C:\\ProgramData\\Ostrander\\Paylane\\Keystrel\\CardDataAccess.key");
   fs::path file = host(CardDataPasswordFile());
-  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   auto password = ReadCardDataAccessPassword();
   ASSERT_TRUE(password);
   EXPECT_EQ(password->str(), kPassword);
 
-  for (fs::perms wider : {fs::perms::group_read, fs::perms::others_read, fs::perms::group_write, fs::perms::others_exec}) {
+  for (fs::perms wider : {fs::perms::group_read, fs::perms::others_read, fs::perms::group_write,
+                          fs::perms::others_exec}) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | wider);
     try {
       ReadCardDataAccessPassword();

@@ -44,7 +44,9 @@ std::string In(const std::string& utf8, size_t capacity) {
 }
 
 // The text a buffer holds, back in UTF-8.
-std::string TextOf(const std::string& buffer) { return platform::ansiToUtf8(std::string_view(buffer.c_str())); }
+std::string TextOf(const std::string& buffer) {
+  return platform::ansiToUtf8(std::string_view(buffer.c_str()));
+}
 
 template <class... S>
 void Wipe(S&... buffers) {
@@ -106,9 +108,9 @@ HRESULT TPINPadImpl::GetConfiguredDevice(int32_t* Device, int32_t* TranResult) {
   });
 }
 
-HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* DebitPIN,
-                                             bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
-                                             int32_t* TranResult) {
+HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName,
+                                             bool* DebitPIN, bool* CardSwipe, bool* Signature,
+                                             bool* PromptDebitCredit, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
@@ -116,8 +118,8 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* D
     *DeviceType = 0;
     DeviceName->clear();
     *DebitPIN = *CardSwipe = *Signature = *PromptDebitCredit = false;
-    int32_t result =
-        ex::PINDevice_GetConfiguredDeviceCaps(&type, name.data(), &debit, &swipe, &signature, &debitCredit);
+    int32_t result = ex::PINDevice_GetConfiguredDeviceCaps(&type, name.data(), &debit, &swipe,
+                                                           &signature, &debitCredit);
     *DeviceType = type;
     *DeviceName = TextOf(name);
     *DebitPIN = debit;
@@ -128,18 +130,21 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* D
   });
 }
 
-HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, std::string* Track1, std::string* Track2,
-                                     std::string* Track3, std::string* CCNum, std::string* ExpMonth,
-                                     std::string* ExpYear, std::string* Name, int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, std::string* Track1,
+                                     std::string* Track2, std::string* Track3, std::string* CCNum,
+                                     std::string* ExpMonth, std::string* ExpYear, std::string* Name,
+                                     int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
                 track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
+                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
+                expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
                 expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
-    for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name}) WipeText(*out);
-    int32_t result =
-        ex::PINDevice_PromptCardSwipe(static_cast<uint32_t>(hHandle), trackData.data(), track1.data(), track2.data(),
-                                      track3.data(), ccNum.data(), expMonth.data(), expYear.data(), name.data());
+    for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name})
+      WipeText(*out);
+    int32_t result = ex::PINDevice_PromptCardSwipe(
+        static_cast<uint32_t>(hHandle), trackData.data(), track1.data(), track2.data(),
+        track3.data(), ccNum.data(), expMonth.data(), expYear.data(), name.data());
     *TrackData = TextOf(trackData);
     *Track1 = TextOf(track1);
     *Track2 = TextOf(track2);
@@ -162,15 +167,17 @@ HRESULT TPINPadImpl::PromptDebitOrCredit(int32_t hHandle, int32_t* CardType, int
   });
 }
 
-HRESULT TPINPadImpl::PromptDebitPIN(int32_t hHandle, const std::string& CCNum, const std::string& Amount,
-                                    std::string* PINBlock, std::string* PINKey, int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptDebitPIN(int32_t hHandle, const std::string& CCNum,
+                                    const std::string& Amount, std::string* PINBlock,
+                                    std::string* PINKey, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
-                pinBlock = Out(KEYSTREL_PIN_SIZE), pinKey = Out(KEYSTREL_PIN_SIZE);
+    std::string ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
+                amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
+                pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
     PINKey->clear();
-    int32_t result = ex::PINDevice_PromptPIN(static_cast<uint32_t>(hHandle), ccNum.c_str(), amount.c_str(),
-                                             pinBlock.data(), pinKey.data());
+    int32_t result = ex::PINDevice_PromptPIN(static_cast<uint32_t>(hHandle), ccNum.c_str(),
+                                             amount.c_str(), pinBlock.data(), pinKey.data());
     *PINBlock = TextOf(pinBlock);
     *PINKey = TextOf(pinKey);
     Wipe(ccNum, pinBlock, pinKey);
@@ -178,35 +185,39 @@ HRESULT TPINPadImpl::PromptDebitPIN(int32_t hHandle, const std::string& CCNum, c
   });
 }
 
-HRESULT TPINPadImpl::PromptSignature(int32_t hHandle, const std::string& Title, std::string* FileName,
-                                     int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptSignature(int32_t hHandle, const std::string& Title,
+                                     std::string* FileName, int32_t* TranResult) {
   return PromptSignatureEx(hHandle, Title, true, FileName, TranResult);
 }
 
 HRESULT TPINPadImpl::PromptAll(int32_t hHandle, const std::string& Amount, bool PromptCardSwipe,
-                               bool PromptDebitOrCredit, bool PromptSignature, std::string* TrackData,
-                               std::string* Track1, std::string* Track2, std::string* Track3, std::string* CCNum,
-                               std::string* ExpMonth, std::string* ExpYear, std::string* Name, int32_t* CardType,
-                               std::string* PINBlock, std::string* PINKey, const std::string& SigTitle,
-                               std::string* SigFileName, bool* SigAvailable, int32_t* TranResult) {
+                               bool PromptDebitOrCredit, bool PromptSignature,
+                               std::string* TrackData, std::string* Track1, std::string* Track2,
+                               std::string* Track3, std::string* CCNum, std::string* ExpMonth,
+                               std::string* ExpYear, std::string* Name, int32_t* CardType,
+                               std::string* PINBlock, std::string* PINKey,
+                               const std::string& SigTitle, std::string* SigFileName,
+                               bool* SigAvailable, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string amount = In(Amount, KEYSTREL_AMOUNT_SIZE), trackData = Out(KEYSTREL_TEXT_SIZE),
-                track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE),
-                expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE), name = Out(KEYSTREL_TEXT_SIZE),
-                pinBlock = Out(KEYSTREL_TEXT_SIZE), pinKey = In(*PINKey, KEYSTREL_TEXT_SIZE),
+                track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE),
+                track3 = Out(KEYSTREL_TEXT_SIZE), ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE),
+                expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE), expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE),
+                name = Out(KEYSTREL_TEXT_SIZE), pinBlock = Out(KEYSTREL_TEXT_SIZE),
+                pinKey = In(*PINKey, KEYSTREL_TEXT_SIZE),
                 sigTitle = In(SigTitle, KEYSTREL_TEXT_SIZE), sigFileName = Out(KEYSTREL_TEXT_SIZE);
     int32_t cardType = *CardType;
-    for (std::string* out :
-         {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name, PINBlock, PINKey, SigFileName})
+    for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name,
+                             PINBlock, PINKey, SigFileName})
       WipeText(*out);
     *SigAvailable = false;
     uint8_t sigAvailable = 0;
-    int32_t result = ex::PINDevice_PromptAll(static_cast<uint32_t>(hHandle), amount.c_str(), Flag(PromptCardSwipe),
-                                             Flag(PromptDebitOrCredit), Flag(PromptSignature), trackData.data(),
-                                             track1.data(), track2.data(), track3.data(), ccNum.data(), expMonth.data(),
-                                             expYear.data(), name.data(), &cardType, pinBlock.data(), pinKey.data(),
-                                             sigTitle.c_str(), sigFileName.data(), &sigAvailable);
+    int32_t result = ex::PINDevice_PromptAll(
+        static_cast<uint32_t>(hHandle), amount.c_str(), Flag(PromptCardSwipe),
+        Flag(PromptDebitOrCredit), Flag(PromptSignature), trackData.data(), track1.data(),
+        track2.data(), track3.data(), ccNum.data(), expMonth.data(), expYear.data(), name.data(),
+        &cardType, pinBlock.data(), pinKey.data(), sigTitle.c_str(), sigFileName.data(),
+        &sigAvailable);
     *TrackData = TextOf(trackData);
     *Track1 = TextOf(track1);
     *Track2 = TextOf(track2);
@@ -233,9 +244,10 @@ HRESULT TPINPadImpl::GetResultMessage(int32_t ResultCode, std::string* Message) 
   });
 }
 
-HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string* DeviceName, bool* DebitPIN,
-                                               bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
-                                               bool* PromptYesNo, bool* DisplayText, bool* ShowLogo,
+HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string* DeviceName,
+                                               bool* DebitPIN, bool* CardSwipe, bool* Signature,
+                                               bool* PromptDebitCredit, bool* PromptYesNo,
+                                               bool* DisplayText, bool* ShowLogo,
                                                bool* CanadianDebit, bool* PromptTip, bool* Future1,
                                                int32_t* TranResult) {
   return Run(TranResult, [&] {
@@ -244,11 +256,11 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
     uint8_t f[10] = {};
     *DeviceType = 0;
     DeviceName->clear();
-    for (bool* flag : {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
-                       CanadianDebit, PromptTip, Future1})
+    for (bool* flag : {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText,
+                       ShowLogo, CanadianDebit, PromptTip, Future1})
       *flag = false;
-    int32_t result = ex::PINDevice_GetConfiguredDeviceCapsEx(&type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4],
-                                                             &f[5], &f[6], &f[7], &f[8], &f[9]);
+    int32_t result = ex::PINDevice_GetConfiguredDeviceCapsEx(
+        &type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9]);
     *DeviceType = type;
     *DeviceName = TextOf(name);
     bool* flags[] = {DebitPIN,    CardSwipe, Signature,     PromptDebitCredit, PromptYesNo,
@@ -259,24 +271,27 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
   });
 }
 
-HRESULT TPINPadImpl::PromptYesNo(int32_t hHandle, const std::string& Text, bool* YesNo, int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptYesNo(int32_t hHandle, const std::string& Text, bool* YesNo,
+                                 int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string text = In(Text, KEYSTREL_TEXT_SIZE);
     uint8_t yesNo = 0;
     *YesNo = false;
-    int32_t result = ex::PINDevice_PromptYesNo(static_cast<uint32_t>(hHandle), text.c_str(), &yesNo);
+    int32_t result =
+        ex::PINDevice_PromptYesNo(static_cast<uint32_t>(hHandle), text.c_str(), &yesNo);
     *YesNo = yesNo != 0;
     return result;
   });
 }
 
-HRESULT TPINPadImpl::PromptSignatureEx(int32_t hHandle, const std::string& Title, bool DisplayCapturedSignature,
-                                       std::string* FileName, int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptSignatureEx(int32_t hHandle, const std::string& Title,
+                                       bool DisplayCapturedSignature, std::string* FileName,
+                                       int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string title = In(Title, KEYSTREL_TEXT_SIZE), fileName = Out(KEYSTREL_FILE_NAME_SIZE);
     FileName->clear();
-    int32_t result = ex::PINDevice_PromptSignature(static_cast<uint32_t>(hHandle), title.c_str(), fileName.data(),
-                                                   Flag(DisplayCapturedSignature));
+    int32_t result = ex::PINDevice_PromptSignature(static_cast<uint32_t>(hHandle), title.c_str(),
+                                                   fileName.data(), Flag(DisplayCapturedSignature));
     *FileName = TextOf(fileName);
     return result;
   });
@@ -294,17 +309,20 @@ HRESULT TPINPadImpl::ShowLogo(int32_t hHandle, int32_t* TranResult) {
   return Run(TranResult, [&] { return ex::PINDevice_ShowLogo(static_cast<uint32_t>(hHandle)); });
 }
 
-HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title, const std::string& CCNum,
-                                      const std::string& Amount, std::string* PINBlock, std::string* PINKey,
+HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title,
+                                      const std::string& CCNum, const std::string& Amount,
+                                      std::string* PINBlock, std::string* PINKey,
                                       int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string title = In(Title, KEYSTREL_PIN_SIZE), ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
+    std::string title = In(Title, KEYSTREL_PIN_SIZE),
+                ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
                 amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
                 pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
     PINKey->clear();
-    int32_t result = ex::PINDevice_PromptPINEx(static_cast<uint32_t>(hHandle), title.c_str(), ccNum.c_str(),
-                                               amount.c_str(), pinBlock.data(), pinKey.data());
+    int32_t result =
+        ex::PINDevice_PromptPINEx(static_cast<uint32_t>(hHandle), title.c_str(), ccNum.c_str(),
+                                  amount.c_str(), pinBlock.data(), pinKey.data());
     *PINBlock = TextOf(pinBlock);
     *PINKey = TextOf(pinKey);
     Wipe(ccNum, pinBlock, pinKey);
@@ -313,18 +331,21 @@ HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title,
 }
 
 HRESULT TPINPadImpl::CanadianDebitOperation(int32_t hHandle, int32_t Operation, int32_t Language,
-                                            const std::string& Value1, const std::string& Value2, int32_t* TranResult) {
+                                            const std::string& Value1, const std::string& Value2,
+                                            int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string value1 = In(Value1, KEYSTREL_VALUE_SIZE), value2 = In(Value2, KEYSTREL_VALUE_SIZE);
-    return ex::PINDevice_CanadianDebitOperation(static_cast<uint32_t>(hHandle), Operation, Language, value1.c_str(),
-                                                value2.c_str());
+    return ex::PINDevice_CanadianDebitOperation(static_cast<uint32_t>(hHandle), Operation, Language,
+                                                value1.c_str(), value2.c_str());
   });
 }
 
-HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& Track2, const std::string& Amount,
-                                            int32_t Language, int32_t TransactionType, int32_t TipSupport,
-                                            std::string* PINBlock, std::string* MACBlock, std::string* BankAccountType,
-                                            std::string* SerialNo, int32_t* TipAmount, int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& Track2,
+                                            const std::string& Amount, int32_t Language,
+                                            int32_t TransactionType, int32_t TipSupport,
+                                            std::string* PINBlock, std::string* MACBlock,
+                                            std::string* BankAccountType, std::string* SerialNo,
+                                            int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
                 pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
@@ -333,8 +354,8 @@ HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& 
     *TipAmount = 0;
     int32_t tip = 0;
     int32_t result = ex::PINDevice_PromptCanadianDebitPIN(
-        static_cast<uint32_t>(hHandle), track2.c_str(), amount.c_str(), Language, TransactionType, TipSupport,
-        pinBlock.data(), macBlock.data(), accountType.data(), serialNo.data(), &tip);
+        static_cast<uint32_t>(hHandle), track2.c_str(), amount.c_str(), Language, TransactionType,
+        TipSupport, pinBlock.data(), macBlock.data(), accountType.data(), serialNo.data(), &tip);
     *PINBlock = TextOf(pinBlock);
     *MACBlock = TextOf(macBlock);
     *BankAccountType = TextOf(accountType);
@@ -349,21 +370,24 @@ HRESULT TPINPadImpl::GetCanadianDebitResponseValidation(
     int32_t hHandle, int32_t Language, const std::string& MACBlock, const std::string& MSGKey,
     const std::string& PINKey, const std::string& MACKey, const std::string& ISOResponseCode,
     const std::string& BankResponseCode, const std::string& Balance, const std::string& MID,
-    const std::string& TranDate, const std::string& TranTime, int32_t TransactionType, const std::string& ApprovalCode,
-    const std::string& POSSequenceNo, std::string* MACResult, int32_t* TranResult) {
+    const std::string& TranDate, const std::string& TranTime, int32_t TransactionType,
+    const std::string& ApprovalCode, const std::string& POSSequenceNo, std::string* MACResult,
+    int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
                 pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
-                iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE), bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
+                iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE),
+                bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
                 balance = In(Balance, KEYSTREL_KEY_SIZE), mid = In(MID, KEYSTREL_KEY_SIZE),
                 date = In(TranDate, KEYSTREL_SHORT_SIZE), time = In(TranTime, KEYSTREL_SHORT_SIZE),
-                approval = In(ApprovalCode, KEYSTREL_SHORT_SIZE), sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
+                approval = In(ApprovalCode, KEYSTREL_SHORT_SIZE),
+                sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
                 macResult = Out(KEYSTREL_SHORT_SIZE);
     MACResult->clear();
     int32_t result = ex::PINDevice_GetCanadianDebitResponeValidation(
-        static_cast<uint32_t>(hHandle), Language, macBlock.c_str(), msgKey.c_str(), pinKey.c_str(), macKey.c_str(),
-        iso.c_str(), bank.c_str(), balance.c_str(), mid.c_str(), date.c_str(), time.c_str(), TransactionType,
-        approval.c_str(), sequence.c_str(), macResult.data());
+        static_cast<uint32_t>(hHandle), Language, macBlock.c_str(), msgKey.c_str(), pinKey.c_str(),
+        macKey.c_str(), iso.c_str(), bank.c_str(), balance.c_str(), mid.c_str(), date.c_str(),
+        time.c_str(), TransactionType, approval.c_str(), sequence.c_str(), macResult.data());
     *MACResult = TextOf(macResult);
     Wipe(macBlock, msgKey, pinKey, macKey);
     return result;
@@ -371,10 +395,11 @@ HRESULT TPINPadImpl::GetCanadianDebitResponseValidation(
 }
 
 HRESULT TPINPadImpl::GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName,
-                                                     bool* CanadianDebitPIN, bool* Swipe, bool* ResponseValidation,
-                                                     bool* InitIdlePrompt, bool* DisplayResponse,
-                                                     bool* AdvisePrinterDown, bool* MACData, bool* GetMID,
-                                                     bool* Future2, bool* Future3, bool* Future4, bool* Future5,
+                                                     bool* CanadianDebitPIN, bool* Swipe,
+                                                     bool* ResponseValidation, bool* InitIdlePrompt,
+                                                     bool* DisplayResponse, bool* AdvisePrinterDown,
+                                                     bool* MACData, bool* GetMID, bool* Future2,
+                                                     bool* Future3, bool* Future4, bool* Future5,
                                                      int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string name = Out(KEYSTREL_TEXT_SIZE);
@@ -387,8 +412,9 @@ HRESULT TPINPadImpl::GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::s
     *DeviceType = 0;
     DeviceName->clear();
     for (bool* flag : flags) *flag = false;
-    int32_t result = ex::PINDevice_GetCanadianDebitDeviceCaps(&type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4],
-                                                              &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
+    int32_t result = ex::PINDevice_GetCanadianDebitDeviceCaps(&type, name.data(), &f[0], &f[1],
+                                                              &f[2], &f[3], &f[4], &f[5], &f[6],
+                                                              &f[7], &f[8], &f[9], &f[10], &f[11]);
     *DeviceType = type;
     *DeviceName = TextOf(name);
     for (size_t i = 0; i < std::size(flags); ++i) *flags[i] = f[i] != 0;
@@ -396,29 +422,34 @@ HRESULT TPINPadImpl::GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::s
   });
 }
 
-HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string& MID, int32_t TransactionType,
-                                             const std::string& Amount, const std::string& AccountType,
-                                             const std::string& POSSequenceNo, const std::string& Track2,
-                                             std::string* MACData, int32_t* TranResult) {
+HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string& MID,
+                                             int32_t TransactionType, const std::string& Amount,
+                                             const std::string& AccountType,
+                                             const std::string& POSSequenceNo,
+                                             const std::string& Track2, std::string* MACData,
+                                             int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string mid = In(MID, KEYSTREL_MAC_MID_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
-                accountType = In(AccountType, KEYSTREL_SHORT_SIZE), sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
+                accountType = In(AccountType, KEYSTREL_SHORT_SIZE),
+                sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
                 track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
     MACData->clear();
-    int32_t result = ex::PINDevice_GetCanadianDebitMACData(static_cast<uint32_t>(hHandle), mid.c_str(), TransactionType,
-                                                           amount.c_str(), accountType.c_str(), sequence.c_str(),
-                                                           track2.c_str(), macData.data());
+    int32_t result = ex::PINDevice_GetCanadianDebitMACData(
+        static_cast<uint32_t>(hHandle), mid.c_str(), TransactionType, amount.c_str(),
+        accountType.c_str(), sequence.c_str(), track2.c_str(), macData.data());
     *MACData = TextOf(macData);
     Wipe(track2);
     return result;
   });
 }
 
-HRESULT TPINPadImpl::GetCanadianDebitSerialNo(int32_t hHandle, std::string* SerialNo, int32_t* TranResult) {
+HRESULT TPINPadImpl::GetCanadianDebitSerialNo(int32_t hHandle, std::string* SerialNo,
+                                              int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string serialNo = Out(KEYSTREL_TEXT_SIZE);
     SerialNo->clear();
-    int32_t result = ex::PINDevice_GetCanadianDebitSerialNo(static_cast<uint32_t>(hHandle), serialNo.data());
+    int32_t result =
+        ex::PINDevice_GetCanadianDebitSerialNo(static_cast<uint32_t>(hHandle), serialNo.data());
     *SerialNo = TextOf(serialNo);
     return result;
   });
@@ -444,36 +475,37 @@ HRESULT TPINPadImpl::PromptTip(int32_t hHandle, int32_t* TipAmount, int32_t* Tra
   });
 }
 
-HRESULT TPINPadImpl::PromptTipEx(int32_t hHandle, int32_t Language, const std::string& Amount, int32_t* TipAmount,
-                                 int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptTipEx(int32_t hHandle, int32_t Language, const std::string& Amount,
+                                 int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string amount = In(Amount, KEYSTREL_AMOUNT_SIZE);
     int32_t tip = 0;
     *TipAmount = 0;
-    int32_t result = ex::PINDevice_PromptTipEx(static_cast<uint32_t>(hHandle), Language, amount.c_str(), &tip);
+    int32_t result =
+        ex::PINDevice_PromptTipEx(static_cast<uint32_t>(hHandle), Language, amount.c_str(), &tip);
     *TipAmount = tip;
     return result;
   });
 }
 
-HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(int32_t* DeviceType, std::string* DeviceName, bool* DebitPIN,
-                                                bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
-                                                bool* PromptYesNo, bool* DisplayText, bool* ShowLogo,
-                                                bool* CanadianDebit, bool* PromptTip, bool* Future1,
-                                                bool* PromptManualCardData, bool* Future2, bool* Future3, bool* Future4,
-                                                bool* Future5, int32_t* TranResult) {
+HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(
+    int32_t* DeviceType, std::string* DeviceName, bool* DebitPIN, bool* CardSwipe, bool* Signature,
+    bool* PromptDebitCredit, bool* PromptYesNo, bool* DisplayText, bool* ShowLogo,
+    bool* CanadianDebit, bool* PromptTip, bool* Future1, bool* PromptManualCardData, bool* Future2,
+    bool* Future3, bool* Future4, bool* Future5, int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[15] = {};
     *DeviceType = 0;
     DeviceName->clear();
-    for (bool* flag : {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
-                       CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2, Future3, Future4, Future5})
+    for (bool* flag : {DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText,
+                       ShowLogo, CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2,
+                       Future3, Future4, Future5})
       *flag = false;
-    int32_t result =
-        ex::PINDevice_GetConfiguredDeviceCapsEx2(&type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
-                                                 &f[7], &f[8], &f[9], &f[10], &f[11], &f[12], &f[13], &f[14]);
+    int32_t result = ex::PINDevice_GetConfiguredDeviceCapsEx2(
+        &type, name.data(), &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9],
+        &f[10], &f[11], &f[12], &f[13], &f[14]);
     *DeviceType = type;
     *DeviceName = TextOf(name);
     bool* flags[] = {DebitPIN,    CardSwipe, Signature,     PromptDebitCredit, PromptYesNo,
@@ -485,19 +517,23 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(int32_t* DeviceType, std::string
   });
 }
 
-HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption, std::string* TrackData,
-                                          std::string* Track1, std::string* Track2, std::string* Track3,
-                                          std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
-                                          std::string* Name, int32_t* TranResult) {
+HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption,
+                                          std::string* TrackData, std::string* Track1,
+                                          std::string* Track2, std::string* Track3,
+                                          std::string* CCNum, std::string* ExpMonth,
+                                          std::string* ExpYear, std::string* Name,
+                                          int32_t* TranResult) {
   return Run(TranResult, [&] {
     std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
                 track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
+                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
+                expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
                 expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
-    for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name}) WipeText(*out);
-    int32_t result = ex::PINDevice_PromptManualCardData(static_cast<uint32_t>(hHandle), PromptOption, trackData.data(),
-                                                        track1.data(), track2.data(), track3.data(), ccNum.data(),
-                                                        expMonth.data(), expYear.data(), name.data());
+    for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name})
+      WipeText(*out);
+    int32_t result = ex::PINDevice_PromptManualCardData(
+        static_cast<uint32_t>(hHandle), PromptOption, trackData.data(), track1.data(),
+        track2.data(), track3.data(), ccNum.data(), expMonth.data(), expYear.data(), name.data());
     *TrackData = TextOf(trackData);
     *Track1 = TextOf(track1);
     *Track2 = TextOf(track2);
@@ -518,70 +554,89 @@ const platform::com::DispatchTable<IPINPad10>& PINPadDispatchTable() {
       method("Init", 2, &IPINPad10::Init, {in("hHandle"), retVal("TranResult")}),
       method("Close", 3, &IPINPad10::Close, {in("hHandle"), retVal("TranResult")}),
       method("Reset", 4, &IPINPad10::Reset, {in("hHandle"), retVal("TranResult")}),
-      method("GetConfiguredDevice", 5, &IPINPad10::GetConfiguredDevice, {out("Device"), retVal("TranResult")}),
+      method("GetConfiguredDevice", 5, &IPINPad10::GetConfiguredDevice,
+             {out("Device"), retVal("TranResult")}),
       method("GetConfiguredDeviceCaps", 6, &IPINPad10::GetConfiguredDeviceCaps,
-             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"), out("Signature"),
-              out("PromptDebitCredit"), retVal("TranResult")}),
+             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"),
+              out("Signature"), out("PromptDebitCredit"), retVal("TranResult")}),
       method("PromptCardSwipe", 7, &IPINPad10::PromptCardSwipe,
-             {in("hHandle"), out("TrackData"), out("Track1"), out("Track2"), out("Track3"), out("CCNum"),
-              out("ExpMonth"), out("ExpYear"), inOut("Name"), retVal("TranResult")}),
+             {in("hHandle"), out("TrackData"), out("Track1"), out("Track2"), out("Track3"),
+              out("CCNum"), out("ExpMonth"), out("ExpYear"), inOut("Name"), retVal("TranResult")}),
       method("PromptDebitOrCredit", 8, &IPINPad10::PromptDebitOrCredit,
              {in("hHandle"), out("CardType"), retVal("TranResult")}),
       method("PromptDebitPIN", 9, &IPINPad10::PromptDebitPIN,
-             {in("hHandle"), in("CCNum"), in("Amount"), out("PINBlock"), out("PINKey"), retVal("TranResult")}),
+             {in("hHandle"), in("CCNum"), in("Amount"), out("PINBlock"), out("PINKey"),
+              retVal("TranResult")}),
       method("PromptSignature", 10, &IPINPad10::PromptSignature,
              {in("hHandle"), in("Title"), out("FileName"), retVal("TranResult")}),
       method("PromptAll", 11, &IPINPad10::PromptAll,
-             {in("hHandle"),         in("Amount"),       in("PromptCardSwipe"), in("PromptDebitOrCredit"),
-              in("PromptSignature"), out("TrackData"),   out("Track1"),         out("Track2"),
-              out("Track3"),         inOut("CCNum"),     out("ExpMonth"),       out("ExpYear"),
-              out("Name"),           inOut("CardType"),  out("PINBlock"),       inOut("PINKey"),
-              in("SigTitle"),        out("SigFileName"), out("SigAvailable"),   retVal("TranResult")}),
-      method("GetResultMessage", 12, &IPINPad10::GetResultMessage, {in("ResultCode"), retVal("Message")}),
+             {in("hHandle"),         in("Amount"),
+              in("PromptCardSwipe"), in("PromptDebitOrCredit"),
+              in("PromptSignature"), out("TrackData"),
+              out("Track1"),         out("Track2"),
+              out("Track3"),         inOut("CCNum"),
+              out("ExpMonth"),       out("ExpYear"),
+              out("Name"),           inOut("CardType"),
+              out("PINBlock"),       inOut("PINKey"),
+              in("SigTitle"),        out("SigFileName"),
+              out("SigAvailable"),   retVal("TranResult")}),
+      method("GetResultMessage", 12, &IPINPad10::GetResultMessage,
+             {in("ResultCode"), retVal("Message")}),
       method("GetConfiguredDeviceCapsEx", 13, &IPINPad10::GetConfiguredDeviceCapsEx,
-             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"), out("Signature"),
-              out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"), out("ShowLogo"), out("CanadianDebit"),
-              out("PromptTip"), out("Future1"), retVal("TranResult")}),
+             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"),
+              out("Signature"), out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"),
+              out("ShowLogo"), out("CanadianDebit"), out("PromptTip"), out("Future1"),
+              retVal("TranResult")}),
       method("PromptYesNo", 14, &IPINPad10::PromptYesNo,
              {in("hHandle"), in("Text"), out("YesNo"), retVal("TranResult")}),
       method("PromptSignatureEx", 15, &IPINPad10::PromptSignatureEx,
-             {in("hHandle"), in("Title"), in("DisplayCapturedSignature"), out("FileName"), retVal("TranResult")}),
-      method("DisplayText", 16, &IPINPad10::DisplayText, {in("hHandle"), in("Text"), retVal("TranResult")}),
+             {in("hHandle"), in("Title"), in("DisplayCapturedSignature"), out("FileName"),
+              retVal("TranResult")}),
+      method("DisplayText", 16, &IPINPad10::DisplayText,
+             {in("hHandle"), in("Text"), retVal("TranResult")}),
       method("ShowLogo", 17, &IPINPad10::ShowLogo, {in("hHandle"), retVal("TranResult")}),
       method("PromptDebitPINEx", 18, &IPINPad10::PromptDebitPINEx,
              {in("hHandle"), in("Title"), in("CCNum"), in("Amount"), out("PINBlock"), out("PINKey"),
               retVal("TranResult")}),
       method("CanadianDebitOperation", 19, &IPINPad10::CanadianDebitOperation,
-             {in("hHandle"), in("Operation"), in("Language"), in("Value1"), in("Value2"), retVal("TranResult")}),
-      method("PromptCanadianDebitPIN", 20, &IPINPad10::PromptCanadianDebitPIN,
-             {in("hHandle"), in("Track2"), in("Amount"), in("Language"), in("TransactionType"), in("TipSupport"),
-              out("PINBlock"), out("MACBlock"), out("BankAccountType"), out("SerialNo"), out("TipAmount"),
+             {in("hHandle"), in("Operation"), in("Language"), in("Value1"), in("Value2"),
               retVal("TranResult")}),
-      method("GetCanadianDebitResponseValidation", 21, &IPINPad10::GetCanadianDebitResponseValidation,
-             {in("hHandle"), in("Language"), in("MACBlock"), in("MSGKey"), in("PINKey"), in("MACKey"),
-              in("ISOResponseCode"), in("BankResponseCode"), in("Balance"), in("MID"), in("TranDate"), in("TranTime"),
-              in("TransactionType"), in("ApprovalCode"), in("POSSequenceNo"), out("MACResult"), retVal("TranResult")}),
+      method("PromptCanadianDebitPIN", 20, &IPINPad10::PromptCanadianDebitPIN,
+             {in("hHandle"), in("Track2"), in("Amount"), in("Language"), in("TransactionType"),
+              in("TipSupport"), out("PINBlock"), out("MACBlock"), out("BankAccountType"),
+              out("SerialNo"), out("TipAmount"), retVal("TranResult")}),
+      method("GetCanadianDebitResponseValidation", 21,
+             &IPINPad10::GetCanadianDebitResponseValidation,
+             {in("hHandle"), in("Language"), in("MACBlock"), in("MSGKey"), in("PINKey"),
+              in("MACKey"), in("ISOResponseCode"), in("BankResponseCode"), in("Balance"), in("MID"),
+              in("TranDate"), in("TranTime"), in("TransactionType"), in("ApprovalCode"),
+              in("POSSequenceNo"), out("MACResult"), retVal("TranResult")}),
       method("GetCanadianConfiguredDeviceCaps", 22, &IPINPad10::GetCanadianConfiguredDeviceCaps,
-             {out("DeviceType"), out("DeviceName"), out("CanadianDebitPIN"), out("Swipe"), out("ResponseValidation"),
-              out("InitIdlePrompt"), out("DisplayResponse"), out("AdvisePrinterDown"), out("MACData"), out("GetMID"),
-              out("Future2"), out("Future3"), out("Future4"), out("Future5"), retVal("TranResult")}),
+             {out("DeviceType"), out("DeviceName"), out("CanadianDebitPIN"), out("Swipe"),
+              out("ResponseValidation"), out("InitIdlePrompt"), out("DisplayResponse"),
+              out("AdvisePrinterDown"), out("MACData"), out("GetMID"), out("Future2"),
+              out("Future3"), out("Future4"), out("Future5"), retVal("TranResult")}),
       method("GetCanadianDebitMACData", 23, &IPINPad10::GetCanadianDebitMACData,
-             {in("hHandle"), in("MID"), in("TransactionType"), in("Amount"), in("AccountType"), in("POSSequenceNo"),
-              in("Track2"), out("MACData"), retVal("TranResult")}),
+             {in("hHandle"), in("MID"), in("TransactionType"), in("Amount"), in("AccountType"),
+              in("POSSequenceNo"), in("Track2"), out("MACData"), retVal("TranResult")}),
       method("GetCanadianDebitSerialNo", 24, &IPINPad10::GetCanadianDebitSerialNo,
              {in("hHandle"), out("SerialNo"), retVal("TranResult")}),
-      method("GetDeviceMID", 25, &IPINPad10::GetDeviceMID, {in("hHandle"), out("MID"), retVal("TranResult")}),
-      method("PromptTip", 26, &IPINPad10::PromptTip, {in("hHandle"), out("TipAmount"), retVal("TranResult")}),
+      method("GetDeviceMID", 25, &IPINPad10::GetDeviceMID,
+             {in("hHandle"), out("MID"), retVal("TranResult")}),
+      method("PromptTip", 26, &IPINPad10::PromptTip,
+             {in("hHandle"), out("TipAmount"), retVal("TranResult")}),
       method("PromptTipEx", 27, &IPINPad10::PromptTipEx,
              {in("hHandle"), in("Language"), in("Amount"), out("TipAmount"), retVal("TranResult")}),
       method("GetConfiguredDeviceCapsEx2", 28, &IPINPad10::GetConfiguredDeviceCapsEx2,
-             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"), out("Signature"),
-              out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"), out("ShowLogo"), out("CanadianDebit"),
-              out("PromptTip"), out("Future1"), out("PromptManualCardData"), out("Future2"), out("Future3"),
-              out("Future4"), out("Future5"), retVal("TranResult")}),
+             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"),
+              out("Signature"), out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"),
+              out("ShowLogo"), out("CanadianDebit"), out("PromptTip"), out("Future1"),
+              out("PromptManualCardData"), out("Future2"), out("Future3"), out("Future4"),
+              out("Future5"), retVal("TranResult")}),
       method("PromptManualCardData", 29, &IPINPad10::PromptManualCardData,
-             {in("hHandle"), in("PromptOption"), out("TrackData"), out("Track1"), out("Track2"), out("Track3"),
-              out("CCNum"), out("ExpMonth"), out("ExpYear"), out("Name"), retVal("TranResult")}),
+             {in("hHandle"), in("PromptOption"), out("TrackData"), out("Track1"), out("Track2"),
+              out("Track3"), out("CCNum"), out("ExpMonth"), out("ExpYear"), out("Name"),
+              retVal("TranResult")}),
   };
   return table;
 }

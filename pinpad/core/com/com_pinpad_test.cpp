@@ -70,8 +70,10 @@ TEST_F(PINPadClassTest, ADeviceFailureIsAResultNotACOMError) {
   lib.log.results["HHP3100.Init"] = 7;
   ComPtr<IPINPad10> pad = NewPad();
   Variant result, fileName("old");
-  EXPECT_EQ(Call(*pad, 10, {Variant(int32_t{0}), Variant("Enter Signature"), Variant::byRef(&fileName)}, &result),
-            S_OK);
+  EXPECT_EQ(
+      Call(*pad, 10, {Variant(int32_t{0}), Variant("Enter Signature"), Variant::byRef(&fileName)},
+           &result),
+      S_OK);
   EXPECT_EQ(result, Variant(int32_t{7}));
   EXPECT_EQ(fileName, Variant(""));
   Variant message;
@@ -79,7 +81,8 @@ TEST_F(PINPadClassTest, ADeviceFailureIsAResultNotACOMError) {
   EXPECT_EQ(message, Variant("Device initialization error"));
 }
 
-TEST_F(PINPadClassTest, PromptSignatureAlwaysShowsTheSignatureAndPromptSignatureExLetsTheCallerChoose) {
+TEST_F(PINPadClassTest,
+       PromptSignatureAlwaysShowsTheSignatureAndPromptSignatureExLetsTheCallerChoose) {
   lib.Configure(1);
   ComPtr<IPINPad10> pad = NewPad();
   std::string fileName;
@@ -88,9 +91,9 @@ TEST_F(PINPadClassTest, PromptSignatureAlwaysShowsTheSignatureAndPromptSignature
   EXPECT_EQ(result, 0);
   EXPECT_EQ(fileName, "C:\\Temp\\Signature.bmp");
   EXPECT_EQ(pad->PromptSignatureEx(0, "Sign", false, &fileName, &result), S_OK);
-  EXPECT_EQ(lib.log.calls,
-            (std::vector<std::string>{"device.InitPINPad", "device.PromptSignature Enter Signature shown",
-                                      "device.PromptSignature Sign hidden"}));
+  EXPECT_EQ(lib.log.calls, (std::vector<std::string>{"device.InitPINPad",
+                                                     "device.PromptSignature Enter Signature shown",
+                                                     "device.PromptSignature Sign hidden"}));
 }
 
 TEST_F(PINPadClassTest, DisplayTextPassesTheFirst5000Characters) {
@@ -111,8 +114,9 @@ TEST_F(PINPadClassTest, TheCapabilityMethodsCopyOnlyTheFlagsTheyReport) {
   std::string name;
   bool f[15];
   std::fill(std::begin(f), std::end(f), true);
-  EXPECT_EQ(pad->GetConfiguredDeviceCapsEx2(&type, &name, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8],
-                                            &f[9], &f[10], &f[11], &f[12], &f[13], &f[14], &result),
+  EXPECT_EQ(pad->GetConfiguredDeviceCapsEx2(&type, &name, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                                            &f[6], &f[7], &f[8], &f[9], &f[10], &f[11], &f[12],
+                                            &f[13], &f[14], &result),
             S_OK);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(type, 66);
@@ -124,9 +128,10 @@ TEST_F(PINPadClassTest, TheCapabilityMethodsCopyOnlyTheFlagsTheyReport) {
   lib.Configure(5);
   bool c[12];
   std::fill(std::begin(c), std::end(c), false);
-  EXPECT_EQ(pad->GetCanadianConfiguredDeviceCaps(&type, &name, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7],
-                                                 &c[8], &c[9], &c[10], &c[11], &result),
-            S_OK);
+  EXPECT_EQ(
+      pad->GetCanadianConfiguredDeviceCaps(&type, &name, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
+                                           &c[6], &c[7], &c[8], &c[9], &c[10], &c[11], &result),
+      S_OK);
   EXPECT_TRUE(c[0]);
   EXPECT_TRUE(c[11]);  // Future5
   EXPECT_EQ(name, "VeriFone SC 5000 (Canadian Debit)");
@@ -165,7 +170,8 @@ TEST_F(PINPadClassTest, TheCombinedPromptPassesItsInOutArgumentsThrough) {
   v[4] = Variant("4111111111111111");
   v[8] = Variant(int32_t{1});
   v[12] = Variant(false);
-  std::vector<Variant> args = {Variant(int32_t{0}), Variant("12.00"), Variant(false), Variant(false), Variant(true)};
+  std::vector<Variant> args = {Variant(int32_t{0}), Variant("12.00"), Variant(false),
+                               Variant(false), Variant(true)};
   for (int i = 0; i < 8; ++i) args.push_back(Variant::byRef(&v[i]));
   args.push_back(Variant::byRef(&v[8]));
   args.push_back(Variant::byRef(&v[9]));

@@ -12,7 +12,9 @@ using platform::com::RegistryEntry;
 
 platform::com::ClassFactory<TPINPadImpl> g_factory;
 
-const platform::com::ClassRegistration& PINPadRegistration() { return KeystrelServer().classes.front().registration; }
+const platform::com::ClassRegistration& PINPadRegistration() {
+  return KeystrelServer().classes.front().registration;
+}
 
 }  // namespace
 
@@ -31,11 +33,13 @@ const platform::com::ServerDeclaration& KeystrelServer() {
 }
 
 std::vector<RegistryEntry> KeystrelRegistryEntries(std::string_view serverPath) {
-  std::vector<RegistryEntry> entries = platform::com::classEntries(PINPadRegistration(), serverPath);
+  std::vector<RegistryEntry> entries =
+      platform::com::classEntries(PINPadRegistration(), serverPath);
   // The class key names its type library "Typelib".
   const std::string typeLibKey = "CLSID\\" + platform::com::formatGuid(CLSID_PINPad) + "\\TypeLib";
   for (RegistryEntry& e : entries)
-    if (e.key == typeLibKey) e.key = "CLSID\\" + platform::com::formatGuid(CLSID_PINPad) + "\\Typelib";
+    if (e.key == typeLibKey)
+      e.key = "CLSID\\" + platform::com::formatGuid(CLSID_PINPad) + "\\Typelib";
   for (RegistryEntry& e : platform::com::typeLibEntries(*KeystrelServer().typeLib, serverPath))
     entries.push_back(std::move(e));
   return entries;

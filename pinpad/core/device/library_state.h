@@ -18,8 +18,9 @@ struct LibraryState {
   // (nothing open, or a driver opened a device outside the exports). When the configured type
   // changes, the next export closes this device on its own path before it serves the new one.
   int32_t ActiveDeviceType = 0;
-  TfrmPINPadStatus* frmPINPadStatus = nullptr;  // the generic status window of the request under way
-  platform::HWND ApplicationWindow = 0;         // owner of every modal window the library shows
+  TfrmPINPadStatus* frmPINPadStatus =
+      nullptr;                           // the generic status window of the request under way
+  platform::HWND ApplicationWindow = 0;  // owner of every modal window the library shows
   // Makes CurrentPINPad for the configured device type when none exists and the type is served
   // by a device object; the library installs its device factory here. Unset, nothing is made.
   std::function<void()> CreateDeviceObject;

@@ -40,12 +40,14 @@ int32_t TPINPad::PromptCardSwipe(std::string* trackData, std::string* track1, st
     WriteDebugLog("PromptCardSwipe: no PC card-swipe dialog");
     return kFunctionCanceled;
   }
-  return dialog(OwnerWindow, trackData, track1, track2, track3, ccNum, expMonth, expYear, name) ? kSuccess
-                                                                                                 : kFunctionCanceled;
+  return dialog(OwnerWindow, trackData, track1, track2, track3, ccNum, expMonth, expYear, name)
+             ? kSuccess
+             : kFunctionCanceled;
 }
 
-int32_t TPINPad::PromptManualCardData(uint8_t, std::string*, std::string*, std::string*, std::string*, std::string*,
-                                      std::string*, std::string*, std::string*) {
+int32_t TPINPad::PromptManualCardData(uint8_t, std::string*, std::string*, std::string*,
+                                      std::string*, std::string*, std::string*, std::string*,
+                                      std::string*) {
   return kFunctionNotSupported;
 }
 
@@ -81,14 +83,17 @@ int32_t TPINPad::PollStatusFormAnswer(int32_t firstKey, int32_t secondKey,
   }
 }
 
-int32_t TPINPad::PromptDebitPIN(const std::string&, const std::string&, const std::string&, std::string*,
-                                std::string*) {
+int32_t TPINPad::PromptDebitPIN(const std::string&, const std::string&, const std::string&,
+                                std::string*, std::string*) {
   return kFunctionNotSupported;
 }
-int32_t TPINPad::PromptSignature(const std::string&, std::string*, bool) { return kFunctionNotSupported; }
-int32_t TPINPad::PromptAll(const std::string&, bool, bool, bool, std::string*, std::string*, std::string*,
-                           std::string*, std::string*, std::string*, std::string*, std::string*, int32_t*,
-                           std::string*, std::string*, const std::string&, std::string*, bool*) {
+int32_t TPINPad::PromptSignature(const std::string&, std::string*, bool) {
+  return kFunctionNotSupported;
+}
+int32_t TPINPad::PromptAll(const std::string&, bool, bool, bool, std::string*, std::string*,
+                           std::string*, std::string*, std::string*, std::string*, std::string*,
+                           std::string*, int32_t*, std::string*, std::string*, const std::string&,
+                           std::string*, bool*) {
   return kFunctionNotSupported;
 }
 int32_t TPINPad::DisplayText(const std::string&) { return kFunctionNotSupported; }
@@ -98,30 +103,39 @@ int32_t TPINPad::SlideShowSetup() { return kFunctionNotSupported; }
 int32_t TPINPad::NextSlide(const std::atomic<bool>&) { return kFunctionNotSupported; }
 int32_t TPINPad::LoadFormsToDevice() { return kFunctionNotSupported; }
 int32_t TPINPad::ShowDeviceImage(const std::string&) { return kFunctionNotSupported; }
-int32_t TPINPad::DownloadFile(const std::string&, const std::string&) { return kFunctionNotSupported; }
+int32_t TPINPad::DownloadFile(const std::string&, const std::string&) {
+  return kFunctionNotSupported;
+}
 int32_t TPINPad::PromptTip(int32_t*) { return kFunctionNotSupported; }
-int32_t TPINPad::PromptTipEx(int32_t, const std::string&, int32_t*) { return kFunctionNotSupported; }
+int32_t TPINPad::PromptTipEx(int32_t, const std::string&, int32_t*) {
+  return kFunctionNotSupported;
+}
 int32_t TPINPad::PromptFleet(const std::string&, std::string*) { return kFunctionNotSupported; }
-int32_t TPINPad::PromptCanadianDebitPIN(const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                        std::string*, std::string*, std::string*, std::string*, int32_t*) {
+int32_t TPINPad::PromptCanadianDebitPIN(const std::string&, const std::string&, int32_t, int32_t,
+                                        int32_t, std::string*, std::string*, std::string*,
+                                        std::string*, int32_t*) {
   return kFunctionNotSupported;
 }
 int32_t TPINPad::CanadianDebitOperation(int32_t, int32_t, const std::string&, const std::string&) {
   return kFunctionNotSupported;
 }
-int32_t TPINPad::GetCanadianDebitDeviceCaps(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                            bool*, bool*, bool*, bool*, bool*, bool*) {
+int32_t TPINPad::GetCanadianDebitDeviceCaps(int32_t*, std::string*, bool*, bool*, bool*, bool*,
+                                            bool*, bool*, bool*, bool*, bool*, bool*, bool*,
+                                            bool*) {
   return kFunctionNotSupported;
 }
 int32_t TPINPad::GetCanadianDebitResponseValidation(int32_t, const std::string&, const std::string&,
-                                                    const std::string&, const std::string&, const std::string&,
-                                                    const std::string&, const std::string&, const std::string&,
+                                                    const std::string&, const std::string&,
+                                                    const std::string&, const std::string&,
+                                                    const std::string&, const std::string&,
                                                     const std::string&, const std::string&, int32_t,
-                                                    const std::string&, const std::string&, std::string*) {
+                                                    const std::string&, const std::string&,
+                                                    std::string*) {
   return kFunctionNotSupported;
 }
-int32_t TPINPad::GetCanadianDebitMACData(const std::string&, int32_t, const std::string&, const std::string&,
-                                         const std::string&, const std::string&, std::string*) {
+int32_t TPINPad::GetCanadianDebitMACData(const std::string&, int32_t, const std::string&,
+                                         const std::string&, const std::string&, const std::string&,
+                                         std::string*) {
   return kFunctionNotSupported;
 }
 int32_t TPINPad::GetCanadianDebitSerialNo(std::string*) { return kFunctionNotSupported; }

@@ -21,9 +21,10 @@ inline constexpr uint32_t kLongestWaitMs = 10 * 60 * 1000;
 
 // The PC card-swipe dialog that the default PromptCardSwipe runs (registered by the library's
 // windows): true when a card was swiped or typed and the outputs filled, false when cancelled.
-using PCCardSwipeDialog = std::function<bool(platform::HWND owner, std::string* trackData, std::string* track1,
-                                             std::string* track2, std::string* track3, std::string* ccNum,
-                                             std::string* expMonth, std::string* expYear, std::string* name)>;
+using PCCardSwipeDialog =
+    std::function<bool(platform::HWND owner, std::string* trackData, std::string* track1,
+                       std::string* track2, std::string* track3, std::string* ccNum,
+                       std::string* expMonth, std::string* expYear, std::string* name)>;
 void SetPCCardSwipeDialog(PCCardSwipeDialog dialog);
 
 class TPINPad {
@@ -37,27 +38,34 @@ class TPINPad {
   virtual int32_t InitPINPad(platform::HWND ownerWindow) = 0;
   virtual int32_t ClosePINPad() = 0;
   virtual int32_t Reset() = 0;
-  virtual int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN,
-                                             bool* cardSwipe, bool* signature, bool* promptDebitCredit,
-                                             bool* promptYesNo, bool* displayText, bool* showLogo,
-                                             bool* canadianDebit, bool* promptTip, bool* future1,
+  virtual int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName,
+                                             bool* debitPIN, bool* cardSwipe, bool* signature,
+                                             bool* promptDebitCredit, bool* promptYesNo,
+                                             bool* displayText, bool* showLogo, bool* canadianDebit,
+                                             bool* promptTip, bool* future1,
                                              bool* promptManualCardData) = 0;
   virtual int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
                                   std::string* track3, std::string* ccNum, std::string* expMonth,
                                   std::string* expYear, std::string* name);
-  virtual int32_t PromptManualCardData(uint8_t promptOption, std::string* trackData, std::string* track1,
-                                       std::string* track2, std::string* track3, std::string* ccNum,
-                                       std::string* expMonth, std::string* expYear, std::string* name);
+  virtual int32_t PromptManualCardData(uint8_t promptOption, std::string* trackData,
+                                       std::string* track1, std::string* track2,
+                                       std::string* track3, std::string* ccNum,
+                                       std::string* expMonth, std::string* expYear,
+                                       std::string* name);
   virtual int32_t PromptDebitOrCredit(int32_t* cardType);
   virtual int32_t PromptYesNo(const std::string& text, bool* yesNo);
-  virtual int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum, const std::string& amount,
-                                 std::string* pinBlock, std::string* pinKey);
-  virtual int32_t PromptSignature(const std::string& title, std::string* fileName, bool displayCapturedSignature);
-  virtual int32_t PromptAll(const std::string& amount, bool promptCardSwipe, bool promptDebitOrCredit,
-                            bool promptSignature, std::string* trackData, std::string* track1, std::string* track2,
-                            std::string* track3, std::string* ccNum, std::string* expMonth, std::string* expYear,
-                            std::string* name, int32_t* cardType, std::string* pinBlock, std::string* pinKey,
-                            const std::string& sigTitle, std::string* sigFileName, bool* sigAvailable);
+  virtual int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum,
+                                 const std::string& amount, std::string* pinBlock,
+                                 std::string* pinKey);
+  virtual int32_t PromptSignature(const std::string& title, std::string* fileName,
+                                  bool displayCapturedSignature);
+  virtual int32_t PromptAll(const std::string& amount, bool promptCardSwipe,
+                            bool promptDebitOrCredit, bool promptSignature, std::string* trackData,
+                            std::string* track1, std::string* track2, std::string* track3,
+                            std::string* ccNum, std::string* expMonth, std::string* expYear,
+                            std::string* name, int32_t* cardType, std::string* pinBlock,
+                            std::string* pinKey, const std::string& sigTitle,
+                            std::string* sigFileName, bool* sigAvailable);
   virtual int32_t DisplayText(const std::string& text);
   virtual int32_t ShowLogo();
   virtual int32_t UpdateLogo();
@@ -70,36 +78,37 @@ class TPINPad {
   virtual int32_t PromptTip(int32_t* tipAmount);
   virtual int32_t PromptTipEx(int32_t language, const std::string& amount, int32_t* tipAmount);
   virtual int32_t PromptFleet(const std::string& prompt, std::string* value);
-  virtual int32_t PromptCanadianDebitPIN(const std::string& track2, const std::string& amount, int32_t language,
-                                         int32_t transactionType, int32_t tipSupport, std::string* pinBlock,
-                                         std::string* macBlock, std::string* bankAccountType, std::string* serialNo,
-                                         int32_t* tipAmount);
-  virtual int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string& value1,
-                                         const std::string& value2);
-  virtual int32_t GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName, bool* canadianDebitPIN,
-                                             bool* swipe, bool* responseValidation, bool* initIdlePrompt,
-                                             bool* displayResponse, bool* advisePrinterDown, bool* macData,
-                                             bool* getMID, bool* future2, bool* future3, bool* future4,
-                                             bool* future5);
-  virtual int32_t GetCanadianDebitResponseValidation(int32_t language, const std::string& macBlock,
-                                                     const std::string& msgKey, const std::string& pinKey,
-                                                     const std::string& macKey, const std::string& isoResponseCode,
-                                                     const std::string& bankResponseCode, const std::string& balance,
-                                                     const std::string& mid, const std::string& tranDate,
-                                                     const std::string& tranTime, int32_t transactionType,
-                                                     const std::string& approvalCode,
-                                                     const std::string& posSequenceNo, std::string* macResult);
-  virtual int32_t GetCanadianDebitMACData(const std::string& mid, int32_t transactionType, const std::string& amount,
-                                          const std::string& accountType, const std::string& posSequenceNo,
+  virtual int32_t PromptCanadianDebitPIN(const std::string& track2, const std::string& amount,
+                                         int32_t language, int32_t transactionType,
+                                         int32_t tipSupport, std::string* pinBlock,
+                                         std::string* macBlock, std::string* bankAccountType,
+                                         std::string* serialNo, int32_t* tipAmount);
+  virtual int32_t CanadianDebitOperation(int32_t operation, int32_t language,
+                                         const std::string& value1, const std::string& value2);
+  virtual int32_t GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName,
+                                             bool* canadianDebitPIN, bool* swipe,
+                                             bool* responseValidation, bool* initIdlePrompt,
+                                             bool* displayResponse, bool* advisePrinterDown,
+                                             bool* macData, bool* getMID, bool* future2,
+                                             bool* future3, bool* future4, bool* future5);
+  virtual int32_t GetCanadianDebitResponseValidation(
+      int32_t language, const std::string& macBlock, const std::string& msgKey,
+      const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
+      const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
+      const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
+      const std::string& approvalCode, const std::string& posSequenceNo, std::string* macResult);
+  virtual int32_t GetCanadianDebitMACData(const std::string& mid, int32_t transactionType,
+                                          const std::string& amount, const std::string& accountType,
+                                          const std::string& posSequenceNo,
                                           const std::string& track2, std::string* macData);
   virtual int32_t GetCanadianDebitSerialNo(std::string* serialNo);
   virtual int32_t GetDeviceMID(std::string* mid);
 
   // Fields.
   bool Initialized = false;  // InitPINPad succeeded; InitPINPad then returns 0 at once
-  bool CommError = false;    // the pad did not answer during InitPINPad; the link then sends nothing
+  bool CommError = false;  // the pad did not answer during InitPINPad; the link then sends nothing
   platform::HWND OwnerWindow = 0;
-  std::string DeviceName;                 // display name, set by the concrete classes
+  std::string DeviceName;                  // display name, set by the concrete classes
   TfrmPINPadStatus* StatusForm = nullptr;  // status window of the call in progress, not owned
 
   // Status-window routines (the window side is TfrmPINPadStatus). With no status window they do
@@ -132,7 +141,8 @@ class TPINPad {
  private:
   // The PC answer of the polling defaults: every 100 ms, events processed, the key taken; the
   // result of `answer` for a key it knows (0), 4 once the window is gone or hidden.
-  int32_t PollStatusFormAnswer(int32_t firstKey, int32_t secondKey, const std::function<void(int32_t)>& answer);
+  int32_t PollStatusFormAnswer(int32_t firstKey, int32_t secondKey,
+                               const std::function<void(int32_t)>& answer);
   // Runs `layout` on the status window after ApplyStayOnTop, with the key cleared.
   void ShowLayout(const std::function<void(TfrmPINPadStatus&)>& layout);
 };

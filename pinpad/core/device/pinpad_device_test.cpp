@@ -23,8 +23,8 @@ class BarePad : public TPINPad {
   int32_t InitPINPad(platform::HWND) override { return 0; }
   int32_t ClosePINPad() override { return 0; }
   int32_t Reset() override { return 0; }
-  int32_t GetConfiguredDeviceCapsEx2(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                     bool*, bool*, bool*) override {
+  int32_t GetConfiguredDeviceCapsEx2(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*,
+                                     bool*, bool*, bool*, bool*, bool*, bool*) override {
     return 0;
   }
 };
@@ -56,7 +56,10 @@ TEST(DeviceBase, OperationsADeviceLacksAreNotSupported) {
       [&] { return pad.PromptManualCardData(0, &s, &s, &s, &s, &s, &s, &s, &s); },
       [&] { return pad.PromptDebitPIN("t", "4111", "1.00", &s, &s); },
       [&] { return pad.PromptSignature("t", &s, true); },
-      [&] { return pad.PromptAll("1.00", true, true, true, &s, &s, &s, &s, &s, &s, &s, &s, &n, &s, &s, "t", &s, &b); },
+      [&] {
+        return pad.PromptAll("1.00", true, true, true, &s, &s, &s, &s, &s, &s, &s, &s, &n, &s, &s,
+                             "t", &s, &b);
+      },
       [&] { return pad.DisplayText("x"); },
       [&] { return pad.ShowLogo(); },
       [&] { return pad.UpdateLogo(); },
@@ -70,13 +73,20 @@ TEST(DeviceBase, OperationsADeviceLacksAreNotSupported) {
       [&] { return pad.PromptFleet("Id", &s); },
       [&] { return pad.PromptCanadianDebitPIN("t2", "1.00", 1, 0, 0, &s, &s, &s, &s, &n); },
       [&] { return pad.CanadianDebitOperation(1, 1, "a", "b"); },
-      [&] { return pad.GetCanadianDebitDeviceCaps(&n, &s, &b, &b, &b, &b, &b, &b, &b, &b, &b, &b, &b, &b); },
-      [&] { return pad.GetCanadianDebitResponseValidation(1, "", "", "", "", "", "", "", "", "", "", 0, "", "", &s); },
+      [&] {
+        return pad.GetCanadianDebitDeviceCaps(&n, &s, &b, &b, &b, &b, &b, &b, &b, &b, &b, &b, &b,
+                                              &b);
+      },
+      [&] {
+        return pad.GetCanadianDebitResponseValidation(1, "", "", "", "", "", "", "", "", "", "", 0,
+                                                      "", "", &s);
+      },
       [&] { return pad.GetCanadianDebitMACData("", 0, "", "", "", "", &s); },
       [&] { return pad.GetCanadianDebitSerialNo(&s); },
       [&] { return pad.GetDeviceMID(&s); },
   };
-  for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i](), kFunctionNotSupported) << "call " << i;
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i](), kFunctionNotSupported) << "call " << i;
   // Without the PC card-swipe dialog the default swipe ends as that dialog's Cancel.
   EXPECT_EQ(pad.PromptCardSwipe(&s, &s, &s, &s, &s, &s, &s, &s), kFunctionCanceled);
 }
@@ -106,7 +116,8 @@ TEST(DeviceBase, KeysAreReadByKindAndTakenOnce) {
   struct Case {
     int32_t key;
     bool cancelled, pressed;
-  } cases[] = {{0, false, false}, {59, true, false}, {8, true, true}, {3, false, true}, {10, false, true}};
+  } cases[] = {
+      {0, false, false}, {59, true, false}, {8, true, true}, {3, false, true}, {10, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     form.KeyCode = c.key;
@@ -135,7 +146,8 @@ TEST(DeviceBase, ALayoutClearsAPendingKeyAndStayOnTopLeavesIt) {
 TEST(DeviceBase, StayOnTopFollowsTheHostsCommandLine) {
   for (bool onTop : {false, true}) {
     SCOPED_TRACE(onTop);
-    CommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"} : std::vector<std::string>{"host"});
+    CommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
+                           : std::vector<std::string>{"host"});
     BarePad pad;
     TfrmPINPadStatus form;
     pad.StatusForm = &form;
@@ -155,14 +167,40 @@ TEST(DeviceBase, ThePollingPromptsTakeTheirAnswerFromTheWindowAndDropOtherKeys) 
     std::function<int32_t(TPINPad&, int32_t&)> prompt;
     int32_t answer;
   } cases[] = {
-      {"yes", [](TPINPad& p) { p.ShowYesNoStatus("Sure?"); }, {kKeyCancel, kKeyDecline}, &F::btnYes,
-       [](TPINPad& p, int32_t& a) { bool b = false; int32_t r = p.PromptYesNo("Sure?", &b); a = b; return r; }, 1},
-      {"no", [](TPINPad& p) { p.ShowYesNoStatus("Sure?"); }, {}, &F::btnNo,
-       [](TPINPad& p, int32_t& a) { bool b = true; int32_t r = p.PromptYesNo("Sure?", &b); a = b; return r; }, 0},
-      {"credit", [](TPINPad& p) { p.ShowDebitOrCreditStatus(); }, {kKeyYes}, &F::btnCredit,
-       [](TPINPad& p, int32_t& a) { return p.PromptDebitOrCredit(&a); }, 1},
-      {"debit", [](TPINPad& p) { p.ShowDebitOrCreditStatus(); }, {kKeyRetry}, &F::btnDebit,
-       [](TPINPad& p, int32_t& a) { return p.PromptDebitOrCredit(&a); }, 0},
+      {"yes",
+       [](TPINPad& p) { p.ShowYesNoStatus("Sure?"); },
+       {kKeyCancel, kKeyDecline},
+       &F::btnYes,
+       [](TPINPad& p, int32_t& a) {
+         bool b = false;
+         int32_t r = p.PromptYesNo("Sure?", &b);
+         a = b;
+         return r;
+       },
+       1},
+      {"no",
+       [](TPINPad& p) { p.ShowYesNoStatus("Sure?"); },
+       {},
+       &F::btnNo,
+       [](TPINPad& p, int32_t& a) {
+         bool b = true;
+         int32_t r = p.PromptYesNo("Sure?", &b);
+         a = b;
+         return r;
+       },
+       0},
+      {"credit",
+       [](TPINPad& p) { p.ShowDebitOrCreditStatus(); },
+       {kKeyYes},
+       &F::btnCredit,
+       [](TPINPad& p, int32_t& a) { return p.PromptDebitOrCredit(&a); },
+       1},
+      {"debit",
+       [](TPINPad& p) { p.ShowDebitOrCreditStatus(); },
+       {kKeyRetry},
+       &F::btnDebit,
+       [](TPINPad& p, int32_t& a) { return p.PromptDebitOrCredit(&a); },
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +239,8 @@ TEST(DeviceBase, APollingPromptEndsWithFourWhenTheWindowIsHidden) {
   pad.ShowYesNoStatus("Sure?");
   form.show();
   QObject context;
-  pinpad_test::actWhen(&context, [] { return true; }, [&] { form.hide(); });
+  pinpad_test::actWhen(
+      &context, [] { return true; }, [&] { form.hide(); });
   bool yes = true;
   EXPECT_EQ(pad.PromptYesNo("Sure?", &yes), kFunctionFailed);
   EXPECT_TRUE(yes);

@@ -87,7 +87,8 @@ TfrmPINPadStatus::TfrmPINPadStatus(QWidget* owner) : QDialog(owner) {
   setFont(f);
 
   panelStatus = new QFrame(this);
-  panelStatus->setGeometry(kPanelStatus.left, kPanelStatus.top, kPanelStatus.width, kPanelStatus.height);
+  panelStatus->setGeometry(kPanelStatus.left, kPanelStatus.top, kPanelStatus.width,
+                           kPanelStatus.height);
   panelStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panelStatus->setAutoFillBackground(true);
   QPalette white = panelStatus->palette();
@@ -199,7 +200,8 @@ void TfrmPINPadStatus::HandleRequest(int message) {
   try {
     TPINPad* pad = Library().CurrentPINPad.get();
     if (!pad) throw std::runtime_error("no device object");
-    if (!operation_) throw std::runtime_error("no operation for request " + std::to_string(message));
+    if (!operation_)
+      throw std::runtime_error("no operation for request " + std::to_string(message));
     OperationResult = operation_(*pad);
     if (message == kMsgPromptYesNo) {
       // The answer stays on screen a moment before the window closes.
@@ -208,7 +210,8 @@ void TfrmPINPadStatus::HandleRequest(int message) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   } catch (const std::exception& e) {
-    WriteDebugLog(std::string("!! Status window request ") + std::to_string(message) + " - " + e.what());
+    WriteDebugLog(std::string("!! Status window request ") + std::to_string(message) + " - " +
+                  e.what());
     OperationResult = kFunctionFailed;
   } catch (...) {
     WriteDebugLog("!! Status window request " + std::to_string(message) + " - unknown failure");
@@ -286,7 +289,9 @@ void TfrmPINPadStatus::SetStatusText(const std::string& text) {
   lblStatus->setText(QString::fromStdString(text));
 }
 
-void TfrmPINPadStatus::SetCaptionText(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
+void TfrmPINPadStatus::SetCaptionText(const std::string& text) {
+  setWindowTitle(QString::fromStdString(text));
+}
 
 void TfrmPINPadStatus::ShowSignaturePicture(const std::string& fileName) {
   if (fileName == "0") {
@@ -295,7 +300,8 @@ void TfrmPINPadStatus::ShowSignaturePicture(const std::string& fileName) {
     return;
   }
   QPixmap picture;
-  if (auto host = platform::toHostPath(fileName)) picture.load(QString::fromStdString(host->string()));
+  if (auto host = platform::toHostPath(fileName))
+    picture.load(QString::fromStdString(host->string()));
   imageSignature->setPixmap(picture);
   btnAccept->setEnabled(true);
   btnRetry->setEnabled(true);
@@ -429,7 +435,8 @@ void TfrmPINPadStatus::LayoutYesNo(const std::string& question) {
     b->show();
   }
   SetCaptionText("User prompt");
-  setClientSize(MemoText->width() + 2 * kPanelStatus.left, btnYes->y() + btnYes->height() + MemoText->y());
+  setClientSize(MemoText->width() + 2 * kPanelStatus.left,
+                btnYes->y() + btnYes->height() + MemoText->y());
 }
 
 void TfrmPINPadStatus::LayoutSignature(const std::string& title, bool showPicture) {

@@ -3,9 +3,9 @@
 // driver function lays the window out through the device object, posts one request message with
 // its operation (a callable holding the call's inputs and outputs) and runs the window modally;
 // the message's handler runs that one operation on the library's device object inside the modal
-// loop, stores its result and closes the window. While the operation waits for the pad it processes events, so the buttons stay
-// live: each stores its key code, which the operation reads through the device's status-window
-// routines.
+// loop, stores its result and closes the window. While the operation waits for the pad it processes
+// events, so the buttons stay live: each stores its key code, which the operation reads through the
+// device's status-window routines.
 //
 // Everything here runs on the UI thread.
 #include <QDialog>
@@ -162,10 +162,10 @@ class TfrmPINPadStatus : public QDialog {
   void busyCursor();
   void processPendingEvents();
 
-  Operation operation_;      // the posted request's operation
-  bool modalLoop_ = false;   // RunModal's loop is running
-  bool running_ = false;     // a request handler is running
-  bool cursorSet_ = false;   // this window set the busy cursor
+  Operation operation_;     // the posted request's operation
+  bool modalLoop_ = false;  // RunModal's loop is running
+  bool running_ = false;    // a request handler is running
+  bool cursorSet_ = false;  // this window set the busy cursor
 };
 
 }  // namespace pinpad

@@ -24,40 +24,120 @@ struct LayoutCase {
   std::function<void(TfrmPINPadStatus&)> layout;
   int width, height;
   std::string status, caption;
-  std::vector<QPushButton* TfrmPINPadStatus::*> enabled;   // shown and enabled
-  std::vector<QPushButton* TfrmPINPadStatus::*> disabled;  // shown, disabled
+  std::vector<QPushButton * TfrmPINPadStatus::*> enabled;   // shown and enabled
+  std::vector<QPushButton * TfrmPINPadStatus::*> disabled;  // shown, disabled
 };
 
 TEST(StatusWindow, LayoutsGiveTheirSizesTextsAndButtons) {
   using F = TfrmPINPadStatus;
   const LayoutCase cases[] = {
-      {"initializing", [](F& f) { f.LayoutInitializing("VeriFone Mx 850"); }, 385, 87,
-       "Initializing VeriFone Mx 850...", "Initializing", {}, {&F::btnCancel}},
-      {"loading forms", [](F& f) { f.LayoutLoadingForms(); }, 385, 87, "Loading forms to device...", "Loading", {},
+      {"initializing",
+       [](F& f) { f.LayoutInitializing("VeriFone Mx 850"); },
+       385,
+       87,
+       "Initializing VeriFone Mx 850...",
+       "Initializing",
+       {},
        {&F::btnCancel}},
-      {"loading image", [](F& f) { f.LayoutLoadingImage(); }, 385, 87, "Loading image to device...", "Loading", {},
+      {"loading forms",
+       [](F& f) { f.LayoutLoadingForms(); },
+       385,
+       87,
+       "Loading forms to device...",
+       "Loading",
+       {},
        {&F::btnCancel}},
-      {"card swipe", [](F& f) { f.LayoutCardSwipe(); }, 385, 87, "Waiting for card swipe...", "Swipe Card",
-       {&F::btnCancel}, {}},
-      {"manual entry", [](F& f) { f.LayoutManualEntry(); }, 385, 87, "Waiting for manual card input...",
-       "Enter Card Data", {&F::btnCancel}, {}},
-      {"PIN", [](F& f) { f.LayoutPIN(); }, 385, 87, "Waiting for PIN entry...", "Debit PIN", {&F::btnCancel}, {}},
-      {"debit or credit", [](F& f) { f.LayoutDebitOrCredit(); }, 385, 87, "Credit or Debit?",
-       "Select Transaction Type", {&F::btnCredit, &F::btnDebit}, {}},
-      {"yes/no", [](F& f) { f.LayoutYesNo("Cash back?"); }, 381, 198, "", "User prompt", {&F::btnYes, &F::btnNo}, {}},
-      {"signature with picture", [](F& f) { f.LayoutSignature("Please sign", true); }, 385, 274, "Please sign",
-       "Signature Entry", {&F::btnDecline}, {&F::btnAccept, &F::btnRetry}},
-      {"signature", [](F& f) { f.LayoutSignature("Please sign", false); }, 385, 90, "Please sign", "Signature Entry",
-       {}, {}},
-      {"printer down", [](F& f) { f.LayoutPrinterDown(); }, 385, 87, "Proceed without printing receipt?",
-       "Printer Down", {}, {&F::btnCancel}},
-      {"tip", [](F& f) { f.LayoutTip(); }, 385, 87, "Waiting for Tip...", "Tip", {&F::btnCancel}, {}},
+      {"loading image",
+       [](F& f) { f.LayoutLoadingImage(); },
+       385,
+       87,
+       "Loading image to device...",
+       "Loading",
+       {},
+       {&F::btnCancel}},
+      {"card swipe",
+       [](F& f) { f.LayoutCardSwipe(); },
+       385,
+       87,
+       "Waiting for card swipe...",
+       "Swipe Card",
+       {&F::btnCancel},
+       {}},
+      {"manual entry",
+       [](F& f) { f.LayoutManualEntry(); },
+       385,
+       87,
+       "Waiting for manual card input...",
+       "Enter Card Data",
+       {&F::btnCancel},
+       {}},
+      {"PIN",
+       [](F& f) { f.LayoutPIN(); },
+       385,
+       87,
+       "Waiting for PIN entry...",
+       "Debit PIN",
+       {&F::btnCancel},
+       {}},
+      {"debit or credit",
+       [](F& f) { f.LayoutDebitOrCredit(); },
+       385,
+       87,
+       "Credit or Debit?",
+       "Select Transaction Type",
+       {&F::btnCredit, &F::btnDebit},
+       {}},
+      {"yes/no",
+       [](F& f) { f.LayoutYesNo("Cash back?"); },
+       381,
+       198,
+       "",
+       "User prompt",
+       {&F::btnYes, &F::btnNo},
+       {}},
+      {"signature with picture",
+       [](F& f) { f.LayoutSignature("Please sign", true); },
+       385,
+       274,
+       "Please sign",
+       "Signature Entry",
+       {&F::btnDecline},
+       {&F::btnAccept, &F::btnRetry}},
+      {"signature",
+       [](F& f) { f.LayoutSignature("Please sign", false); },
+       385,
+       90,
+       "Please sign",
+       "Signature Entry",
+       {},
+       {}},
+      {"printer down",
+       [](F& f) { f.LayoutPrinterDown(); },
+       385,
+       87,
+       "Proceed without printing receipt?",
+       "Printer Down",
+       {},
+       {&F::btnCancel}},
+      {"tip",
+       [](F& f) { f.LayoutTip(); },
+       385,
+       87,
+       "Waiting for Tip...",
+       "Tip",
+       {&F::btnCancel},
+       {}},
       {"fleet",
        [](F& f) {
          f.FleetPrompt = "Odometer";
          f.LayoutFleet();
        },
-       385, 87, "Waiting for Odometer...", "Odometer", {&F::btnCancel}, {}},
+       385,
+       87,
+       "Waiting for Odometer...",
+       "Odometer",
+       {&F::btnCancel},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,8 +180,9 @@ TEST(StatusWindow, TheBusyLayoutShowsNothing) {
   form.LayoutBusy();
   EXPECT_EQ(form.width(), 0);
   EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
-  EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
-            Qt::WaitCursor);
+  EXPECT_EQ(
+      QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+      Qt::WaitCursor);
 }
 
 TEST(StatusWindow, TheBusyCursorLastsAsLongAsTheWindow) {
@@ -121,8 +202,9 @@ TEST(StatusWindow, EveryButtonStoresItsKeyAndAllButRetryClose) {
     int32_t key;
     bool closes;
   } cases[] = {
-      {&F::btnCancel, 59, true}, {&F::btnCredit, 5, true}, {&F::btnDebit, 6, true},  {&F::btnDecline, 8, true},
-      {&F::btnAccept, 10, true}, {&F::btnYes, 3, true},    {&F::btnNo, 4, true},     {&F::btnRetry, 7, false},
+      {&F::btnCancel, 59, true}, {&F::btnCredit, 5, true},  {&F::btnDebit, 6, true},
+      {&F::btnDecline, 8, true}, {&F::btnAccept, 10, true}, {&F::btnYes, 3, true},
+      {&F::btnNo, 4, true},      {&F::btnRetry, 7, false},
   };
   for (const auto& c : cases) {
     TfrmPINPadStatus form;
@@ -185,7 +267,8 @@ TEST(StatusWindow, TheSignaturePictureEnablesOkAndRetryAndRetryClearsIt) {
   QImage image(40, 20, QImage::Format_RGB32);
   image.fill(Qt::white);
   prefix.writeFile("C:\\Users\\Temp\\Signature.bmp", "");
-  ASSERT_TRUE(image.save(QString::fromStdString(prefix.host("C:\\Users\\Temp\\Signature.bmp").string()), "BMP"));
+  ASSERT_TRUE(image.save(
+      QString::fromStdString(prefix.host("C:\\Users\\Temp\\Signature.bmp").string()), "BMP"));
 
   TfrmPINPadStatus form;
   form.LayoutSignature("Sign", true);

@@ -1,8 +1,8 @@
 #pragma once
 // The driver entry points that the export dispatch calls: tables by name, one per driver family
-// (the device-type table's rows name them), and one for the generic path (the status-window devices, whose operations run in the generic status
-// window). Each driver fills its family's table and registers it; an entry left empty answers
-// 1 ("Function not supported by device").
+// (the device-type table's rows name them), and one for the generic path (the status-window
+// devices, whose operations run in the generic status window). Each driver fills its family's table
+// and registers it; an entry left empty answers 1 ("Function not supported by device").
 //
 // Every entry takes the caller's window handle first (the capability queries take none) and
 // the export's remaining arguments in the export's order; texts are UTF-8, outputs go to the
@@ -39,32 +39,37 @@ struct DriverEntries {
   std::function<int32_t(HWND, uint8_t promptOption, CardOutputs&)> PromptManualCardData;
   std::function<int32_t(HWND, int32_t* cardType)> PromptDebitOrCredit;
   std::function<int32_t(HWND, const std::string& text, bool* yesNo)> PromptYesNo;
-  std::function<int32_t(HWND, const std::string& title, const std::string& ccNum, const std::string& amount,
-                        std::string* pinBlock, std::string* pinKey)>
+  std::function<int32_t(HWND, const std::string& title, const std::string& ccNum,
+                        const std::string& amount, std::string* pinBlock, std::string* pinKey)>
       PromptDebitPIN;
-  std::function<int32_t(HWND, const std::string& title, std::string* fileName, bool displayCapturedSignature)>
+  std::function<int32_t(HWND, const std::string& title, std::string* fileName,
+                        bool displayCapturedSignature)>
       PromptSignature;
   std::function<int32_t(HWND, const std::string& text)> DisplayText;
   std::function<int32_t(HWND)> ShowLogo;
   std::function<int32_t(HWND, int32_t* tipAmount)> PromptTip;
-  std::function<int32_t(HWND, int32_t language, const std::string& amount, int32_t* tipAmount)> PromptTipEx;
+  std::function<int32_t(HWND, int32_t language, const std::string& amount, int32_t* tipAmount)>
+      PromptTipEx;
   std::function<int32_t(HWND, uint16_t promptNumber, std::string* value)> PromptFleet;
   std::function<int32_t(HWND, std::string* mid)> GetDeviceMID;
   std::function<int32_t(HWND, int32_t operation, int32_t language, const std::string& value1,
                         const std::string& value2)>
       CanadianDebitOperation;
-  std::function<int32_t(HWND, const std::string& track2, const std::string& amount, int32_t language,
-                        int32_t transactionType, int32_t tipSupport, std::string* pinBlock, std::string* macBlock,
-                        std::string* bankAccountType, std::string* serialNo, int32_t* tipAmount)>
+  std::function<int32_t(HWND, const std::string& track2, const std::string& amount,
+                        int32_t language, int32_t transactionType, int32_t tipSupport,
+                        std::string* pinBlock, std::string* macBlock, std::string* bankAccountType,
+                        std::string* serialNo, int32_t* tipAmount)>
       PromptCanadianDebitPIN;
-  std::function<int32_t(HWND, int32_t language, const std::string& macBlock, const std::string& msgKey,
-                        const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
-                        const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
-                        const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
-                        const std::string& approvalCode, const std::string& posSequenceNo, std::string* macResult)>
+  std::function<int32_t(
+      HWND, int32_t language, const std::string& macBlock, const std::string& msgKey,
+      const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
+      const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
+      const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
+      const std::string& approvalCode, const std::string& posSequenceNo, std::string* macResult)>
       GetCanadianDebitResponseValidation;
-  std::function<int32_t(HWND, const std::string& mid, int32_t transactionType, const std::string& amount,
-                        const std::string& accountType, const std::string& posSequenceNo, const std::string& track2,
+  std::function<int32_t(HWND, const std::string& mid, int32_t transactionType,
+                        const std::string& amount, const std::string& accountType,
+                        const std::string& posSequenceNo, const std::string& track2,
                         std::string* macData)>
       GetCanadianDebitMACData;
   std::function<int32_t(HWND, std::string* serialNo)> GetCanadianDebitSerialNo;

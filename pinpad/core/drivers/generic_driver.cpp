@@ -86,7 +86,8 @@ int32_t RunRequest(const Request& rq, const std::function<void(TPINPad&)>& layou
   form.PostRequest(rq.message, std::move(operation));
   form.RunModal();
   if (!form.OperationRan) {
-    WriteDebugLog("< " + std::string(rq.name) + " > the status window closed before its operation ran");
+    WriteDebugLog("< " + std::string(rq.name) +
+                  " > the status window closed before its operation ran");
     return rq.notRun;
   }
   return form.OperationResult;
@@ -101,10 +102,11 @@ std::string_view FleetPromptText(int number) {
 }
 
 int32_t GENERIC_Init(HWND hHandle) {
-  const int32_t result =
-      RunRequest({"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad,
-                  kDeviceInitializationError},
-                 [](TPINPad& pad) { pad.ShowInitializingStatus(); }, [](TPINPad& pad) { return pad.InitPINPad(0); });
+  const int32_t result = RunRequest(
+      {"GENERIC_Init", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgInitPINPad,
+       kDeviceInitializationError},
+      [](TPINPad& pad) { pad.ShowInitializingStatus(); },
+      [](TPINPad& pad) { return pad.InitPINPad(0); });
   // The next initialisation starts with a new object.
   if (result != kSuccess) Library().CurrentPINPad.reset();
   return result;
@@ -114,8 +116,9 @@ int32_t GENERIC_Close(HWND hHandle) {
   if (!Library().CurrentPINPad) return kSuccess;
   int32_t result = kFunctionFailed;
   try {
-    result = RunRequest({"GENERIC_Close", hHandle, ApplicationWindowScope::kNoWindow, false, kMsgClosePINPad}, Busy,
-                        [](TPINPad& pad) { return pad.ClosePINPad(); });
+    result = RunRequest(
+        {"GENERIC_Close", hHandle, ApplicationWindowScope::kNoWindow, false, kMsgClosePINPad}, Busy,
+        [](TPINPad& pad) { return pad.ClosePINPad(); });
   } catch (const std::exception& e) {
     WriteDebugLog(std::string("GENERIC_Close Exception: ") + e.what());
     result = kFunctionFailed;
@@ -128,45 +131,57 @@ int32_t GENERIC_Close(HWND hHandle) {
   return result;
 }
 
-int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* DebitPIN,
-                                        bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
-                                        bool* PromptYesNo, bool* DisplayText, bool* ShowLogo, bool* CanadianDebit,
-                                        bool* PromptTip, bool* Future1, bool* PromptManualCardData) {
-  return RunRequest(
-      {"GENERIC_GetConfiguredDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true, kMsgGetConfiguredDeviceCaps},
-      Busy, [=](TPINPad& pad) {
-        return pad.GetConfiguredDeviceCapsEx2(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature,
-                                              PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo, CanadianDebit,
-                                              PromptTip, Future1, PromptManualCardData);
-      });
+int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName,
+                                        bool* DebitPIN, bool* CardSwipe, bool* Signature,
+                                        bool* PromptDebitCredit, bool* PromptYesNo,
+                                        bool* DisplayText, bool* ShowLogo, bool* CanadianDebit,
+                                        bool* PromptTip, bool* Future1,
+                                        bool* PromptManualCardData) {
+  return RunRequest({"GENERIC_GetConfiguredDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true,
+                     kMsgGetConfiguredDeviceCaps},
+                    Busy, [=](TPINPad& pad) {
+                      return pad.GetConfiguredDeviceCapsEx2(
+                          DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit,
+                          PromptYesNo, DisplayText, ShowLogo, CanadianDebit, PromptTip, Future1,
+                          PromptManualCardData);
+                    });
 }
 
-int32_t GENERIC_CardSwipe(HWND hHandle, std::string* TrackData, std::string* Track1, std::string* Track2,
-                          std::string* Track3, std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
-                          std::string* Name) {
+int32_t GENERIC_CardSwipe(HWND hHandle, std::string* TrackData, std::string* Track1,
+                          std::string* Track2, std::string* Track3, std::string* CCNum,
+                          std::string* ExpMonth, std::string* ExpYear, std::string* Name) {
   return RunRequest(
-      {"GENERIC_CardSwipe", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptCardSwipe},
+      {"GENERIC_CardSwipe", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptCardSwipe},
       [](TPINPad& pad) { pad.ShowCardSwipeStatus(); },
-      [=](TPINPad& pad) { return pad.PromptCardSwipe(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name); });
+      [=](TPINPad& pad) {
+        return pad.PromptCardSwipe(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear,
+                                   Name);
+      });
 }
 
 int32_t GENERIC_PromptDebitOrCredit(HWND hHandle, int32_t* CardType) {
   return RunRequest(
-      {"GENERIC_PromptDebitOrCredit", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitOrCredit},
+      {"GENERIC_PromptDebitOrCredit", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptDebitOrCredit},
       [](TPINPad& pad) { pad.ShowDebitOrCreditStatus(); },
       [=](TPINPad& pad) { return pad.PromptDebitOrCredit(CardType); });
 }
 
 int32_t GENERIC_PromptYesNo(HWND hHandle, const std::string& Text, bool* YesNo) {
-  return RunRequest({"GENERIC_PromptYesNo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptYesNo},
-                    [&](TPINPad& pad) { pad.ShowYesNoStatus(Text); },
-                    [&](TPINPad& pad) { return pad.PromptYesNo(Text, YesNo); });
+  return RunRequest(
+      {"GENERIC_PromptYesNo", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptYesNo},
+      [&](TPINPad& pad) { pad.ShowYesNoStatus(Text); },
+      [&](TPINPad& pad) { return pad.PromptYesNo(Text, YesNo); });
 }
 
 int32_t GENERIC_PromptDebitPIN(HWND hHandle, const std::string& Title, const std::string& CCNum,
-                               const std::string& Amount, std::string* PINBlock, std::string* PINKey) {
+                               const std::string& Amount, std::string* PINBlock,
+                               std::string* PINKey) {
   return RunRequest(
-      {"GENERIC_PromptDebitPIN", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptDebitPIN},
+      {"GENERIC_PromptDebitPIN", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptDebitPIN},
       [](TPINPad& pad) { pad.ShowPINStatus(); },
       [&](TPINPad& pad) { return pad.PromptDebitPIN(Title, CCNum, Amount, PINBlock, PINKey); });
 }
@@ -174,120 +189,138 @@ int32_t GENERIC_PromptDebitPIN(HWND hHandle, const std::string& Title, const std
 int32_t GENERIC_PromptSignature(HWND hHandle, const std::string& Title, std::string* FileName,
                                 bool DisplayCapturedSignature) {
   return RunRequest(
-      {"GENERIC_PromptSignature", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptSignature},
+      {"GENERIC_PromptSignature", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptSignature},
       [&](TPINPad& pad) { pad.ShowSignatureStatus(Title, DisplayCapturedSignature); },
       [&](TPINPad& pad) { return pad.PromptSignature(Title, FileName, DisplayCapturedSignature); });
 }
 
 int32_t GENERIC_ShowLogo(HWND hHandle) {
-  return RunRequest({"GENERIC_ShowLogo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgShowLogo}, Busy,
-                    [](TPINPad& pad) { return pad.ShowLogo(); });
+  return RunRequest(
+      {"GENERIC_ShowLogo", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgShowLogo},
+      Busy, [](TPINPad& pad) { return pad.ShowLogo(); });
 }
 
 int32_t GENERIC_LoadForms(HWND hHandle) {
   return RunRequest(
-      {"GENERIC_LoadForms", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgLoadFormsToDevice},
-      [](TPINPad& pad) { pad.ShowLoadingFormsStatus(); }, [](TPINPad& pad) { return pad.LoadFormsToDevice(); });
+      {"GENERIC_LoadForms", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgLoadFormsToDevice},
+      [](TPINPad& pad) { pad.ShowLoadingFormsStatus(); },
+      [](TPINPad& pad) { return pad.LoadFormsToDevice(); });
 }
 
 int32_t GENERIC_LoadFile(HWND hHandle, const std::string& Folder, const std::string& FileName) {
-  return RunRequest({"GENERIC_LoadFile", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgDownloadFile},
-                    [](TPINPad& pad) { pad.ShowLoadingImageStatus(); },
-                    [folder = Folder, file = FileName](TPINPad& pad) { return pad.DownloadFile(folder, file); });
+  return RunRequest(
+      {"GENERIC_LoadFile", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgDownloadFile},
+      [](TPINPad& pad) { pad.ShowLoadingImageStatus(); },
+      [folder = Folder, file = FileName](TPINPad& pad) { return pad.DownloadFile(folder, file); });
 }
 
-int32_t GENERIC_PromptCanadianDebitPIN(HWND hHandle, const std::string& Track2, const std::string& Amount,
-                                       int32_t Language, int32_t TransactionType, int32_t TipSupport,
-                                       std::string* PINBlock, std::string* MACBlock, std::string* BankAccountType,
-                                       std::string* SerialNo, int32_t* TipAmount) {
-  return RunRequest({"GENERIC_PromptCanadianDebitPIN", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
-                     kMsgPromptCanadianDebitPIN},
-                    [](TPINPad& pad) { pad.ShowPINStatus(); },
-                    [&](TPINPad& pad) {
-                      return pad.PromptCanadianDebitPIN(Track2, Amount, Language, TransactionType, TipSupport,
-                                                        PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount);
-                    });
+int32_t GENERIC_PromptCanadianDebitPIN(HWND hHandle, const std::string& Track2,
+                                       const std::string& Amount, int32_t Language,
+                                       int32_t TransactionType, int32_t TipSupport,
+                                       std::string* PINBlock, std::string* MACBlock,
+                                       std::string* BankAccountType, std::string* SerialNo,
+                                       int32_t* TipAmount) {
+  return RunRequest(
+      {"GENERIC_PromptCanadianDebitPIN", hHandle, ApplicationWindowScope::kCallerWindowOrNone,
+       false, kMsgPromptCanadianDebitPIN},
+      [](TPINPad& pad) { pad.ShowPINStatus(); },
+      [&](TPINPad& pad) {
+        return pad.PromptCanadianDebitPIN(Track2, Amount, Language, TransactionType, TipSupport,
+                                          PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount);
+      });
 }
 
-int32_t GENERIC_CanadianDebitOperation(HWND hHandle, int32_t Operation, int32_t Language, const std::string& Value1,
-                                       const std::string& Value2) {
-  return RunRequest({"GENERIC_CanadianDebitOperation", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
-                     kMsgCanadianDebitOperation},
-                    [&](TPINPad& pad) {
-                      if (Operation == 3)
-                        pad.ShowPrinterDownStatus();
-                      else
-                        pad.ShowBusyStatus();
-                    },
-                    [&](TPINPad& pad) { return pad.CanadianDebitOperation(Operation, Language, Value1, Value2); });
+int32_t GENERIC_CanadianDebitOperation(HWND hHandle, int32_t Operation, int32_t Language,
+                                       const std::string& Value1, const std::string& Value2) {
+  return RunRequest(
+      {"GENERIC_CanadianDebitOperation", hHandle, ApplicationWindowScope::kCallerWindowOrNone,
+       false, kMsgCanadianDebitOperation},
+      [&](TPINPad& pad) {
+        if (Operation == 3)
+          pad.ShowPrinterDownStatus();
+        else
+          pad.ShowBusyStatus();
+      },
+      [&](TPINPad& pad) {
+        return pad.CanadianDebitOperation(Operation, Language, Value1, Value2);
+      });
 }
 
-int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* CanadianDebitPIN,
-                                           bool* Swipe, bool* ResponseValidation, bool* InitIdlePrompt,
-                                           bool* DisplayResponse, bool* AdvisePrinterDown, bool* MACData,
-                                           bool* GetMID, bool* Future2, bool* Future3, bool* Future4,
-                                           bool* Future5) {
-  return RunRequest({"GENERIC_GetCanadianDebitDeviceCaps", 0, ApplicationWindowScope::kNoWindow, true,
-                     kMsgGetCanadianDebitDeviceCaps},
+int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* DeviceName,
+                                           bool* CanadianDebitPIN, bool* Swipe,
+                                           bool* ResponseValidation, bool* InitIdlePrompt,
+                                           bool* DisplayResponse, bool* AdvisePrinterDown,
+                                           bool* MACData, bool* GetMID, bool* Future2,
+                                           bool* Future3, bool* Future4, bool* Future5) {
+  return RunRequest({"GENERIC_GetCanadianDebitDeviceCaps", 0, ApplicationWindowScope::kNoWindow,
+                     true, kMsgGetCanadianDebitDeviceCaps},
                     Busy, [=](TPINPad& pad) {
-                      return pad.GetCanadianDebitDeviceCaps(DeviceType, DeviceName, CanadianDebitPIN, Swipe,
-                                                            ResponseValidation, InitIdlePrompt, DisplayResponse,
-                                                            AdvisePrinterDown, MACData, GetMID, Future2, Future3,
-                                                            Future4, Future5);
+                      return pad.GetCanadianDebitDeviceCaps(
+                          DeviceType, DeviceName, CanadianDebitPIN, Swipe, ResponseValidation,
+                          InitIdlePrompt, DisplayResponse, AdvisePrinterDown, MACData, GetMID,
+                          Future2, Future3, Future4, Future5);
                     });
 }
 
-int32_t GENERIC_GetCanadianDebitResponseValidation(HWND hHandle, int32_t Language, const std::string& MACBlock,
-                                                   const std::string& MSGKey, const std::string& PINKey,
-                                                   const std::string& MACKey, const std::string& ISOResponseCode,
-                                                   const std::string& BankResponseCode, const std::string& Balance,
-                                                   const std::string& MID, const std::string& TranDate,
-                                                   const std::string& TranTime, int32_t TransactionType,
-                                                   const std::string& ApprovalCode,
-                                                   const std::string& POSSequenceNo, std::string* MACResult) {
-  return RunRequest({"GENERIC_GetCanadianDebitResponseValidation", hHandle,
-                     ApplicationWindowScope::kCallerWindowOrNone, false, kMsgGetCanadianDebitResponseValidation},
-                    Busy, [&](TPINPad& pad) {
-                      return pad.GetCanadianDebitResponseValidation(Language, MACBlock, MSGKey, PINKey, MACKey,
-                                                                    ISOResponseCode, BankResponseCode, Balance, MID,
-                                                                    TranDate, TranTime, TransactionType,
-                                                                    ApprovalCode, POSSequenceNo, MACResult);
-                    });
+int32_t GENERIC_GetCanadianDebitResponseValidation(
+    HWND hHandle, int32_t Language, const std::string& MACBlock, const std::string& MSGKey,
+    const std::string& PINKey, const std::string& MACKey, const std::string& ISOResponseCode,
+    const std::string& BankResponseCode, const std::string& Balance, const std::string& MID,
+    const std::string& TranDate, const std::string& TranTime, int32_t TransactionType,
+    const std::string& ApprovalCode, const std::string& POSSequenceNo, std::string* MACResult) {
+  return RunRequest(
+      {"GENERIC_GetCanadianDebitResponseValidation", hHandle,
+       ApplicationWindowScope::kCallerWindowOrNone, false, kMsgGetCanadianDebitResponseValidation},
+      Busy, [&](TPINPad& pad) {
+        return pad.GetCanadianDebitResponseValidation(
+            Language, MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance,
+            MID, TranDate, TranTime, TransactionType, ApprovalCode, POSSequenceNo, MACResult);
+      });
 }
 
-int32_t GENERIC_GetCanadianDebitMACData(HWND hHandle, const std::string& MID, int32_t TransactionType,
-                                        const std::string& Amount, const std::string& AccountType,
+int32_t GENERIC_GetCanadianDebitMACData(HWND hHandle, const std::string& MID,
+                                        int32_t TransactionType, const std::string& Amount,
+                                        const std::string& AccountType,
                                         const std::string& POSSequenceNo, const std::string& Track2,
                                         std::string* MACData) {
-  return RunRequest({"GENERIC_GetCanadianDebitMACData", hHandle, ApplicationWindowScope::kCallerWindowOrNone, false,
-                     kMsgGetCanadianDebitMACData},
-                    Busy, [&](TPINPad& pad) {
-                      return pad.GetCanadianDebitMACData(MID, TransactionType, Amount, AccountType, POSSequenceNo,
-                                                         Track2, MACData);
-                    });
+  return RunRequest(
+      {"GENERIC_GetCanadianDebitMACData", hHandle, ApplicationWindowScope::kCallerWindowOrNone,
+       false, kMsgGetCanadianDebitMACData},
+      Busy, [&](TPINPad& pad) {
+        return pad.GetCanadianDebitMACData(MID, TransactionType, Amount, AccountType, POSSequenceNo,
+                                           Track2, MACData);
+      });
 }
 
 int32_t GENERIC_CanadianGetDeviceMID(HWND hHandle, std::string* MID) {
-  return RunRequest(
-      {"GENERIC_CanadianGetDeviceMID", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true, kMsgGetDeviceMID},
-      Busy, [=](TPINPad& pad) { return pad.GetDeviceMID(MID); });
+  return RunRequest({"GENERIC_CanadianGetDeviceMID", hHandle,
+                     ApplicationWindowScope::kCallerWindowOrNone, true, kMsgGetDeviceMID},
+                    Busy, [=](TPINPad& pad) { return pad.GetDeviceMID(MID); });
 }
 
 int32_t GENERIC_GetCanadianDebitSerialNo(HWND hHandle, std::string* SerialNo) {
-  return RunRequest({"GENERIC_GetCanadianDebitSerialNo", hHandle, ApplicationWindowScope::kCallerWindowOrNone, true,
-                     kMsgGetCanadianDebitSerialNo},
-                    Busy, [=](TPINPad& pad) { return pad.GetCanadianDebitSerialNo(SerialNo); });
+  return RunRequest(
+      {"GENERIC_GetCanadianDebitSerialNo", hHandle, ApplicationWindowScope::kCallerWindowOrNone,
+       true, kMsgGetCanadianDebitSerialNo},
+      Busy, [=](TPINPad& pad) { return pad.GetCanadianDebitSerialNo(SerialNo); });
 }
 
 int32_t GENERIC_PromptTip(HWND hHandle, int32_t* TipAmount) {
-  return RunRequest({"GENERIC_PromptTip", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTip},
-                    [](TPINPad& pad) { pad.ShowTipStatus(); }, [=](TPINPad& pad) { return pad.PromptTip(TipAmount); });
+  return RunRequest(
+      {"GENERIC_PromptTip", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTip},
+      [](TPINPad& pad) { pad.ShowTipStatus(); },
+      [=](TPINPad& pad) { return pad.PromptTip(TipAmount); });
 }
 
-int32_t GENERIC_PromptTipEx(HWND hHandle, int32_t Language, const std::string& Amount, int32_t* TipAmount) {
-  return RunRequest({"GENERIC_PromptTipEx", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptTipEx},
-                    [](TPINPad& pad) { pad.ShowTipStatus(); },
-                    [&](TPINPad& pad) { return pad.PromptTipEx(Language, Amount, TipAmount); });
+int32_t GENERIC_PromptTipEx(HWND hHandle, int32_t Language, const std::string& Amount,
+                            int32_t* TipAmount) {
+  return RunRequest(
+      {"GENERIC_PromptTipEx", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptTipEx},
+      [](TPINPad& pad) { pad.ShowTipStatus(); },
+      [&](TPINPad& pad) { return pad.PromptTipEx(Language, Amount, TipAmount); });
 }
 
 int32_t GENERIC_Fleet(HWND hHandle, uint16_t PromptNumber, std::string* Value) {
@@ -296,23 +329,26 @@ int32_t GENERIC_Fleet(HWND hHandle, uint16_t PromptNumber, std::string* Value) {
     WriteDebugLog("< GENERIC_Fleet > no prompt number " + std::to_string(PromptNumber));
     return kFunctionFailed;
   }
-  return RunRequest({"GENERIC_Fleet", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptFleet},
-                    [&](TPINPad& pad) {
-                      pad.StatusForm->FleetPrompt = prompt;
-                      pad.ShowFleetStatus();
-                    },
-                    [&](TPINPad& pad) { return pad.PromptFleet(prompt, Value); });
+  return RunRequest(
+      {"GENERIC_Fleet", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptFleet},
+      [&](TPINPad& pad) {
+        pad.StatusForm->FleetPrompt = prompt;
+        pad.ShowFleetStatus();
+      },
+      [&](TPINPad& pad) { return pad.PromptFleet(prompt, Value); });
 }
 
 int32_t GENERIC_PromptManualCardData(HWND hHandle, uint8_t PromptOption, std::string* TrackData,
                                      std::string* Track1, std::string* Track2, std::string* Track3,
-                                     std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
-                                     std::string* Name) {
+                                     std::string* CCNum, std::string* ExpMonth,
+                                     std::string* ExpYear, std::string* Name) {
   return RunRequest(
-      {"GENERIC_PromptManualCardData", hHandle, ApplicationWindowScope::kCallerWindow, false, kMsgPromptManualCardData},
-      [](TPINPad& pad) { pad.ShowManualEntryStatus(); }, [=](TPINPad& pad) {
-        return pad.PromptManualCardData(PromptOption, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear,
-                                        Name);
+      {"GENERIC_PromptManualCardData", hHandle, ApplicationWindowScope::kCallerWindow, false,
+       kMsgPromptManualCardData},
+      [](TPINPad& pad) { pad.ShowManualEntryStatus(); },
+      [=](TPINPad& pad) {
+        return pad.PromptManualCardData(PromptOption, TrackData, Track1, Track2, Track3, CCNum,
+                                        ExpMonth, ExpYear, Name);
       });
 }
 
@@ -348,8 +384,9 @@ int32_t Keystrel2PromptYesNo(const std::string& Text, bool* YesNo) {
   int32_t deviceType = 0;
   std::string deviceName;
   bool caps[11] = {};
-  pad.GetConfiguredDeviceCapsEx2(&deviceType, &deviceName, &caps[0], &caps[1], &caps[2], &caps[3], &caps[4],
-                                 &caps[5], &caps[6], &caps[7], &caps[8], &caps[9], &caps[10]);
+  pad.GetConfiguredDeviceCapsEx2(&deviceType, &deviceName, &caps[0], &caps[1], &caps[2], &caps[3],
+                                 &caps[4], &caps[5], &caps[6], &caps[7], &caps[8], &caps[9],
+                                 &caps[10]);
   if (caps[4]) return pad.PromptYesNo(Text, YesNo);
 
   // The question on the PC, in a status window with no request: the buttons answer it.
@@ -369,8 +406,7 @@ int32_t Keystrel2PromptYesNo(const std::string& Text, bool* YesNo) {
     case kKeyNo:
       if (YesNo) *YesNo = false;
       return form.OperationResult;
-    default:
-      return kFunctionCanceled;  // closed without an answer
+    default: return kFunctionCanceled;  // closed without an answer
   }
 }
 

@@ -28,41 +28,49 @@ std::string_view FleetPromptText(int number);
 
 int32_t GENERIC_Init(platform::HWND hHandle);
 int32_t GENERIC_Close(platform::HWND hHandle);
-int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* DebitPIN,
-                                        bool* CardSwipe, bool* Signature, bool* PromptDebitCredit,
-                                        bool* PromptYesNo, bool* DisplayText, bool* ShowLogo, bool* CanadianDebit,
+int32_t GENERIC_GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* DeviceName,
+                                        bool* DebitPIN, bool* CardSwipe, bool* Signature,
+                                        bool* PromptDebitCredit, bool* PromptYesNo,
+                                        bool* DisplayText, bool* ShowLogo, bool* CanadianDebit,
                                         bool* PromptTip, bool* Future1, bool* PromptManualCardData);
-int32_t GENERIC_CardSwipe(platform::HWND hHandle, std::string* TrackData, std::string* Track1, std::string* Track2,
-                          std::string* Track3, std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
-                          std::string* Name);
+int32_t GENERIC_CardSwipe(platform::HWND hHandle, std::string* TrackData, std::string* Track1,
+                          std::string* Track2, std::string* Track3, std::string* CCNum,
+                          std::string* ExpMonth, std::string* ExpYear, std::string* Name);
 int32_t GENERIC_PromptDebitOrCredit(platform::HWND hHandle, int32_t* CardType);
 int32_t GENERIC_PromptYesNo(platform::HWND hHandle, const std::string& Text, bool* YesNo);
-int32_t GENERIC_PromptDebitPIN(platform::HWND hHandle, const std::string& Title, const std::string& CCNum,
-                               const std::string& Amount, std::string* PINBlock, std::string* PINKey);
-int32_t GENERIC_PromptSignature(platform::HWND hHandle, const std::string& Title, std::string* FileName,
-                                bool DisplayCapturedSignature);
+int32_t GENERIC_PromptDebitPIN(platform::HWND hHandle, const std::string& Title,
+                               const std::string& CCNum, const std::string& Amount,
+                               std::string* PINBlock, std::string* PINKey);
+int32_t GENERIC_PromptSignature(platform::HWND hHandle, const std::string& Title,
+                                std::string* FileName, bool DisplayCapturedSignature);
 int32_t GENERIC_ShowLogo(platform::HWND hHandle);
 int32_t GENERIC_LoadForms(platform::HWND hHandle);
-int32_t GENERIC_LoadFile(platform::HWND hHandle, const std::string& Folder, const std::string& FileName);
-int32_t GENERIC_PromptCanadianDebitPIN(platform::HWND hHandle, const std::string& Track2, const std::string& Amount,
-                                       int32_t Language, int32_t TransactionType, int32_t TipSupport,
-                                       std::string* PINBlock, std::string* MACBlock, std::string* BankAccountType,
-                                       std::string* SerialNo, int32_t* TipAmount);
+int32_t GENERIC_LoadFile(platform::HWND hHandle, const std::string& Folder,
+                         const std::string& FileName);
+int32_t GENERIC_PromptCanadianDebitPIN(platform::HWND hHandle, const std::string& Track2,
+                                       const std::string& Amount, int32_t Language,
+                                       int32_t TransactionType, int32_t TipSupport,
+                                       std::string* PINBlock, std::string* MACBlock,
+                                       std::string* BankAccountType, std::string* SerialNo,
+                                       int32_t* TipAmount);
 int32_t GENERIC_CanadianDebitOperation(platform::HWND hHandle, int32_t Operation, int32_t Language,
                                        const std::string& Value1, const std::string& Value2);
-int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* DeviceName, bool* CanadianDebitPIN,
-                                           bool* Swipe, bool* ResponseValidation, bool* InitIdlePrompt,
-                                           bool* DisplayResponse, bool* AdvisePrinterDown, bool* MACData,
-                                           bool* GetMID, bool* Future2, bool* Future3, bool* Future4,
-                                           bool* Future5);
+int32_t GENERIC_GetCanadianDebitDeviceCaps(int32_t* DeviceType, std::string* DeviceName,
+                                           bool* CanadianDebitPIN, bool* Swipe,
+                                           bool* ResponseValidation, bool* InitIdlePrompt,
+                                           bool* DisplayResponse, bool* AdvisePrinterDown,
+                                           bool* MACData, bool* GetMID, bool* Future2,
+                                           bool* Future3, bool* Future4, bool* Future5);
 int32_t GENERIC_GetCanadianDebitResponseValidation(
-    platform::HWND hHandle, int32_t Language, const std::string& MACBlock, const std::string& MSGKey,
-    const std::string& PINKey, const std::string& MACKey, const std::string& ISOResponseCode,
-    const std::string& BankResponseCode, const std::string& Balance, const std::string& MID,
-    const std::string& TranDate, const std::string& TranTime, int32_t TransactionType,
-    const std::string& ApprovalCode, const std::string& POSSequenceNo, std::string* MACResult);
-int32_t GENERIC_GetCanadianDebitMACData(platform::HWND hHandle, const std::string& MID, int32_t TransactionType,
-                                        const std::string& Amount, const std::string& AccountType,
+    platform::HWND hHandle, int32_t Language, const std::string& MACBlock,
+    const std::string& MSGKey, const std::string& PINKey, const std::string& MACKey,
+    const std::string& ISOResponseCode, const std::string& BankResponseCode,
+    const std::string& Balance, const std::string& MID, const std::string& TranDate,
+    const std::string& TranTime, int32_t TransactionType, const std::string& ApprovalCode,
+    const std::string& POSSequenceNo, std::string* MACResult);
+int32_t GENERIC_GetCanadianDebitMACData(platform::HWND hHandle, const std::string& MID,
+                                        int32_t TransactionType, const std::string& Amount,
+                                        const std::string& AccountType,
                                         const std::string& POSSequenceNo, const std::string& Track2,
                                         std::string* MACData);
 int32_t GENERIC_CanadianGetDeviceMID(platform::HWND hHandle, std::string* MID);
@@ -72,9 +80,10 @@ int32_t GENERIC_PromptTipEx(platform::HWND hHandle, int32_t Language, const std:
                             int32_t* TipAmount);
 // `PromptNumber` 0 to 3 (the export refuses others; here they give 4).
 int32_t GENERIC_Fleet(platform::HWND hHandle, uint16_t PromptNumber, std::string* Value);
-int32_t GENERIC_PromptManualCardData(platform::HWND hHandle, uint8_t PromptOption, std::string* TrackData,
-                                     std::string* Track1, std::string* Track2, std::string* Track3,
-                                     std::string* CCNum, std::string* ExpMonth, std::string* ExpYear,
+int32_t GENERIC_PromptManualCardData(platform::HWND hHandle, uint8_t PromptOption,
+                                     std::string* TrackData, std::string* Track1,
+                                     std::string* Track2, std::string* Track3, std::string* CCNum,
+                                     std::string* ExpMonth, std::string* ExpYear,
                                      std::string* Name);
 // No window, no trace, application window unchanged: the device's DisplayText, the device object
 // made when missing.

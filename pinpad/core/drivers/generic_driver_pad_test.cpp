@@ -12,11 +12,11 @@
 namespace {
 
 using namespace pinpad;
+using pinpad_test::actWhen;
 using pinpad_test::GenericDriverTest;
 using pinpad_test::PadOnPort;
 using pinpad_test::RecordingPad;
 using pinpad_test::SerialTestPad;
-using pinpad_test::actWhen;
 using pinpad_test::shownStatusWindow;
 using pinpad_test::statusWindowsAlive;
 using platform::HWND;
@@ -72,13 +72,15 @@ TEST_F(GenericDriverTest, SecondGenerationYesNoAsksThePadOrThePC) {
     QObject context;
     std::string question;
     QWidget* owner = nullptr;
-    actWhen(&context, [] { return shownStatusWindow() != nullptr; }, [&] {
-      TfrmPINPadStatus* form = shownStatusWindow();
-      question = form->MemoText->toPlainText().toStdString();
-      owner = form->parentWidget();
-      Library().ApplicationWindow = platform::handleOf(&other);  // whatever happens meanwhile
-      c.answer(*form);
-    });
+    actWhen(
+        &context, [] { return shownStatusWindow() != nullptr; },
+        [&] {
+          TfrmPINPadStatus* form = shownStatusWindow();
+          question = form->MemoText->toPlainText().toStdString();
+          owner = form->parentWidget();
+          Library().ApplicationWindow = platform::handleOf(&other);  // whatever happens meanwhile
+          c.answer(*form);
+        });
     yes = !c.yesNo;
     EXPECT_EQ(Keystrel2PromptYesNo("Print a receipt?", &yes), c.result);
     if (c.result == kSuccess) {
@@ -120,17 +122,21 @@ TEST_F(GenericDriverTest, CancelDuringTheReplyWaitEndsTheOperationAtOnceAndTheWi
   bool cancelOffered = false;
   // The swipe command went out and was acknowledged: the pad now waits for a card that never
   // comes, and the operator cancels on the PC.
-  actWhen(&context,
-          [&] { return shownStatusWindow() && padReceived().size() == 2 && sim->toHost() == "\x06\x06"; },
-          [&] {
-            TfrmPINPadStatus* form = shownStatusWindow();
-            cancelOffered = form->btnCancel->isVisible() && form->btnCancel->isEnabled();
-            form->btnCancel->click();
-          });
+  actWhen(
+      &context,
+      [&] {
+        return shownStatusWindow() && padReceived().size() == 2 && sim->toHost() == "\x06\x06";
+      },
+      [&] {
+        TfrmPINPadStatus* form = shownStatusWindow();
+        cancelOffered = form->btnCancel->isVisible() && form->btnCancel->isEnabled();
+        form->btnCancel->click();
+      });
   std::string out[8];
   const uint32_t start = platform::tickCount();
-  EXPECT_EQ(GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]),
-            kFunctionCanceled);
+  EXPECT_EQ(
+      GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]),
+      kFunctionCanceled);
   EXPECT_LT(platform::tickCount() - start, VeriFoneSerialDevice::kReplyWaitMs);
   EXPECT_TRUE(cancelOffered);
   EXPECT_EQ(out[0], "");

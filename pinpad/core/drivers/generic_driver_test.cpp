@@ -12,15 +12,14 @@
 namespace {
 
 using namespace pinpad;
+using pinpad_test::actWhen;
 using pinpad_test::GenericDriverTest;
 using pinpad_test::PadOnPort;
 using pinpad_test::RecordingPad;
 using pinpad_test::SerialTestPad;
-using pinpad_test::actWhen;
 using pinpad_test::shownStatusWindow;
 using pinpad_test::statusWindowsAlive;
 using platform::HWND;
-
 
 TEST_F(GenericDriverTest, EveryFunctionRunsItsOperationWithItsArgumentsInsideItsWindow) {
   std::string s[8];
@@ -36,8 +35,10 @@ TEST_F(GenericDriverTest, EveryFunctionRunsItsOperationWithItsArgumentsInsideIts
   } cases[] = {
       {"Init", [&] { return GENERIC_Init(0); }, "InitPINPad 0", "Initializing", [] {}},
       {"GetConfiguredDeviceCaps",
-       [&] { return GENERIC_GetConfiguredDeviceCaps(&n, &s[0], &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7],
-                                                    &f[8], &f[9], &f[10]); },
+       [&] {
+         return GENERIC_GetConfiguredDeviceCaps(&n, &s[0], &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                                                &f[6], &f[7], &f[8], &f[9], &f[10]);
+       },
        "GetConfiguredDeviceCapsEx2", "",
        [&] {
          EXPECT_EQ(n, kVeriFoneMx870);
@@ -46,41 +47,57 @@ TEST_F(GenericDriverTest, EveryFunctionRunsItsOperationWithItsArgumentsInsideIts
          EXPECT_TRUE(f[10]);
          EXPECT_FALSE(f[0]);
        }},
-      {"CardSwipe", [&] { return GENERIC_CardSwipe(0, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6], &s[7]); },
+      {"CardSwipe",
+       [&] { return GENERIC_CardSwipe(0, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6], &s[7]); },
        "PromptCardSwipe", "Swipe Card",
        [&] {
          EXPECT_EQ(std::vector<std::string>(s, s + 8),
                    (std::vector<std::string>{"TD", "T1", "T2", "T3", "4111", "12", "30", "DOE/J"}));
        }},
       {"PromptManualCardData",
-       [&] { return GENERIC_PromptManualCardData(0, 2, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6], &s[7]); },
+       [&] {
+         return GENERIC_PromptManualCardData(0, 2, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6],
+                                             &s[7]);
+       },
        "PromptManualCardData 2", "Enter Card Data", [&] { EXPECT_EQ(s[7], "DOE/J"); }},
-      {"PromptDebitPIN", [&] { return GENERIC_PromptDebitPIN(0, "Please enter your PIN", cc, "12.50", &s[0], &s[1]); },
+      {"PromptDebitPIN",
+       [&] {
+         return GENERIC_PromptDebitPIN(0, "Please enter your PIN", cc, "12.50", &s[0], &s[1]);
+       },
        "PromptDebitPIN Please enter your PIN|4111111111111111|12.50", "Debit PIN",
        [&] {
          EXPECT_EQ(s[0], "PINBLOCK");
          EXPECT_EQ(s[1], "PINKEY");
        }},
       {"PromptSignature", [&] { return GENERIC_PromptSignature(0, "Sign here", &s[0], false); },
-       "PromptSignature Sign here|0", "Signature Entry", [&] { EXPECT_EQ(s[0], "C:\\Temp\\Signature.bmp"); }},
+       "PromptSignature Sign here|0", "Signature Entry",
+       [&] { EXPECT_EQ(s[0], "C:\\Temp\\Signature.bmp"); }},
       {"ShowLogo", [&] { return GENERIC_ShowLogo(0); }, "ShowLogo", "", [] {}},
       {"LoadForms", [&] { return GENERIC_LoadForms(0); }, "LoadFormsToDevice", "Loading", [] {}},
       {"LoadFile", [&] { return GENERIC_LoadFile(0, "C:\\Slides", "Slide1.jpg"); },
        "DownloadFile C:\\Slides|Slide1.jpg", "Loading", [] {}},
       {"PromptCanadianDebitPIN",
-       [&] { return GENERIC_PromptCanadianDebitPIN(0, "T2DATA", "9.99", 2, 3, 1, &s[0], &s[1], &s[2], &s[3], &n); },
+       [&] {
+         return GENERIC_PromptCanadianDebitPIN(0, "T2DATA", "9.99", 2, 3, 1, &s[0], &s[1], &s[2],
+                                               &s[3], &n);
+       },
        "PromptCanadianDebitPIN T2DATA|9.99|2|3|1", "Debit PIN",
        [&] {
-         EXPECT_EQ(std::vector<std::string>(s, s + 4), (std::vector<std::string>{"PB", "MB", "CHQ", "SN"}));
+         EXPECT_EQ(std::vector<std::string>(s, s + 4),
+                   (std::vector<std::string>{"PB", "MB", "CHQ", "SN"}));
          EXPECT_EQ(n, 5);
        }},
-      {"CanadianDebitOperation printer down", [&] { return GENERIC_CanadianDebitOperation(0, 3, 1, "A", "B"); },
+      {"CanadianDebitOperation printer down",
+       [&] { return GENERIC_CanadianDebitOperation(0, 3, 1, "A", "B"); },
        "CanadianDebitOperation 3|1|A|B", "Printer Down", [] {}},
       {"CanadianDebitOperation", [&] { return GENERIC_CanadianDebitOperation(0, 1, 2, "A", "B"); },
        "CanadianDebitOperation 1|2|A|B", "", [] {}},
       {"GetCanadianDebitDeviceCaps",
-       [&] { return GENERIC_GetCanadianDebitDeviceCaps(&n, &s[0], &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
-                                                       &f[7], &f[8], &f[9], &f[10], &f[11]); },
+       [&] {
+         return GENERIC_GetCanadianDebitDeviceCaps(&n, &s[0], &f[0], &f[1], &f[2], &f[3], &f[4],
+                                                   &f[5], &f[6], &f[7], &f[8], &f[9], &f[10],
+                                                   &f[11]);
+       },
        "GetCanadianDebitDeviceCaps", "",
        [&] {
          EXPECT_EQ(n, kVeriFoneVx810);
@@ -88,20 +105,29 @@ TEST_F(GenericDriverTest, EveryFunctionRunsItsOperationWithItsArgumentsInsideIts
          EXPECT_FALSE(f[8] || f[11]);
        }},
       {"GetCanadianDebitResponseValidation",
-       [&] { return GENERIC_GetCanadianDebitResponseValidation(0, 1, "MB", "MSG", key, "MAC", "00", "001", "10.00",
-                                                               "MID1", "0101", "1200", 2, "APP", "SEQ", &s[0]); },
-       "GetCanadianDebitResponseValidation 1|MB|MSG|SECRETKEY|MAC|00|001|10.00|MID1|0101|1200|2|APP|SEQ", "",
-       [&] { EXPECT_EQ(s[0], "00"); }},
+       [&] {
+         return GENERIC_GetCanadianDebitResponseValidation(0, 1, "MB", "MSG", key, "MAC", "00",
+                                                           "001", "10.00", "MID1", "0101", "1200",
+                                                           2, "APP", "SEQ", &s[0]);
+       },
+       "GetCanadianDebitResponseValidation "
+       "1|MB|MSG|SECRETKEY|MAC|00|001|10.00|MID1|0101|1200|2|APP|SEQ",
+       "", [&] { EXPECT_EQ(s[0], "00"); }},
       {"GetCanadianDebitMACData",
-       [&] { return GENERIC_GetCanadianDebitMACData(0, "MID1", 4, "5.00", "CHQ", "SEQ", "T2DATA", &s[0]); },
-       "GetCanadianDebitMACData MID1|4|5.00|CHQ|SEQ|T2DATA", "", [&] { EXPECT_EQ(s[0], "MACDATA"); }},
-      {"CanadianGetDeviceMID", [&] { return GENERIC_CanadianGetDeviceMID(0, &s[0]); }, "GetDeviceMID", "",
-       [&] { EXPECT_EQ(s[0], "MID42"); }},
+       [&] {
+         return GENERIC_GetCanadianDebitMACData(0, "MID1", 4, "5.00", "CHQ", "SEQ", "T2DATA",
+                                                &s[0]);
+       },
+       "GetCanadianDebitMACData MID1|4|5.00|CHQ|SEQ|T2DATA", "",
+       [&] { EXPECT_EQ(s[0], "MACDATA"); }},
+      {"CanadianGetDeviceMID", [&] { return GENERIC_CanadianGetDeviceMID(0, &s[0]); },
+       "GetDeviceMID", "", [&] { EXPECT_EQ(s[0], "MID42"); }},
       {"GetCanadianDebitSerialNo", [&] { return GENERIC_GetCanadianDebitSerialNo(0, &s[0]); },
        "GetCanadianDebitSerialNo", "", [&] { EXPECT_EQ(s[0], "SERIAL9"); }},
-      {"PromptTip", [&] { return GENERIC_PromptTip(0, &n); }, "PromptTip", "Tip", [&] { EXPECT_EQ(n, 250); }},
-      {"PromptTipEx", [&] { return GENERIC_PromptTipEx(0, 2, "20.00", &n); }, "PromptTipEx 2|20.00", "Tip",
-       [&] { EXPECT_EQ(n, 175); }},
+      {"PromptTip", [&] { return GENERIC_PromptTip(0, &n); }, "PromptTip", "Tip",
+       [&] { EXPECT_EQ(n, 250); }},
+      {"PromptTipEx", [&] { return GENERIC_PromptTipEx(0, 2, "20.00", &n); }, "PromptTipEx 2|20.00",
+       "Tip", [&] { EXPECT_EQ(n, 175); }},
       {"Fleet", [&] { return GENERIC_Fleet(0, 1, &s[0]); }, "PromptFleet Odometer", "Odometer",
        [&] { EXPECT_EQ(s[0], "123456"); }},
   };
@@ -218,7 +244,8 @@ TEST_F(GenericDriverTest, CloseAlwaysDestroysTheObjectAndClearsTheFlag) {
 
 TEST_F(GenericDriverTest, TheCallersWindowOwnsTheRequestByTheWindowRule) {
   QWidget caller, previous;
-  const HWND callerHandle = platform::handleOf(&caller), previousHandle = platform::handleOf(&previous);
+  const HWND callerHandle = platform::handleOf(&caller),
+             previousHandle = platform::handleOf(&previous);
   std::string s;
   int32_t n = 0;
   bool b = false;
@@ -245,8 +272,8 @@ TEST_F(GenericDriverTest, TheCallersWindowOwnsTheRequestByTheWindowRule) {
   recording();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(platform::regWriteDword(HKEY_LOCAL_MACHINE, kProductKey, "IgnoreLibraryHandleParameter",
-                                      c.ignoreHandle ? 1 : 0),
+    ASSERT_EQ(platform::regWriteDword(HKEY_LOCAL_MACHINE, kProductKey,
+                                      "IgnoreLibraryHandleParameter", c.ignoreHandle ? 1 : 0),
               ERROR_SUCCESS);
     Library().ApplicationWindow = previousHandle;
     EXPECT_EQ(c.call(), kSuccess);
@@ -265,20 +292,24 @@ TEST_F(GenericDriverTest, YesNoAndDebitOrCreditAreAnsweredInTheWindow) {
   QObject context;
   // Escape does nothing on the yes/no window (it has no Cancel); then No answers.
   bool escaped = false;
-  actWhen(&context, [] { return shownStatusWindow() != nullptr; }, [&] {
-    TfrmPINPadStatus* form = shownStatusWindow();
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(form, &escape);
-    escaped = form->isVisible() && form->KeyCode == 0;
-    form->btnNo->click();
-  });
+  actWhen(
+      &context, [] { return shownStatusWindow() != nullptr; },
+      [&] {
+        TfrmPINPadStatus* form = shownStatusWindow();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form, &escape);
+        escaped = form->isVisible() && form->KeyCode == 0;
+        form->btnNo->click();
+      });
   bool yes = true;
   EXPECT_EQ(GENERIC_PromptYesNo(0, "Cash back?", &yes), kSuccess);
   EXPECT_TRUE(escaped);
   EXPECT_FALSE(yes);
   expectNoStatusWindow();
 
-  actWhen(&context, [] { return shownStatusWindow() != nullptr; }, [] { shownStatusWindow()->btnCredit->click(); });
+  actWhen(
+      &context, [] { return shownStatusWindow() != nullptr; },
+      [] { shownStatusWindow()->btnCredit->click(); });
   int32_t cardType = -1;
   EXPECT_EQ(GENERIC_PromptDebitOrCredit(0, &cardType), kSuccess);
   EXPECT_EQ(cardType, 1);

@@ -35,9 +35,9 @@ void CopyOut(std::string* target, const std::string& value) {
   }
 }
 
-void CopyCard(const Keystrel2CardTexts& c, std::string* trackData, std::string* track1, std::string* track2,
-              std::string* track3, std::string* ccNum, std::string* expMonth, std::string* expYear,
-              std::string* name) {
+void CopyCard(const Keystrel2CardTexts& c, std::string* trackData, std::string* track1,
+              std::string* track2, std::string* track3, std::string* ccNum, std::string* expMonth,
+              std::string* expYear, std::string* name) {
   CopyOut(trackData, c.TrackData);
   CopyOut(track1, c.Track1);
   CopyOut(track2, c.Track2);
@@ -96,9 +96,15 @@ TKeystrel2::TKeystrel2(int32_t deviceType)
 
 TKeystrel2::~TKeystrel2() = default;
 
-int32_t TKeystrel2::LoadSettings() { throw KeystrelError("Method TKeystrel2::LoadSettings not implemented"); }
-void TKeystrel2::InitComPort() { throw KeystrelError("Method TKeystrel2::InitComPort not implemented"); }
-bool TKeystrel2::SetToIdlePrompt() { throw KeystrelError("Method TKeystrel2::SetToIdlePrompt not implemented"); }
+int32_t TKeystrel2::LoadSettings() {
+  throw KeystrelError("Method TKeystrel2::LoadSettings not implemented");
+}
+void TKeystrel2::InitComPort() {
+  throw KeystrelError("Method TKeystrel2::InitComPort not implemented");
+}
+bool TKeystrel2::SetToIdlePrompt() {
+  throw KeystrelError("Method TKeystrel2::SetToIdlePrompt not implemented");
+}
 
 int32_t TKeystrel2::InitPINPad(platform::HWND ownerWindow) {
   OwnerWindow = ownerWindow;
@@ -109,9 +115,10 @@ int32_t TKeystrel2::InitPINPad(platform::HWND ownerWindow) {
 int32_t TKeystrel2::ClosePINPad() { return bridge_->Close(); }
 int32_t TKeystrel2::Reset() { return bridge_->Reset(); }
 
-int32_t TKeystrel2::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN,
-                                               bool* cardSwipe, bool* signature, bool* promptDebitCredit,
-                                               bool* promptYesNo, bool* displayText, bool* showLogo,
+int32_t TKeystrel2::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName,
+                                               bool* debitPIN, bool* cardSwipe, bool* signature,
+                                               bool* promptDebitCredit, bool* promptYesNo,
+                                               bool* displayText, bool* showLogo,
                                                bool* canadianDebit, bool* promptTip, bool* future1,
                                                bool* promptManualCardData) {
   return QueryCapabilities(*bridge_, deviceType_, deviceType, deviceName,
@@ -129,9 +136,11 @@ int32_t TKeystrel2::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string*
 }
 
 int32_t TKeystrel2::GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName,
-                                               bool* canadianDebitPIN, bool* swipe, bool* responseValidation,
-                                               bool* initIdlePrompt, bool* displayResponse, bool* advisePrinterDown,
-                                               bool* macData, bool* getMID, bool*, bool*, bool*, bool*) {
+                                               bool* canadianDebitPIN, bool* swipe,
+                                               bool* responseValidation, bool* initIdlePrompt,
+                                               bool* displayResponse, bool* advisePrinterDown,
+                                               bool* macData, bool* getMID, bool*, bool*, bool*,
+                                               bool*) {
   return QueryCapabilities(*bridge_, deviceType_, deviceType, deviceName,
                            {{kFeatureCanadianDebitPIN, canadianDebitPIN},
                             {kFeatureCardSwipe, swipe},
@@ -143,24 +152,29 @@ int32_t TKeystrel2::GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string*
                             {kFeatureGetMID, getMID}});
 }
 
-int32_t TKeystrel2::PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
-                                    std::string* track3, std::string* ccNum, std::string* expMonth,
-                                    std::string* expYear, std::string* name) {
+int32_t TKeystrel2::PromptCardSwipe(std::string* trackData, std::string* track1,
+                                    std::string* track2, std::string* track3, std::string* ccNum,
+                                    std::string* expMonth, std::string* expYear,
+                                    std::string* name) {
   return Trapped("Exception in ppd2 card swipe: ", [&] {
     Keystrel2CardTexts card;
     int32_t response = bridge_->PromptCardSwipe(card);
-    if (response == 0) CopyCard(card, trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
+    if (response == 0)
+      CopyCard(card, trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return response;
   });
 }
 
-int32_t TKeystrel2::PromptManualCardData(uint8_t promptOption, std::string* trackData, std::string* track1,
-                                         std::string* track2, std::string* track3, std::string* ccNum,
-                                         std::string* expMonth, std::string* expYear, std::string* name) {
+int32_t TKeystrel2::PromptManualCardData(uint8_t promptOption, std::string* trackData,
+                                         std::string* track1, std::string* track2,
+                                         std::string* track3, std::string* ccNum,
+                                         std::string* expMonth, std::string* expYear,
+                                         std::string* name) {
   return Trapped("Exception in ppd2 card swipe: ", [&] {
     Keystrel2CardTexts card;
     int32_t response = bridge_->PromptManualCardData(promptOption, card);
-    if (response == 0) CopyCard(card, trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
+    if (response == 0)
+      CopyCard(card, trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return response;
   });
 }
@@ -184,8 +198,9 @@ int32_t TKeystrel2::PromptYesNo(const std::string& text, bool* yesNo) {
   });
 }
 
-int32_t TKeystrel2::PromptDebitPIN(const std::string& title, const std::string& ccNum, const std::string& amount,
-                                   std::string* pinBlock, std::string* pinKey) {
+int32_t TKeystrel2::PromptDebitPIN(const std::string& title, const std::string& ccNum,
+                                   const std::string& amount, std::string* pinBlock,
+                                   std::string* pinKey) {
   return Trapped("Exception in prompt debit pin: ", [&] {
     std::string b, k;
     int32_t response = title.empty() ? bridge_->PromptDebitPin(ccNum, amount, b, k)
@@ -200,7 +215,8 @@ int32_t TKeystrel2::PromptDebitPIN(const std::string& title, const std::string& 
   });
 }
 
-int32_t TKeystrel2::PromptSignature(const std::string& title, std::string* fileName, bool displayCapturedSignature) {
+int32_t TKeystrel2::PromptSignature(const std::string& title, std::string* fileName,
+                                    bool displayCapturedSignature) {
   return Trapped("Exception in ppd2 prompt signature: ", [&] {
     std::string file;
     int32_t response = bridge_->PromptSignatureEx(title, displayCapturedSignature, file);
@@ -255,32 +271,34 @@ int32_t TKeystrel2::PromptFleet(const std::string& prompt, std::string* value) {
   });
 }
 
-int32_t TKeystrel2::PromptCanadianDebitPIN(const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                           std::string*, std::string*, std::string*, std::string*, int32_t*) {
+int32_t TKeystrel2::PromptCanadianDebitPIN(const std::string&, const std::string&, int32_t, int32_t,
+                                           int32_t, std::string*, std::string*, std::string*,
+                                           std::string*, int32_t*) {
   return bridge_->PromptCanadianDebitPIN();
 }
 
-int32_t TKeystrel2::CanadianDebitOperation(int32_t operation, int32_t language, const std::string& value1,
-                                           const std::string& value2) {
+int32_t TKeystrel2::CanadianDebitOperation(int32_t operation, int32_t language,
+                                           const std::string& value1, const std::string& value2) {
   return bridge_->CanadianDebitOperation(operation, language, value1, value2);
 }
 
 int32_t TKeystrel2::GetCanadianDebitResponseValidation(
-    int32_t language, const std::string& macBlock, const std::string& msgKey, const std::string& pinKey,
-    const std::string& macKey, const std::string& isoResponseCode, const std::string& bankResponseCode,
-    const std::string& balance, const std::string& mid, const std::string& tranDate, const std::string& tranTime,
-    int32_t transactionType, const std::string& approvalCode, const std::string& posSequenceNo,
-    std::string* macResult) {
+    int32_t language, const std::string& macBlock, const std::string& msgKey,
+    const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
+    const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
+    const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
+    const std::string& approvalCode, const std::string& posSequenceNo, std::string* macResult) {
   std::string result;
   int32_t response = bridge_->GetCanadianDebitResponseValidation(
-      language, macBlock, msgKey, pinKey, macKey, isoResponseCode, bankResponseCode, balance, mid, tranDate, tranTime,
-      transactionType, approvalCode, posSequenceNo, result);
+      language, macBlock, msgKey, pinKey, macKey, isoResponseCode, bankResponseCode, balance, mid,
+      tranDate, tranTime, transactionType, approvalCode, posSequenceNo, result);
   if (response == 0 && macResult) *macResult = result;
   return response;
 }
 
-int32_t TKeystrel2::GetCanadianDebitMACData(const std::string&, int32_t, const std::string&, const std::string&,
-                                            const std::string&, const std::string&, std::string*) {
+int32_t TKeystrel2::GetCanadianDebitMACData(const std::string&, int32_t, const std::string&,
+                                            const std::string&, const std::string&,
+                                            const std::string&, std::string*) {
   return bridge_->GetCanadianDebitMACData();
 }
 
@@ -302,8 +320,8 @@ void RegisterKeystrel2DeviceClasses() {
   // The server reference is made now, before the library's own end is set up (see
   // keystrel2_intf.cpp).
   (void)SecondGenerationServerHeld();
-  for (int32_t type : {kVeriFonePINPad1000, kMagTekIPADSC, kVeriFoneVx820, kMagTekDynaProSC, kIngenicoISC250,
-                       kIngenicoIPP320})
+  for (int32_t type : {kVeriFonePINPad1000, kMagTekIPADSC, kVeriFoneVx820, kMagTekDynaProSC,
+                       kIngenicoISC250, kIngenicoIPP320})
     RegisterDeviceClass(type, [type] { return std::make_unique<TKeystrel2>(type); });
 }
 

@@ -77,9 +77,10 @@ class TKeystrel2Intf {
   int32_t PromptYesNo(const std::string& text, bool& yesNo);
   int32_t PromptDebitPin(const std::string& ccNum, const std::string& amount, std::string& pinBlock,
                          std::string& pinKey);
-  int32_t PromptDebitPinEx(const std::string& title, const std::string& ccNum, const std::string& amount,
-                           std::string& pinBlock, std::string& pinKey);
-  int32_t PromptSignatureEx(const std::string& title, bool displayCapturedSignature, std::string& fileName);
+  int32_t PromptDebitPinEx(const std::string& title, const std::string& ccNum,
+                           const std::string& amount, std::string& pinBlock, std::string& pinKey);
+  int32_t PromptSignatureEx(const std::string& title, bool displayCapturedSignature,
+                            std::string& fileName);
   int32_t DisplayText(const std::string& text);
   int32_t ShowLogo();
   int32_t UpdateLogo();
@@ -92,14 +93,12 @@ class TKeystrel2Intf {
   int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string& value1,
                                  const std::string& value2);
   // The server's MAC result as decimal text (a minus sign when negative).
-  int32_t GetCanadianDebitResponseValidation(int32_t language, const std::string& macBlock,
-                                             const std::string& msgKey, const std::string& pinKey,
-                                             const std::string& macKey, const std::string& isoResponseCode,
-                                             const std::string& bankResponseCode, const std::string& balance,
-                                             const std::string& mid, const std::string& tranDate,
-                                             const std::string& tranTime, int32_t transactionType,
-                                             const std::string& approvalCode, const std::string& posSequenceNo,
-                                             std::string& macResult);
+  int32_t GetCanadianDebitResponseValidation(
+      int32_t language, const std::string& macBlock, const std::string& msgKey,
+      const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
+      const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
+      const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
+      const std::string& approvalCode, const std::string& posSequenceNo, std::string& macResult);
   int32_t GetCanadianDebitSerialNo(std::string& serialNo);
   int32_t GetDeviceMid(std::string& mid);
   // Not served by the server: 1 without a call.

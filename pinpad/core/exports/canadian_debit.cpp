@@ -10,7 +10,8 @@ namespace {
 using namespace detail;
 
 template <class DeviceOp, class DriverOp>
-int32_t CanadianDebitRoute(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp) {
+int32_t CanadianDebitRoute(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp,
+                           DriverOp&& driverOp) {
   const DriverEntries* family = RowOf(type).canadianDebit ? FamilyOf(type) : nullptr;
   // The generic Canadian-debit functions leave no application window when the rule did not apply.
   return Route(hHandle, type, makesObject, deviceOp, driverOp, family, kFunctionNotSupported,
@@ -30,24 +31,27 @@ int32_t GetDeviceMID(HWND hHandle, std::string* mid) noexcept {
   });
 }
 
-int32_t CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t language, const std::string& value1,
-                               const std::string& value2) noexcept {
+int32_t CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t language,
+                               const std::string& value1, const std::string& value2) noexcept {
   return RunExport("PINDevice_CanadianDebitOperation", hHandle, [&]() -> int32_t {
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
     if (!ValidLanguage(language)) return kFunctionFailed;
     return CanadianDebitRoute(
         hHandle, type, false,
-        [&](TPINPad& pad) { return pad.CanadianDebitOperation(operation, language, value1, value2); },
+        [&](TPINPad& pad) {
+          return pad.CanadianDebitOperation(operation, language, value1, value2);
+        },
         [&](const DriverEntries& d) {
           return CallDriver(d.CanadianDebitOperation, hHandle, operation, language, value1, value2);
         });
   });
 }
 
-int32_t PromptCanadianDebitPIN(HWND hHandle, const std::string& track2, const std::string& amount, int32_t language,
-                               int32_t transactionType, int32_t tipSupport, std::string* pinBlock,
-                               std::string* macBlock, std::string* bankAccountType, std::string* serialNo,
+int32_t PromptCanadianDebitPIN(HWND hHandle, const std::string& track2, const std::string& amount,
+                               int32_t language, int32_t transactionType, int32_t tipSupport,
+                               std::string* pinBlock, std::string* macBlock,
+                               std::string* bankAccountType, std::string* serialNo,
                                int32_t* tipAmount) noexcept {
   return RunExport("PINDevice_PromptCanadianDebitPIN", hHandle, [&]() -> int32_t {
     for (std::string* field : {pinBlock, macBlock, bankAccountType, serialNo}) WipeText(*field);
@@ -58,24 +62,25 @@ int32_t PromptCanadianDebitPIN(HWND hHandle, const std::string& track2, const st
     return CanadianDebitRoute(
         hHandle, type, false,
         [&](TPINPad& pad) {
-          return pad.PromptCanadianDebitPIN(track2, amount, language, transactionType, tipSupport, pinBlock, macBlock,
-                                            bankAccountType, serialNo, tipAmount);
+          return pad.PromptCanadianDebitPIN(track2, amount, language, transactionType, tipSupport,
+                                            pinBlock, macBlock, bankAccountType, serialNo,
+                                            tipAmount);
         },
         [&](const DriverEntries& d) {
-          return CallDriver(d.PromptCanadianDebitPIN, hHandle, track2, amount, language, transactionType, tipSupport,
-                            pinBlock, macBlock, bankAccountType, serialNo, tipAmount);
+          return CallDriver(d.PromptCanadianDebitPIN, hHandle, track2, amount, language,
+                            transactionType, tipSupport, pinBlock, macBlock, bankAccountType,
+                            serialNo, tipAmount);
         });
   });
 }
 
-int32_t GetCanadianDebitResponseValidation(HWND hHandle, int32_t language, const std::string& macBlock,
-                                           const std::string& msgKey, const std::string& pinKey,
-                                           const std::string& macKey, const std::string& isoResponseCode,
-                                           const std::string& bankResponseCode, const std::string& balance,
-                                           const std::string& mid, const std::string& tranDate,
-                                           const std::string& tranTime, int32_t transactionType,
-                                           const std::string& approvalCode, const std::string& posSequenceNo,
-                                           std::string* macResult) noexcept {
+int32_t GetCanadianDebitResponseValidation(
+    HWND hHandle, int32_t language, const std::string& macBlock, const std::string& msgKey,
+    const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
+    const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
+    const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
+    const std::string& approvalCode, const std::string& posSequenceNo,
+    std::string* macResult) noexcept {
   return RunExport("PINDevice_GetCanadianDebitResponeValidation", hHandle, [&]() -> int32_t {
     macResult->clear();
     int32_t type;
@@ -84,14 +89,16 @@ int32_t GetCanadianDebitResponseValidation(HWND hHandle, int32_t language, const
     return CanadianDebitRoute(
         hHandle, type, false,
         [&](TPINPad& pad) {
-          return pad.GetCanadianDebitResponseValidation(language, macBlock, msgKey, pinKey, macKey, isoResponseCode,
-                                                        bankResponseCode, balance, mid, tranDate, tranTime,
-                                                        transactionType, approvalCode, posSequenceNo, macResult);
+          return pad.GetCanadianDebitResponseValidation(language, macBlock, msgKey, pinKey, macKey,
+                                                        isoResponseCode, bankResponseCode, balance,
+                                                        mid, tranDate, tranTime, transactionType,
+                                                        approvalCode, posSequenceNo, macResult);
         },
         [&](const DriverEntries& d) {
-          return CallDriver(d.GetCanadianDebitResponseValidation, hHandle, language, macBlock, msgKey, pinKey, macKey,
-                            isoResponseCode, bankResponseCode, balance, mid, tranDate, tranTime, transactionType,
-                            approvalCode, posSequenceNo, macResult);
+          return CallDriver(d.GetCanadianDebitResponseValidation, hHandle, language, macBlock,
+                            msgKey, pinKey, macKey, isoResponseCode, bankResponseCode, balance, mid,
+                            tranDate, tranTime, transactionType, approvalCode, posSequenceNo,
+                            macResult);
         });
   });
 }
@@ -107,11 +114,12 @@ int32_t GetCanadianDebitMACData(HWND hHandle, const std::string& mid, int32_t tr
     return CanadianDebitRoute(
         hHandle, type, false,
         [&](TPINPad& pad) {
-          return pad.GetCanadianDebitMACData(mid, transactionType, amount, accountType, posSequenceNo, track2, macData);
+          return pad.GetCanadianDebitMACData(mid, transactionType, amount, accountType,
+                                             posSequenceNo, track2, macData);
         },
         [&](const DriverEntries& d) {
-          return CallDriver(d.GetCanadianDebitMACData, hHandle, mid, transactionType, amount, accountType,
-                            posSequenceNo, track2, macData);
+          return CallDriver(d.GetCanadianDebitMACData, hHandle, mid, transactionType, amount,
+                            accountType, posSequenceNo, track2, macData);
         });
   });
 }
@@ -123,7 +131,9 @@ int32_t GetCanadianDebitSerialNo(HWND hHandle, std::string* serialNo) noexcept {
     if (int32_t r = Prepare(hHandle, &type)) return r;
     return CanadianDebitRoute(
         hHandle, type, true, [&](TPINPad& pad) { return pad.GetCanadianDebitSerialNo(serialNo); },
-        [&](const DriverEntries& d) { return CallDriver(d.GetCanadianDebitSerialNo, hHandle, serialNo); });
+        [&](const DriverEntries& d) {
+          return CallDriver(d.GetCanadianDebitSerialNo, hHandle, serialNo);
+        });
   });
 }
 

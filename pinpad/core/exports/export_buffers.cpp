@@ -113,7 +113,9 @@ struct CardBuffers {
   char* Name;
   size_t trackDataSize, trackSize, cardNumberSize, expirySize, nameSize;
 
-  bool Given() const { return AllGiven(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name); }
+  bool Given() const {
+    return AllGiven(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
+  }
   void Write(OutputTexts& out, const CardOutputs& card) const {
     out.Write(TrackData, card.TrackData.view(), trackDataSize);
     out.Write(Track1, card.Track1.view(), trackSize);
@@ -139,8 +141,8 @@ int32_t CardPrompt(const CardBuffers& buffers, Run&& run) {
   return out.Result(result);
 }
 
-CardBuffers SwipeBuffers(char* TrackData, char* Track1, char* Track2, char* Track3, char* CCNum, char* ExpMonth,
-                         char* ExpYear, char* Name) {
+CardBuffers SwipeBuffers(char* TrackData, char* Track1, char* Track2, char* Track3, char* CCNum,
+                         char* ExpMonth, char* ExpYear, char* Name) {
   return {TrackData,
           Track1,
           Track2,
@@ -185,17 +187,19 @@ const char* PINDevice_GetResultMessage(int32_t ResultCode) {
 
 // ---- Capability queries ----
 
-int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN,
-                                             uint8_t* CardSwipe, uint8_t* Signature, uint8_t* PromptDebitCredit,
-                                             uint8_t* PromptYesNo, uint8_t* DisplayText, uint8_t* ShowLogo,
-                                             uint8_t* CanadianDebit, uint8_t* PromptTip, uint8_t* Future1,
-                                             uint8_t* PromptManualCardData, uint8_t* Future2, uint8_t* Future3,
-                                             uint8_t* Future4, uint8_t* Future5) {
+int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceName,
+                                             uint8_t* DebitPIN, uint8_t* CardSwipe,
+                                             uint8_t* Signature, uint8_t* PromptDebitCredit,
+                                             uint8_t* PromptYesNo, uint8_t* DisplayText,
+                                             uint8_t* ShowLogo, uint8_t* CanadianDebit,
+                                             uint8_t* PromptTip, uint8_t* Future1,
+                                             uint8_t* PromptManualCardData, uint8_t* Future2,
+                                             uint8_t* Future3, uint8_t* Future4, uint8_t* Future5) {
   return Boundary([&] {
     OutputTexts out;
-    if (!AllGiven(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText,
-                  ShowLogo, CanadianDebit, PromptTip, Future1, PromptManualCardData, Future2, Future3, Future4,
-                  Future5))
+    if (!AllGiven(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit,
+                  PromptYesNo, DisplayText, ShowLogo, CanadianDebit, PromptTip, Future1,
+                  PromptManualCardData, Future2, Future3, Future4, Future5))
       return kFailed;
     DeviceCaps caps;
     int32_t result = dispatch::GetConfiguredDeviceCapsEx2(caps);
@@ -220,32 +224,38 @@ int32_t PINDevice_GetConfiguredDeviceCapsEx2(int32_t* DeviceType, char* DeviceNa
   });
 }
 
-int32_t PINDevice_GetConfiguredDeviceCapsEx(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN,
-                                            uint8_t* CardSwipe, uint8_t* Signature, uint8_t* PromptDebitCredit,
-                                            uint8_t* PromptYesNo, uint8_t* DisplayText, uint8_t* ShowLogo,
-                                            uint8_t* CanadianDebit, uint8_t* PromptTip, uint8_t* Future1) {
+int32_t PINDevice_GetConfiguredDeviceCapsEx(int32_t* DeviceType, char* DeviceName,
+                                            uint8_t* DebitPIN, uint8_t* CardSwipe,
+                                            uint8_t* Signature, uint8_t* PromptDebitCredit,
+                                            uint8_t* PromptYesNo, uint8_t* DisplayText,
+                                            uint8_t* ShowLogo, uint8_t* CanadianDebit,
+                                            uint8_t* PromptTip, uint8_t* Future1) {
   uint8_t manual = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0;
-  return PINDevice_GetConfiguredDeviceCapsEx2(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit,
-                                              PromptYesNo, DisplayText, ShowLogo, CanadianDebit, PromptTip, Future1,
-                                              &manual, &f2, &f3, &f4, &f5);
+  return PINDevice_GetConfiguredDeviceCapsEx2(
+      DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo,
+      DisplayText, ShowLogo, CanadianDebit, PromptTip, Future1, &manual, &f2, &f3, &f4, &f5);
 }
 
-int32_t PINDevice_GetConfiguredDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN, uint8_t* CardSwipe,
-                                          uint8_t* Signature, uint8_t* PromptDebitCredit) {
+int32_t PINDevice_GetConfiguredDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* DebitPIN,
+                                          uint8_t* CardSwipe, uint8_t* Signature,
+                                          uint8_t* PromptDebitCredit) {
   uint8_t yesNo = 0, display = 0, logo = 0, canadian = 0, tip = 0, f1 = 0;
-  return PINDevice_GetConfiguredDeviceCapsEx(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature, PromptDebitCredit,
-                                             &yesNo, &display, &logo, &canadian, &tip, &f1);
+  return PINDevice_GetConfiguredDeviceCapsEx(DeviceType, DeviceName, DebitPIN, CardSwipe, Signature,
+                                             PromptDebitCredit, &yesNo, &display, &logo, &canadian,
+                                             &tip, &f1);
 }
 
-int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceName, uint8_t* CanadianDebitPIN,
-                                             uint8_t* Swipe, uint8_t* ResponseValidation, uint8_t* InitIdlePrompt,
-                                             uint8_t* DisplayResponse, uint8_t* AdvisePrinterDown, uint8_t* MACData,
-                                             uint8_t* GetMID, uint8_t* Future2, uint8_t* Future3, uint8_t* Future4,
-                                             uint8_t* Future5) {
+int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceName,
+                                             uint8_t* CanadianDebitPIN, uint8_t* Swipe,
+                                             uint8_t* ResponseValidation, uint8_t* InitIdlePrompt,
+                                             uint8_t* DisplayResponse, uint8_t* AdvisePrinterDown,
+                                             uint8_t* MACData, uint8_t* GetMID, uint8_t* Future2,
+                                             uint8_t* Future3, uint8_t* Future4, uint8_t* Future5) {
   return Boundary([&] {
     OutputTexts out;
-    if (!AllGiven(DeviceType, DeviceName, CanadianDebitPIN, Swipe, ResponseValidation, InitIdlePrompt, DisplayResponse,
-                  AdvisePrinterDown, MACData, GetMID, Future2, Future3, Future4, Future5))
+    if (!AllGiven(DeviceType, DeviceName, CanadianDebitPIN, Swipe, ResponseValidation,
+                  InitIdlePrompt, DisplayResponse, AdvisePrinterDown, MACData, GetMID, Future2,
+                  Future3, Future4, Future5))
       return kFailed;
     CanadianDebitCaps caps;
     int32_t result = dispatch::GetCanadianDebitDeviceCaps(caps);
@@ -269,20 +279,25 @@ int32_t PINDevice_GetCanadianDebitDeviceCaps(int32_t* DeviceType, char* DeviceNa
 
 // ---- Prompts ----
 
-int32_t PINDevice_PromptCardSwipe(uint32_t hHandle, char* TrackData, char* Track1, char* Track2, char* Track3,
-                                  char* CCNum, char* ExpMonth, char* ExpYear, char* Name) {
+int32_t PINDevice_PromptCardSwipe(uint32_t hHandle, char* TrackData, char* Track1, char* Track2,
+                                  char* Track3, char* CCNum, char* ExpMonth, char* ExpYear,
+                                  char* Name) {
   return Boundary([&] {
-    return CardPrompt(SwipeBuffers(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name),
-                      [&](CardOutputs& card) { return dispatch::PromptCardSwipe(hHandle, card); });
+    return CardPrompt(
+        SwipeBuffers(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name),
+        [&](CardOutputs& card) { return dispatch::PromptCardSwipe(hHandle, card); });
   });
 }
 
-int32_t PINDevice_PromptManualCardData(uint32_t hHandle, uint8_t PromptOption, char* TrackData, char* Track1,
-                                       char* Track2, char* Track3, char* CCNum, char* ExpMonth, char* ExpYear,
-                                       char* Name) {
+int32_t PINDevice_PromptManualCardData(uint32_t hHandle, uint8_t PromptOption, char* TrackData,
+                                       char* Track1, char* Track2, char* Track3, char* CCNum,
+                                       char* ExpMonth, char* ExpYear, char* Name) {
   return Boundary([&] {
-    return CardPrompt(SwipeBuffers(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name),
-                      [&](CardOutputs& card) { return dispatch::PromptManualCardData(hHandle, PromptOption, card); });
+    return CardPrompt(
+        SwipeBuffers(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name),
+        [&](CardOutputs& card) {
+          return dispatch::PromptManualCardData(hHandle, PromptOption, card);
+        });
   });
 }
 
@@ -308,7 +323,8 @@ int32_t PINDevice_PromptYesNo(uint32_t hHandle, const char* Text, uint8_t* YesNo
   });
 }
 
-int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amount, char* PINBlock, char* PINKey) {
+int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amount, char* PINBlock,
+                            char* PINKey) {
   return Boundary([&] {
     OutputTexts out;
     if (!AllGiven(CCNum, Amount, PINBlock, PINKey)) return kFailed;
@@ -317,7 +333,8 @@ int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amo
     SecureText card(ReadCardNumber(CCNum));
     SecureText pinBlock, pinKey;
     int32_t result =
-        dispatch::PromptPIN(hHandle, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE), pinKey.Out(KEYSTREL_PIN_SIZE));
+        dispatch::PromptPIN(hHandle, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
+                            pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();
     out.Write(PINBlock, pinBlock.view(), KEYSTREL_PIN_SIZE);
@@ -326,19 +343,21 @@ int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amo
   });
 }
 
-int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* CCNum, const char* Amount,
-                              char* PINBlock, char* PINKey) {
+int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* CCNum,
+                              const char* Amount, char* PINBlock, char* PINKey) {
   return Boundary([&] {
     OutputTexts out;
     if (!AllGiven(Title, CCNum, Amount, PINBlock, PINKey)) return kFailed;
     std::string title, amount;
     SecureText pinBlock, pinKey;  // PINKey is read: it may carry the caller marker
-    if (!ReadText(Title, KEYSTREL_PIN_SIZE, title) || !ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) ||
+    if (!ReadText(Title, KEYSTREL_PIN_SIZE, title) ||
+        !ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) ||
         !ReadSecret(PINKey, KEYSTREL_PIN_SIZE, pinKey))
       return kFailed;
     SecureText card(ReadCardNumber(CCNum));
-    int32_t result = dispatch::PromptPINEx(hHandle, title, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
-                                           pinKey.Out(KEYSTREL_PIN_SIZE));
+    int32_t result =
+        dispatch::PromptPINEx(hHandle, title, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
+                              pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();
     out.Write(PINBlock, pinBlock.view(), KEYSTREL_PIN_SIZE);
@@ -354,33 +373,38 @@ int32_t PINDevice_PromptSignature(uint32_t hHandle, const char* Title, char* Fil
     if (!AllGiven(Title, FileName)) return kFailed;
     std::string title, fileName;
     if (!ReadText(Title, KEYSTREL_TEXT_SIZE, title)) return kFailed;
-    int32_t result = dispatch::PromptSignature(hHandle, title, &fileName, DisplayCapturedSignature != 0);
+    int32_t result =
+        dispatch::PromptSignature(hHandle, title, &fileName, DisplayCapturedSignature != 0);
     out.Write(FileName, fileName, KEYSTREL_FILE_NAME_SIZE);
     return out.Result(result);
   });
 }
 
-int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t PromptCardSwipe, uint8_t PromptDebitOrCredit,
-                            uint8_t PromptSignature, char* TrackData, char* Track1, char* Track2, char* Track3,
-                            char* CCNum, char* ExpMonth, char* ExpYear, char* Name, int32_t* CardType, char* PINBlock,
-                            char* PINKey, const char* SigTitle, char* SigFileName, uint8_t* SigAvailable) {
+int32_t PINDevice_PromptAll(uint32_t hHandle, const char* Amount, uint8_t PromptCardSwipe,
+                            uint8_t PromptDebitOrCredit, uint8_t PromptSignature, char* TrackData,
+                            char* Track1, char* Track2, char* Track3, char* CCNum, char* ExpMonth,
+                            char* ExpYear, char* Name, int32_t* CardType, char* PINBlock,
+                            char* PINKey, const char* SigTitle, char* SigFileName,
+                            uint8_t* SigAvailable) {
   return Boundary([&] {
     OutputTexts out;
-    if (!AllGiven(Amount, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name, CardType, PINBlock, PINKey,
-                  SigTitle, SigFileName, SigAvailable))
+    if (!AllGiven(Amount, TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name,
+                  CardType, PINBlock, PINKey, SigTitle, SigFileName, SigAvailable))
       return kFailed;
     std::string amount, sigTitle, sigFileName;
     SecureText pinBlock, pinKey;  // PINKey is read: it may carry the caller marker
-    if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) || !ReadText(SigTitle, KEYSTREL_TEXT_SIZE, sigTitle) ||
+    if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) ||
+        !ReadText(SigTitle, KEYSTREL_TEXT_SIZE, sigTitle) ||
         !ReadSecret(PINKey, KEYSTREL_TEXT_SIZE, pinKey))
       return kFailed;
     CardOutputs card;
     card.CCNum = ReadCardNumber(CCNum);
     int32_t cardType = *CardType;
     bool sigAvailable = false;
-    int32_t result = dispatch::PromptAll(hHandle, amount, PromptCardSwipe != 0, PromptDebitOrCredit != 0,
-                                         PromptSignature != 0, card, &cardType, pinBlock.Out(KEYSTREL_TEXT_SIZE),
-                                         pinKey.Out(KEYSTREL_TEXT_SIZE), sigTitle, &sigFileName, &sigAvailable);
+    int32_t result =
+        dispatch::PromptAll(hHandle, amount, PromptCardSwipe != 0, PromptDebitOrCredit != 0,
+                            PromptSignature != 0, card, &cardType, pinBlock.Out(KEYSTREL_TEXT_SIZE),
+                            pinKey.Out(KEYSTREL_TEXT_SIZE), sigTitle, &sigFileName, &sigAvailable);
     card.Settle();
     pinBlock.Settle();
     pinKey.Settle();
@@ -417,7 +441,8 @@ int32_t PINDevice_PromptTip(uint32_t hHandle, int32_t* TipAmount) {
   });
 }
 
-int32_t PINDevice_PromptTipEx(uint32_t hHandle, int32_t Language, const char* Amount, int32_t* TipAmount) {
+int32_t PINDevice_PromptTipEx(uint32_t hHandle, int32_t Language, const char* Amount,
+                              int32_t* TipAmount) {
   return Boundary([&] {
     if (!AllGiven(Amount, TipAmount)) return kFailed;
     std::string amount;
@@ -464,31 +489,36 @@ int32_t PINDevice_GetDeviceMID(uint32_t hHandle, char* MID) {
 
 // ---- Canadian debit ----
 
-int32_t PINDevice_CanadianDebitOperation(uint32_t hHandle, int32_t Operation, int32_t Language, const char* Value1,
-                                         const char* Value2) {
+int32_t PINDevice_CanadianDebitOperation(uint32_t hHandle, int32_t Operation, int32_t Language,
+                                         const char* Value1, const char* Value2) {
   return Boundary([&] {
     if (!AllGiven(Value1, Value2)) return kFailed;
     std::string value1, value2;
-    if (!ReadText(Value1, KEYSTREL_VALUE_SIZE, value1) || !ReadText(Value2, KEYSTREL_VALUE_SIZE, value2))
+    if (!ReadText(Value1, KEYSTREL_VALUE_SIZE, value1) ||
+        !ReadText(Value2, KEYSTREL_VALUE_SIZE, value2))
       return kFailed;
     return dispatch::CanadianDebitOperation(hHandle, Operation, Language, value1, value2);
   });
 }
 
-int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, const char* Amount, int32_t Language,
-                                         int32_t TransactionType, int32_t TipSupport, char* PINBlock, char* MACBlock,
-                                         char* BankAccountType, char* SerialNo, int32_t* TipAmount) {
+int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, const char* Amount,
+                                         int32_t Language, int32_t TransactionType,
+                                         int32_t TipSupport, char* PINBlock, char* MACBlock,
+                                         char* BankAccountType, char* SerialNo,
+                                         int32_t* TipAmount) {
   return Boundary([&] {
     OutputTexts out;
-    if (!AllGiven(Track2, Amount, PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount)) return kFailed;
+    if (!AllGiven(Track2, Amount, PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount))
+      return kFailed;
     std::string amount, accountType, serialNo;
     SecureText track2, pinBlock, macBlock;
     if (!ReadSecret(Track2, KEYSTREL_TEXT_SIZE, track2)) return kFailed;
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount)) return kFailed;
     int32_t tip = 0;
-    int32_t result = dispatch::PromptCanadianDebitPIN(hHandle, track2.str(), amount, Language, TransactionType,
-                                                      TipSupport, pinBlock.Out(KEYSTREL_TEXT_SIZE),
-                                                      macBlock.Out(KEYSTREL_TEXT_SIZE), &accountType, &serialNo, &tip);
+    int32_t result = dispatch::PromptCanadianDebitPIN(
+        hHandle, track2.str(), amount, Language, TransactionType, TipSupport,
+        pinBlock.Out(KEYSTREL_TEXT_SIZE), macBlock.Out(KEYSTREL_TEXT_SIZE), &accountType, &serialNo,
+        &tip);
     pinBlock.Settle();
     macBlock.Settle();
     out.Write(PINBlock, pinBlock.view(), KEYSTREL_TEXT_SIZE);
@@ -500,54 +530,60 @@ int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, c
   });
 }
 
-int32_t PINDevice_GetCanadianDebitResponeValidation(uint32_t hHandle, int32_t Language, const char* MACBlock,
-                                                    const char* MSGKey, const char* PINKey, const char* MACKey,
-                                                    const char* ISOResponseCode, const char* BankResponseCode,
-                                                    const char* Balance, const char* MID, const char* TranDate,
-                                                    const char* TranTime, int32_t TransactionType,
-                                                    const char* ApprovalCode, const char* POSSequenceNo,
-                                                    char* MACResult) {
+int32_t PINDevice_GetCanadianDebitResponeValidation(
+    uint32_t hHandle, int32_t Language, const char* MACBlock, const char* MSGKey,
+    const char* PINKey, const char* MACKey, const char* ISOResponseCode,
+    const char* BankResponseCode, const char* Balance, const char* MID, const char* TranDate,
+    const char* TranTime, int32_t TransactionType, const char* ApprovalCode,
+    const char* POSSequenceNo, char* MACResult) {
   return Boundary([&] {
     OutputTexts out;
-    if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID, TranDate, TranTime,
-                  ApprovalCode, POSSequenceNo, MACResult))
+    if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID,
+                  TranDate, TranTime, ApprovalCode, POSSequenceNo, MACResult))
       return kFailed;
     std::string iso, bank, balance, mid, date, time, approval, sequence, macResult;
     SecureText macBlock, msgKey, pinKey, macKey;
-    bool ok = ReadSecret(MACBlock, KEYSTREL_KEY_SIZE, macBlock) && ReadSecret(MSGKey, KEYSTREL_KEY_SIZE, msgKey) &&
-              ReadSecret(PINKey, KEYSTREL_KEY_SIZE, pinKey) && ReadSecret(MACKey, KEYSTREL_KEY_SIZE, macKey) &&
+    bool ok = ReadSecret(MACBlock, KEYSTREL_KEY_SIZE, macBlock) &&
+              ReadSecret(MSGKey, KEYSTREL_KEY_SIZE, msgKey) &&
+              ReadSecret(PINKey, KEYSTREL_KEY_SIZE, pinKey) &&
+              ReadSecret(MACKey, KEYSTREL_KEY_SIZE, macKey) &&
               ReadText(ISOResponseCode, KEYSTREL_SHORT_SIZE, iso) &&
-              ReadText(BankResponseCode, KEYSTREL_SHORT_SIZE, bank) && ReadText(Balance, KEYSTREL_KEY_SIZE, balance) &&
-              ReadText(MID, KEYSTREL_KEY_SIZE, mid) && ReadText(TranDate, KEYSTREL_SHORT_SIZE, date) &&
-              ReadText(TranTime, KEYSTREL_SHORT_SIZE, time) && ReadText(ApprovalCode, KEYSTREL_SHORT_SIZE, approval) &&
+              ReadText(BankResponseCode, KEYSTREL_SHORT_SIZE, bank) &&
+              ReadText(Balance, KEYSTREL_KEY_SIZE, balance) &&
+              ReadText(MID, KEYSTREL_KEY_SIZE, mid) &&
+              ReadText(TranDate, KEYSTREL_SHORT_SIZE, date) &&
+              ReadText(TranTime, KEYSTREL_SHORT_SIZE, time) &&
+              ReadText(ApprovalCode, KEYSTREL_SHORT_SIZE, approval) &&
               ReadText(POSSequenceNo, KEYSTREL_KEY_SIZE, sequence);
     int32_t result = kFailed;
     if (ok) {
-      result = dispatch::GetCanadianDebitResponseValidation(hHandle, Language, macBlock.str(), msgKey.str(), pinKey.str(),
-                                                            macKey.str(), iso, bank, balance, mid, date, time,
-                                                            TransactionType, approval, sequence, &macResult);
+      result = dispatch::GetCanadianDebitResponseValidation(
+          hHandle, Language, macBlock.str(), msgKey.str(), pinKey.str(), macKey.str(), iso, bank,
+          balance, mid, date, time, TransactionType, approval, sequence, &macResult);
       out.Write(MACResult, macResult, KEYSTREL_SHORT_SIZE);
     }
     return out.Result(result);
   });
 }
 
-int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID, int32_t TransactionType,
-                                          const char* Amount, const char* AccountType, const char* POSSequenceNo,
+int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID,
+                                          int32_t TransactionType, const char* Amount,
+                                          const char* AccountType, const char* POSSequenceNo,
                                           const char* Track2, char* MACData) {
   return Boundary([&] {
     OutputTexts out;
     if (!AllGiven(MID, Amount, AccountType, POSSequenceNo, Track2, MACData)) return kFailed;
     std::string mid, amount, accountType, sequence, macData;
     SecureText track2;
-    bool ok = ReadText(MID, KEYSTREL_MAC_MID_SIZE, mid) && ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) &&
+    bool ok = ReadText(MID, KEYSTREL_MAC_MID_SIZE, mid) &&
+              ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) &&
               ReadText(AccountType, KEYSTREL_SHORT_SIZE, accountType) &&
               ReadText(POSSequenceNo, KEYSTREL_KEY_SIZE, sequence) &&
               ReadSecret(Track2, KEYSTREL_MAC_TRACK2_SIZE, track2);
     int32_t result = kFailed;
     if (ok) {
-      result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType, sequence,
-                                                 track2.str(), &macData);
+      result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType,
+                                                 sequence, track2.str(), &macData);
       out.Write(MACData, macData, KEYSTREL_SHORT_SIZE);
     }
     return out.Result(result);

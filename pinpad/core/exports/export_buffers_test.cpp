@@ -24,7 +24,9 @@ constexpr char kCanary = '\x7F';
 struct Buffer {
   explicit Buffer(size_t size) : bytes(size + 16, kCanary), size(size) {}
   char* data() { return bytes.data(); }
-  std::string text() const { return std::string(bytes.data(), strnlen(bytes.data(), bytes.size())); }
+  std::string text() const {
+    return std::string(bytes.data(), strnlen(bytes.data(), bytes.size()));
+  }
   // Every byte of the buffer is zero: nothing of a written text is left.
   bool wiped() const {
     for (size_t i = 0; i < size; ++i)
@@ -70,9 +72,9 @@ TEST_F(ExportBuffersTest, AnOutputLongerThanItsBufferIsNeverCutTheCallFailsWith4
       *serialNo = longText;
       return 0;
     };
-    e.PromptCanadianDebitPIN = [&](platform::HWND, const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                   std::string* pinBlock, std::string* macBlock, std::string* accountType,
-                                   std::string* serialNo, int32_t*) {
+    e.PromptCanadianDebitPIN = [&](platform::HWND, const std::string&, const std::string&, int32_t,
+                                   int32_t, int32_t, std::string* pinBlock, std::string* macBlock,
+                                   std::string* accountType, std::string* serialNo, int32_t*) {
       *pinBlock = *macBlock = *accountType = *serialNo = longText;
       return 0;
     };
@@ -89,12 +91,13 @@ TEST_F(ExportBuffersTest, AnOutputLongerThanItsBufferIsNeverCutTheCallFailsWith4
   EXPECT_TRUE(serial.wiped());
   EXPECT_TRUE(serial.behindUntouched());
 
-  Buffer pinBlock(KEYSTREL_TEXT_SIZE), macBlock(KEYSTREL_TEXT_SIZE), account(KEYSTREL_ACCOUNT_TYPE_SIZE),
-      serialNo(KEYSTREL_SHORT_SIZE);
+  Buffer pinBlock(KEYSTREL_TEXT_SIZE), macBlock(KEYSTREL_TEXT_SIZE),
+      account(KEYSTREL_ACCOUNT_TYPE_SIZE), serialNo(KEYSTREL_SHORT_SIZE);
   int32_t tip = -1;
-  EXPECT_EQ(ex::PINDevice_PromptCanadianDebitPIN(0, "track", "1.00", 1, 0, 0, pinBlock.data(), macBlock.data(),
-                                                 account.data(), serialNo.data(), &tip),
-            4);
+  EXPECT_EQ(
+      ex::PINDevice_PromptCanadianDebitPIN(0, "track", "1.00", 1, 0, 0, pinBlock.data(),
+                                           macBlock.data(), account.data(), serialNo.data(), &tip),
+      4);
   for (Buffer* b : {&pinBlock, &macBlock, &account, &serialNo}) {
     EXPECT_TRUE(b->wiped());
     EXPECT_TRUE(b->behindUntouched());
@@ -129,7 +132,8 @@ TEST_F(ExportBuffersTest, ASwipeOutputThatDoesNotFitWipesEveryOutputWith4) {
     std::string expMonth, name;
     int32_t result;
   } cases[] = {
-      {"all fit", std::string(KEYSTREL_SWIPE_EXPIRY_SIZE - 1, '1'), std::string(KEYSTREL_TEXT_SIZE - 1, 'N'), 0},
+      {"all fit", std::string(KEYSTREL_SWIPE_EXPIRY_SIZE - 1, '1'),
+       std::string(KEYSTREL_TEXT_SIZE - 1, 'N'), 0},
       {"month too long", std::string(KEYSTREL_SWIPE_EXPIRY_SIZE, '1'), "J SMITH", 4},
       {"name too long", "12", std::string(600, 'N'), 4},
   };
@@ -138,20 +142,24 @@ TEST_F(ExportBuffersTest, ASwipeOutputThatDoesNotFitWipesEveryOutputWith4) {
     expMonth = c.expMonth;
     name = c.name;
     Buffer trackData(KEYSTREL_TRACK_DATA_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE),
-        t3(KEYSTREL_TEXT_SIZE), ccNum(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), month(KEYSTREL_SWIPE_EXPIRY_SIZE),
-        year(KEYSTREL_SWIPE_EXPIRY_SIZE), nameOut(KEYSTREL_TEXT_SIZE);
+        t3(KEYSTREL_TEXT_SIZE), ccNum(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
+        month(KEYSTREL_SWIPE_EXPIRY_SIZE), year(KEYSTREL_SWIPE_EXPIRY_SIZE),
+        nameOut(KEYSTREL_TEXT_SIZE);
     std::strcpy(nameOut.data(), "");
-    EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData.data(), t1.data(), t2.data(), t3.data(), ccNum.data(),
-                                            month.data(), year.data(), nameOut.data()),
-              c.result);
+    EXPECT_EQ(
+        ex::PINDevice_PromptCardSwipe(0, trackData.data(), t1.data(), t2.data(), t3.data(),
+                                      ccNum.data(), month.data(), year.data(), nameOut.data()),
+        c.result);
     if (c.result == 0) {
       EXPECT_EQ(ccNum.text(), "XXXXXXXXXXXX1111");
       EXPECT_EQ(month.text(), c.expMonth);
       EXPECT_EQ(nameOut.text(), c.name);
     } else {
-      for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &nameOut}) EXPECT_TRUE(b->wiped());
+      for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &nameOut})
+        EXPECT_TRUE(b->wiped());
     }
-    for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &nameOut}) EXPECT_TRUE(b->behindUntouched());
+    for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &nameOut})
+      EXPECT_TRUE(b->behindUntouched());
   }
 }
 
@@ -165,20 +173,25 @@ TEST_F(ExportBuffersTest, AnOverLongInputIsRefusedWith4BeforeAnythingRuns) {
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, over.c_str(), &yesNo), 4);
   EXPECT_EQ(ex::PINDevice_PromptSignature(0, over.c_str(), fileName.data(), 1), 4);
   EXPECT_EQ(ex::PINDevice_DisplayText(0, std::string(KEYSTREL_DISPLAY_TEXT_SIZE, 'd').c_str()), 4);
-  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, std::string(KEYSTREL_PIN_SIZE, 't').c_str(), "4111111111111111", "1.00",
-                                      pinBlock.data(), pinKey.data()),
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, std::string(KEYSTREL_PIN_SIZE, 't').c_str(),
+                                      "4111111111111111", "1.00", pinBlock.data(), pinKey.data()),
             4);
-  EXPECT_EQ(ex::PINDevice_PromptPIN(0, "4111111111111111", std::string(KEYSTREL_AMOUNT_SIZE, '1').c_str(),
-                                    pinBlock.data(), pinKey.data()),
+  EXPECT_EQ(
+      ex::PINDevice_PromptPIN(0, "4111111111111111", std::string(KEYSTREL_AMOUNT_SIZE, '1').c_str(),
+                              pinBlock.data(), pinKey.data()),
+      4);
+  EXPECT_EQ(ex::PINDevice_PromptTipEx(0, 1, std::string(KEYSTREL_AMOUNT_SIZE, '1').c_str(), &tip),
             4);
-  EXPECT_EQ(ex::PINDevice_PromptTipEx(0, 1, std::string(KEYSTREL_AMOUNT_SIZE, '1').c_str(), &tip), 4);
-  EXPECT_EQ(ex::PINDevice_CanadianDebitOperation(0, 1, 1, std::string(KEYSTREL_VALUE_SIZE, 'v').c_str(), ""), 4);
+  EXPECT_EQ(ex::PINDevice_CanadianDebitOperation(0, 1, 1,
+                                                 std::string(KEYSTREL_VALUE_SIZE, 'v').c_str(), ""),
+            4);
   EXPECT_TRUE(lib.log.events.empty());
   EXPECT_EQ(yesNo, 9);  // refused before anything was written
 
   // At the limit everything goes through.
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, at.c_str(), &yesNo), 0);
-  EXPECT_EQ(ex::PINDevice_DisplayText(0, std::string(KEYSTREL_DISPLAY_TEXT_SIZE - 1, 'd').c_str()), 0);
+  EXPECT_EQ(ex::PINDevice_DisplayText(0, std::string(KEYSTREL_DISPLAY_TEXT_SIZE - 1, 'd').c_str()),
+            0);
   EXPECT_EQ(lib.log.calls.size(), 3u);  // initialisation, question, text
 }
 
@@ -186,8 +199,11 @@ TEST_F(ExportBuffersTest, ACardNumberOverTwentyFourCharactersGives9AtTheBoundary
   Open(2);
   Buffer pinBlock(KEYSTREL_PIN_SIZE), pinKey(KEYSTREL_PIN_SIZE);
   const std::string longNumber(200, '4');  // far beyond any buffer the export reads
-  EXPECT_EQ(ex::PINDevice_PromptPIN(0, longNumber.c_str(), "1.00", pinBlock.data(), pinKey.data()), 9);
-  EXPECT_EQ(ex::PINDevice_PromptPIN(0, std::string(24, '4').c_str(), "1.00", pinBlock.data(), pinKey.data()), 0);
+  EXPECT_EQ(ex::PINDevice_PromptPIN(0, longNumber.c_str(), "1.00", pinBlock.data(), pinKey.data()),
+            9);
+  EXPECT_EQ(ex::PINDevice_PromptPIN(0, std::string(24, '4').c_str(), "1.00", pinBlock.data(),
+                                    pinKey.data()),
+            0);
   EXPECT_EQ(lib.log.calls.size(), 1u);
 }
 
@@ -201,9 +217,9 @@ TEST_F(ExportBuffersTest, NullPointersAreRefusedWith4) {
   EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, nullptr), 4);
   EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, nullptr), 4);
   EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCaps(&n, nullptr, &f, &f, &f, &f), 4);
-  EXPECT_EQ(
-      ex::PINDevice_PromptCardSwipe(0, b.data(), b.data(), b.data(), b.data(), b.data(), b.data(), b.data(), nullptr),
-      4);
+  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, b.data(), b.data(), b.data(), b.data(), b.data(),
+                                          b.data(), b.data(), nullptr),
+            4);
   EXPECT_EQ(ex::PINDevice_DisplayText(0, nullptr), 4);
   EXPECT_TRUE(lib.log.events.empty());
 }
@@ -233,16 +249,18 @@ TEST_F(ExportBuffersTest, TextsCrossTheBoundaryInWindows1252) {
 TEST_F(ExportBuffersTest, TheCombinedPromptReadsItsInOutArgumentsAndWritesEveryOutput) {
   Open(1);
   lib.log.Clear();
-  Buffer trackData(KEYSTREL_TEXT_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE), t3(KEYSTREL_TEXT_SIZE),
-      ccNum(KEYSTREL_ALL_CARD_NUMBER_SIZE), month(KEYSTREL_ALL_EXPIRY_SIZE), year(KEYSTREL_ALL_EXPIRY_SIZE),
-      name(KEYSTREL_TEXT_SIZE), pinBlock(KEYSTREL_TEXT_SIZE), pinKey(KEYSTREL_TEXT_SIZE), sigFile(KEYSTREL_TEXT_SIZE);
+  Buffer trackData(KEYSTREL_TEXT_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE),
+      t3(KEYSTREL_TEXT_SIZE), ccNum(KEYSTREL_ALL_CARD_NUMBER_SIZE), month(KEYSTREL_ALL_EXPIRY_SIZE),
+      year(KEYSTREL_ALL_EXPIRY_SIZE), name(KEYSTREL_TEXT_SIZE), pinBlock(KEYSTREL_TEXT_SIZE),
+      pinKey(KEYSTREL_TEXT_SIZE), sigFile(KEYSTREL_TEXT_SIZE);
   std::strcpy(ccNum.data(), "4111111111111111");
   std::strcpy(pinKey.data(), "");
   int32_t cardType = 0;
   uint8_t sigAvailable = 7;
-  EXPECT_EQ(ex::PINDevice_PromptAll(0, "3.5", 0, 0, 1, trackData.data(), t1.data(), t2.data(), t3.data(), ccNum.data(),
-                                    month.data(), year.data(), name.data(), &cardType, pinBlock.data(), pinKey.data(),
-                                    "Sign", sigFile.data(), &sigAvailable),
+  EXPECT_EQ(ex::PINDevice_PromptAll(0, "3.5", 0, 0, 1, trackData.data(), t1.data(), t2.data(),
+                                    t3.data(), ccNum.data(), month.data(), year.data(), name.data(),
+                                    &cardType, pinBlock.data(), pinKey.data(), "Sign",
+                                    sigFile.data(), &sigAvailable),
             0);
   EXPECT_EQ(lib.log.Joined(), "device.PromptDebitPIN [] 4111111111111111 3.5");
   EXPECT_EQ(ccNum.text(), "4111111111111111");
@@ -261,19 +279,22 @@ TEST_F(ExportBuffersTest, AFourDigitExpiryYearInTheCombinedPromptsFourByteBuffer
     };
   });
   Open(2);
-  Buffer trackData(KEYSTREL_TEXT_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE), t3(KEYSTREL_TEXT_SIZE),
-      ccNum(KEYSTREL_ALL_CARD_NUMBER_SIZE), month(KEYSTREL_ALL_EXPIRY_SIZE), year(KEYSTREL_ALL_EXPIRY_SIZE),
-      name(KEYSTREL_TEXT_SIZE), pinBlock(KEYSTREL_TEXT_SIZE), pinKey(KEYSTREL_TEXT_SIZE), sigFile(KEYSTREL_TEXT_SIZE);
+  Buffer trackData(KEYSTREL_TEXT_SIZE), t1(KEYSTREL_TEXT_SIZE), t2(KEYSTREL_TEXT_SIZE),
+      t3(KEYSTREL_TEXT_SIZE), ccNum(KEYSTREL_ALL_CARD_NUMBER_SIZE), month(KEYSTREL_ALL_EXPIRY_SIZE),
+      year(KEYSTREL_ALL_EXPIRY_SIZE), name(KEYSTREL_TEXT_SIZE), pinBlock(KEYSTREL_TEXT_SIZE),
+      pinKey(KEYSTREL_TEXT_SIZE), sigFile(KEYSTREL_TEXT_SIZE);
   std::strcpy(ccNum.data(), "");
   std::strcpy(pinKey.data(), "");
   int32_t cardType = 1;
   uint8_t sigAvailable = 7;
-  EXPECT_EQ(ex::PINDevice_PromptAll(0, "3.5", 1, 0, 1, trackData.data(), t1.data(), t2.data(), t3.data(), ccNum.data(),
-                                    month.data(), year.data(), name.data(), &cardType, pinBlock.data(), pinKey.data(),
-                                    "Sign", sigFile.data(), &sigAvailable),
+  EXPECT_EQ(ex::PINDevice_PromptAll(0, "3.5", 1, 0, 1, trackData.data(), t1.data(), t2.data(),
+                                    t3.data(), ccNum.data(), month.data(), year.data(), name.data(),
+                                    &cardType, pinBlock.data(), pinKey.data(), "Sign",
+                                    sigFile.data(), &sigAvailable),
             4);
   EXPECT_EQ(lib.log.Joined(), "HHP3100.PromptSignature shown");  // the swipe and the signature ran
-  for (Buffer* b : {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &name, &pinBlock, &pinKey, &sigFile}) {
+  for (Buffer* b :
+       {&trackData, &t1, &t2, &t3, &ccNum, &month, &year, &name, &pinBlock, &pinKey, &sigFile}) {
     EXPECT_TRUE(b->wiped());
     EXPECT_TRUE(b->behindUntouched());
   }

@@ -82,7 +82,9 @@ TEST_F(CardExportTest, ACardReadComesBackOnPagesLeftOutOfCoreDumpsOnEveryPath) {
         if (!field->empty())
           EXPECT_TRUE(pinpad::test_support::LeftOutOfCoreDumps(field->str().data()))
               << field->str() << ": " << pinpad::test_support::MappingFlags(field->str().data());
-      EXPECT_EQ(card.CCNum.str(), std::string_view(caller) == kMarker ? pinpad::test_support::kTestCardNumber : kMasked);
+      EXPECT_EQ(card.CCNum.str(), std::string_view(caller) == kMarker
+                                      ? pinpad::test_support::kTestCardNumber
+                                      : kMasked);
     }
 }
 
@@ -156,9 +158,11 @@ struct AllOutputs {
   bool sigAvailable = true;
 };
 
-int32_t PromptAll(AllOutputs& o, const std::string& amount, bool swipe, bool debitOrCredit, bool signature) {
-  return dispatch::PromptAll(0, amount, swipe, debitOrCredit, signature, o.card, &o.cardType, &o.pinBlock, &o.pinKey,
-                             "Please sign", &o.sigFileName, &o.sigAvailable);
+int32_t PromptAll(AllOutputs& o, const std::string& amount, bool swipe, bool debitOrCredit,
+                  bool signature) {
+  return dispatch::PromptAll(0, amount, swipe, debitOrCredit, signature, o.card, &o.cardType,
+                             &o.pinBlock, &o.pinKey, "Please sign", &o.sigFileName,
+                             &o.sigAvailable);
 }
 
 TEST_F(CardExportTest, TheCombinedPromptChecksItsValuesFirst) {
@@ -209,7 +213,8 @@ TEST_F(CardExportTest, TheCombinedPromptRunsSwipeChoiceAndSignature) {
   OpenDevice(2);
   AllOutputs o;
   EXPECT_EQ(PromptAll(o, "10", true, true, true), 0);
-  EXPECT_EQ(lib.log.Joined(), "HHP3100.CardSwipe HHP3100.PromptDebitOrCredit HHP3100.PromptSignature shown");
+  EXPECT_EQ(lib.log.Joined(),
+            "HHP3100.CardSwipe HHP3100.PromptDebitOrCredit HHP3100.PromptSignature shown");
   EXPECT_EQ(o.cardType, 1);
   EXPECT_EQ(o.card.CCNum, kMasked);
   EXPECT_TRUE(o.sigAvailable);
@@ -238,7 +243,8 @@ TEST_F(CardExportTest, TheCombinedPromptHandsAMarkedCallerTheRawCardAndPassesThe
   EXPECT_EQ(PromptAll(o, "5.00", true, false, false), 0);
   EXPECT_EQ(o.card.CCNum, pinpad::test_support::kTestCardNumber);
   EXPECT_EQ(o.card.Track2, pinpad::test_support::kTestTrack2);
-  EXPECT_EQ(lib.log.Joined(), "device.PromptCardSwipe device.PromptDebitPIN [] 4111111111111111 5.00");
+  EXPECT_EQ(lib.log.Joined(),
+            "device.PromptCardSwipe device.PromptDebitPIN [] 4111111111111111 5.00");
   EXPECT_EQ(TheSensitiveCCStore().Count(), 0u);
 }
 

@@ -61,38 +61,40 @@ int32_t PromptCardSwipe(HWND hHandle, CardOutputs& card) noexcept;
 int32_t PromptManualCardData(HWND hHandle, uint8_t promptOption, CardOutputs& card) noexcept;
 int32_t PromptDebitOrCredit(HWND hHandle, int32_t* cardType) noexcept;
 int32_t PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) noexcept;
-int32_t PromptPIN(HWND hHandle, const std::string& ccNum, const std::string& amount, std::string* pinBlock,
-                  std::string* pinKey) noexcept;
+int32_t PromptPIN(HWND hHandle, const std::string& ccNum, const std::string& amount,
+                  std::string* pinBlock, std::string* pinKey) noexcept;
 // `pinKey` is read (the caller marker) before it is cleared.
-int32_t PromptPINEx(HWND hHandle, const std::string& title, const std::string& ccNum, const std::string& amount,
-                    std::string* pinBlock, std::string* pinKey) noexcept;
+int32_t PromptPINEx(HWND hHandle, const std::string& title, const std::string& ccNum,
+                    const std::string& amount, std::string* pinBlock, std::string* pinKey) noexcept;
 int32_t PromptSignature(HWND hHandle, const std::string& title, std::string* fileName,
                         bool displayCapturedSignature) noexcept;
 // `card.CCNum`, `cardType` and `pinKey` are read first; the other card fields are outputs.
-int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe, bool promptDebitOrCredit,
-                  bool promptSignature, CardOutputs& card, int32_t* cardType, std::string* pinBlock,
-                  std::string* pinKey, const std::string& sigTitle, std::string* sigFileName,
+int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
+                  bool promptDebitOrCredit, bool promptSignature, CardOutputs& card,
+                  int32_t* cardType, std::string* pinBlock, std::string* pinKey,
+                  const std::string& sigTitle, std::string* sigFileName,
                   bool* sigAvailable) noexcept;
 int32_t PromptTip(HWND hHandle, int32_t* tipAmount) noexcept;
-int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount, int32_t* tipAmount) noexcept;
+int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount,
+                    int32_t* tipAmount) noexcept;
 int32_t PromptFleet(HWND hHandle, uint16_t promptNumber, std::string* value) noexcept;
 int32_t DisplayText(HWND hHandle, const std::string& text) noexcept;
 int32_t ShowLogo(HWND hHandle) noexcept;
 int32_t GetDeviceMID(HWND hHandle, std::string* mid) noexcept;
-int32_t CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t language, const std::string& value1,
-                               const std::string& value2) noexcept;
-int32_t PromptCanadianDebitPIN(HWND hHandle, const std::string& track2, const std::string& amount, int32_t language,
-                               int32_t transactionType, int32_t tipSupport, std::string* pinBlock,
-                               std::string* macBlock, std::string* bankAccountType, std::string* serialNo,
+int32_t CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t language,
+                               const std::string& value1, const std::string& value2) noexcept;
+int32_t PromptCanadianDebitPIN(HWND hHandle, const std::string& track2, const std::string& amount,
+                               int32_t language, int32_t transactionType, int32_t tipSupport,
+                               std::string* pinBlock, std::string* macBlock,
+                               std::string* bankAccountType, std::string* serialNo,
                                int32_t* tipAmount) noexcept;
-int32_t GetCanadianDebitResponseValidation(HWND hHandle, int32_t language, const std::string& macBlock,
-                                           const std::string& msgKey, const std::string& pinKey,
-                                           const std::string& macKey, const std::string& isoResponseCode,
-                                           const std::string& bankResponseCode, const std::string& balance,
-                                           const std::string& mid, const std::string& tranDate,
-                                           const std::string& tranTime, int32_t transactionType,
-                                           const std::string& approvalCode, const std::string& posSequenceNo,
-                                           std::string* macResult) noexcept;
+int32_t GetCanadianDebitResponseValidation(
+    HWND hHandle, int32_t language, const std::string& macBlock, const std::string& msgKey,
+    const std::string& pinKey, const std::string& macKey, const std::string& isoResponseCode,
+    const std::string& bankResponseCode, const std::string& balance, const std::string& mid,
+    const std::string& tranDate, const std::string& tranTime, int32_t transactionType,
+    const std::string& approvalCode, const std::string& posSequenceNo,
+    std::string* macResult) noexcept;
 int32_t GetCanadianDebitMACData(HWND hHandle, const std::string& mid, int32_t transactionType,
                                 const std::string& amount, const std::string& accountType,
                                 const std::string& posSequenceNo, const std::string& track2,

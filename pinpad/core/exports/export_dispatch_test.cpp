@@ -26,7 +26,9 @@ TEST_F(ExportTest, TheDeviceIsInitialisedOnDemandOnceAndAFailedInitialisationIsT
   lib.log.results["HHP3100.Init"] = 7;
   EXPECT_EQ(ex::PINDevice_ShowLogo(0), 7);
   EXPECT_EQ(lib.log.Joined(), "HHP3100.Init");
-  EXPECT_EQ(lib.log.slides, (std::vector<std::string>{"stop", "start -1 -1"}));  // the initialisation's own stop and restart only
+  EXPECT_EQ(lib.log.slides,
+            (std::vector<std::string>{
+                "stop", "start -1 -1"}));  // the initialisation's own stop and restart only
   EXPECT_FALSE(Library().DeviceInitialized);
 
   lib.log.Clear();
@@ -71,9 +73,9 @@ TEST_F(ExportTest, NoOperationRunsWithoutADeviceObject) {
     EXPECT_EQ(ex::PINDevice_Init(0), 7);
     EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign", o.text[0], 1), 7);
     EXPECT_EQ(ex::PINDevice_GetDeviceMID(0, o.text[0]), 7);
-    EXPECT_EQ(
-        ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3]),
-        7);
+    EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1],
+                                                    &o.flags[2], &o.flags[3]),
+              7);
     EXPECT_EQ(ex::PINDevice_Close(0), 0);
     EXPECT_EQ(lib.log.calls, std::vector<std::string>{});
   }
@@ -90,24 +92,27 @@ TEST_F(ExportTest, AFailureInsideAnExportGives4AndSkipsTheRestart) {
   OpenDevice(2);
   lib.log.actions["HHP3100.CardSwipe"] = [] { throw std::runtime_error("port gone"); };
   Outputs o;
-  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, o.text[0], o.text[1], o.text[2], o.text[3], o.text[4], o.text[5],
-                                          o.text[6], o.text[7]),
+  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, o.text[0], o.text[1], o.text[2], o.text[3], o.text[4],
+                                          o.text[5], o.text[6], o.text[7]),
             4);
   EXPECT_EQ(lib.log.slides, std::vector<std::string>{"stop"});
 
   // The capability query answers 4 for a failure too, not 5.
   lib.Configure(9);
-  lib.log.actions["OPOS.GetConfiguredDeviceCaps"] = [] { throw std::runtime_error("model record"); };
-  EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                     &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11], &o.flags[12],
-                                                     &o.flags[13], &o.flags[14]),
+  lib.log.actions["OPOS.GetConfiguredDeviceCaps"] = [] {
+    throw std::runtime_error("model record");
+  };
+  EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(
+                &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
+                &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
+                &o.flags[10], &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]),
             4);
   lib.Configure(5);
   lib.log.actions["SC5000.GetCanadianDebitDeviceCaps"] = [] { throw std::runtime_error("gone"); };
-  EXPECT_EQ(ex::PINDevice_GetCanadianDebitDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                     &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11]),
+  EXPECT_EQ(ex::PINDevice_GetCanadianDebitDeviceCaps(
+                &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
+                &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
+                &o.flags[10], &o.flags[11]),
             4);
 }
 
@@ -122,8 +127,8 @@ TEST_F(ExportTest, ArgumentChecksGive4) {
 
   // PromptOption above 3 is refused before the device is initialised.
   pinpad::test_support::ForgetLibraryState();
-  EXPECT_EQ(ex::PINDevice_PromptManualCardData(0, 4, o.text[0], o.text[1], o.text[2], o.text[3], o.text[4], o.text[5],
-                                               o.text[6], o.text[7]),
+  EXPECT_EQ(ex::PINDevice_PromptManualCardData(0, 4, o.text[0], o.text[1], o.text[2], o.text[3],
+                                               o.text[4], o.text[5], o.text[6], o.text[7]),
             4);
   EXPECT_EQ(lib.log.calls, std::vector<std::string>{});
 }
@@ -161,7 +166,8 @@ TEST_F(ExportTest, ResetClosesAndReopensAGenericDeviceAndLeavesItToBeInitialised
   OpenDevice(18);
   EXPECT_EQ(ex::PINDevice_Reset(0), 0);
   EXPECT_EQ(lib.log.Joined(), "device.ClosePINPad device.InitPINPad");
-  EXPECT_EQ(lib.log.slides, (std::vector<std::string>{"stop+logo", "stop", "stop", "start -1 -1", "start -1 -1"}));
+  EXPECT_EQ(lib.log.slides,
+            (std::vector<std::string>{"stop+logo", "stop", "stop", "start -1 -1", "start -1 -1"}));
   EXPECT_FALSE(Library().DeviceInitialized);
   lib.log.Clear();
   Outputs o;
@@ -228,7 +234,9 @@ class WindowRuleTest : public ExportTest {
  protected:
   void SetIgnore(std::optional<uint32_t> value) {
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane");
-    if (value) platform::regWriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "IgnoreLibraryHandleParameter", *value);
+    if (value)
+      platform::regWriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane",
+                              "IgnoreLibraryHandleParameter", *value);
   }
 
   QWidget callerWidget, earlierWidget;
@@ -283,18 +291,21 @@ TEST_F(WindowRuleTest, AWindowThatIsGoneOrNoneIsNeverUsed) {
   }
 }
 
-TEST_F(WindowRuleTest, CloseAndTheCapabilityQueriesRunWithNoApplicationWindowAndDisplayTextLeavesItAlone) {
+TEST_F(WindowRuleTest,
+       CloseAndTheCapabilityQueriesRunWithNoApplicationWindowAndDisplayTextLeavesItAlone) {
   SetIgnore(std::nullopt);
   OpenDevice(13);
   Library().ApplicationWindow = earlier;
   Outputs o;
   EXPECT_EQ(ex::PINDevice_DisplayText(caller, "Hi"), 0);
-  EXPECT_EQ(ex::PINDevice_GetCanadianDebitDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                     &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11]),
+  EXPECT_EQ(ex::PINDevice_GetCanadianDebitDeviceCaps(
+                &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
+                &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
+                &o.flags[10], &o.flags[11]),
             0);
   EXPECT_EQ(ex::PINDevice_Close(caller), 0);
-  EXPECT_EQ(lib.log.Joined(), "Generic.DisplayText Hi Generic.GetCanadianDebitDeviceCaps Generic.Close");
+  EXPECT_EQ(lib.log.Joined(),
+            "Generic.DisplayText Hi Generic.GetCanadianDebitDeviceCaps Generic.Close");
   EXPECT_EQ(lib.log.windows, (std::vector<platform::HWND>{earlier, 0, 0}));
   EXPECT_EQ(Library().ApplicationWindow, earlier);
 }

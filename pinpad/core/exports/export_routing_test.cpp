@@ -15,12 +15,12 @@
 namespace {
 
 namespace ex = pinpad::exports;
+using pinpad::DeviceTypeRow;
+using pinpad::ExportPath;
 using pinpad::Library;
 using pinpad::test_support::ExportTest;
 using pinpad::test_support::Outputs;
 using pinpad::test_support::RecordingLibrary;
-using pinpad::DeviceTypeRow;
-using pinpad::ExportPath;
 
 using ExportCall = std::function<int32_t(Outputs&)>;
 // The calls a type leads to, by its row ("=N": no call and result N; "PC.Question": a message
@@ -42,17 +42,14 @@ std::string FamilyCall(const DeviceTypeRow& row, const std::string& op, bool lac
 }
 
 // By path: the device object's operation, the generic entry, the family's.
-Expected ByPath(std::string secondGeneration, std::string statusWindow, std::function<std::string(const DeviceTypeRow&)> family) {
+Expected ByPath(std::string secondGeneration, std::string statusWindow,
+                std::function<std::string(const DeviceTypeRow&)> family) {
   return [=](const DeviceTypeRow& row) {
     switch (row.path) {
-      case ExportPath::SecondGeneration:
-        return secondGeneration;
-      case ExportPath::StatusWindow:
-        return statusWindow;
-      case ExportPath::Family:
-        return family(row);
-      case ExportPath::None:
-        break;
+      case ExportPath::SecondGeneration: return secondGeneration;
+      case ExportPath::StatusWindow: return statusWindow;
+      case ExportPath::Family: return family(row);
+      case ExportPath::None: break;
     }
     return std::string("=5");
   };
@@ -65,7 +62,8 @@ Expected FamilyOp(std::string secondGeneration, std::string statusWindow, std::s
 
 // Operations no family has.
 Expected NoFamily(std::string secondGeneration, std::string statusWindow) {
-  return ByPath(std::move(secondGeneration), std::move(statusWindow), [](const DeviceTypeRow&) { return std::string("=1"); });
+  return ByPath(std::move(secondGeneration), std::move(statusWindow),
+                [](const DeviceTypeRow&) { return std::string("=1"); });
 }
 
 // The Canadian-debit shape: the device, the generic entry, the family of a Canadian-debit row.
@@ -80,18 +78,21 @@ const std::vector<std::string> kStopStartNow = {"stop", "start 0 -1"};
 std::vector<Route> Routes() {
   const std::string card = pinpad::test_support::kTestCardNumber;
   auto pinCalls = [&](const std::string& title, bool exTitle) {
-    return ByPath("device.PromptDebitPIN [" + (exTitle ? title : std::string()) + "] " + card + " 12.34",
-                  "Generic.PromptDebitPIN [" + (exTitle ? title : std::string("Please enter your PIN")) + "] " + card +
-                      " 12.34",
-                  [=](const DeviceTypeRow& row) {
-                    return FamilyCall(row, "PromptDebitPIN [" + (exTitle ? title : std::string("Enter PIN")) + "] " +
-                                               card + " 12.34",
-                                      row.noPIN);
-                  });
+    return ByPath(
+        "device.PromptDebitPIN [" + (exTitle ? title : std::string()) + "] " + card + " 12.34",
+        "Generic.PromptDebitPIN [" + (exTitle ? title : std::string("Please enter your PIN")) +
+            "] " + card + " 12.34",
+        [=](const DeviceTypeRow& row) {
+          return FamilyCall(row,
+                            "PromptDebitPIN [" + (exTitle ? title : std::string("Enter PIN")) +
+                                "] " + card + " 12.34",
+                            row.noPIN);
+        });
   };
   auto caps = ByPath("device.GetConfiguredDeviceCapsEx2", "Generic.GetConfiguredDeviceCaps",
                      [](const DeviceTypeRow& row) {
-                       return row.capsFromDriver ? FamilyCall(row, "GetConfiguredDeviceCaps") : std::string();
+                       return row.capsFromDriver ? FamilyCall(row, "GetConfiguredDeviceCaps")
+                                                 : std::string();
                      });
   return {
       {"PINDevice_Close",
@@ -100,70 +101,85 @@ std::vector<Route> Routes() {
        {"stop"}},
       {"PINDevice_GetConfiguredDeviceCapsEx2",
        [](Outputs& o) {
-         return ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                         &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6],
-                                                         &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10],
-                                                         &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]);
+         return ex::PINDevice_GetConfiguredDeviceCapsEx2(
+             &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3], &o.flags[4],
+             &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10],
+             &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]);
        },
        caps,
        {}},
       {"PINDevice_GetConfiguredDeviceCaps",
        [](Outputs& o) {
-         return ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                      &o.flags[3]);
+         return ex::PINDevice_GetConfiguredDeviceCaps(&o.number, o.text[0], &o.flags[0],
+                                                      &o.flags[1], &o.flags[2], &o.flags[3]);
        },
        caps,
        {}},
       {"PINDevice_GetCanadianDebitDeviceCaps",
        [](Outputs& o) {
          return ex::PINDevice_GetCanadianDebitDeviceCaps(
-             &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3], &o.flags[4], &o.flags[5],
-             &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11]);
+             &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3], &o.flags[4],
+             &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10],
+             &o.flags[11]);
        },
        Canadian("GetCanadianDebitDeviceCaps", "GetCanadianDebitDeviceCaps"),
        {}},
       {"PINDevice_PromptCardSwipe",
        [](Outputs& o) {
-         return ex::PINDevice_PromptCardSwipe(0, o.text[0], o.text[1], o.text[2], o.text[3], o.text[4], o.text[5],
-                                              o.text[6], o.text[7]);
+         return ex::PINDevice_PromptCardSwipe(0, o.text[0], o.text[1], o.text[2], o.text[3],
+                                              o.text[4], o.text[5], o.text[6], o.text[7]);
        },
        FamilyOp("device.PromptCardSwipe", "Generic.CardSwipe", "CardSwipe"), kStopStart},
       {"PINDevice_PromptManualCardData",
        [](Outputs& o) {
-         return ex::PINDevice_PromptManualCardData(0, 2, o.text[0], o.text[1], o.text[2], o.text[3], o.text[4],
-                                                   o.text[5], o.text[6], o.text[7]);
+         return ex::PINDevice_PromptManualCardData(0, 2, o.text[0], o.text[1], o.text[2], o.text[3],
+                                                   o.text[4], o.text[5], o.text[6], o.text[7]);
        },
        NoFamily("device.PromptManualCardData 2", "Generic.PromptManualCardData 2"), kStopStart},
-      {"PINDevice_PromptDebitOrCredit", [](Outputs& o) { return ex::PINDevice_PromptDebitOrCredit(0, &o.number); },
-       FamilyOp("device.PromptDebitOrCredit", "Generic.PromptDebitOrCredit", "PromptDebitOrCredit"), kStopStart},
-      {"PINDevice_PromptYesNo", [](Outputs& o) { return ex::PINDevice_PromptYesNo(0, "Proceed?", &o.flags[0]); },
-       ByPath("device.GetConfiguredDeviceCapsEx2 device.PromptYesNo Proceed?", "Generic.PromptYesNo",
+      {"PINDevice_PromptDebitOrCredit",
+       [](Outputs& o) { return ex::PINDevice_PromptDebitOrCredit(0, &o.number); },
+       FamilyOp("device.PromptDebitOrCredit", "Generic.PromptDebitOrCredit", "PromptDebitOrCredit"),
+       kStopStart},
+      {"PINDevice_PromptYesNo",
+       [](Outputs& o) { return ex::PINDevice_PromptYesNo(0, "Proceed?", &o.flags[0]); },
+       ByPath("device.GetConfiguredDeviceCapsEx2 device.PromptYesNo Proceed?",
+              "Generic.PromptYesNo",
               [](const DeviceTypeRow& row) {
                 return row.yesNoOnPC ? std::string("PC.Question") : FamilyCall(row, "PromptYesNo");
               }),
        kStopStart},
       {"PINDevice_PromptPIN",
-       [card](Outputs& o) { return ex::PINDevice_PromptPIN(0, card.c_str(), "12.34", o.text[0], o.text[1]); },
+       [card](Outputs& o) {
+         return ex::PINDevice_PromptPIN(0, card.c_str(), "12.34", o.text[0], o.text[1]);
+       },
        pinCalls("", false), kStopStart},
       {"PINDevice_PromptPINEx",
        [card](Outputs& o) {
-         return ex::PINDevice_PromptPINEx(0, "Your PIN", card.c_str(), "12.34", o.text[0], o.text[1]);
+         return ex::PINDevice_PromptPINEx(0, "Your PIN", card.c_str(), "12.34", o.text[0],
+                                          o.text[1]);
        },
        pinCalls("Your PIN", true), kStopStart},
-      {"PINDevice_PromptSignature", [](Outputs& o) { return ex::PINDevice_PromptSignature(0, "Sign", o.text[0], 1); },
+      {"PINDevice_PromptSignature",
+       [](Outputs& o) { return ex::PINDevice_PromptSignature(0, "Sign", o.text[0], 1); },
        ByPath("device.PromptSignature Sign shown", "Generic.PromptSignature shown",
-              [](const DeviceTypeRow& row) { return FamilyCall(row, "PromptSignature shown", row.noSignature); }),
+              [](const DeviceTypeRow& row) {
+                return FamilyCall(row, "PromptSignature shown", row.noSignature);
+              }),
        kStopStart},
       {"PINDevice_PromptTip", [](Outputs& o) { return ex::PINDevice_PromptTip(0, &o.number); },
        NoFamily("device.PromptTip", "Generic.PromptTip"), kStopStartNow},
-      {"PINDevice_PromptTipEx", [](Outputs& o) { return ex::PINDevice_PromptTipEx(0, 1, "5.00", &o.number); },
+      {"PINDevice_PromptTipEx",
+       [](Outputs& o) { return ex::PINDevice_PromptTipEx(0, 1, "5.00", &o.number); },
        NoFamily("device.PromptTipEx 1 5.00", "Generic.PromptTipEx"), kStopStartNow},
-      {"PINDevice_PromptFleet", [](Outputs& o) { return ex::PINDevice_PromptFleet(0, 2, o.text[0]); },
+      {"PINDevice_PromptFleet",
+       [](Outputs& o) { return ex::PINDevice_PromptFleet(0, 2, o.text[0]); },
        NoFamily("device.PromptFleet Vehicle Id", "Generic.PromptFleet 2"), kStopStartNow},
       {"PINDevice_DisplayText",
        [](Outputs&) { return ex::PINDevice_DisplayText(0, "Hello"); },
        ByPath("Generic.DisplayText Hello", "Generic.DisplayText Hello",
-              [](const DeviceTypeRow& row) { return FamilyCall(row, "DisplayText Hello", row.noDisplay); }),
+              [](const DeviceTypeRow& row) {
+                return FamilyCall(row, "DisplayText Hello", row.noDisplay);
+              }),
        {"stop"}},
       {"PINDevice_ShowLogo", [](Outputs&) { return ex::PINDevice_ShowLogo(0); },
        ByPath("Generic.ShowLogo", "Generic.ShowLogo",
@@ -179,22 +195,24 @@ std::vector<Route> Routes() {
        {}},
       {"PINDevice_PromptCanadianDebitPIN",
        [](Outputs& o) {
-         return ex::PINDevice_PromptCanadianDebitPIN(0, pinpad::test_support::kTestTrack2, "1.00", 2, 0, 0, o.text[0],
-                                                     o.text[1], o.text[2], o.text[3], &o.number);
+         return ex::PINDevice_PromptCanadianDebitPIN(0, pinpad::test_support::kTestTrack2, "1.00",
+                                                     2, 0, 0, o.text[0], o.text[1], o.text[2],
+                                                     o.text[3], &o.number);
        },
        Canadian("PromptCanadianDebitPIN", "PromptCanadianDebitPIN"),
        {}},
       {"PINDevice_GetCanadianDebitResponeValidation",
        [](Outputs& o) {
-         return ex::PINDevice_GetCanadianDebitResponeValidation(0, 1, "M", "K", "P", "C", "00", "001", "10.00", "MID",
-                                                                "0101", "1200", 0, "A1", "7", o.text[0]);
+         return ex::PINDevice_GetCanadianDebitResponeValidation(0, 1, "M", "K", "P", "C", "00",
+                                                                "001", "10.00", "MID", "0101",
+                                                                "1200", 0, "A1", "7", o.text[0]);
        },
        Canadian("GetCanadianDebitResponseValidation", "GetCanadianDebitResponseValidation"),
        {}},
       {"PINDevice_GetCanadianDebitMACData",
        [](Outputs& o) {
-         return ex::PINDevice_GetCanadianDebitMACData(0, "MID", 0, "1.00", "1", "7", pinpad::test_support::kTestTrack2,
-                                                      o.text[0]);
+         return ex::PINDevice_GetCanadianDebitMACData(0, "MID", 0, "1.00", "1", "7",
+                                                      pinpad::test_support::kTestTrack2, o.text[0]);
        },
        Canadian("GetCanadianDebitMACData", "GetCanadianDebitMACData"),
        {}},
@@ -246,9 +264,9 @@ TEST_F(ExportTest, WithNoDeviceConfiguredEveryDeviceExportGives5AndCallsNoDriver
   }
   EXPECT_EQ(ex::PINDevice_GetConfiguredDevice(), 0);
   Outputs o;
-  ex::PINDevice_GetCanadianDebitDeviceCaps(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
-                                           &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
-                                           &o.flags[10], &o.flags[11]);
+  ex::PINDevice_GetCanadianDebitDeviceCaps(
+      &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3], &o.flags[4],
+      &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11]);
   EXPECT_STREQ(o.text[0], "Something Else");  // the configured name as stored
 }
 
@@ -256,8 +274,8 @@ TEST_F(ExportTest, TheFixedCapabilitiesOfTheFamiliesNeedNoDevice) {
   struct Row {
     int32_t type;
     const char* name;
-    uint8_t flags[8];  // DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
-                       // CanadianDebit
+    uint8_t flags[8];  // DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo,
+                       // DisplayText, ShowLogo, CanadianDebit
     int32_t result;
   } rows[] = {
       {2, "WelchAllyn HHP 3100", {1, 1, 1, 1, 1, 1, 1, 0}, 0},
@@ -271,10 +289,10 @@ TEST_F(ExportTest, TheFixedCapabilitiesOfTheFamiliesNeedNoDevice) {
     lib.Configure(row.type);
     Outputs o;
     std::fill(std::begin(o.flags), std::end(o.flags), 9);
-    EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                       &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                       &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11],
-                                                       &o.flags[12], &o.flags[13], &o.flags[14]),
+    EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(
+                  &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
+                  &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
+                  &o.flags[10], &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]),
               row.result);
     EXPECT_EQ(o.number, row.type);
     EXPECT_STREQ(o.text[0], row.name);
@@ -287,10 +305,10 @@ TEST_F(ExportTest, TheFixedCapabilitiesOfTheFamiliesNeedNoDevice) {
 TEST_F(ExportTest, StatusWindowCapabilitiesNeverReportTheFutureFlags) {
   lib.Configure(17);
   Outputs o;
-  EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2],
-                                                     &o.flags[3], &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7],
-                                                     &o.flags[8], &o.flags[9], &o.flags[10], &o.flags[11], &o.flags[12],
-                                                     &o.flags[13], &o.flags[14]),
+  EXPECT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(
+                &o.number, o.text[0], &o.flags[0], &o.flags[1], &o.flags[2], &o.flags[3],
+                &o.flags[4], &o.flags[5], &o.flags[6], &o.flags[7], &o.flags[8], &o.flags[9],
+                &o.flags[10], &o.flags[11], &o.flags[12], &o.flags[13], &o.flags[14]),
             0);
   EXPECT_EQ(o.number, 66);
   EXPECT_EQ(o.flags[0], 1);   // DebitPIN as the driver said

@@ -65,7 +65,8 @@ using WindowVariant = ApplicationWindowScope::Variant;
 // A generic or family driver call under the window rule. A generic call takes the variant its
 // GENERIC_ function applies inside, so that nested they leave the same application window.
 template <class Call>
-int32_t UnderWindowRule(HWND hHandle, Call&& call, WindowVariant variant = ApplicationWindowScope::kCallerWindow) {
+int32_t UnderWindowRule(HWND hHandle, Call&& call,
+                        WindowVariant variant = ApplicationWindowScope::kCallerWindow) {
   ApplicationWindowScope scope(hHandle, variant);
   return call();
 }
@@ -100,19 +101,18 @@ int32_t DeviceCall(Call&& call) {
 // under the window rule; `otherwise` when none serves the type. `driverOp` takes the table;
 // `genericVariant` is the window variant of the GENERIC_ function the generic entry calls.
 template <class DeviceOp, class DriverOp>
-int32_t Route(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp, DriverOp&& driverOp,
-              const DriverEntries* family, int32_t otherwise,
+int32_t Route(HWND hHandle, int32_t type, bool makesObject, DeviceOp&& deviceOp,
+              DriverOp&& driverOp, const DriverEntries* family, int32_t otherwise,
               WindowVariant genericVariant = ApplicationWindowScope::kCallerWindow) {
   switch (RowOf(type).path) {
-    case ExportPath::SecondGeneration:
-      return DeviceCall(deviceOp);
+    case ExportPath::SecondGeneration: return DeviceCall(deviceOp);
     case ExportPath::StatusWindow:
-      return StatusWindowCall(hHandle, type, makesObject, [&] { return driverOp(Generic()); }, genericVariant);
+      return StatusWindowCall(
+          hHandle, type, makesObject, [&] { return driverOp(Generic()); }, genericVariant);
     case ExportPath::Family:
       if (family) return UnderWindowRule(hHandle, [&] { return driverOp(*family); });
       return otherwise;
-    case ExportPath::None:
-      break;
+    case ExportPath::None: break;
   }
   return otherwise;
 }

@@ -25,7 +25,8 @@ class GenericWindowVariantTest : public testing::Test {
  protected:
   void SetUp() override {
     RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
-    RegisterDeviceClass(kVeriFoneMx850, [] { return std::make_unique<pinpad_test::RecordingPad>(); });
+    RegisterDeviceClass(kVeriFoneMx850,
+                        [] { return std::make_unique<pinpad_test::RecordingPad>(); });
     Library().CreateDeviceObject = CreateConfiguredDeviceObject;
     WriteConfiguredDeviceName(DeviceDisplayName(kVeriFoneMx850));
   }
@@ -39,7 +40,8 @@ class GenericWindowVariantTest : public testing::Test {
     RegisterDriverEntries(kGenericDrivers, {});
   }
   void SetIgnore(bool ignore) {
-    platform::regWriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "IgnoreLibraryHandleParameter", ignore ? 1 : 0);
+    platform::regWriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "IgnoreLibraryHandleParameter",
+                            ignore ? 1 : 0);
   }
 
   testing_support::TempPrefix prefix;
@@ -52,7 +54,8 @@ TEST_F(GenericWindowVariantTest, TheExportsLeaveTheApplicationWindowAsTheGeneric
   struct Row {
     const char* name;
     std::function<int32_t(HWND)> viaExport, direct;
-    bool orNone;  // the function's variant: no application window afterwards when the rule did not apply
+    bool orNone;  // the function's variant: no application window afterwards when the rule did not
+                  // apply
   };
   std::string text;
   int32_t number = 0;
@@ -61,7 +64,8 @@ TEST_F(GenericWindowVariantTest, TheExportsLeaveTheApplicationWindowAsTheGeneric
        [&](HWND h) { return GENERIC_CanadianGetDeviceMID(h, &text); }, true},
       {"serial number", [&](HWND h) { return dispatch::GetCanadianDebitSerialNo(h, &text); },
        [&](HWND h) { return GENERIC_GetCanadianDebitSerialNo(h, &text); }, true},
-      {"Canadian-debit operation", [&](HWND h) { return dispatch::CanadianDebitOperation(h, 1, 1, "a", "b"); },
+      {"Canadian-debit operation",
+       [&](HWND h) { return dispatch::CanadianDebitOperation(h, 1, 1, "a", "b"); },
        [&](HWND h) { return GENERIC_CanadianDebitOperation(h, 1, 1, "a", "b"); }, true},
       {"tip", [&](HWND h) { return dispatch::PromptTip(h, &number); },
        [&](HWND h) { return GENERIC_PromptTip(h, &number); }, false},

@@ -36,19 +36,19 @@ int32_t CloseSecondGeneration() {
 
 int32_t InitOnPath(HWND hHandle, int32_t type) {
   switch (RowOf(type).path) {
-    case ExportPath::SecondGeneration:
-      return InitSecondGeneration(type);
+    case ExportPath::SecondGeneration: return InitSecondGeneration(type);
     case ExportPath::StatusWindow: {
       if (!MadeDeviceObject(type)) return kDeviceInitializationError;
-      int32_t result = UnderWindowRule(hHandle, [&] { return CallDriver(Generic().Init, hHandle); },
-                                       ApplicationWindowScope::kCallerWindowOrNone);
-      if (result != kSuccess) Library().CurrentPINPad.reset();  // the next initialisation starts afresh
+      int32_t result = UnderWindowRule(
+          hHandle, [&] { return CallDriver(Generic().Init, hHandle); },
+          ApplicationWindowScope::kCallerWindowOrNone);
+      if (result != kSuccess)
+        Library().CurrentPINPad.reset();  // the next initialisation starts afresh
       return result;
     }
     case ExportPath::Family:
       return UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->Init, hHandle); });
-    case ExportPath::None:
-      break;
+    case ExportPath::None: break;
   }
   return kNoDeviceConfiguredResult;
 }
@@ -56,14 +56,14 @@ int32_t InitOnPath(HWND hHandle, int32_t type) {
 int32_t CloseOnPath(HWND hHandle, int32_t type) {
   LibraryState& lib = Library();
   switch (RowOf(type).path) {
-    case ExportPath::SecondGeneration:
-      return CloseSecondGeneration();
+    case ExportPath::SecondGeneration: return CloseSecondGeneration();
     case ExportPath::StatusWindow: {
       // The device's close runs in the generic status window; the object goes whatever it gave.
       int32_t result = kSuccess;
       try {
         if (lib.CurrentPINPad)
-          result = WithoutApplicationWindow(hHandle, [&] { return CallDriver(Generic().Close, hHandle); });
+          result = WithoutApplicationWindow(hHandle,
+                                            [&] { return CallDriver(Generic().Close, hHandle); });
       } catch (...) {
         ForgetDevice();
         throw;
@@ -73,12 +73,12 @@ int32_t CloseOnPath(HWND hHandle, int32_t type) {
     }
     case ExportPath::Family: {
       if (!lib.DeviceInitialized) return kSuccess;
-      int32_t result = UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->Close, hHandle); });
+      int32_t result =
+          UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->Close, hHandle); });
       if (result == kSuccess) ForgetDevice();
       return result;
     }
-    case ExportPath::None:
-      break;
+    case ExportPath::None: break;
   }
   return lib.DeviceInitialized ? kNoDeviceConfiguredResult : kSuccess;
 }
@@ -130,8 +130,8 @@ void FollowConfiguredType(HWND hHandle, int32_t configured) {
   }
   if (lib.ActiveDeviceType == configured) return;
   int32_t old = lib.ActiveDeviceType;
-  WriteDebugLog("Configured device changed from " + std::to_string(old) + " to " + std::to_string(configured) +
-                ": closing the open device");
+  WriteDebugLog("Configured device changed from " + std::to_string(old) + " to " +
+                std::to_string(configured) + ": closing the open device");
   try {
     StopSlideShowFor(old);
     CloseOnPath(hHandle, old);
@@ -192,7 +192,9 @@ int32_t Close(HWND hHandle) noexcept {
     const LibraryState& lib = Library();
     int32_t configured = ReadConfiguredType();
     // The device open is closed on the path of the type it was opened for.
-    int32_t type = DeviceLives() && lib.ActiveDeviceType != kNoDeviceConfigured ? lib.ActiveDeviceType : configured;
+    int32_t type = DeviceLives() && lib.ActiveDeviceType != kNoDeviceConfigured
+                       ? lib.ActiveDeviceType
+                       : configured;
     StopSlideShowFor(type);
     return CloseOnPath(hHandle, type);
   });
@@ -235,13 +237,13 @@ int32_t GetConfiguredDeviceCapsEx2(DeviceCaps& caps) noexcept {
         if (!pad) return kDeviceInitializationError;
         int32_t result;
         if (row.path == ExportPath::SecondGeneration)
-          result = pad->GetConfiguredDeviceCapsEx2(&caps.DeviceType, &caps.DeviceName, &caps.DebitPIN,
-                                                   &caps.CardSwipe, &caps.Signature, &caps.PromptDebitCredit,
-                                                   &caps.PromptYesNo, &caps.DisplayText, &caps.ShowLogo,
-                                                   &caps.CanadianDebit, &caps.PromptTip, &caps.Future1,
-                                                   &caps.PromptManualCardData);
+          result = pad->GetConfiguredDeviceCapsEx2(
+              &caps.DeviceType, &caps.DeviceName, &caps.DebitPIN, &caps.CardSwipe, &caps.Signature,
+              &caps.PromptDebitCredit, &caps.PromptYesNo, &caps.DisplayText, &caps.ShowLogo,
+              &caps.CanadianDebit, &caps.PromptTip, &caps.Future1, &caps.PromptManualCardData);
         else
-          result = WithoutApplicationWindow(0, [&] { return CallDriver(Generic().GetConfiguredDeviceCaps, caps); });
+          result = WithoutApplicationWindow(
+              0, [&] { return CallDriver(Generic().GetConfiguredDeviceCaps, caps); });
         caps.Future2 = caps.Future3 = caps.Future4 = caps.Future5 = false;
         return result;
       }
@@ -249,8 +251,7 @@ int32_t GetConfiguredDeviceCapsEx2(DeviceCaps& caps) noexcept {
         if (row.capsFromDriver) return CallDriver(FamilyOf(type)->GetConfiguredDeviceCaps, caps);
         FixedCapabilities(row, caps);  // without the pad
         return kSuccess;
-      case ExportPath::None:
-        break;
+      case ExportPath::None: break;
     }
     caps.DeviceName = std::string(DeviceDisplayName(kNoDeviceConfigured));
     return kNoDeviceConfiguredResult;
@@ -268,20 +269,20 @@ int32_t GetCanadianDebitDeviceCaps(CanadianDebitCaps& caps) noexcept {
       case ExportPath::SecondGeneration: {
         TPINPad* pad = MadeDeviceObject(type);
         if (!pad) return kDeviceInitializationError;
-        return pad->GetCanadianDebitDeviceCaps(&caps.DeviceType, &caps.DeviceName, &caps.CanadianDebitPIN,
-                                               &caps.Swipe, &caps.ResponseValidation, &caps.InitIdlePrompt,
-                                               &caps.DisplayResponse, &caps.AdvisePrinterDown, &caps.MACData,
-                                               &caps.GetMID, &caps.Future2, &caps.Future3, &caps.Future4,
-                                               &caps.Future5);
+        return pad->GetCanadianDebitDeviceCaps(
+            &caps.DeviceType, &caps.DeviceName, &caps.CanadianDebitPIN, &caps.Swipe,
+            &caps.ResponseValidation, &caps.InitIdlePrompt, &caps.DisplayResponse,
+            &caps.AdvisePrinterDown, &caps.MACData, &caps.GetMID, &caps.Future2, &caps.Future3,
+            &caps.Future4, &caps.Future5);
       }
       case ExportPath::StatusWindow:
         if (!MadeDeviceObject(type)) return kDeviceInitializationError;
-        return WithoutApplicationWindow(0, [&] { return CallDriver(Generic().GetCanadianDebitDeviceCaps, caps); });
+        return WithoutApplicationWindow(
+            0, [&] { return CallDriver(Generic().GetCanadianDebitDeviceCaps, caps); });
       case ExportPath::Family:
         if (row.canadianDebit) return CallDriver(FamilyOf(type)->GetCanadianDebitDeviceCaps, caps);
         return kFunctionNotSupported;
-      case ExportPath::None:
-        break;
+      case ExportPath::None: break;
     }
     return kNoDeviceConfiguredResult;
   });

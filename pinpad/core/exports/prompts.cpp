@@ -17,7 +17,8 @@ using namespace detail;
 
 constexpr const char* kPlaceholderCardNumber = "2000000000000000";
 
-int32_t PromptCardCore(HWND hHandle, CardOutputs& card, const std::optional<uint8_t>& manualOption) {
+int32_t PromptCardCore(HWND hHandle, CardOutputs& card,
+                       const std::optional<uint8_t>& manualOption) {
   if (manualOption && *manualOption > 3) return kFunctionFailed;
   int32_t type;
   if (int32_t r = Prepare(hHandle, &type)) return r;
@@ -31,29 +32,32 @@ int32_t PromptCardCore(HWND hHandle, CardOutputs& card, const std::optional<uint
       if (TPINPad* pad = DeviceObject(); !pad)
         result = kDeviceInitializationError;
       else if (manualOption)
-        result = pad->PromptManualCardData(*manualOption, card.TrackData.Out(), card.Track1.Out(),
-                                           card.Track2.Out(), card.Track3.Out(), card.CCNum.Out(),
-                                           card.ExpMonth.Out(), card.ExpYear.Out(), card.Name.Out());
+        result =
+            pad->PromptManualCardData(*manualOption, card.TrackData.Out(), card.Track1.Out(),
+                                      card.Track2.Out(), card.Track3.Out(), card.CCNum.Out(),
+                                      card.ExpMonth.Out(), card.ExpYear.Out(), card.Name.Out());
       else
-        result = pad->PromptCardSwipe(card.TrackData.Out(), card.Track1.Out(), card.Track2.Out(), card.Track3.Out(),
-                                      card.CCNum.Out(), card.ExpMonth.Out(), card.ExpYear.Out(), card.Name.Out());
+        result = pad->PromptCardSwipe(card.TrackData.Out(), card.Track1.Out(), card.Track2.Out(),
+                                      card.Track3.Out(), card.CCNum.Out(), card.ExpMonth.Out(),
+                                      card.ExpYear.Out(), card.Name.Out());
       break;
     case ExportPath::StatusWindow:
       if (!DeviceObject())
         result = kDeviceInitializationError;
       else if (manualOption)
-        result = UnderWindowRule(
-            hHandle, [&] { return CallDriver(Generic().PromptManualCardData, hHandle, *manualOption, card); });
+        result = UnderWindowRule(hHandle, [&] {
+          return CallDriver(Generic().PromptManualCardData, hHandle, *manualOption, card);
+        });
       else
-        result = UnderWindowRule(hHandle, [&] { return CallDriver(Generic().CardSwipe, hHandle, std::string(), card); });
+        result = UnderWindowRule(
+            hHandle, [&] { return CallDriver(Generic().CardSwipe, hHandle, std::string(), card); });
       break;
     case ExportPath::Family:
       result = manualOption ? kFunctionNotSupported : UnderWindowRule(hHandle, [&] {
         return CallDriver(FamilyOf(type)->CardSwipe, hHandle, std::string(), card);
       });
       break;
-    default:
-      result = manualOption ? kFunctionNotSupported : kNoDeviceConfiguredResult;
+    default: result = manualOption ? kFunctionNotSupported : kNoDeviceConfiguredResult;
   }
   card.Settle();
 
@@ -68,40 +72,44 @@ int32_t PromptCardCore(HWND hHandle, CardOutputs& card, const std::optional<uint
 }
 
 // The PIN prompt of both PIN exports once the working card number is settled.
-int32_t PromptPINRoute(HWND hHandle, int32_t type, const std::string* title, const std::string& cardNumber,
-                       const std::string& amount, std::string* pinBlock, std::string* pinKey) {
+int32_t PromptPINRoute(HWND hHandle, int32_t type, const std::string* title,
+                       const std::string& cardNumber, const std::string& amount,
+                       std::string* pinBlock, std::string* pinKey) {
   const DeviceTypeRow& row = RowOf(type);
   switch (row.path) {
     case ExportPath::SecondGeneration: {
       TPINPad* pad = DeviceObject();
       if (!pad) return kDeviceInitializationError;
-      return pad->PromptDebitPIN(title ? *title : std::string(), cardNumber, amount, pinBlock, pinKey);
+      return pad->PromptDebitPIN(title ? *title : std::string(), cardNumber, amount, pinBlock,
+                                 pinKey);
     }
     case ExportPath::StatusWindow: {
       if (!DeviceObject()) return kDeviceInitializationError;
       std::string t = title ? *title : std::string("Please enter your PIN");
       return UnderWindowRule(hHandle, [&] {
-        return CallDriver(Generic().PromptDebitPIN, hHandle, t, cardNumber, amount, pinBlock, pinKey);
+        return CallDriver(Generic().PromptDebitPIN, hHandle, t, cardNumber, amount, pinBlock,
+                          pinKey);
       });
     }
     case ExportPath::Family: {
       if (row.noPIN) return kFunctionNotSupported;
       std::string t = title ? *title : std::string("Enter PIN");
       return UnderWindowRule(hHandle, [&] {
-        return CallDriver(FamilyOf(type)->PromptDebitPIN, hHandle, t, cardNumber, amount, pinBlock, pinKey);
+        return CallDriver(FamilyOf(type)->PromptDebitPIN, hHandle, t, cardNumber, amount, pinBlock,
+                          pinKey);
       });
     }
-    case ExportPath::None:
-      break;
+    case ExportPath::None: break;
   }
   return kDeviceNotConfigured;
 }
 
 int32_t AskYesNo(TPINPad& pad, const std::string& text, bool* yesNo) {
   DeviceCaps caps;
-  pad.GetConfiguredDeviceCapsEx2(&caps.DeviceType, &caps.DeviceName, &caps.DebitPIN, &caps.CardSwipe, &caps.Signature,
-                                 &caps.PromptDebitCredit, &caps.PromptYesNo, &caps.DisplayText, &caps.ShowLogo,
-                                 &caps.CanadianDebit, &caps.PromptTip, &caps.Future1, &caps.PromptManualCardData);
+  pad.GetConfiguredDeviceCapsEx2(
+      &caps.DeviceType, &caps.DeviceName, &caps.DebitPIN, &caps.CardSwipe, &caps.Signature,
+      &caps.PromptDebitCredit, &caps.PromptYesNo, &caps.DisplayText, &caps.ShowLogo,
+      &caps.CanadianDebit, &caps.PromptTip, &caps.Future1, &caps.PromptManualCardData);
   if (caps.PromptYesNo) return pad.PromptYesNo(text, yesNo);
   return CallDriver(Generic().AskYesNoOnPC, text, yesNo);
 }
@@ -126,7 +134,9 @@ int32_t PromptDebitOrCredit(HWND hHandle, int32_t* cardType) noexcept {
     return WithSlideShowStopped(type, [&] {
       return Route(
           hHandle, type, false, [&](TPINPad& pad) { return pad.PromptDebitOrCredit(cardType); },
-          [&](const DriverEntries& d) { return CallDriver(d.PromptDebitOrCredit, hHandle, cardType); },
+          [&](const DriverEntries& d) {
+            return CallDriver(d.PromptDebitOrCredit, hHandle, cardType);
+          },
           FamilyOf(type), kDeviceNotConfigured);
     });
   });
@@ -142,22 +152,23 @@ int32_t PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) noexcept
         // The pad cannot ask: the question goes to the PC, owned by the window the rule gives.
         EnsureApplicationObject();
         return UnderWindowRule(hHandle, [&]() -> int32_t {
-          int answer = platform::ui().messageBoxOwned(Library().ApplicationWindow, text, "Question",
-                                                      platform::kMbYesNo | platform::kMbIconQuestion);
+          int answer =
+              platform::ui().messageBoxOwned(Library().ApplicationWindow, text, "Question",
+                                             platform::kMbYesNo | platform::kMbIconQuestion);
           *yesNo = answer == platform::kIdYes;
           return kSuccess;
         });
       }
       return Route(
           hHandle, type, false, [&](TPINPad& pad) { return AskYesNo(pad, text, yesNo); },
-          [&](const DriverEntries& d) { return CallDriver(d.PromptYesNo, hHandle, text, yesNo); }, FamilyOf(type),
-          kDeviceNotConfigured);
+          [&](const DriverEntries& d) { return CallDriver(d.PromptYesNo, hHandle, text, yesNo); },
+          FamilyOf(type), kDeviceNotConfigured);
     });
   });
 }
 
-int32_t PromptPIN(HWND hHandle, const std::string& ccNum, const std::string& amount, std::string* pinBlock,
-                  std::string* pinKey) noexcept {
+int32_t PromptPIN(HWND hHandle, const std::string& ccNum, const std::string& amount,
+                  std::string* pinBlock, std::string* pinKey) noexcept {
   return RunExport("PINDevice_PromptPIN", hHandle, [&]() -> int32_t {
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
@@ -178,8 +189,9 @@ int32_t PromptPIN(HWND hHandle, const std::string& ccNum, const std::string& amo
   });
 }
 
-int32_t PromptPINEx(HWND hHandle, const std::string& title, const std::string& ccNum, const std::string& amount,
-                    std::string* pinBlock, std::string* pinKey) noexcept {
+int32_t PromptPINEx(HWND hHandle, const std::string& title, const std::string& ccNum,
+                    const std::string& amount, std::string* pinBlock,
+                    std::string* pinKey) noexcept {
   return RunExport("PINDevice_PromptPINEx", hHandle, [&]() -> int32_t {
     int32_t type;
     if (int32_t r = Prepare(hHandle, &type)) return r;
@@ -212,18 +224,22 @@ int32_t PromptSignature(HWND hHandle, const std::string& title, std::string* fil
       if (RowOf(type).noSignature) return kFunctionNotSupported;
       return Route(
           hHandle, type, false,
-          [&](TPINPad& pad) { return pad.PromptSignature(title, fileName, displayCapturedSignature); },
+          [&](TPINPad& pad) {
+            return pad.PromptSignature(title, fileName, displayCapturedSignature);
+          },
           [&](const DriverEntries& d) {
-            return CallDriver(d.PromptSignature, hHandle, title, fileName, displayCapturedSignature);
+            return CallDriver(d.PromptSignature, hHandle, title, fileName,
+                              displayCapturedSignature);
           },
           FamilyOf(type), kNoDeviceConfiguredResult);
     });
   });
 }
 
-int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe, bool promptDebitOrCredit,
-                  bool promptSignature, CardOutputs& card, int32_t* cardType, std::string* pinBlock,
-                  std::string* pinKey, const std::string& sigTitle, std::string* sigFileName,
+int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
+                  bool promptDebitOrCredit, bool promptSignature, CardOutputs& card,
+                  int32_t* cardType, std::string* pinBlock, std::string* pinKey,
+                  const std::string& sigTitle, std::string* sigFileName,
                   bool* sigAvailable) noexcept {
   return RunExport("PINDevice_PromptAll", hHandle, [&]() -> int32_t {
     int32_t type;
@@ -233,8 +249,8 @@ int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
 
     std::optional<SecureText> marker;
     if (IsCallerMarker(*pinKey)) marker.emplace(*pinKey);
-    for (SecureText* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3, &card.ExpMonth, &card.ExpYear,
-                              &card.Name})
+    for (SecureText* field : {&card.TrackData, &card.Track1, &card.Track2, &card.Track3,
+                              &card.ExpMonth, &card.ExpYear, &card.Name})
       field->clear();
     for (std::string* field : {pinBlock, pinKey, sigFileName}) WipeText(*field);
     *sigAvailable = false;
@@ -300,14 +316,15 @@ int32_t PromptTip(HWND hHandle, int32_t* tipAmount) noexcept {
         [&] {
           return Route(
               hHandle, type, false, [&](TPINPad& pad) { return pad.PromptTip(tipAmount); },
-              [&](const DriverEntries& d) { return CallDriver(d.PromptTip, hHandle, tipAmount); }, nullptr,
-              kFunctionNotSupported);
+              [&](const DriverEntries& d) { return CallDriver(d.PromptTip, hHandle, tipAmount); },
+              nullptr, kFunctionNotSupported);
         },
         0);
   });
 }
 
-int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount, int32_t* tipAmount) noexcept {
+int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount,
+                    int32_t* tipAmount) noexcept {
   return RunExport("PINDevice_PromptTipEx", hHandle, [&]() -> int32_t {
     *tipAmount = 0;
     int32_t type;
@@ -317,8 +334,11 @@ int32_t PromptTipEx(HWND hHandle, int32_t language, const std::string& amount, i
         type,
         [&] {
           return Route(
-              hHandle, type, false, [&](TPINPad& pad) { return pad.PromptTipEx(language, amount, tipAmount); },
-              [&](const DriverEntries& d) { return CallDriver(d.PromptTipEx, hHandle, language, amount, tipAmount); },
+              hHandle, type, false,
+              [&](TPINPad& pad) { return pad.PromptTipEx(language, amount, tipAmount); },
+              [&](const DriverEntries& d) {
+                return CallDriver(d.PromptTipEx, hHandle, language, amount, tipAmount);
+              },
               nullptr, kFunctionNotSupported);
         },
         0);
@@ -335,8 +355,11 @@ int32_t PromptFleet(HWND hHandle, uint16_t promptNumber, std::string* value) noe
         type,
         [&] {
           return Route(
-              hHandle, type, false, [&](TPINPad&) { return Keystrel2PromptFleet(promptNumber, value); },
-              [&](const DriverEntries& d) { return CallDriver(d.PromptFleet, hHandle, promptNumber, value); },
+              hHandle, type, false,
+              [&](TPINPad&) { return Keystrel2PromptFleet(promptNumber, value); },
+              [&](const DriverEntries& d) {
+                return CallDriver(d.PromptFleet, hHandle, promptNumber, value);
+              },
               nullptr, kFunctionNotSupported);
         },
         0);
@@ -357,9 +380,9 @@ int32_t DisplayText(HWND hHandle, const std::string& text) noexcept {
         return CallDriver(Generic().DisplayText, hHandle, text);
       case ExportPath::Family:
         if (row.noDisplay) return kFunctionNotSupported;
-        return UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->DisplayText, hHandle, text); });
-      case ExportPath::None:
-        break;
+        return UnderWindowRule(
+            hHandle, [&] { return CallDriver(FamilyOf(type)->DisplayText, hHandle, text); });
+      case ExportPath::None: break;
     }
     return kNoDeviceConfiguredResult;
   });
@@ -374,12 +397,13 @@ int32_t ShowLogo(HWND hHandle) noexcept {
       switch (row.path) {
         case ExportPath::SecondGeneration:  // through the generic status window too
         case ExportPath::StatusWindow:
-          return StatusWindowCall(hHandle, type, false, [&] { return CallDriver(Generic().ShowLogo, hHandle); });
+          return StatusWindowCall(hHandle, type, false,
+                                  [&] { return CallDriver(Generic().ShowLogo, hHandle); });
         case ExportPath::Family:
           if (row.noLogo) return kFunctionNotSupported;
-          return UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->ShowLogo, hHandle); });
-        case ExportPath::None:
-          break;
+          return UnderWindowRule(hHandle,
+                                 [&] { return CallDriver(FamilyOf(type)->ShowLogo, hHandle); });
+        case ExportPath::None: break;
       }
       return kNoDeviceConfiguredResult;
     });

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto check = [](const std::string& frame) {
     if (frame.size() < 2 || frame[frame.size() - 2] != pinpad::ETX) std::abort();
     const std::string body = frame.substr(0, frame.size() - 1);
-    const char lrc = frame.front() == pinpad::STX ? pinpad::ComputeLRC(body) : pinpad::ComputeLRC(" " + body);
+    const char lrc =
+        frame.front() == pinpad::STX ? pinpad::ComputeLRC(body) : pinpad::ComputeLRC(" " + body);
     if (lrc != frame.back()) std::abort();
   };
   for (size_t i = 0; i < size; ++i, ++now) {

@@ -208,7 +208,8 @@ std::string PacketForTrace(std::string_view packet) {
     if (c < 'A' || c > 'Z' || command.size() == 3) break;
     command += c;
   }
-  return (command.empty() ? std::string() : command + " ") + "(" + std::to_string(packet.size()) + " bytes)";
+  return (command.empty() ? std::string() : command + " ") + "(" + std::to_string(packet.size()) +
+         " bytes)";
 }
 
 }  // namespace pinpad

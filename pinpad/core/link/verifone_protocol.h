@@ -74,8 +74,8 @@ class RcvData {
   static constexpr std::size_t kMaxFrameBytes = 8192;
   static constexpr std::size_t kMaxFrames = 64;
   // A command waits for frames: replies are awaited from a send until the receive state is
-  // cleared (ClearReceive), and any frame is kept while a wait runs. Only with DiscardUnawaited (the link sets it) are the frames
-  // nobody waits for discarded.
+  // cleared (ClearReceive), and any frame is kept while a wait runs. Only with DiscardUnawaited
+  // (the link sets it) are the frames nobody waits for discarded.
   bool DiscardUnawaited = false;
   bool ReplyAwaited = false;
   int WaitsRunning = 0;
@@ -140,9 +140,9 @@ class RcvData {
 
 // The link's handling of one received character, without the port. An unfiltered ACK or NAK sets
 // its flag and is not stored, also between STX and ETX, except right after an ETX, where it is the
-// frame's LRC. Every other character, and every filtered one, goes to AppendReceived. Returns the byte to write back: ACK
-// for a frame that just completed with a right LRC, NAK for one with a wrong LRC, nothing
-// otherwise.
+// frame's LRC. Every other character, and every filtered one, goes to AppendReceived. Returns the
+// byte to write back: ACK for a frame that just completed with a right LRC, NAK for one with a
+// wrong LRC, nothing otherwise.
 std::optional<char> HandleReceivedChar(RcvData& rcv, char c, bool filtered,
                                        uint32_t now = platform::tickCount());
 

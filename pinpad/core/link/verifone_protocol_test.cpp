@@ -36,29 +36,40 @@ TEST(VeriFoneProtocol, ComputeLRCIsTheXorAfterTheFirstByte) {
       {"", '\x00'},
       {"\x02", '\x00'},
       {"\x02"s + "A", 'A'},
-      {"\x02S01\x03", 'Q'},            // 53 ^ 30 ^ 31 ^ 03
-      {"\x02\x03"s, '\x03'},           // empty text
-      {"\x02" "E@\x03", '\x06'},       // an LRC that is ACK
-      {"\x02V@\x03", '\x15'},          // an LRC that is NAK
-      {"\x02" "A\x1C" "B\x03", '\x1C'},  // an LRC that is FS
-      {"\x02\xFF\x80\x03", '\x7C'},    // high bytes
+      {"\x02S01\x03", 'Q'},   // 53 ^ 30 ^ 31 ^ 03
+      {"\x02\x03"s, '\x03'},  // empty text
+      {"\x02"
+       "E@\x03",
+       '\x06'},                // an LRC that is ACK
+      {"\x02V@\x03", '\x15'},  // an LRC that is NAK
+      {"\x02"
+       "A\x1C"
+       "B\x03",
+       '\x1C'},                      // an LRC that is FS
+      {"\x02\xFF\x80\x03", '\x7C'},  // high bytes
   };
-  for (const auto& c : cases) EXPECT_EQ(ComputeLRC(c.packet), c.lrc) << testing::PrintToString(c.packet);
+  for (const auto& c : cases)
+    EXPECT_EQ(ComputeLRC(c.packet), c.lrc) << testing::PrintToString(c.packet);
 }
 
 TEST(VeriFoneProtocol, FramesAreStxTextEtxLrc) {
   EXPECT_EQ(BuildPacket("S01"), "\x02S01\x03");
   EXPECT_EQ(BuildFrame("S01"), "\x02S01\x03Q");
   EXPECT_EQ(BuildFrame(""), "\x02\x03\x03"s);
-  EXPECT_EQ(BuildFrame("E@"), "\x02" "E@\x03\x06");
-  EXPECT_EQ(BuildFrame("XEVT\x1C" "01"), "\x02XEVT\x1C" "01\x03\x01");
+  EXPECT_EQ(BuildFrame("E@"),
+            "\x02"
+            "E@\x03\x06");
+  EXPECT_EQ(BuildFrame("XEVT\x1C"
+                       "01"),
+            "\x02XEVT\x1C"
+            "01\x03\x01");
 }
 
 // A frame is acknowledged exactly once, on its last byte, and its text is readable, whatever value
 // its LRC byte has (ACK, NAK, ETX and STX included).
 TEST(VeriFoneProtocol, EveryLrcValueIsTakenAsTheLrc) {
-  const char* texts[] = {"S01", "E@" /* LRC ACK */, "V@" /* NAK */, "AA" /* ETX */,
-                         "A@" /* STX */, ""};
+  const char* texts[] = {"S01",          "E@" /* LRC ACK */, "V@" /* NAK */,
+                         "AA" /* ETX */, "A@" /* STX */,     ""};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     RcvData rcv;
@@ -83,8 +94,13 @@ TEST(VeriFoneProtocol, EveryLrcValueIsTakenAsTheLrc) {
 
 TEST(VeriFoneProtocol, AckAndNakInsideAFrameSetFlagsAndAreNotStored) {
   RcvData rcv;
-  std::string bytes = "\x02" "A\x06" "B\x15\x03"s;
-  bytes += ComputeLRC("\x02" "AB\x03");
+  std::string bytes =
+      "\x02"
+      "A\x06"
+      "B\x15\x03"s;
+  bytes += ComputeLRC(
+      "\x02"
+      "AB\x03");
   EXPECT_EQ(feed(rcv, bytes), std::string(1, ACK));
   EXPECT_TRUE(rcv.AckFlag);
   EXPECT_TRUE(rcv.NakFlag);
@@ -174,9 +190,12 @@ TEST(VeriFoneProtocol, SplitArrivalsMakeOneFrameAndTheLastTickCounts) {
 
 TEST(VeriFoneProtocol, ExtractPrintableAndRaw) {
   RcvData rcv;
-  feed(rcv, BuildFrame("A\x1C" "B"));
+  feed(rcv, BuildFrame("A\x1C"
+                       "B"));
   EXPECT_EQ(rcv.ExtractPrintable(), "AB");
-  EXPECT_EQ(rcv.ExtractRaw(), "A\x1C" "B");
+  EXPECT_EQ(rcv.ExtractRaw(),
+            "A\x1C"
+            "B");
 
   RcvData high;
   feed(high, BuildFrame("a\x7F\x80~ \x01z"));
@@ -188,7 +207,9 @@ TEST(VeriFoneProtocol, ExtractPrintableAndRaw) {
 // ETX, LRC. The receive filter marks the last length digit and the payload as plain data.
 TEST(VeriFoneProtocol, FilteredBytesNeverEndAFrameNorCountAsHandshake) {
   RcvData rcv;
-  std::string payload = "\x03\x02\x06\x15\x04" "AB\x03";
+  std::string payload =
+      "\x03\x02\x06\x15\x04"
+      "AB\x03";
   std::string head = "\x02S02x0008";
   std::string frame = head + payload + "\x03";
   frame += ComputeLRC(frame);
@@ -208,7 +229,9 @@ TEST(VeriFoneProtocol, FilteredBytesNeverEndAFrameNorCountAsHandshake) {
 
 TEST(VeriFoneProtocol, FindEtxSearchesAfterScanPos) {
   RcvData rcv;
-  rcv.Buffer = "A\x03" "B\x03";
+  rcv.Buffer =
+      "A\x03"
+      "B\x03";
   struct Case {
     int scanPos;
     int etx;
@@ -221,7 +244,11 @@ TEST(VeriFoneProtocol, FindEtxSearchesAfterScanPos) {
 
 TEST(VeriFoneProtocol, ClearReceiveKeepsOnlyTheLastReceiveTick) {
   RcvData rcv;
-  feed(rcv, "\x06\x15" + BuildFrame("A") + "\x02" "B", 4242);
+  feed(rcv,
+       "\x06\x15" + BuildFrame("A") +
+           "\x02"
+           "B",
+       4242);
   rcv.LRCGood = rcv.LRCBad = true;
   rcv.ScanPos = 3;
   rcv.ClearReceive();
@@ -238,10 +265,10 @@ TEST(VeriFoneProtocol, QuietTime) {
   struct Case {
     uint32_t last, now, quiet;
   } cases[] = {
-      {0, 5000, 0},                // nothing received
+      {0, 5000, 0},  // nothing received
       {1000, 1500, 500},
       {1000, 1000, 0},
-      {1500, 1000, 0},             // now earlier (read before the last character came)
+      {1500, 1000, 0},                // now earlier (read before the last character came)
       {0xFFFFFF00u, 0x100u, 0x200u},  // across the wrap of the tick
   };
   for (const auto& c : cases) {
@@ -267,7 +294,9 @@ TEST(VeriFoneProtocol, TakeLrcFlagsReadAndClear) {
 }
 
 TEST(VeriFoneProtocol, APacketIsTracedByItsCommandLettersAndSizeOnly) {
-  EXPECT_EQ(PacketForTrace(BuildPacket("Z62.4111111111111111\x1C" "1234")), "Z (27 bytes)");
+  EXPECT_EQ(PacketForTrace(BuildPacket("Z62.4111111111111111\x1C"
+                                       "1234")),
+            "Z (27 bytes)");
   EXPECT_EQ(PacketForTrace(BuildPacket("72")), "(4 bytes)");
   EXPECT_EQ(PacketForTrace(BuildPacket("ABCDEF")), "ABC (8 bytes)");
   EXPECT_EQ(PacketForTrace(std::string(1, ACK)), "ACK");
@@ -298,7 +327,8 @@ TEST(VeriFoneProtocol, ARunWithoutAnEndOfFrameIsDroppedAsItGrowsAndAFrameAfterIt
   EXPECT_EQ(rcv.ExtractPrintable(), "00NEXT");
   // The longest frame the bound allows still comes.
   rcv.ClearReceive();
-  EXPECT_EQ(feed(rcv, BuildFrame(std::string(RcvData::kMaxFrameBytes - 3, 'L'))), std::string(1, ACK));
+  EXPECT_EQ(feed(rcv, BuildFrame(std::string(RcvData::kMaxFrameBytes - 3, 'L'))),
+            std::string(1, ACK));
 }
 
 TEST(VeriFoneProtocol, FramesBeyondTheBoundAreDroppedAndCounted) {
@@ -307,7 +337,7 @@ TEST(VeriFoneProtocol, FramesBeyondTheBoundAreDroppedAndCounted) {
   std::string stream;
   for (int i = 0; i < 1000; ++i) stream += frame;
   EXPECT_EQ(feed(rcv, stream), std::string(1000, ACK));  // every good frame is acknowledged
-  EXPECT_EQ(rcv.Frames.size(), RcvData::kMaxFrames);       // the last one is still in Buffer
+  EXPECT_EQ(rcv.Frames.size(), RcvData::kMaxFrames);     // the last one is still in Buffer
   EXPECT_EQ(rcv.DroppedFrames, 1000u - 1 - RcvData::kMaxFrames);
   EXPECT_LE(rcv.PeakHeldBytes, (RcvData::kMaxFrames + 1) * frame.size());
   EXPECT_EQ(rcv.TakeFrames().size(), RcvData::kMaxFrames);
@@ -346,7 +376,10 @@ TEST(RcvData, ReceivedCharactersAreWipedWhenTheyAreDroppedOrCleared) {
   ASSERT_EQ(rcv.TakeFrames().size(), 1u);  // the frame moves out; the buffer keeps nothing of it
   EXPECT_EQ(rcv.Buffer.data(), buffer);
   for (size_t i = rcv.Buffer.size(); i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
-  rcv.AppendReceived("\x02" "4111", false, 3);  // half a frame, then the link gives up
+  rcv.AppendReceived(
+      "\x02"
+      "4111",
+      false, 3);  // half a frame, then the link gives up
   rcv.ClearReceive();
   EXPECT_EQ(rcv.Buffer.data(), buffer);
   for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;

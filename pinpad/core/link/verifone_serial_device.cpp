@@ -20,7 +20,9 @@ void processPendingEvents() {
   if (platform::onUiThread()) QCoreApplication::processEvents();
 }
 
-bool isHandshake(std::string_view packet) { return packet.size() == 1 && (packet[0] == ACK || packet[0] == NAK); }
+bool isHandshake(std::string_view packet) {
+  return packet.size() == 1 && (packet[0] == ACK || packet[0] == NAK);
+}
 
 // Milliseconds left of `limit` since `start` (0 once it has passed).
 uint32_t remaining(uint32_t start, uint32_t limit) {
@@ -49,7 +51,9 @@ void VeriFoneSerialDevice::ResetReceiveFilter() {}
 
 bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
 
-bool VeriFoneSerialDevice::KeyPending() const { return StatusForm && StatusForm->KeyCode != kKeyNone; }
+bool VeriFoneSerialDevice::KeyPending() const {
+  return StatusForm && StatusForm->KeyCode != kKeyNone;
+}
 
 bool VeriFoneSerialDevice::FrameComplete() {
   return WithReceive([](RcvData& r) { return r.FrameComplete(); });
@@ -73,7 +77,8 @@ void VeriFoneSerialDevice::ComPortTriggerAvail(std::size_t count) {
         }
       }
       if (answer) {
-        WriteDebugLog(*answer == ACK ? "<RCV> frame, LRC right: ACK" : "<RCV> frame, LRC wrong: NAK");
+        WriteDebugLog(*answer == ACK ? "<RCV> frame, LRC right: ACK"
+                                     : "<RCV> frame, LRC wrong: NAK");
         ReplyAckNak(std::string_view(&*answer, 1));
       }
     }
@@ -137,12 +142,15 @@ bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
     if (handshake) return true;
 
     platform::pumpingWait(
-        [&] { return WithReceive([](RcvData& r) { return r.AckFlag || r.NakFlag; }) || interrupted(); },
+        [&] {
+          return WithReceive([](RcvData& r) { return r.AckFlag || r.NakFlag; }) || interrupted();
+        },
         kAckWaitMs, kSendStepMs);
     const bool refused = WithReceive([](RcvData& r) { return r.NakFlag && !r.AckFlag; });
     // A refused copy gets no reply: it is sent again at once.
     if (waitForReply && !refused && !KeyPending())
-      platform::pumpingWait([&] { return FrameComplete() || interrupted(); }, kReplyWaitMs, kSendStepMs);
+      platform::pumpingWait([&] { return FrameComplete() || interrupted(); }, kReplyWaitMs,
+                            kSendStepMs);
 
     if (WithReceive([](RcvData& r) { return r.AckFlag; })) {
       WriteDebugLog("<RCV> ACK");
@@ -182,7 +190,7 @@ std::optional<std::string> VeriFoneSerialDevice::WaitForResponseFields(uint32_t 
 }
 
 std::optional<std::vector<std::string>> VeriFoneSerialDevice::WaitForPacketBurst(uint32_t timeoutMs,
-                                                                                bool keepTimer) {
+                                                                                 bool keepTimer) {
   WaitRunning running(*this);
   if (!keepTimer) {
     // Only what arrives from now on counts; a frame already complete starts the quiet time now.
@@ -193,13 +201,16 @@ std::optional<std::vector<std::string>> VeriFoneSerialDevice::WaitForPacketBurst
   }
   const uint32_t limit = timeoutMs == 0 ? kLongestWaitMs : std::max(timeoutMs, kBurstMinimumMs);
   const uint32_t start = platform::tickCount();
-  const auto quiet = [this] { return WithReceive([](RcvData& r) { return r.QuietTime() >= kBurstQuietMs; }); };
+  const auto quiet = [this] {
+    return WithReceive([](RcvData& r) { return r.QuietTime() >= kBurstQuietMs; });
+  };
 
-  platform::pumpingWait([&] { return FrameComplete() || StatusFormCancelled() || LinkDown() || Interrupted(); },
-                        remaining(start, limit), kBurstStepMs);
+  platform::pumpingWait(
+      [&] { return FrameComplete() || StatusFormCancelled() || LinkDown() || Interrupted(); },
+      remaining(start, limit), kBurstStepMs);
   if (FrameComplete() && !StatusFormCancelled())
-    platform::pumpingWait([&] { return quiet() || StatusFormCancelled() || Interrupted(); }, remaining(start, limit),
-                          kBurstStepMs);
+    platform::pumpingWait([&] { return quiet() || StatusFormCancelled() || Interrupted(); },
+                          remaining(start, limit), kBurstStepMs);
 
   if (StatusFormCancelled() || Interrupted() || !quiet()) return std::nullopt;
   return WithReceive([](RcvData& r) -> std::optional<std::vector<std::string>> {

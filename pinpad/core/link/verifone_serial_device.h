@@ -101,7 +101,9 @@ class VeriFoneSerialDevice : public TPINPad {
   // thread that runs the operation; scopes do not nest.
   class Interruption {
    public:
-    Interruption(VeriFoneSerialDevice& link, const std::atomic<bool>& stop) : link_(link) { link_.interrupt_ = &stop; }
+    Interruption(VeriFoneSerialDevice& link, const std::atomic<bool>& stop) : link_(link) {
+      link_.interrupt_ = &stop;
+    }
     ~Interruption() { link_.interrupt_ = nullptr; }
     Interruption(const Interruption&) = delete;
     Interruption& operator=(const Interruption&) = delete;
@@ -111,8 +113,8 @@ class VeriFoneSerialDevice : public TPINPad {
   };
 
   // Fields.
-  int32_t ComNumber = 1;          // set by LoadSettings of the device class
-  platform::SerialPort ComPort;   // data-available handler bound to ComPortTriggerAvail
+  int32_t ComNumber = 1;           // set by LoadSettings of the device class
+  platform::SerialPort ComPort;    // data-available handler bound to ComPortTriggerAvail
   bool IgnoreErrorTracks = false;  // handed to the card parser; set once it answered 1
 
  protected:

@@ -121,8 +121,9 @@ TEST_F(SerialLinkTest, ACorruptedReplyIsRefusedExactlyOnceAndOnlyTheGoodCopyIsRe
     ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
     EXPECT_EQ(device.WaitForResponseText(3000), "00SECRET");
     EXPECT_EQ(device.WaitForResponseFields(0), "00SECRET");
-    ASSERT_TRUE(sim.pad.waitUntil([&] { return sim.pad.acksReceived() == acks + 1 && sim.pad.naksReceived() == naks + 1; },
-                                  kPadWait));
+    ASSERT_TRUE(sim.pad.waitUntil(
+        [&] { return sim.pad.acksReceived() == acks + 1 && sim.pad.naksReceived() == naks + 1; },
+        kPadWait));
     EXPECT_EQ(sim.toDevice(), BuildFrame("S70") + kNak + kAck);
   }
 }
@@ -143,7 +144,10 @@ TEST_F(SerialLinkTest, GarbageBetweenFramesIsDroppedAndEveryFrameIsAcknowledged)
     if (text != "S00") return false;
     p.sendRaw("zz\x7F\xFF");
     p.sendFrame("S020001A");
-    p.sendRaw("\x1C" "junk" "\x04");
+    p.sendRaw(
+        "\x1C"
+        "junk"
+        "\x04");
     p.sendFrame("S020002B");
     return true;
   });
@@ -195,14 +199,16 @@ TEST_F(SerialLinkTest, CancelDuringTheAcknowledgementWaitSendsNoFurtherCopy) {
   form.LayoutCardSwipe();
   device.StatusForm = &form;
   QObject context;
-  pinpad_test::actWhen(&context, [&] { return received().size() == 1; }, [&] { form.btnCancel->click(); });
+  pinpad_test::actWhen(
+      &context, [&] { return received().size() == 1; }, [&] { form.btnCancel->click(); });
   const uint32_t start = platform::tickCount();
   EXPECT_FALSE(device.SendPacket(BuildPacket("S01"), true));
   EXPECT_LT(platform::tickCount() - start, VeriFoneSerialDevice::kAckWaitMs);
   EXPECT_EQ(form.KeyCode, kKeyCancel);
   EXPECT_TRUE(device.StatusFormCancelled());
   // No copy follows, now or later.
-  EXPECT_FALSE(sim.pad.waitUntil([&] { return received().size() > 1; }, std::chrono::milliseconds(300)));
+  EXPECT_FALSE(
+      sim.pad.waitUntil([&] { return received().size() > 1; }, std::chrono::milliseconds(300)));
   EXPECT_EQ(sim.toDevice(), BuildFrame("S01"));
   device.StatusForm = nullptr;
 }
@@ -287,7 +293,8 @@ TEST_F(SerialLinkTest, AfterTheCableIsPulledTheLinkGivesUpAtOnceAndWritesNothing
 
 TEST_F(SerialLinkTest, APortThatHungUpIsOpenedAnewByTheNextInit) {
   sim.pad.unplug();
-  ASSERT_TRUE(platform::pumpingWait([&] { return device.ComPort.LastError().has_value(); }, 5000, 1));
+  ASSERT_TRUE(
+      platform::pumpingWait([&] { return device.ComPort.LastError().has_value(); }, 5000, 1));
   sim.pad.plugIn();
   device.Initialized = false;  // as for an object whose initialisation is asked again
   ASSERT_EQ(device.InitPINPad(0), 0);
@@ -364,7 +371,10 @@ TEST_F(SerialLinkTest, NoCardDataPINBlockOrMACDataReachesTheTraceSink) {
   TraceLines trace;
   const std::string track2 = "4111111111111111=25121010000000000000";
   sim.pad.scriptReply("Z62", {"00" + track2});
-  ASSERT_TRUE(device.SendPacket(BuildPacket("Z62.4111111111111111\x1C" "1234567890ABCDEF\x1C" "7F3A9C21"), true));
+  ASSERT_TRUE(device.SendPacket(BuildPacket("Z62.4111111111111111\x1C"
+                                            "1234567890ABCDEF\x1C"
+                                            "7F3A9C21"),
+                                true));
   EXPECT_EQ(device.WaitForResponseText(3000), "00" + track2);
   sim.pad.scriptReply("S70", {"0012345678ABCDEF0011"});  // a PIN block in the reply
   ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), true));
@@ -373,7 +383,8 @@ TEST_F(SerialLinkTest, NoCardDataPINBlockOrMACDataReachesTheTraceSink) {
 
   const std::string all = TraceLines::All();
   EXPECT_NE(all.find("<SND> Z (49 bytes)"), std::string::npos) << all;
-  for (const std::string secret : {"4111", "1111", "=2512", "1234567890ABCDEF", "7F3A9C21", "12345678ABCDEF"})
+  for (const std::string secret :
+       {"4111", "1111", "=2512", "1234567890ABCDEF", "7F3A9C21", "12345678ABCDEF"})
     EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
 }
 

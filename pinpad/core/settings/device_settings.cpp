@@ -122,7 +122,8 @@ int32_t ReadCardSwipeDelay() {
   if (!key->ValueExists(kCardSwipeDelayValue))
     key->WriteString(kCardSwipeDelayValue, std::to_string(kDefaultCardSwipeDelay));
   auto delay = ParseWholeNumber(key->ReadString(kCardSwipeDelayValue));
-  if (!delay || *delay < kMinCardSwipeDelay || *delay > kMaxCardSwipeDelay) return kDefaultCardSwipeDelay;
+  if (!delay || *delay < kMinCardSwipeDelay || *delay > kMaxCardSwipeDelay)
+    return kDefaultCardSwipeDelay;
   return *delay;
 }
 
@@ -172,7 +173,8 @@ const DeviceSettingsLayout* FindDeviceSettingsLayout(std::string_view displayNam
 void WriteDeviceSettings(std::string_view displayName, const std::vector<std::string>& values) {
   const DeviceSettingsLayout& layout = layoutOf(displayName);
   if (values.size() != layout.values.size())
-    throw KeystrelError("Wrong number of settings for the device \"" + std::string(displayName) + "\"");
+    throw KeystrelError("Wrong number of settings for the device \"" + std::string(displayName) +
+                        "\"");
   SettingsKey key(hkey_CURRENT_USER, DeviceSettingsKey(displayName), false);
   for (size_t i = 0; i < values.size(); ++i) key->WriteString(layout.values[i], values[i]);
 }
@@ -184,7 +186,8 @@ DeviceSettings ReadDeviceSettings(std::string_view displayName) {
   {
     SettingsKey key(hkey_CURRENT_USER, DeviceSettingsKey(displayName), true);
     comPortText = key->ReadString(kComPort);
-    for (size_t i = 1; i < layout.values.size(); ++i) s.texts.push_back(key->ReadString(layout.values[i]));
+    for (size_t i = 1; i < layout.values.size(); ++i)
+      s.texts.push_back(key->ReadString(layout.values[i]));
   }
   switch (layout.type) {
     case kIngenico3070:
@@ -214,12 +217,11 @@ DeviceSettings ReadDeviceSettings(std::string_view displayName) {
                                                       : "TCP/IP";
         s.texts[1] = c.ipAddress;
         s.texts[2] = std::to_string(c.ipPort);
-        WriteDeviceSettings(displayName, {std::to_string(s.comPort), s.texts[0], s.texts[1], s.texts[2]});
+        WriteDeviceSettings(displayName,
+                            {std::to_string(s.comPort), s.texts[0], s.texts[1], s.texts[2]});
       }
       break;
-    default:
-      s.comPort = StrToIntDef(comPortText, 1);
-      break;
+    default: s.comPort = StrToIntDef(comPortText, 1); break;
   }
   return s;
 }
@@ -267,17 +269,29 @@ void WriteVX820Settings(std::string_view comPort, std::string_view mid) {
 bool ReadVX820Settings(int32_t& comPort, std::string& mid) {
   return readInto("VeriFone Vx 820 (Canadian Debit)", comPort, mid);
 }
-void WriteMX830Settings(std::string_view comPort) { WriteDeviceSettings("VeriFone Mx 830", {s(comPort)}); }
+void WriteMX830Settings(std::string_view comPort) {
+  WriteDeviceSettings("VeriFone Mx 830", {s(comPort)});
+}
 bool ReadMX830Settings(int32_t& comPort) { return readInto("VeriFone Mx 830", comPort); }
-void WriteMX850Settings(std::string_view comPort) { WriteDeviceSettings("VeriFone Mx 850", {s(comPort)}); }
+void WriteMX850Settings(std::string_view comPort) {
+  WriteDeviceSettings("VeriFone Mx 850", {s(comPort)});
+}
 bool ReadMX850Settings(int32_t& comPort) { return readInto("VeriFone Mx 850", comPort); }
-void WriteMX860Settings(std::string_view comPort) { WriteDeviceSettings("VeriFone Mx 860", {s(comPort)}); }
+void WriteMX860Settings(std::string_view comPort) {
+  WriteDeviceSettings("VeriFone Mx 860", {s(comPort)});
+}
 bool ReadMX860Settings(int32_t& comPort) { return readInto("VeriFone Mx 860", comPort); }
-void WriteMX870Settings(std::string_view comPort) { WriteDeviceSettings("VeriFone Mx 870", {s(comPort)}); }
+void WriteMX870Settings(std::string_view comPort) {
+  WriteDeviceSettings("VeriFone Mx 870", {s(comPort)});
+}
 bool ReadMX870Settings(int32_t& comPort) { return readInto("VeriFone Mx 870", comPort); }
-void WriteMX880Settings(std::string_view comPort) { WriteDeviceSettings("VeriFone Mx 880", {s(comPort)}); }
+void WriteMX880Settings(std::string_view comPort) {
+  WriteDeviceSettings("VeriFone Mx 880", {s(comPort)});
+}
 bool ReadMX880Settings(int32_t& comPort) { return readInto("VeriFone Mx 880", comPort); }
-void WriteMagTekIPADSettings(std::string_view comPort) { WriteDeviceSettings("MagTek IPAD SC", {s(comPort)}); }
+void WriteMagTekIPADSettings(std::string_view comPort) {
+  WriteDeviceSettings("MagTek IPAD SC", {s(comPort)});
+}
 bool ReadMagTekIPADSettings(int32_t& comPort) { return readInto("MagTek IPAD SC", comPort); }
 void WriteMagTekDynaProSettings(std::string_view comPort) {
   WriteDeviceSettings("MagTek DynaPro SC", {s(comPort)});
@@ -295,7 +309,9 @@ void WriteIngenicoIPP320Settings(std::string_view comPort, std::string_view defa
 bool ReadIngenicoIPP320Settings(int32_t& comPort, std::string& defaultMessage) {
   return readInto("Ingenico iPP320 (US)", comPort, defaultMessage);
 }
-void WriteHHP3100Settings(std::string_view comPort) { WriteDeviceSettings("WelchAllyn HHP 3100", {s(comPort)}); }
+void WriteHHP3100Settings(std::string_view comPort) {
+  WriteDeviceSettings("WelchAllyn HHP 3100", {s(comPort)});
+}
 bool ReadHHP3100Settings(int32_t& comPort) { return readInto("WelchAllyn HHP 3100", comPort); }
 void WriteTT8810Settings(std::string_view comPort, std::string_view comType) {
   WriteDeviceSettings("HHP TT8810", {s(comPort), s(comType)});
@@ -315,7 +331,9 @@ void WriteTT8501Settings(std::string_view comPort, std::string_view comType) {
 bool ReadTT8501Settings(int32_t& comPort, std::string& comType) {
   return readInto("HHP TT8501", comPort, comType);
 }
-void WriteIngenico3070Settings(std::string_view comPort) { WriteDeviceSettings("Ingenico 3070", {s(comPort)}); }
+void WriteIngenico3070Settings(std::string_view comPort) {
+  WriteDeviceSettings("Ingenico 3070", {s(comPort)});
+}
 bool ReadIngenico3070Settings(int32_t& comPort) { return readInto("Ingenico 3070", comPort); }
 void WriteIngenico6550Settings(std::string_view comPort, std::string_view comType) {
   WriteDeviceSettings("Ingenico 6550", {s(comPort), s(comType)});

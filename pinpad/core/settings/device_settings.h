@@ -23,7 +23,8 @@ namespace pinpad {
 inline constexpr std::string_view kSettingsBaseKey = "SOFTWARE\\Keystrel";
 inline constexpr std::string_view kCardSwipeDelayValue = "Card Swipe Delay";
 inline constexpr std::string_view kProductKey = "SOFTWARE\\Paylane";
-inline constexpr std::string_view kOposPinPadKey = "SOFTWARE\\OLEforRetail\\ServiceOPOS\\PINPad\\Ing6XXX";
+inline constexpr std::string_view kOposPinPadKey =
+    "SOFTWARE\\OLEforRetail\\ServiceOPOS\\PINPad\\Ing6XXX";
 inline constexpr std::string_view kOposLineDisplayKey =
     "SOFTWARE\\OLEforRetail\\ServiceOPOS\\LineDisplay\\Ing6XXX";
 inline constexpr std::string_view kOposSignatureCaptureKey =

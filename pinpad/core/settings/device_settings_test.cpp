@@ -29,51 +29,170 @@ Texts port(int32_t p) { return {std::to_string(p)}; }
 
 const std::vector<DeviceRow>& deviceRows() {
   static const std::vector<DeviceRow> rows = {
-      {"VeriFone PINPad 1000", {"COM Port", "Default Message"},
+      {"VeriFone PINPad 1000",
+       {"COM Port", "Default Message"},
        [](const Texts& v) { WritePINPad1000Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string m = "?"; EXPECT_TRUE(ReadPINPad1000Settings(p, m)); return Texts{std::to_string(p), m}; }},
-      {"VeriFone SC 5000 (Canadian Debit)", {"COM Port", "MID"},
+       [] {
+         int32_t p = -9;
+         std::string m = "?";
+         EXPECT_TRUE(ReadPINPad1000Settings(p, m));
+         return Texts{std::to_string(p), m};
+       }},
+      {"VeriFone SC 5000 (Canadian Debit)",
+       {"COM Port", "MID"},
        [](const Texts& v) { WriteSC5000Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string m = "?"; EXPECT_TRUE(ReadSC5000Settings(p, m)); return Texts{std::to_string(p), m}; }},
-      {"VeriFone Vx 810 (Canadian Debit)", {"COM Port", "MID"},
+       [] {
+         int32_t p = -9;
+         std::string m = "?";
+         EXPECT_TRUE(ReadSC5000Settings(p, m));
+         return Texts{std::to_string(p), m};
+       }},
+      {"VeriFone Vx 810 (Canadian Debit)",
+       {"COM Port", "MID"},
        [](const Texts& v) { WriteVX810Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string m = "?"; EXPECT_TRUE(ReadVX810Settings(p, m)); return Texts{std::to_string(p), m}; }},
-      {"VeriFone Vx 820 (Canadian Debit)", {"COM Port", "MID"},
+       [] {
+         int32_t p = -9;
+         std::string m = "?";
+         EXPECT_TRUE(ReadVX810Settings(p, m));
+         return Texts{std::to_string(p), m};
+       }},
+      {"VeriFone Vx 820 (Canadian Debit)",
+       {"COM Port", "MID"},
        [](const Texts& v) { WriteVX820Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string m = "?"; EXPECT_TRUE(ReadVX820Settings(p, m)); return Texts{std::to_string(p), m}; }},
-      {"VeriFone Mx 830", {"COM Port"}, [](const Texts& v) { WriteMX830Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMX830Settings(p)); return port(p); }},
-      {"VeriFone Mx 850", {"COM Port"}, [](const Texts& v) { WriteMX850Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMX850Settings(p)); return port(p); }},
-      {"VeriFone Mx 860", {"COM Port"}, [](const Texts& v) { WriteMX860Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMX860Settings(p)); return port(p); }},
-      {"VeriFone Mx 870", {"COM Port"}, [](const Texts& v) { WriteMX870Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMX870Settings(p)); return port(p); }},
-      {"VeriFone Mx 880", {"COM Port"}, [](const Texts& v) { WriteMX880Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMX880Settings(p)); return port(p); }},
-      {"MagTek IPAD SC", {"COM Port"}, [](const Texts& v) { WriteMagTekIPADSettings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMagTekIPADSettings(p)); return port(p); }},
-      {"MagTek DynaPro SC", {"COM Port"}, [](const Texts& v) { WriteMagTekDynaProSettings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadMagTekDynaProSettings(p)); return port(p); }},
-      {"Ingenico iSC250", {"COM Port", "Default Message"},
+       [] {
+         int32_t p = -9;
+         std::string m = "?";
+         EXPECT_TRUE(ReadVX820Settings(p, m));
+         return Texts{std::to_string(p), m};
+       }},
+      {"VeriFone Mx 830",
+       {"COM Port"},
+       [](const Texts& v) { WriteMX830Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMX830Settings(p));
+         return port(p);
+       }},
+      {"VeriFone Mx 850",
+       {"COM Port"},
+       [](const Texts& v) { WriteMX850Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMX850Settings(p));
+         return port(p);
+       }},
+      {"VeriFone Mx 860",
+       {"COM Port"},
+       [](const Texts& v) { WriteMX860Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMX860Settings(p));
+         return port(p);
+       }},
+      {"VeriFone Mx 870",
+       {"COM Port"},
+       [](const Texts& v) { WriteMX870Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMX870Settings(p));
+         return port(p);
+       }},
+      {"VeriFone Mx 880",
+       {"COM Port"},
+       [](const Texts& v) { WriteMX880Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMX880Settings(p));
+         return port(p);
+       }},
+      {"MagTek IPAD SC",
+       {"COM Port"},
+       [](const Texts& v) { WriteMagTekIPADSettings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMagTekIPADSettings(p));
+         return port(p);
+       }},
+      {"MagTek DynaPro SC",
+       {"COM Port"},
+       [](const Texts& v) { WriteMagTekDynaProSettings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadMagTekDynaProSettings(p));
+         return port(p);
+       }},
+      {"Ingenico iSC250",
+       {"COM Port", "Default Message"},
        [](const Texts& v) { WriteIngenicoISC250Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string m = "?"; EXPECT_TRUE(ReadIngenicoISC250Settings(p, m)); return Texts{std::to_string(p), m}; }},
-      {"Ingenico iPP320 (US)", {"COM Port", "Default Message"},
+       [] {
+         int32_t p = -9;
+         std::string m = "?";
+         EXPECT_TRUE(ReadIngenicoISC250Settings(p, m));
+         return Texts{std::to_string(p), m};
+       }},
+      {"Ingenico iPP320 (US)",
+       {"COM Port", "Default Message"},
        [](const Texts& v) { WriteIngenicoIPP320Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string m = "?"; EXPECT_TRUE(ReadIngenicoIPP320Settings(p, m)); return Texts{std::to_string(p), m}; }},
-      {"WelchAllyn HHP 3100", {"COM Port"}, [](const Texts& v) { WriteHHP3100Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadHHP3100Settings(p)); return port(p); }},
-      {"HHP TT8810", {"COM Port", "COM Type"}, [](const Texts& v) { WriteTT8810Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string t = "?"; EXPECT_TRUE(ReadTT8810Settings(p, t)); return Texts{std::to_string(p), t}; }},
-      {"HHP TT8500", {"COM Port", "COM Type"}, [](const Texts& v) { WriteTT8500Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string t = "?"; EXPECT_TRUE(ReadTT8500Settings(p, t)); return Texts{std::to_string(p), t}; }},
-      {"HHP TT8501", {"COM Port", "COM Type"}, [](const Texts& v) { WriteTT8501Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string t = "?"; EXPECT_TRUE(ReadTT8501Settings(p, t)); return Texts{std::to_string(p), t}; }},
-      {"Ingenico 3070", {"COM Port"}, [](const Texts& v) { WriteIngenico3070Settings(v[0]); },
-       [] { int32_t p = -9; EXPECT_TRUE(ReadIngenico3070Settings(p)); return port(p); }},
-      {"Ingenico 6550", {"COM Port", "COM Type"}, [](const Texts& v) { WriteIngenico6550Settings(v[0], v[1]); },
-       [] { int32_t p = -9; std::string t = "?"; EXPECT_TRUE(ReadIngenico6550Settings(p, t)); return Texts{std::to_string(p), t}; }},
-      {"Ingenico 6780", {"COM Port", "COM Type", "IP Address", "IP Port"},
+       [] {
+         int32_t p = -9;
+         std::string m = "?";
+         EXPECT_TRUE(ReadIngenicoIPP320Settings(p, m));
+         return Texts{std::to_string(p), m};
+       }},
+      {"WelchAllyn HHP 3100",
+       {"COM Port"},
+       [](const Texts& v) { WriteHHP3100Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadHHP3100Settings(p));
+         return port(p);
+       }},
+      {"HHP TT8810",
+       {"COM Port", "COM Type"},
+       [](const Texts& v) { WriteTT8810Settings(v[0], v[1]); },
+       [] {
+         int32_t p = -9;
+         std::string t = "?";
+         EXPECT_TRUE(ReadTT8810Settings(p, t));
+         return Texts{std::to_string(p), t};
+       }},
+      {"HHP TT8500",
+       {"COM Port", "COM Type"},
+       [](const Texts& v) { WriteTT8500Settings(v[0], v[1]); },
+       [] {
+         int32_t p = -9;
+         std::string t = "?";
+         EXPECT_TRUE(ReadTT8500Settings(p, t));
+         return Texts{std::to_string(p), t};
+       }},
+      {"HHP TT8501",
+       {"COM Port", "COM Type"},
+       [](const Texts& v) { WriteTT8501Settings(v[0], v[1]); },
+       [] {
+         int32_t p = -9;
+         std::string t = "?";
+         EXPECT_TRUE(ReadTT8501Settings(p, t));
+         return Texts{std::to_string(p), t};
+       }},
+      {"Ingenico 3070",
+       {"COM Port"},
+       [](const Texts& v) { WriteIngenico3070Settings(v[0]); },
+       [] {
+         int32_t p = -9;
+         EXPECT_TRUE(ReadIngenico3070Settings(p));
+         return port(p);
+       }},
+      {"Ingenico 6550",
+       {"COM Port", "COM Type"},
+       [](const Texts& v) { WriteIngenico6550Settings(v[0], v[1]); },
+       [] {
+         int32_t p = -9;
+         std::string t = "?";
+         EXPECT_TRUE(ReadIngenico6550Settings(p, t));
+         return Texts{std::to_string(p), t};
+       }},
+      {"Ingenico 6780",
+       {"COM Port", "COM Type", "IP Address", "IP Port"},
        [](const Texts& v) { WriteIngenico6780Settings(v[0], v[1], v[2], v[3]); },
        [] {
          int32_t p = -9;
@@ -91,7 +210,8 @@ std::string deviceKey(const char* name) { return std::string("SOFTWARE\\Keystrel
 Texts stored(const DeviceRow& row) {
   Texts out;
   for (const std::string& value : row.valueNames)
-    out.push_back(platform::regReadString(HKEY_CURRENT_USER, deviceKey(row.name), value).value_or("(none)"));
+    out.push_back(
+        platform::regReadString(HKEY_CURRENT_USER, deviceKey(row.name), value).value_or("(none)"));
   return out;
 }
 
@@ -123,7 +243,8 @@ TEST_F(DeviceSettingsTest, EveryDeviceReadsItsDefaultsFromAFreshHive) {
 }
 
 TEST_F(DeviceSettingsTest, EveryDeviceReadsBackWhatItsWriterStored) {
-  const Texts samples[] = {{"3", "Welcome to the store", "10.1.2.3", "9100"}, {"12", "USB", "", "0"}};
+  const Texts samples[] = {{"3", "Welcome to the store", "10.1.2.3", "9100"},
+                           {"12", "USB", "", "0"}};
   for (const DeviceRow& row : deviceRows()) {
     SCOPED_TRACE(row.name);
     for (const Texts& sample : samples) {
@@ -156,7 +277,8 @@ TEST_F(DeviceSettingsTest, TheConfiguredDevice) {
   EXPECT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel"));
 
   WriteConfiguredDeviceName("VeriFone Mx 860");
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"), "VeriFone Mx 860");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "VeriFone Mx 860");
   ReadConfiguredDeviceName(name);
   EXPECT_EQ(name, "VeriFone Mx 860");
   EXPECT_EQ(DeviceTypeFromDisplayName(name), kVeriFoneMx860);
@@ -173,19 +295,21 @@ TEST_F(DeviceSettingsTest, TheConfiguredDevice) {
 
 TEST_F(DeviceSettingsTest, CardSwipeDelayKeepsSensibleValuesOnly) {
   EXPECT_EQ(ReadCardSwipeDelay(), 3000);
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Card Swipe Delay"), "3000");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Card Swipe Delay"),
+            "3000");
 
   struct Case {
     const char* stored;
     int32_t delay;
-  } cases[] = {{"1500", 1500}, {"500", 500},   {"10000", 10000}, {"499", 3000}, {"10001", 3000},
-               {"0", 3000},    {"-1500", 3000}, {"abc", 3000},   {"", 3000},    {" 1500", 3000},
-               {"1500ms", 3000}, {"99999999999", 3000}};
+  } cases[] = {{"1500", 1500},  {"500", 500},    {"10000", 10000}, {"499", 3000},
+               {"10001", 3000}, {"0", 3000},     {"-1500", 3000},  {"abc", 3000},
+               {"", 3000},      {" 1500", 3000}, {"1500ms", 3000}, {"99999999999", 3000}};
   for (const Case& c : cases) {
     platform::regWriteString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Card Swipe Delay", c.stored);
     EXPECT_EQ(ReadCardSwipeDelay(), c.delay) << c.stored;
     // What is stored is left alone.
-    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Card Swipe Delay"), c.stored);
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Card Swipe Delay"),
+              c.stored);
   }
 }
 
@@ -193,15 +317,16 @@ TEST_F(DeviceSettingsTest, OposPortRule) {
   struct Case {
     const char* port;
     int32_t number;
-  } cases[] = {{"COM4", 4},   {"COM12", 12}, {"\\\\.\\COM7", 7}, {"COM", 1}, {"0", 1},
-               {"com4", 1},   {"", 1},       {"xCOM", 1},        {"Serial COM2", 2}};
+  } cases[] = {{"COM4", 4}, {"COM12", 12}, {"\\\\.\\COM7", 7}, {"COM", 1},        {"0", 1},
+               {"com4", 1}, {"", 1},       {"xCOM", 1},        {"Serial COM2", 2}};
   for (const Case& c : cases) EXPECT_EQ(OposPortNumber(c.port), c.number) << c.port;
   EXPECT_THROW(OposPortNumber("COM4x"), KeystrelError);
   EXPECT_THROW(OposPortNumber("COM 4"), KeystrelError);
 }
 
 // The signature-capture service key as an Ingenico driver leaves it.
-void setServiceKey(const char* connectType, const char* port, const char* ip = nullptr, uint32_t ipPort = 0) {
+void setServiceKey(const char* connectType, const char* port, const char* ip = nullptr,
+                   uint32_t ipPort = 0) {
   std::string key(kOposSignatureCaptureKey);
   platform::regWriteString(HKEY_LOCAL_MACHINE, key, "ConnectType", connectType);
   platform::regWriteString(HKEY_LOCAL_MACHINE, key, "Port", port);
@@ -259,7 +384,9 @@ TEST_F(DeviceSettingsTest, Ingenico3070TakesAnEmptyPortFromTheServiceKey) {
   int32_t port = 0;
   ReadIngenico3070Settings(port);
   EXPECT_EQ(port, 4);
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 3070", "COM Port"), "4");
+  EXPECT_EQ(
+      platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 3070", "COM Port"),
+      "4");
 }
 
 TEST_F(DeviceSettingsTest, AServicePortThatIsNoNumberRaisesAndWritesNothingBack) {
@@ -270,15 +397,19 @@ TEST_F(DeviceSettingsTest, AServicePortThatIsNoNumberRaisesAndWritesNothingBack)
   EXPECT_THROW(ReadIngenico6550Settings(port, type), KeystrelError);
   EXPECT_EQ(port, 77);
   EXPECT_EQ(type, "kept");
-  EXPECT_TRUE(platform::regValueNames(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 3070").empty());
-  EXPECT_TRUE(platform::regValueNames(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6550").empty());
+  EXPECT_TRUE(
+      platform::regValueNames(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 3070").empty());
+  EXPECT_TRUE(
+      platform::regValueNames(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6550").empty());
 }
 
 TEST_F(DeviceSettingsTest, IngenicoServiceKeysByModel) {
   struct Case {
     int32_t type;
     Texts lineDisplay;  // DefaultBGColor, DefaultFGColor, DeviceModel, DisplayMode
-  } cases[] = {{8, {"15", "1", "6780", "14x40"}}, {9, {"0", "1", "6550", "20x40"}}, {10, {"0", "1", "6510", "4x16"}}};
+  } cases[] = {{8, {"15", "1", "6780", "14x40"}},
+               {9, {"0", "1", "6550", "20x40"}},
+               {10, {"0", "1", "6510", "4x16"}}};
   for (const Case& c : cases) {
     TempPrefix fresh;
     WriteIngenicoServiceKeys(c.type);
@@ -289,7 +420,8 @@ TEST_F(DeviceSettingsTest, IngenicoServiceKeysByModel) {
               (Texts{"DefaultBGColor", "DefaultFGColor", "DeviceModel", "DisplayMode"}));
     Texts values;
     for (const char* name : {"DefaultBGColor", "DefaultFGColor", "DeviceModel", "DisplayMode"})
-      values.push_back(platform::regReadString(HKEY_LOCAL_MACHINE, lineDisplay, name).value_or("(none)"));
+      values.push_back(
+          platform::regReadString(HKEY_LOCAL_MACHINE, lineDisplay, name).value_or("(none)"));
     EXPECT_EQ(values, c.lineDisplay) << c.type;
   }
   EXPECT_THROW(WriteIngenicoServiceKeys(kVeriFoneSC5000), KeystrelError);
@@ -315,7 +447,8 @@ TEST_F(DeviceSettingsTest, IgnoreLibraryHandleParameterIsReadWithoutMakingTheKey
     bool expected;
   } cases[] = {{1, true}, {0, false}, {0x100, false}};  // the first byte counts
   for (const Case& c : cases) {
-    ASSERT_EQ(platform::regWriteDword(HKEY_LOCAL_MACHINE, kProductKey, "IgnoreLibraryHandleParameter", c.stored),
+    ASSERT_EQ(platform::regWriteDword(HKEY_LOCAL_MACHINE, kProductKey,
+                                      "IgnoreLibraryHandleParameter", c.stored),
               ERROR_SUCCESS);
     EXPECT_EQ(ReadIgnoreLibraryHandleParameter(), c.expected) << c.stored;
   }
@@ -328,8 +461,12 @@ TEST(SlideFlags, IngenicoSlotsInTheDeviceKey) {
 
   WriteUseSlideShowForm(8, 2, true);
   WriteUseSlideShowForm(8, 5, false);
-  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6780", "UseSlideShowForm2"), 1u);
-  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6780", "UseSlideShowForm5"), 0u);
+  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6780",
+                                   "UseSlideShowForm2"),
+            1u);
+  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6780",
+                                   "UseSlideShowForm5"),
+            0u);
   EXPECT_TRUE(ReadUseSlideShowForm(8, 2));
   EXPECT_FALSE(ReadUseSlideShowForm(8, 5));
   EXPECT_FALSE(ReadUseSlideShowForm(9, 2));  // the other device's key
@@ -352,7 +489,9 @@ TEST_F(DeviceSettingsTest, SlideShowValuesDefaultToFiveSecondsAndDisabled) {
   EXPECT_FALSE(s.enabled);
 
   WriteSlideShowSettings("HHP TT8810", {.startDelay = 0, .pause = 12, .enabled = true});
-  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\HHP TT8810", "SlideShow Start"), 0u);
+  EXPECT_EQ(platform::regReadDword(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\HHP TT8810",
+                                   "SlideShow Start"),
+            0u);
   ASSERT_TRUE(ReadSlideShowSettings("HHP TT8810", s));
   EXPECT_EQ(s.startDelay, 5);  // 0 stored reads as the default
   EXPECT_EQ(s.pause, 12);

@@ -28,7 +28,9 @@ DWORD creationOption(TRURegOptions o) {
   }
 }
 
-bool isTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool isTextType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 }  // namespace
 
@@ -85,8 +87,9 @@ bool TRMRegistry::CreateKey() {
   CloseKey();
   HKEY key = nullptr;
   std::string cls = Class;
-  LONG st = RegCreateKeyExA(RootHandle(), SubKey.c_str(), Reserved(), cls.empty() ? nullptr : cls.data(),
-                            creationOption(Options), AccessRights(), nullptr, &key, &disposition_);
+  LONG st =
+      RegCreateKeyExA(RootHandle(), SubKey.c_str(), Reserved(), cls.empty() ? nullptr : cls.data(),
+                      creationOption(Options), AccessRights(), nullptr, &key, &disposition_);
   if (st == ERROR_SUCCESS) {
     openKey_ = key;
     return true;
@@ -104,10 +107,12 @@ std::string TRMRegistry::ReadString(std::string_view name) {
   Check(IsOpen(), "ReadString");
   std::string valueName(name);
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, &type, nullptr, &size) !=
+      ERROR_SUCCESS)
     return {};
   std::vector<uint8_t> data(size + 1, 0);
-  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, &type, data.data(), &size) !=
+      ERROR_SUCCESS)
     return {};
   std::string bytes(reinterpret_cast<const char*>(data.data()), size);
   // The hive keeps texts in the ANSI code page; the buffer limit counts those bytes.
@@ -123,7 +128,8 @@ int32_t TRMRegistry::ReadInteger(std::string_view name) {
   std::string valueName(name);
   uint8_t buffer[4] = {0, 0, 0, 0};
   DWORD size = sizeof buffer;
-  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, nullptr, buffer, &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, nullptr, buffer, &size) !=
+      ERROR_SUCCESS)
     return 0;
   uint32_t v = uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 |
                uint32_t(buffer[3]) << 24;
@@ -135,7 +141,8 @@ bool TRMRegistry::ReadBool(std::string_view name) {
   std::string valueName(name);
   uint8_t buffer[4] = {0, 0, 0, 0};
   DWORD size = sizeof buffer;
-  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, nullptr, buffer, &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(openKey_, valueName.c_str(), nullptr, nullptr, buffer, &size) !=
+      ERROR_SUCCESS)
     return false;
   return buffer[0] != 0;
 }
@@ -173,8 +180,8 @@ bool TRMRegistry::DeleteValue(std::string_view name) {
 
 bool TRMRegistry::ValueExists(std::string_view name) {
   Check(IsOpen() && !name.empty(), "ValueExists");
-  return RegQueryValueExA(openKey_, std::string(name).c_str(), nullptr, nullptr, nullptr, nullptr) ==
-         ERROR_SUCCESS;
+  return RegQueryValueExA(openKey_, std::string(name).c_str(), nullptr, nullptr, nullptr,
+                          nullptr) == ERROR_SUCCESS;
 }
 
 bool TRMRegistry::KeyExists(std::string_view path) {
@@ -186,7 +193,8 @@ bool TRMRegistry::KeyExists(std::string_view path) {
   HKEY root = predefinedRoot(path.substr(0, slash));
   if (!root) return false;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root, std::string(path.substr(slash + 1)).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(root, std::string(path.substr(slash + 1)).c_str(), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
     return false;
   RegCloseKey(key);
   return true;

@@ -49,13 +49,13 @@ class TRMRegistry {
 
   // Properties.
   TRURegKeys RootKey = hkey_LOCAL_MACHINE;
-  std::string SubKey;                 // below the root, without a leading backslash
-  std::string Class;                  // class text of a key that CreateKey creates
+  std::string SubKey;  // below the root, without a leading backslash
+  std::string Class;   // class text of a key that CreateKey creates
   TRURegOptions Options = reg_OPTION_NON_VOLATILE;
   TRSAccessMask AccessMask;
   ErrorHandler OnError;
   uint32_t Reserved() const { return 0; }
-  void SetReserved(uint32_t) {}       // always stays 0
+  void SetReserved(uint32_t) {}  // always stays 0
 
   // Opens SubKey below RootKey with the access mask's rights; when that fails and canCreate is
   // set, CreateKey decides. A key opened before is closed first.

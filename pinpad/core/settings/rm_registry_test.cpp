@@ -102,10 +102,13 @@ TEST_F(RegistryComponent, TypedValuesRoundTripWithTheirRegistryTypes) {
 
 TEST_F(RegistryComponent, ReadStringTakesAtMost1024BytesWithTheTerminatingZero) {
   const char* path = "SOFTWARE\\Keystrel\\Long";
-  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "1023", std::string(1023, 'a')), ERROR_SUCCESS);
-  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "1024", std::string(1024, 'a')), ERROR_SUCCESS);
+  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "1023", std::string(1023, 'a')),
+            ERROR_SUCCESS);
+  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "1024", std::string(1024, 'a')),
+            ERROR_SUCCESS);
   // Counted in the hive's code page: 1023 one-byte characters there, two bytes each here.
-  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "e1023", std::string(1023, 'x').replace(0, 1, "\u00e9")),
+  ASSERT_EQ(platform::regWriteString(HKEY_CURRENT_USER, path, "e1023",
+                                     std::string(1023, 'x').replace(0, 1, "\u00e9")),
             ERROR_SUCCESS);
   TRMRegistry reg;
   forRead(reg, hkey_CURRENT_USER, path);
@@ -152,11 +155,13 @@ TEST_F(RegistryComponent, WithAHandlerTheOperationGoesOnAfterTheReport) {
   std::vector<std::string> reported;
   reg.OnError = [&](TRMRegistry&, const std::string& text) { reported.push_back(text); };
   reg.WriteString("COM Port", "3");
-  EXPECT_EQ(reported, (std::vector<std::string>{"Insufficient Criteria: WriteString", "The handle is invalid."}));
+  EXPECT_EQ(reported, (std::vector<std::string>{"Insufficient Criteria: WriteString",
+                                                "The handle is invalid."}));
   reported.clear();
   EXPECT_EQ(reg.ReadString("COM Port"), "");
   EXPECT_EQ(reg.ReadInteger("COM Port"), 0);
-  EXPECT_EQ(reported, (std::vector<std::string>{"Insufficient Criteria: ReadString", "Insufficient Criteria: ReadInteger"}));
+  EXPECT_EQ(reported, (std::vector<std::string>{"Insufficient Criteria: ReadString",
+                                                "Insufficient Criteria: ReadInteger"}));
 }
 
 TEST_F(RegistryComponent, DeleteValueAndReservedReportNothing) {

@@ -21,7 +21,6 @@ struct Outputs {
   int32_t number = 0, number2 = 0;
 };
 
-
 class ExportTest : public ::testing::Test {
  protected:
   // Configures the type and opens its device through PINDevice_Init, then forgets the log.

@@ -31,7 +31,7 @@ using platform::HWND;
 struct Seen {
   HWND applicationWindow = 0;
   QWidget* owner = nullptr;
-  bool statusWindow = false;  // the device had a status window
+  bool statusWindow = false;     // the device had a status window
   bool isRequestWindow = false;  // ... and it was the library's frmPINPadStatus
   bool shown = false;
   std::string status, caption;
@@ -54,29 +54,35 @@ class RecordingPad : public TPINPad {
   Seen seen;
 
   int32_t LoadSettings() override { return 1; }
-  int32_t InitPINPad(HWND owner) override { return note("InitPINPad " + std::to_string(owner), initResult); }
+  int32_t InitPINPad(HWND owner) override {
+    return note("InitPINPad " + std::to_string(owner), initResult);
+  }
   int32_t ClosePINPad() override { return note("ClosePINPad", closeResult); }
   int32_t Reset() override { return 0; }
-  int32_t GetConfiguredDeviceCapsEx2(int32_t* type, std::string* name, bool* debitPIN, bool* cardSwipe, bool* signature,
-                                     bool* promptDebitCredit, bool* promptYesNo, bool* displayText, bool* showLogo,
+  int32_t GetConfiguredDeviceCapsEx2(int32_t* type, std::string* name, bool* debitPIN,
+                                     bool* cardSwipe, bool* signature, bool* promptDebitCredit,
+                                     bool* promptYesNo, bool* displayText, bool* showLogo,
                                      bool* canadianDebit, bool* promptTip, bool* future1,
                                      bool* promptManualCardData) override {
     *type = kVeriFoneMx870;
     *name = DeviceName;
-    for (bool* f : {debitPIN, signature, promptDebitCredit, displayText, showLogo, canadianDebit, promptTip, future1})
+    for (bool* f : {debitPIN, signature, promptDebitCredit, displayText, showLogo, canadianDebit,
+                    promptTip, future1})
       *f = false;
     *cardSwipe = true;
     *promptYesNo = yesNoCapability;
     *promptManualCardData = true;
     return note("GetConfiguredDeviceCapsEx2", 0);
   }
-  int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2, std::string* track3,
-                          std::string* ccNum, std::string* expMonth, std::string* expYear, std::string* name) override {
+  int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
+                          std::string* track3, std::string* ccNum, std::string* expMonth,
+                          std::string* expYear, std::string* name) override {
     fillCard(trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return note("PromptCardSwipe", 0);
   }
-  int32_t PromptManualCardData(uint8_t option, std::string* trackData, std::string* track1, std::string* track2,
-                               std::string* track3, std::string* ccNum, std::string* expMonth, std::string* expYear,
+  int32_t PromptManualCardData(uint8_t option, std::string* trackData, std::string* track1,
+                               std::string* track2, std::string* track3, std::string* ccNum,
+                               std::string* expMonth, std::string* expYear,
                                std::string* name) override {
     fillCard(trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return note("PromptManualCardData " + std::to_string(option), 0);
@@ -86,8 +92,9 @@ class RecordingPad : public TPINPad {
     *yesNo = true;
     return note("PromptYesNo " + text, 0);
   }
-  int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum, const std::string& amount,
-                         std::string* pinBlock, std::string* pinKey) override {
+  int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum,
+                         const std::string& amount, std::string* pinBlock,
+                         std::string* pinKey) override {
     *pinBlock = "PINBLOCK";
     *pinKey = "PINKEY";
     return note("PromptDebitPIN " + title + "|" + ccNum + "|" + amount, 0);
@@ -117,53 +124,54 @@ class RecordingPad : public TPINPad {
     *value = "123456";
     return note("PromptFleet " + prompt, 0);
   }
-  int32_t PromptCanadianDebitPIN(const std::string& track2, const std::string& amount, int32_t language,
-                                 int32_t transactionType, int32_t tipSupport, std::string* pinBlock,
-                                 std::string* macBlock, std::string* account, std::string* serialNo,
-                                 int32_t* tip) override {
+  int32_t PromptCanadianDebitPIN(const std::string& track2, const std::string& amount,
+                                 int32_t language, int32_t transactionType, int32_t tipSupport,
+                                 std::string* pinBlock, std::string* macBlock, std::string* account,
+                                 std::string* serialNo, int32_t* tip) override {
     *pinBlock = "PB";
     *macBlock = "MB";
     *account = "CHQ";
     *serialNo = "SN";
     *tip = 5;
-    return note("PromptCanadianDebitPIN " + track2 + "|" + amount + "|" + std::to_string(language) + "|" +
-                    std::to_string(transactionType) + "|" + std::to_string(tipSupport),
+    return note("PromptCanadianDebitPIN " + track2 + "|" + amount + "|" + std::to_string(language) +
+                    "|" + std::to_string(transactionType) + "|" + std::to_string(tipSupport),
                 0);
   }
   int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string& v1,
                                  const std::string& v2) override {
-    return note("CanadianDebitOperation " + std::to_string(operation) + "|" + std::to_string(language) + "|" + v1 +
-                    "|" + v2,
+    return note("CanadianDebitOperation " + std::to_string(operation) + "|" +
+                    std::to_string(language) + "|" + v1 + "|" + v2,
                 0);
   }
-  int32_t GetCanadianDebitDeviceCaps(int32_t* type, std::string* name, bool* pin, bool* swipe, bool* validation,
-                                     bool* idle, bool* response, bool* printerDown, bool* mac, bool* mid, bool* f2,
-                                     bool* f3, bool* f4, bool* f5) override {
+  int32_t GetCanadianDebitDeviceCaps(int32_t* type, std::string* name, bool* pin, bool* swipe,
+                                     bool* validation, bool* idle, bool* response,
+                                     bool* printerDown, bool* mac, bool* mid, bool* f2, bool* f3,
+                                     bool* f4, bool* f5) override {
     *type = kVeriFoneVx810;
     *name = DeviceName;
     for (bool* f : {pin, swipe, validation, idle, response, printerDown, mac, mid}) *f = true;
     for (bool* f : {f2, f3, f4, f5}) *f = false;
     return note("GetCanadianDebitDeviceCaps", 0);
   }
-  int32_t GetCanadianDebitResponseValidation(int32_t language, const std::string& macBlock, const std::string& msgKey,
-                                             const std::string& pinKey, const std::string& macKey,
-                                             const std::string& iso, const std::string& bank,
-                                             const std::string& balance, const std::string& mid,
-                                             const std::string& date, const std::string& time, int32_t type,
-                                             const std::string& approval, const std::string& sequence,
-                                             std::string* macResult) override {
+  int32_t GetCanadianDebitResponseValidation(
+      int32_t language, const std::string& macBlock, const std::string& msgKey,
+      const std::string& pinKey, const std::string& macKey, const std::string& iso,
+      const std::string& bank, const std::string& balance, const std::string& mid,
+      const std::string& date, const std::string& time, int32_t type, const std::string& approval,
+      const std::string& sequence, std::string* macResult) override {
     *macResult = "00";
-    return note("GetCanadianDebitResponseValidation " + std::to_string(language) + "|" + macBlock + "|" + msgKey +
-                    "|" + pinKey + "|" + macKey + "|" + iso + "|" + bank + "|" + balance + "|" + mid + "|" + date +
-                    "|" + time + "|" + std::to_string(type) + "|" + approval + "|" + sequence,
+    return note("GetCanadianDebitResponseValidation " + std::to_string(language) + "|" + macBlock +
+                    "|" + msgKey + "|" + pinKey + "|" + macKey + "|" + iso + "|" + bank + "|" +
+                    balance + "|" + mid + "|" + date + "|" + time + "|" + std::to_string(type) +
+                    "|" + approval + "|" + sequence,
                 0);
   }
   int32_t GetCanadianDebitMACData(const std::string& mid, int32_t type, const std::string& amount,
-                                  const std::string& account, const std::string& sequence, const std::string& track2,
-                                  std::string* macData) override {
+                                  const std::string& account, const std::string& sequence,
+                                  const std::string& track2, std::string* macData) override {
     *macData = "MACDATA";
-    return note("GetCanadianDebitMACData " + mid + "|" + std::to_string(type) + "|" + amount + "|" + account + "|" +
-                    sequence + "|" + track2,
+    return note("GetCanadianDebitMACData " + mid + "|" + std::to_string(type) + "|" + amount + "|" +
+                    account + "|" + sequence + "|" + track2,
                 0);
   }
   int32_t GetCanadianDebitSerialNo(std::string* serialNo) override {
@@ -176,8 +184,9 @@ class RecordingPad : public TPINPad {
   }
 
  private:
-  static void fillCard(std::string* trackData, std::string* track1, std::string* track2, std::string* track3,
-                       std::string* ccNum, std::string* expMonth, std::string* expYear, std::string* name) {
+  static void fillCard(std::string* trackData, std::string* track1, std::string* track2,
+                       std::string* track3, std::string* ccNum, std::string* expMonth,
+                       std::string* expYear, std::string* name) {
     *trackData = "TD";
     *track1 = "T1";
     *track2 = "T2";

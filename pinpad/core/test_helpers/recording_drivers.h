@@ -57,8 +57,9 @@ struct DriverLog {
   }
 };
 
-inline void FillTestCard(std::string* trackData, std::string* track1, std::string* track2, std::string* track3,
-                         std::string* ccNum, std::string* expMonth, std::string* expYear, std::string* name) {
+inline void FillTestCard(std::string* trackData, std::string* track1, std::string* track2,
+                         std::string* track3, std::string* ccNum, std::string* expMonth,
+                         std::string* expYear, std::string* name) {
   *trackData = std::string("%B4111111111111111^DOE/JOHN^2512101?") + kTestTrack2;
   *track1 = "B4111111111111111^DOE/JOHN^2512101";
   *track2 = kTestTrack2;
@@ -70,8 +71,8 @@ inline void FillTestCard(std::string* trackData, std::string* track1, std::strin
 }
 
 inline void FillTestCard(CardOutputs& c) {
-  FillTestCard(c.TrackData.Out(), c.Track1.Out(), c.Track2.Out(), c.Track3.Out(), c.CCNum.Out(), c.ExpMonth.Out(),
-               c.ExpYear.Out(), c.Name.Out());
+  FillTestCard(c.TrackData.Out(), c.Track1.Out(), c.Track2.Out(), c.Track3.Out(), c.CCNum.Out(),
+               c.ExpMonth.Out(), c.ExpYear.Out(), c.Name.Out());
 }
 
 class RecordingDevice : public TPINPad {
@@ -82,25 +83,28 @@ class RecordingDevice : public TPINPad {
   int32_t InitPINPad(platform::HWND) override { return log_.Answer("device.InitPINPad"); }
   int32_t ClosePINPad() override { return log_.Answer("device.ClosePINPad"); }
   int32_t Reset() override { return log_.Answer("device.Reset"); }
-  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN, bool* cardSwipe,
-                                     bool* signature, bool* promptDebitCredit, bool* promptYesNo, bool* displayText,
-                                     bool* showLogo, bool* canadianDebit, bool* promptTip, bool* future1,
+  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN,
+                                     bool* cardSwipe, bool* signature, bool* promptDebitCredit,
+                                     bool* promptYesNo, bool* displayText, bool* showLogo,
+                                     bool* canadianDebit, bool* promptTip, bool* future1,
                                      bool* promptManualCardData) override {
     *deviceType = 77;
     *deviceName = "Recording device";
-    for (bool* f : {debitPIN, cardSwipe, signature, promptDebitCredit, displayText, showLogo, canadianDebit, promptTip,
-                    future1, promptManualCardData})
+    for (bool* f : {debitPIN, cardSwipe, signature, promptDebitCredit, displayText, showLogo,
+                    canadianDebit, promptTip, future1, promptManualCardData})
       *f = true;
     *promptYesNo = yesNoOnPad;
     return log_.Answer("device.GetConfiguredDeviceCapsEx2");
   }
-  int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2, std::string* track3,
-                          std::string* ccNum, std::string* expMonth, std::string* expYear, std::string* name) override {
+  int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
+                          std::string* track3, std::string* ccNum, std::string* expMonth,
+                          std::string* expYear, std::string* name) override {
     FillTestCard(trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return log_.Answer("device.PromptCardSwipe");
   }
-  int32_t PromptManualCardData(uint8_t option, std::string* trackData, std::string* track1, std::string* track2,
-                               std::string* track3, std::string* ccNum, std::string* expMonth, std::string* expYear,
+  int32_t PromptManualCardData(uint8_t option, std::string* trackData, std::string* track1,
+                               std::string* track2, std::string* track3, std::string* ccNum,
+                               std::string* expMonth, std::string* expYear,
                                std::string* name) override {
     FillTestCard(trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return log_.Answer("device.PromptManualCardData " + std::to_string(option));
@@ -113,8 +117,9 @@ class RecordingDevice : public TPINPad {
     *yesNo = true;
     return log_.Answer("device.PromptYesNo " + text);
   }
-  int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum, const std::string& amount,
-                         std::string* pinBlock, std::string* pinKey) override {
+  int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum,
+                         const std::string& amount, std::string* pinBlock,
+                         std::string* pinKey) override {
     *pinBlock = "PINBLOCK";
     *pinKey = "PINKEY";
     return log_.Answer("device.PromptDebitPIN [" + title + "] " + ccNum + " " + amount);
@@ -123,7 +128,9 @@ class RecordingDevice : public TPINPad {
     *fileName = "C:\\Temp\\Signature.bmp";
     return log_.Answer("device.PromptSignature " + title + (display ? " shown" : " hidden"));
   }
-  int32_t DisplayText(const std::string& text) override { return log_.Answer("device.DisplayText " + text); }
+  int32_t DisplayText(const std::string& text) override {
+    return log_.Answer("device.DisplayText " + text);
+  }
   int32_t ShowLogo() override { return log_.Answer("device.ShowLogo"); }
   int32_t PromptTip(int32_t* tipAmount) override {
     *tipAmount = 150;
@@ -138,8 +145,9 @@ class RecordingDevice : public TPINPad {
     return log_.Answer("device.PromptFleet " + prompt);
   }
   int32_t PromptCanadianDebitPIN(const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                 std::string* pinBlock, std::string* macBlock, std::string* bankAccountType,
-                                 std::string* serialNo, int32_t* tipAmount) override {
+                                 std::string* pinBlock, std::string* macBlock,
+                                 std::string* bankAccountType, std::string* serialNo,
+                                 int32_t* tipAmount) override {
     *pinBlock = "PB";
     *macBlock = "MB";
     *bankAccountType = "1";
@@ -147,26 +155,32 @@ class RecordingDevice : public TPINPad {
     *tipAmount = 5;
     return log_.Answer("device.PromptCanadianDebitPIN");
   }
-  int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string&, const std::string&) override {
-    return log_.Answer("device.CanadianDebitOperation " + std::to_string(operation) + " " + std::to_string(language));
+  int32_t CanadianDebitOperation(int32_t operation, int32_t language, const std::string&,
+                                 const std::string&) override {
+    return log_.Answer("device.CanadianDebitOperation " + std::to_string(operation) + " " +
+                       std::to_string(language));
   }
-  int32_t GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName, bool* canadianDebitPIN, bool* swipe,
-                                     bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*, bool*) override {
+  int32_t GetCanadianDebitDeviceCaps(int32_t* deviceType, std::string* deviceName,
+                                     bool* canadianDebitPIN, bool* swipe, bool*, bool*, bool*,
+                                     bool*, bool*, bool*, bool*, bool*, bool*, bool*) override {
     *deviceType = 77;
     *deviceName = "Recording device";
     *canadianDebitPIN = *swipe = true;
     return log_.Answer("device.GetCanadianDebitDeviceCaps");
   }
-  int32_t GetCanadianDebitResponseValidation(int32_t, const std::string&, const std::string&, const std::string&,
-                                             const std::string&, const std::string&, const std::string&,
-                                             const std::string&, const std::string&, const std::string&,
-                                             const std::string&, int32_t, const std::string&, const std::string&,
+  int32_t GetCanadianDebitResponseValidation(int32_t, const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::string&, const std::string&, int32_t,
+                                             const std::string&, const std::string&,
                                              std::string* macResult) override {
     *macResult = "0";
     return log_.Answer("device.GetCanadianDebitResponseValidation");
   }
-  int32_t GetCanadianDebitMACData(const std::string&, int32_t, const std::string&, const std::string&,
-                                  const std::string&, const std::string&, std::string* macData) override {
+  int32_t GetCanadianDebitMACData(const std::string&, int32_t, const std::string&,
+                                  const std::string&, const std::string&, const std::string&,
+                                  std::string* macData) override {
     *macData = "MAC";
     return log_.Answer("device.GetCanadianDebitMACData");
   }
@@ -221,8 +235,9 @@ inline DriverEntries RecordingEntries(DriverLog& log, const std::string& family)
     *yesNo = true;
     return log.Answer(label("PromptYesNo"));
   };
-  e.PromptDebitPIN = [&log, label](HWND, const std::string& title, const std::string& ccNum, const std::string& amount,
-                                   std::string* pinBlock, std::string* pinKey) {
+  e.PromptDebitPIN = [&log, label](HWND, const std::string& title, const std::string& ccNum,
+                                   const std::string& amount, std::string* pinBlock,
+                                   std::string* pinKey) {
     *pinBlock = "PINBLOCK";
     *pinKey = "PINKEY";
     return log.Answer(label("PromptDebitPIN") + " [" + title + "] " + ccNum + " " + amount);
@@ -251,23 +266,27 @@ inline DriverEntries RecordingEntries(DriverLog& log, const std::string& family)
     *mid = "MID42";
     return log.Answer(label("GetDeviceMID"));
   };
-  e.CanadianDebitOperation = [&log, label](HWND, int32_t, int32_t, const std::string&, const std::string&) {
+  e.CanadianDebitOperation = [&log, label](HWND, int32_t, int32_t, const std::string&,
+                                           const std::string&) {
     return log.Answer(label("CanadianDebitOperation"));
   };
-  e.PromptCanadianDebitPIN = [&log, label](HWND, const std::string&, const std::string&, int32_t, int32_t, int32_t,
-                                           std::string* pinBlock, std::string*, std::string*, std::string*, int32_t*) {
+  e.PromptCanadianDebitPIN = [&log, label](HWND, const std::string&, const std::string&, int32_t,
+                                           int32_t, int32_t, std::string* pinBlock, std::string*,
+                                           std::string*, std::string*, int32_t*) {
     *pinBlock = "PB";
     return log.Answer(label("PromptCanadianDebitPIN"));
   };
   e.GetCanadianDebitResponseValidation =
-      [&log, label](HWND, int32_t, const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, int32_t, const std::string&, const std::string&, std::string* macResult) {
+      [&log, label](HWND, int32_t, const std::string&, const std::string&, const std::string&,
+                    const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&, const std::string&, const std::string&, int32_t,
+                    const std::string&, const std::string&, std::string* macResult) {
         *macResult = "0";
         return log.Answer(label("GetCanadianDebitResponseValidation"));
       };
-  e.GetCanadianDebitMACData = [&log, label](HWND, const std::string&, int32_t, const std::string&, const std::string&,
-                                            const std::string&, const std::string&, std::string* macData) {
+  e.GetCanadianDebitMACData = [&log, label](HWND, const std::string&, int32_t, const std::string&,
+                                            const std::string&, const std::string&,
+                                            const std::string&, std::string* macData) {
     *macData = "MAC";
     return log.Answer(label("GetCanadianDebitMACData"));
   };
@@ -306,7 +325,8 @@ class RecordingLibrary {
  public:
   RecordingLibrary() {
     ForgetLibraryState();
-    for (const std::string& name : DriverTableNames()) RegisterDriverEntries(name, RecordingEntries(log, name));
+    for (const std::string& name : DriverTableNames())
+      RegisterDriverEntries(name, RecordingEntries(log, name));
     size_t count = 0;
     const DeviceType* types = AllDeviceTypes(&count);
     for (size_t i = 0; i < count; ++i)
@@ -320,7 +340,8 @@ class RecordingLibrary {
         });
     RegisterSlideShow({.Start =
                            [this](int32_t, int32_t delay, int32_t pause) {
-                             log.slides.push_back("start " + std::to_string(delay) + " " + std::to_string(pause));
+                             log.slides.push_back("start " + std::to_string(delay) + " " +
+                                                  std::to_string(pause));
                              log.events.push_back("slide." + log.slides.back());
                              log.slideShowRunning = true;
                            },

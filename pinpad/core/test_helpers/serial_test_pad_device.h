@@ -38,14 +38,15 @@ class SerialTestPad : public pinpad::VeriFoneSerialDevice {
     return SendPacket(BuildPacket("72"), false);
   }
   int32_t Reset() override { return SetToIdlePrompt() ? 0 : 4; }
-  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN, bool* cardSwipe,
-                                     bool* signature, bool* promptDebitCredit, bool* promptYesNo, bool* displayText,
-                                     bool* showLogo, bool* canadianDebit, bool* promptTip, bool* future1,
+  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN,
+                                     bool* cardSwipe, bool* signature, bool* promptDebitCredit,
+                                     bool* promptYesNo, bool* displayText, bool* showLogo,
+                                     bool* canadianDebit, bool* promptTip, bool* future1,
                                      bool* promptManualCardData) override {
     *deviceType = pinpad::kVeriFoneMx850;
     *deviceName = DeviceName;
-    for (bool* f : {debitPIN, signature, promptDebitCredit, promptYesNo, showLogo, canadianDebit, promptTip, future1,
-                    promptManualCardData})
+    for (bool* f : {debitPIN, signature, promptDebitCredit, promptYesNo, showLogo, canadianDebit,
+                    promptTip, future1, promptManualCardData})
       *f = false;
     *cardSwipe = true;
     *displayText = true;
@@ -60,8 +61,8 @@ class SerialTestPad : public pinpad::VeriFoneSerialDevice {
     *mid = *reply;
     return 0;
   }
-  int32_t PromptCardSwipe(std::string* trackData, std::string*, std::string*, std::string*, std::string*,
-                          std::string*, std::string*, std::string*) override {
+  int32_t PromptCardSwipe(std::string* trackData, std::string*, std::string*, std::string*,
+                          std::string*, std::string*, std::string*, std::string*) override {
     ResetReceiveState();
     if (!SendPacket(BuildPacket("Q13"), false)) return StatusFormCancelled() ? 3 : 2;
     auto fields = WaitForResponseFields(0);

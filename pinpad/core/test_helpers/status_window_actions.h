@@ -11,7 +11,8 @@ namespace pinpad_test {
 
 // Polls every 5 ms on the UI thread (inside whatever event processing runs) and does `action`
 // once `condition` holds; stops with its context object.
-inline void actWhen(QObject* context, std::function<bool()> condition, std::function<void()> action) {
+inline void actWhen(QObject* context, std::function<bool()> condition,
+                    std::function<void()> action) {
   auto* timer = new QTimer(context);
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, context, [timer, condition, action] {

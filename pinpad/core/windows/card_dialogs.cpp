@@ -115,8 +115,7 @@ TfrmCreditCardSwipe::~TfrmCreditCardSwipe() {
 bool TfrmCreditCardSwipe::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtCreditCard) {
     switch (event->type()) {
-      case QEvent::KeyPress:
-        return CardEditKey(static_cast<QKeyEvent*>(event));
+      case QEvent::KeyPress: return CardEditKey(static_cast<QKeyEvent*>(event));
       case QEvent::FocusIn:  // txtCreditCardEnter
         if (txtCreditCard->text().isEmpty() || txtCreditCard->text() == kSwipePrompt) {
           txtCreditCard->setText(kSwipePrompt);
@@ -129,8 +128,7 @@ bool TfrmCreditCardSwipe::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::FocusOut:  // txtCreditCardExit
         if (txtCreditCard->text().contains(kSwipePrompt)) txtCreditCard->clear();
         break;
-      default:
-        break;
+      default: break;
     }
   } else if (watched == txtExpiration) {
     if (event->type() == QEvent::KeyPress) {
@@ -140,7 +138,8 @@ bool TfrmCreditCardSwipe::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       const QString text = key->text();
-      if (!text.isEmpty() && text.at(0).isPrint() && !IsDigitOrBackspace(text.at(0).toLatin1())) return true;
+      if (!text.isEmpty() && text.at(0).isPrint() && !IsDigitOrBackspace(text.at(0).toLatin1()))
+        return true;
     } else if (event->type() == QEvent::FocusIn) {  // txtExpirationEnter
       btnOk->setDefault(true);
     }
@@ -180,7 +179,8 @@ void TfrmCreditCardSwipe::TimerSwipeTimer() {
     }
     txtCreditCard->setText(QString::fromStdString(holder_->Account.str()));
     if (!holder_->ExpMonth.empty()) {
-      txtExpiration->setText(QString::fromStdString(holder_->ExpMonth.str() + holder_->ExpYear.str()));
+      txtExpiration->setText(
+          QString::fromStdString(holder_->ExpMonth.str() + holder_->ExpYear.str()));
       done(kModalOk);
     } else if (holder_->Account.view().substr(0, 6) == "499999") {
       done(kModalOk);
@@ -193,7 +193,8 @@ void TfrmCreditCardSwipe::TimerSwipeTimer() {
 void TfrmCreditCardSwipe::btnOKClick() {
   SecureText number(txtCreditCard->text().toStdString());
   if (!IsValidCardNumber(number.view())) {
-    platform::ui().messageBox("Invalid Credit Card", "Credit Card", platform::kMbOk | platform::kMbIconWarning);
+    platform::ui().messageBox("Invalid Credit Card", "Credit Card",
+                              platform::kMbOk | platform::kMbIconWarning);
     txtCreditCard->setFocus();
     txtCreditCard->selectAll();
     return;
@@ -230,7 +231,8 @@ TfrmCardType::TfrmCardType(QWidget* owner) : QDialog(owner) {
   btnDebit = new QPushButton("&Debit", this);
   btnDebit->setGeometry(228, 58, 80, 28);
   btnDebit->setAutoDefault(false);
-  btnInitialFocus = new QPushButton(this);  // outside the client area: neither choice is preselected
+  btnInitialFocus =
+      new QPushButton(this);  // outside the client area: neither choice is preselected
   btnInitialFocus->setGeometry(-200, -200, 10, 10);
   btnInitialFocus->setAutoDefault(false);
   btnInitialFocus->setFocus();
@@ -252,9 +254,10 @@ void TfrmCardType::btnDebitClick() {
 
 // ---- The wrappers ----
 
-bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption, std::string* trackData,
-                        std::string* track1, std::string* track2, std::string* track3, std::string* ccNum,
-                        std::string* expMonth, std::string* expYear, std::string* name) {
+bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
+                        std::string* trackData, std::string* track1, std::string* track2,
+                        std::string* track3, std::string* ccNum, std::string* expMonth,
+                        std::string* expYear, std::string* name) {
   RequireApplication();
   ApplicationWindowScope scope(callerWindow, ApplicationWindowScope::kCallerWindow);
   struct Instance {
@@ -264,7 +267,8 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
       form.reset();
     }
   } instance;
-  instance.form = std::make_unique<TfrmCreditCardSwipe>(platform::widgetOf(Library().ApplicationWindow));
+  instance.form =
+      std::make_unique<TfrmCreditCardSwipe>(platform::widgetOf(Library().ApplicationWindow));
   frmCreditCardSwipe = instance.form.get();
   if (!caption.empty()) frmCreditCardSwipe->setWindowTitle(QString::fromStdString(caption));
   if (frmCreditCardSwipe->exec() != kModalOk) return false;
@@ -303,11 +307,11 @@ int32_t RunCardTypeDialog(platform::HWND callerWindow) {
 }
 
 void RegisterCardDialogs() {
-  SetPCCardSwipeDialog([](platform::HWND owner, std::string* trackData, std::string* track1, std::string* track2,
-                          std::string* track3, std::string* ccNum, std::string* expMonth, std::string* expYear,
-                          std::string* name) {
-    return RunCardSwipeDialog(owner, std::string(), trackData, track1, track2, track3, ccNum, expMonth, expYear,
-                              name);
+  SetPCCardSwipeDialog([](platform::HWND owner, std::string* trackData, std::string* track1,
+                          std::string* track2, std::string* track3, std::string* ccNum,
+                          std::string* expMonth, std::string* expYear, std::string* name) {
+    return RunCardSwipeDialog(owner, std::string(), trackData, track1, track2, track3, ccNum,
+                              expMonth, expYear, name);
   });
 }
 

@@ -88,9 +88,10 @@ extern TfrmCardType* frmCardType;
 // A card swiped or typed: true with the outputs filled (track 3 always empty) when the window
 // closed with OK; false with the outputs untouched on Cancel, Escape or a close. An empty caption
 // keeps "Credit Card".
-bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption, std::string* trackData,
-                        std::string* track1, std::string* track2, std::string* track3, std::string* ccNum,
-                        std::string* expMonth, std::string* expYear, std::string* name);
+bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
+                        std::string* trackData, std::string* track1, std::string* track2,
+                        std::string* track3, std::string* ccNum, std::string* expMonth,
+                        std::string* expYear, std::string* name);
 
 // What RunCardTypeDialog gives when the window closed without a choice: a cancel, the
 // TranResult "Function Canceled", never debit.

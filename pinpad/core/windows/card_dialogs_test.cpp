@@ -153,7 +153,10 @@ TEST_F(CardDialogTest, ManualEntryRefusesABadNumberOrExpiryWithTheMessages) {
     std::tm tm{};
     localtime_r(&t, &tm);
     int month = tm.tm_mon + 1, year = tm.tm_year % 100;
-    if (--month == 0) { month = 12; year = (year + 99) % 100; }
+    if (--month == 0) {
+      month = 12;
+      year = (year + 99) % 100;
+    }
     char text[8];
     std::snprintf(text, sizeof text, "%02d%02d", month, year);
     return std::string(text);
@@ -216,20 +219,20 @@ TEST_F(CardDialogTest, TheDeviceBaseClassSwipesOnThePC) {
     int32_t InitPINPad(platform::HWND) override { return 0; }
     int32_t ClosePINPad() override { return 0; }
     int32_t Reset() override { return 0; }
-    int32_t GetConfiguredDeviceCapsEx2(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*, bool*, bool*,
-                                       bool*, bool*, bool*, bool*) override {
+    int32_t GetConfiguredDeviceCapsEx2(int32_t*, std::string*, bool*, bool*, bool*, bool*, bool*,
+                                       bool*, bool*, bool*, bool*, bool*, bool*) override {
       return 0;
     }
   } pad;
   RegisterCardDialogs();
   Card card;
   OnSwipeWindow([](TfrmCreditCardSwipe& f) { f.btnCancel->click(); });
-  EXPECT_EQ(pad.PromptCardSwipe(&card.s[0], &card.s[1], &card.s[2], &card.s[3], &card.s[4], &card.s[5], &card.s[6],
-                                &card.s[7]),
+  EXPECT_EQ(pad.PromptCardSwipe(&card.s[0], &card.s[1], &card.s[2], &card.s[3], &card.s[4],
+                                &card.s[5], &card.s[6], &card.s[7]),
             3);
   OnSwipeWindow([](TfrmCreditCardSwipe& f) { Swipe(f, kTrack2 + "\r"); });
-  EXPECT_EQ(pad.PromptCardSwipe(&card.s[0], &card.s[1], &card.s[2], &card.s[3], &card.s[4], &card.s[5], &card.s[6],
-                                &card.s[7]),
+  EXPECT_EQ(pad.PromptCardSwipe(&card.s[0], &card.s[1], &card.s[2], &card.s[3], &card.s[4],
+                                &card.s[5], &card.s[6], &card.s[7]),
             0);
   EXPECT_EQ(card.s[4], "4111111111111111");
   SetPCCardSwipeDialog(nullptr);

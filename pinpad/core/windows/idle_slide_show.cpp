@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kFromSettings = -1;
 constexpr int32_t kExcludedType = 1;  // VeriFone PINPad 1000
 constexpr int32_t kLastSlide = 50;
-constexpr int32_t kStep = 50;         // ms between two looks at the stop flag
+constexpr int32_t kStep = 50;  // ms between two looks at the stop flag
 
 void DefaultWait(int32_t ms, const std::atomic<bool>& stop) {
   for (int32_t elapsed = 0; elapsed < ms && !stop; elapsed += kStep)
@@ -155,8 +155,10 @@ void Start(int32_t type, int32_t startDelay, int32_t pause) {
   {
     std::lock_guard tableLock(TableMutex());
     auto it = Devices().find(type);
-    if (it == Devices().end()) s->enabled = false;
-    else s->device = it->second;
+    if (it == Devices().end())
+      s->enabled = false;
+    else
+      s->device = it->second;
     s->wait = WaitHook() ? WaitHook() : SlideShowWait(DefaultWait);
   }
   auto show = std::make_unique<Show>();
@@ -197,8 +199,10 @@ bool IsRunning() {
 
 void RegisterSlideDevice(int32_t type, SlideDevice device) {
   std::lock_guard lock(TableMutex());
-  if (device.IsStored || device.Show || device.ReturnToLogo) Devices()[type] = std::move(device);
-  else Devices().erase(type);
+  if (device.IsStored || device.Show || device.ReturnToLogo)
+    Devices()[type] = std::move(device);
+  else
+    Devices().erase(type);
 }
 
 void SetSlideShowWait(SlideShowWait wait) {

@@ -101,7 +101,8 @@ class SlideShowTest : public ::testing::Test {
     RegisterSlideShow({});
   }
   void enable(int32_t start, int32_t pause) {
-    WriteSlideShowSettings("WelchAllyn HHP 3100", {.startDelay = start, .pause = pause, .enabled = true});
+    WriteSlideShowSettings("WelchAllyn HHP 3100",
+                           {.startDelay = start, .pause = pause, .enabled = true});
   }
   // Stops the show on another thread and tells whether that stop came back within the bound.
   bool stopReturns(bool logo) {
@@ -269,12 +270,13 @@ TEST(CheckNextSlide, SearchesOneToFortyNineInACircle) {
     int32_t n;
   };
   const Case cases[] = {
-      {{2, 5}, 6, true, 2}, {{2, 5}, 1, true, 2},   {{49}, 1, true, 49}, {{50}, 1, false, 0},
-      {{}, 1, false, 0},    {{0, 7}, 0, true, 0},   {{7}, 0, true, 7},
+      {{2, 5}, 6, true, 2}, {{2, 5}, 1, true, 2}, {{49}, 1, true, 49}, {{50}, 1, false, 0},
+      {{}, 1, false, 0},    {{0, 7}, 0, true, 0}, {{7}, 0, true, 7},
   };
   for (const Case& c : cases) {
     int32_t n = c.from;
-    EXPECT_EQ(CheckNextSlide(n, [&](int32_t k) { return c.stored.count(k) > 0; }), c.found) << c.from;
+    EXPECT_EQ(CheckNextSlide(n, [&](int32_t k) { return c.stored.count(k) > 0; }), c.found)
+        << c.from;
     EXPECT_EQ(n, c.n) << c.from;
   }
 }

@@ -68,10 +68,21 @@ constexpr const char* kMinimumVx810Version = "7.1.2";
 
 // Devices that a pick saves at once (their tests go through the exports).
 bool SavedOnPick(const std::string& name) {
-  static const std::vector<std::string> names = {
-      "VeriFone Mx 830", "VeriFone Mx 850", "VeriFone Mx 860", "VeriFone Mx 870", "VeriFone Mx 880",
-      "MagTek IPAD SC", "MagTek DynaPro SC", "Ingenico 3070", "VeriFone Vx 810 (Canadian Debit)", kVx820,
-      "VeriFone PINPad 1000", "Ingenico iSC250", "Ingenico iPP320 (US)", "Ingenico 6550", "Ingenico 6780"};
+  static const std::vector<std::string> names = {"VeriFone Mx 830",
+                                                 "VeriFone Mx 850",
+                                                 "VeriFone Mx 860",
+                                                 "VeriFone Mx 870",
+                                                 "VeriFone Mx 880",
+                                                 "MagTek IPAD SC",
+                                                 "MagTek DynaPro SC",
+                                                 "Ingenico 3070",
+                                                 "VeriFone Vx 810 (Canadian Debit)",
+                                                 kVx820,
+                                                 "VeriFone PINPad 1000",
+                                                 "Ingenico iSC250",
+                                                 "Ingenico iPP320 (US)",
+                                                 "Ingenico 6550",
+                                                 "Ingenico 6780"};
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -83,7 +94,9 @@ std::string Trimmed(const std::string& s) {
 }
 
 std::string Text(const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); }
-std::string Text(const QComboBox* c) { return c && c->currentIndex() >= 0 ? c->currentText().toStdString() : std::string(); }
+std::string Text(const QComboBox* c) {
+  return c && c->currentIndex() >= 0 ? c->currentText().toStdString() : std::string();
+}
 
 void SelectText(QComboBox* c, const std::string& text, bool firstWhenMissing) {
   if (!c) return;
@@ -99,7 +112,8 @@ bool IsUsbScriptServerRegistered() {
 // HKEY_LOCAL_MACHINE "SOFTWARE\Paylane" "VERSION", read without creating the key: empty when
 // the key or the value is missing.
 std::string ProductVersion() {
-  return platform::regReadString(HKEY_LOCAL_MACHINE, std::string(kProductKey), "VERSION").value_or("");
+  return platform::regReadString(HKEY_LOCAL_MACHINE, std::string(kProductKey), "VERSION")
+      .value_or("");
 }
 
 }  // namespace
@@ -132,8 +146,9 @@ TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
   setObjectName("frmPinPadSetup");
   setWindowTitle(kTitle);
   // A fixed border with the system menu's close box only.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(334, 418);
   // The page handlers and the change handlers save nothing while the dialog is built and loaded.
   loading = true;
@@ -167,8 +182,9 @@ TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
   BuildDeviceList();
   LoadSetupSettings();
   RunComTypeHandlers();
-  const std::string version = services_.ReadLibraryVersionValue ? services_.ReadLibraryVersionValue("FileVersion")
-                                                                  : ReadLibraryVersionValue("FileVersion");
+  const std::string version = services_.ReadLibraryVersionValue
+                                  ? services_.ReadLibraryVersionValue("FileVersion")
+                                  : ReadLibraryVersionValue("FileVersion");
   lblVersion->setText(QString::fromStdString("v" + version));
   loading = false;
   connect(cmbDeviceType, &QComboBox::currentIndexChanged, this, [this] {
@@ -195,7 +211,8 @@ void TfrmPinPadSetup::BuildPages() {
       for (int i = 1; i <= ports; ++i) page.port->addItem(QString::number(i));
       page.portLabel = new QLabel("COM Port");
       form->addRow(page.portLabel, page.port);
-      if (layout->type == kMagTekIPADSC || layout->type == kMagTekDynaProSC) page.port->setEnabled(false);
+      if (layout->type == kMagTekIPADSC || layout->type == kMagTekDynaProSC)
+        page.port->setEnabled(false);
       for (size_t v = 1; v < layout->values.size(); ++v) {
         const std::string_view value = layout->values[v];
         if (value == "MID") {
@@ -210,8 +227,10 @@ void TfrmPinPadSetup::BuildPages() {
           page.comType = new QComboBox;
           page.comType->addItems({"Serial", "USB"});
           if (layout->type == kIngenico6780) page.comType->addItem("TCP/IP");
-          if (layout->type == kHHPTT8500 && !IsUsbScriptServerRegistered()) page.comType->removeItem(1);
-          form->addRow(layout->type == kIngenico6780 ? "Communication Type:" : "Communication Type", page.comType);
+          if (layout->type == kHHPTT8500 && !IsUsbScriptServerRegistered())
+            page.comType->removeItem(1);
+          form->addRow(layout->type == kIngenico6780 ? "Communication Type:" : "Communication Type",
+                       page.comType);
         } else if (value == "IP Address") {
           page.ipAddress = new QLineEdit("0.0.0.0");
           page.ipAddressLabel = new QLabel("IP Address:");
@@ -259,12 +278,14 @@ void TfrmPinPadSetup::ShowPageFor(const std::string& displayName) {
 std::string TfrmPinPadSetup::SelectedDevice() const { return Text(cmbDeviceType); }
 
 void TfrmPinPadSetup::LoadSetupSettings() {
-  configuredAtOpening_ = platform::regReadString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue);
+  configuredAtOpening_ =
+      platform::regReadString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue);
   std::string configured = configuredAtOpening_.value_or("");
   if (configured.empty()) configured = kNoDevice;
   deviceAtOpening_ = configured;
   ShowPageFor(configured);
-  const int index = cmbDeviceType->findText(QString::fromStdString(PageOf(configured) ? configured : kNoDevice));
+  const int index =
+      cmbDeviceType->findText(QString::fromStdString(PageOf(configured) ? configured : kNoDevice));
   cmbDeviceType->setCurrentIndex(index);
 
   // Every device's values into its page. A device without a key gets the page's defaults: the
@@ -284,16 +305,22 @@ void TfrmPinPadSetup::LoadSetupSettings() {
                                   layout.type == kHHPTT8501;
     SelectText(page->port, std::to_string(s.comPort), firstWhenMissing);
     if (page->port && page->port->currentIndex() < 0 &&
-        (layout.type == kVeriFonePINPad1000 || layout.type == kIngenicoISC250 || layout.type == kIngenicoIPP320))
+        (layout.type == kVeriFonePINPad1000 || layout.type == kIngenicoISC250 ||
+         layout.type == kIngenicoIPP320))
       page->port->setCurrentIndex(0);
     for (size_t v = 1; v < layout.values.size() && v - 1 < s.texts.size(); ++v) {
       const std::string& text = s.texts[v - 1];
       const std::string_view value = layout.values[v];
-      if (value == "MID") page->second->setText(QString::fromStdString(text));
-      else if (value == "Default Message") page->second->setText(QString::fromStdString(text.empty() ? "Ready" : text));
-      else if (value == "COM Type" && page->comType) SelectText(page->comType, text, true);
-      else if (value == "IP Address") page->ipAddress->setText(QString::fromStdString(text));
-      else if (value == "IP Port") page->ipPort->setText(QString::fromStdString(text));
+      if (value == "MID")
+        page->second->setText(QString::fromStdString(text));
+      else if (value == "Default Message")
+        page->second->setText(QString::fromStdString(text.empty() ? "Ready" : text));
+      else if (value == "COM Type" && page->comType)
+        SelectText(page->comType, text, true);
+      else if (value == "IP Address")
+        page->ipAddress->setText(QString::fromStdString(text));
+      else if (value == "IP Port")
+        page->ipPort->setText(QString::fromStdString(text));
     }
   }
   savedDevice_ = configured;
@@ -307,11 +334,16 @@ std::vector<std::string> TfrmPinPadSetup::PageValues(const std::string& name) {
   values.push_back(Text(page->port));
   for (size_t v = 1; v < layout->values.size(); ++v) {
     const std::string_view value = layout->values[v];
-    if (value == "MID" || value == "Default Message") values.push_back(Text(page->second));
-    else if (value == "COM Type") values.push_back(page->comType ? Text(page->comType) : "Serial");
-    else if (value == "IP Address") values.push_back(Text(page->ipAddress));
-    else if (value == "IP Port") values.push_back(Text(page->ipPort));
-    else values.emplace_back();
+    if (value == "MID" || value == "Default Message")
+      values.push_back(Text(page->second));
+    else if (value == "COM Type")
+      values.push_back(page->comType ? Text(page->comType) : "Serial");
+    else if (value == "IP Address")
+      values.push_back(Text(page->ipAddress));
+    else if (value == "IP Port")
+      values.push_back(Text(page->ipPort));
+    else
+      values.emplace_back();
   }
   return values;
 }
@@ -334,8 +366,8 @@ void TfrmPinPadSetup::RestoreKey(const std::string& name) {
   const std::string key = DeviceSettingsKey(name);
   if (!it->second.existed) {
     HKEY base = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS, &base) ==
-        ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS,
+                        &base) == ERROR_SUCCESS) {
       ::RegDeleteTreeA(base, name.c_str());
       ::RegDeleteKeyA(base, name.c_str());
       ::RegCloseKey(base);
@@ -344,8 +376,10 @@ void TfrmPinPadSetup::RestoreKey(const std::string& name) {
     HKEY k = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
       for (const auto& [value, text] : it->second.values) {
-        if (text) platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
-        else ::RegDeleteValueA(k, value.c_str());
+        if (text)
+          platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
+        else
+          ::RegDeleteValueA(k, value.c_str());
       }
       ::RegCloseKey(k);
     }
@@ -362,8 +396,9 @@ bool TfrmPinPadSetup::SaveSetupSettings() {
       long long v = 0;
       auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), v);
       if (ec != std::errc() || p != port.data() + port.size() || v < 1 || v > 65535) {
-        platform::ui().messageBox("The IP Port number must be a positive integer value less than 65535", "Keystrel",
-                                  platform::kMbOk | platform::kMbIconWarning);
+        platform::ui().messageBox(
+            "The IP Port number must be a positive integer value less than 65535", "Keystrel",
+            platform::kMbOk | platform::kMbIconWarning);
         return false;
       }
     }
@@ -372,23 +407,27 @@ bool TfrmPinPadSetup::SaveSetupSettings() {
   WriteConfiguredDeviceName(name);
   if (name == kNoDevice) return true;
   const DeviceType type = DeviceTypeFromDisplayName(name);
-  if (type == kIngenico3070 || type == kIngenico6550 || type == kIngenico6780) WriteIngenicoServiceKeys(type);
+  if (type == kIngenico3070 || type == kIngenico6550 || type == kIngenico6780)
+    WriteIngenicoServiceKeys(type);
   WriteDeviceSettings(name, PageValues(name));
   return true;
 }
 
 bool TfrmPinPadSetup::ValidateMerchantID() {
   const std::string name = SelectedDevice();
-  if (name != "VeriFone Vx 810 (Canadian Debit)" && name != kVx820 && name != "VeriFone SC 5000 (Canadian Debit)")
+  if (name != "VeriFone Vx 810 (Canadian Debit)" && name != kVx820 &&
+      name != "VeriFone SC 5000 (Canadian Debit)")
     return true;
   if (!Trimmed(Text(PageOf(name)->second)).empty()) return true;
-  platform::ui().messageBox("Invalid Merchant ID", "Keystrel", platform::kMbOk | platform::kMbIconWarning);
+  platform::ui().messageBox("Invalid Merchant ID", "Keystrel",
+                            platform::kMbOk | platform::kMbIconWarning);
   return false;
 }
 
 void TfrmPinPadSetup::CloseDeviceIfOpen() {
   LibraryState& lib = Library();
-  if ((lib.CurrentPINPad || lib.DeviceInitialized) && services_.CloseDevice) services_.CloseDevice();
+  if ((lib.CurrentPINPad || lib.DeviceInitialized) && services_.CloseDevice)
+    services_.CloseDevice();
 }
 
 void TfrmPinPadSetup::CloseWhatPagesOpened() {
@@ -449,11 +488,12 @@ void TfrmPinPadSetup::btnCancelClick() { reject(); }
 void TfrmPinPadSetup::RestoreConfiguredDevice() {
   for (auto it = remembered_.begin(); it != remembered_.end();) RestoreKey((it++)->first);
   if (configuredAtOpening_) {
-    platform::regWriteString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue, *configuredAtOpening_);
+    platform::regWriteString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue,
+                             *configuredAtOpening_);
   } else {
     HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS, &k) ==
-        ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS,
+                        &k) == ERROR_SUCCESS) {
       ::RegDeleteValueA(k, kConfiguredValue);
       ::RegCloseKey(k);
     }
@@ -476,14 +516,17 @@ std::string ReadLibraryVersionValue(const std::string& valueName, const std::str
   if (!GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return {};
   void* translation = nullptr;
   uint32_t length = 0;
-  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &translation, &length) || length < 4) return {};
+  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &translation, &length) ||
+      length < 4)
+    return {};
   uint16_t pair[2];
   std::memcpy(pair, translation, sizeof pair);
   char sub[32];
   std::snprintf(sub, sizeof sub, "\\StringFileInfo\\%.4x%.4x\\", static_cast<unsigned>(pair[0]),
                 static_cast<unsigned>(pair[1]));
   void* value = nullptr;
-  if (!VerQueryValueA(block.data(), (sub + valueName).c_str(), &value, &length) || !value) return {};
+  if (!VerQueryValueA(block.data(), (sub + valueName).c_str(), &value, &length) || !value)
+    return {};
   return std::string(static_cast<const char*>(value));
 }
 

@@ -35,20 +35,21 @@ struct SetupDialogServices {
   // PINDevice_Close with the dialog's window: closes whatever device a test opened and clears
   // DeviceInitialized.
   std::function<void()> CloseDevice;
-  std::function<int32_t(HWND)> Init;                 // PINDevice_Init
-  std::function<int32_t()> GetConfiguredDevice;      // PINDevice_GetConfiguredDevice
-  std::function<int32_t(HWND, const std::string& ccNum, const std::string& amount, std::string* pinBlock,
-                        std::string* pinKey)>
-      PromptPIN;
-  std::function<int32_t(HWND, const std::string& title, const std::string& ccNum, const std::string& amount,
+  std::function<int32_t(HWND)> Init;             // PINDevice_Init
+  std::function<int32_t()> GetConfiguredDevice;  // PINDevice_GetConfiguredDevice
+  std::function<int32_t(HWND, const std::string& ccNum, const std::string& amount,
                         std::string* pinBlock, std::string* pinKey)>
+      PromptPIN;
+  std::function<int32_t(HWND, const std::string& title, const std::string& ccNum,
+                        const std::string& amount, std::string* pinBlock, std::string* pinKey)>
       PromptPINEx;
   std::function<int32_t(HWND, int32_t* cardType)> PromptDebitOrCredit;
-  std::function<int32_t(HWND, const std::string& track2, const std::string& amount, int32_t language,
-                        int32_t transactionType, int32_t tipSupport, std::string* pinBlock, std::string* macBlock,
-                        std::string* bankAccountType, std::string* serialNo, int32_t* tipAmount)>
+  std::function<int32_t(HWND, const std::string& track2, const std::string& amount,
+                        int32_t language, int32_t transactionType, int32_t tipSupport,
+                        std::string* pinBlock, std::string* macBlock, std::string* bankAccountType,
+                        std::string* serialNo, int32_t* tipAmount)>
       PromptCanadianDebitPIN;
-  std::function<int32_t(HWND)> ShowLogo;             // PINDevice_ShowLogo
+  std::function<int32_t(HWND)> ShowLogo;  // PINDevice_ShowLogo
   // A value of the library file's version ("FileVersion"); empty when it cannot be read.
   // Unset: ReadLibraryVersionValue.
   std::function<std::string(const std::string& valueName)> ReadLibraryVersionValue;
@@ -189,7 +190,8 @@ class TfrmPinPadSetup : public QDialog {
   std::optional<std::string> configuredAtOpening_;  // the raw "Pin Pad" value
   std::map<std::string, KeyState> remembered_;
   std::set<std::string> touchedFamilies_;
-  PictureDialogState picture_;  // OpenPictureDialog1, whose filter and name the TT85xx logo loads set
+  PictureDialogState
+      picture_;  // OpenPictureDialog1, whose filter and name the TT85xx logo loads set
 };
 
 // The logo templates that the HHP pages save for editing: 320 x 240, monochrome (HHP 3100,

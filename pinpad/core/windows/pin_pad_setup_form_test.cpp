@@ -22,13 +22,16 @@ constexpr const char* kVx810 = "VeriFone Vx 810 (Canadian Debit)";
 
 std::vector<std::string> ListOf(const TfrmPinPadSetup& dialog) {
   std::vector<std::string> out;
-  for (int i = 0; i < dialog.cmbDeviceType->count(); ++i) out.push_back(dialog.cmbDeviceType->itemText(i).toStdString());
+  for (int i = 0; i < dialog.cmbDeviceType->count(); ++i)
+    out.push_back(dialog.cmbDeviceType->itemText(i).toStdString());
   return out;
 }
 bool Offers(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
-std::string Hives() { return platform::regExportHive(HKEY_CURRENT_USER) + platform::regExportHive(HKEY_LOCAL_MACHINE); }
+std::string Hives() {
+  return platform::regExportHive(HKEY_CURRENT_USER) + platform::regExportHive(HKEY_LOCAL_MACHINE);
+}
 
 class SetupDialogTest : public ::testing::Test {
  protected:
@@ -37,7 +40,9 @@ class SetupDialogTest : public ::testing::Test {
     ASSERT_GE(i, 0) << name;
     dialog.cmbDeviceType->setCurrentIndex(i);
   }
-  void allowVx810() { platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2"); }
+  void allowVx810() {
+    platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
+  }
 
   TempPrefix prefix;
   RecordingUi ui;
@@ -57,18 +62,21 @@ TEST_F(SetupDialogTest, TheListFollowsTheLineDisplayKeyAndTheProductVersion) {
     bool vx810;
   };
   const Case cases[] = {
-      {false, nullptr, false, false}, {true, "7.1.2", true, true},  {false, "7.1.10", false, true},
-      {true, "7.0.9", true, false},   {false, "", false, false},    {false, "8", false, true},
+      {false, nullptr, false, false}, {true, "7.1.2", true, true}, {false, "7.1.10", false, true},
+      {true, "7.0.9", true, false},   {false, "", false, false},   {false, "8", false, true},
   };
   for (const Case& c : cases) {
     TempPrefix fresh;
     if (c.lineDisplayKey)
-      platform::regWriteString(HKEY_LOCAL_MACHINE, std::string(kOposLineDisplayKey), "Port", "COM1");
-    if (c.version) platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", c.version);
+      platform::regWriteString(HKEY_LOCAL_MACHINE, std::string(kOposLineDisplayKey), "Port",
+                               "COM1");
+    if (c.version)
+      platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", c.version);
     const bool productKey = platform::regKeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane");
     TfrmPinPadSetup dialog(services);
     const auto list = ListOf(dialog);
-    const std::string label = std::string(c.version ? c.version : "none") + (c.lineDisplayKey ? " +key" : "");
+    const std::string label =
+        std::string(c.version ? c.version : "none") + (c.lineDisplayKey ? " +key" : "");
     EXPECT_EQ(Offers(list, "Ingenico 3070"), c.ingenico) << label;
     EXPECT_EQ(Offers(list, "Ingenico 6550"), c.ingenico) << label;
     EXPECT_EQ(Offers(list, "Ingenico 6780"), c.ingenico) << label;
@@ -89,7 +97,8 @@ TEST_F(SetupDialogTest, CancelAfterAPickAndAPortChangeLeavesTheHivesAsTheyWere) 
   {
     TfrmPinPadSetup dialog(services);
     pick(dialog, "VeriFone Mx 850");  // saved at once
-    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"), "VeriFone Mx 850");
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+              "VeriFone Mx 850");
     dialog.PageOf("VeriFone Mx 850")->port->setCurrentIndex(6);
     pick(dialog, kVx810);  // a device without a key of its own yet
     dialog.PageOf(kVx810)->port->setCurrentIndex(4);
@@ -106,8 +115,11 @@ TEST_F(SetupDialogTest, OkKeepsThePickedDevice) {
   dialog.PageOf("VeriFone Mx 850")->port->setCurrentIndex(3);
   dialog.btnOKClick();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"), "VeriFone Mx 850");
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\VeriFone Mx 850", "COM Port"), "4");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "VeriFone Mx 850");
+  EXPECT_EQ(
+      platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\VeriFone Mx 850", "COM Port"),
+      "4");
 }
 
 TEST_F(SetupDialogTest, OkWithTheVx810AndABlankMerchantIdWritesNothing) {
@@ -141,10 +153,13 @@ TEST_F(SetupDialogTest, TheIngenico6780IpPortMustBeOneTo65535OrEmpty) {
     EXPECT_EQ(dialog.SaveSetupSettings(), c.passes) << c.port;
     if (c.passes) {
       EXPECT_TRUE(ui.messages.empty()) << c.port;
-      EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6780", "IP Port"), c.port);
+      EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel\\Ingenico 6780",
+                                        "IP Port"),
+                c.port);
     } else {
       ASSERT_EQ(ui.messages.size(), 1u) << c.port;
-      EXPECT_EQ(ui.messages[0].text, "The IP Port number must be a positive integer value less than 65535");
+      EXPECT_EQ(ui.messages[0].text,
+                "The IP Port number must be a positive integer value less than 65535");
       EXPECT_EQ(Hives(), before) << c.port;
     }
     dialog.btnCancelClick();
@@ -158,14 +173,16 @@ TEST_F(SetupDialogTest, AConfiguredDeviceTheListDoesNotOfferStaysOnOk) {
     EXPECT_EQ(dialog.cmbDeviceType->currentText().toStdString(), "No Device Configured");
     dialog.btnOKClick();
   }
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"), "WelchAllyn HHP 1500");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "WelchAllyn HHP 1500");
   {
     TfrmPinPadSetup dialog(services);
     pick(dialog, "HHP TT8810");
     pick(dialog, "No Device Configured");
     dialog.btnOKClick();
   }
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"), "No Device Configured");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "No Device Configured");
 }
 
 TEST_F(SetupDialogTest, StoredValuesFillThePages) {
@@ -174,7 +191,8 @@ TEST_F(SetupDialogTest, StoredValuesFillThePages) {
   WriteConfiguredDeviceName("VeriFone Vx 820 (Canadian Debit)");
   TfrmPinPadSetup dialog(services);
   EXPECT_EQ(dialog.cmbDeviceType->currentIndex(), -1);  // the Vx 820 is never offered
-  EXPECT_EQ(dialog.PageControl->currentWidget(), dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->widget);
+  EXPECT_EQ(dialog.PageControl->currentWidget(),
+            dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->widget);
   EXPECT_EQ(dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->port->currentText(), "14");
   EXPECT_EQ(dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->second->text(), "SHOP7");
   EXPECT_EQ(dialog.PageOf("VeriFone PINPad 1000")->second->text(), "Ready");

@@ -8,7 +8,9 @@
 namespace pinpad {
 namespace {
 
-std::string SlidePath(int32_t type, int32_t number) { return SlideFolder(type) + "\\" + SlideFileName(number); }
+std::string SlidePath(int32_t type, int32_t number) {
+  return SlideFolder(type) + "\\" + SlideFileName(number);
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ SlideFileResult DeleteSlideFile(int32_t type, int position) {
   const int32_t k = position + 1;
   bool ok = platform::deleteFile(SlidePath(type, k));
   for (int32_t i = k; ok && i < kMaxSlideFiles && i < count; ++i) {
-    if (platform::fileExists(SlidePath(type, i + 1))) ok = platform::moveFile(SlidePath(type, i + 1), SlidePath(type, i));
+    if (platform::fileExists(SlidePath(type, i + 1)))
+      ok = platform::moveFile(SlidePath(type, i + 1), SlidePath(type, i));
   }
   RebuildSlideFiles(type);
   return ok ? SlideFileResult::Done : SlideFileResult::Failed;

@@ -70,7 +70,8 @@ TEST_F(SlideFilesTest, AFileMissingFromTheFolderIsReportedAndTheCountFollowsTheF
 
 TEST_F(SlideFilesTest, ACountBeyondTheFilesIsRebuiltFromTheFilesPresent) {
   for (const char* p : {"a", "b", "c"}) addPicture(p);
-  ASSERT_TRUE(platform::moveFile(SlideFolder(kMx850) + "\\Slide2.jpg", SlideFolder(kMx850) + "\\Slide7.jpg"));
+  ASSERT_TRUE(platform::moveFile(SlideFolder(kMx850) + "\\Slide2.jpg",
+                                 SlideFolder(kMx850) + "\\Slide7.jpg"));
   WriteSlideCount("VeriFone Mx 850", 9);
   EXPECT_EQ(RebuildSlideFiles(kMx850), 3);
   EXPECT_EQ(contents(), (Names{"a", "c", "b"}));

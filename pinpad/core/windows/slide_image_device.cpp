@@ -15,9 +15,12 @@ std::map<int32_t, SlideImageDevice>& Devices() {
 
 void RegisterSlideImageDevice(int32_t type, SlideImageDevice device) {
   const bool empty = !device.Open && !device.Close && !device.ImageStored && !device.FreeMemoryKB &&
-                     !device.StoreImage && !device.DeleteImage && !device.DisplayImage && !device.ShowLogo;
-  if (empty) Devices().erase(type);
-  else Devices()[type] = std::move(device);
+                     !device.StoreImage && !device.DeleteImage && !device.DisplayImage &&
+                     !device.ShowLogo;
+  if (empty)
+    Devices().erase(type);
+  else
+    Devices()[type] = std::move(device);
 }
 
 SlideImageDevice SlideImageDeviceOf(int32_t type) {

@@ -29,7 +29,8 @@ SlidePictureCheck Examine(int32_t type, QIODevice& source) {
   // The size from the header: nothing is decoded for a picture of the wrong size.
   const QSize size = reader.size();
   if (!size.isValid()) return SlidePictureCheck::Unreadable;
-  if (size.width() != rule.width || size.height() != rule.height) return SlidePictureCheck::WrongResolution;
+  if (size.width() != rule.width || size.height() != rule.height)
+    return SlidePictureCheck::WrongResolution;
   // A picture of the screen's size is small: decode it, so that a broken one is refused too.
   const QImage image = reader.read();
   if (image.isNull()) return SlidePictureCheck::Unreadable;
@@ -41,26 +42,21 @@ SlidePictureCheck Examine(int32_t type, QIODevice& source) {
 
 SlidePictureRule SlidePictureRuleOf(int32_t type) {
   switch (type) {
-    case kWelchAllynHHP3100:
-      return {320, 240, true, "bmp"};
+    case kWelchAllynHHP3100: return {320, 240, true, "bmp"};
     case kHHPTT8810:
     case kHHPTT8500:
-    case kHHPTT8501:
-      return {320, 240, false, "bmp"};
+    case kHHPTT8501: return {320, 240, false, "bmp"};
     case kVeriFoneMx850:
     case kVeriFoneMx830:
-    case kVeriFoneMx880:
-      return {320, 240, false, "jpeg"};
-    case kVeriFoneMx870:
-      return {320, 234, false, "jpeg"};
-    case kVeriFoneMx860:
-      return {480, 272, false, "jpeg"};
-    default:
-      return {};
+    case kVeriFoneMx880: return {320, 240, false, "jpeg"};
+    case kVeriFoneMx870: return {320, 234, false, "jpeg"};
+    case kVeriFoneMx860: return {480, 272, false, "jpeg"};
+    default: return {};
   }
 }
 
-SlidePictureCheck CheckSlidePictureBytes(int32_t type, std::string_view name, std::string_view bytes) {
+SlidePictureCheck CheckSlidePictureBytes(int32_t type, std::string_view name,
+                                         std::string_view bytes) {
   if (type == kHHPTT8501 && IsSignedBitmapName(name)) return SlidePictureCheck::Accepted;
   if (SlidePictureRuleOf(type).width == 0) return SlidePictureCheck::Accepted;
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -83,8 +79,7 @@ std::string SlidePictureMessage(int32_t type, SlidePictureCheck check) {
   const SlidePictureRule rule = SlidePictureRuleOf(type);
   const std::string kind = std::string(rule.format) == "jpeg" ? "a JPEG" : "a bitmap";
   switch (check) {
-    case SlidePictureCheck::Accepted:
-      return {};
+    case SlidePictureCheck::Accepted: return {};
     case SlidePictureCheck::WrongResolution:
       return "Invalid image resolution.  The image must be " + std::to_string(rule.width) + "x" +
              std::to_string(rule.height);

@@ -31,7 +31,8 @@ SlidePictureRule SlidePictureRuleOf(int32_t type);
 // Examines the picture at a Windows path for the device type.
 SlidePictureCheck CheckSlidePicture(int32_t type, std::string_view winPath);
 // Examines picture bytes (the check without the file).
-SlidePictureCheck CheckSlidePictureBytes(int32_t type, std::string_view name, std::string_view bytes);
+SlidePictureCheck CheckSlidePictureBytes(int32_t type, std::string_view name,
+                                         std::string_view bytes);
 
 // The box text of a refusal ("Invalid image resolution.  The image must be 320x240"); empty for
 // Accepted.

@@ -13,7 +13,8 @@ namespace {
 using namespace pinpad;
 using Check = SlidePictureCheck;
 
-std::string Encoded(int w, int h, const char* format, QImage::Format pixels = QImage::Format_RGB32) {
+std::string Encoded(int w, int h, const char* format,
+                    QImage::Format pixels = QImage::Format_RGB32) {
   QImage image(w, h, pixels);
   if (pixels == QImage::Format_Mono) {
     image.setColorCount(2);
@@ -89,13 +90,20 @@ TEST(SlidePicture, EachPadTakesItsKindAndItsScreenSizeOnly) {
 }
 
 TEST(SlidePicture, RefusalsNameWhatThePadNeeds) {
-  EXPECT_EQ(SlidePictureMessage(13, Check::WrongResolution), "Invalid image resolution.  The image must be 320x240");
-  EXPECT_EQ(SlidePictureMessage(14, Check::WrongResolution), "Invalid image resolution.  The image must be 320x234");
-  EXPECT_EQ(SlidePictureMessage(17, Check::WrongResolution), "Invalid image resolution.  The image must be 480x272");
-  EXPECT_EQ(SlidePictureMessage(4, Check::WrongResolution), "Invalid image resolution.  The image must be 320x240");
-  EXPECT_EQ(SlidePictureMessage(2, Check::NotMonochrome), "Invalid color depth.  The image must be monochrome");
-  EXPECT_EQ(SlidePictureMessage(16, Check::WrongFormat), "Invalid image format.  The image must be a JPEG picture");
-  EXPECT_EQ(SlidePictureMessage(6, Check::Unreadable), "Unable to read the image.  The image must be a bitmap picture");
+  EXPECT_EQ(SlidePictureMessage(13, Check::WrongResolution),
+            "Invalid image resolution.  The image must be 320x240");
+  EXPECT_EQ(SlidePictureMessage(14, Check::WrongResolution),
+            "Invalid image resolution.  The image must be 320x234");
+  EXPECT_EQ(SlidePictureMessage(17, Check::WrongResolution),
+            "Invalid image resolution.  The image must be 480x272");
+  EXPECT_EQ(SlidePictureMessage(4, Check::WrongResolution),
+            "Invalid image resolution.  The image must be 320x240");
+  EXPECT_EQ(SlidePictureMessage(2, Check::NotMonochrome),
+            "Invalid color depth.  The image must be monochrome");
+  EXPECT_EQ(SlidePictureMessage(16, Check::WrongFormat),
+            "Invalid image format.  The image must be a JPEG picture");
+  EXPECT_EQ(SlidePictureMessage(6, Check::Unreadable),
+            "Unable to read the image.  The image must be a bitmap picture");
   EXPECT_EQ(SlidePictureMessage(13, Check::Accepted), "");
 }
 

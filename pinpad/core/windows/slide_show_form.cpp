@@ -71,7 +71,9 @@ void Box(const std::string& text, const char* title, uint32_t style) {
   platform::ui().messageBox(text, title, platform::kMbOk | style);
 }
 
-std::string EntryText(const QListWidgetItem* item) { return item ? item->text().toStdString() : std::string(); }
+std::string EntryText(const QListWidgetItem* item) {
+  return item ? item->text().toStdString() : std::string();
+}
 
 // The small blank picture a TT8500 or TT8501 shows in place of a deleted slide, saved as
 // "Blank.jpg" in the user's temporary folder.
@@ -211,8 +213,9 @@ bool TfrmSlideShow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TfrmSlideShow::SetControlsEnabled(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{btnAdd, btnDelete, btnDisplay, btnTestSlideShow, updownWait,
-                                                    updownPause, txtWait, txtPause, lbImages})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{btnAdd, btnDelete, btnDisplay, btnTestSlideShow, updownWait,
+                                       updownPause, txtWait, txtPause, lbImages})
     w->setEnabled(enabled);
 }
 
@@ -260,20 +263,23 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
   if (StoresNumberedImages(deviceType_)) {
     if (openDevice) {
       opened_ = true;
-      const int32_t result = device.Open ? device.Open(platform::handleOf(this), comPort_) : kFunctionNotSupported;
+      const int32_t result =
+          device.Open ? device.Open(platform::handleOf(this), comPort_) : kFunctionNotSupported;
       ProcessMessages();
       if (result != kSuccess) {
         openFailed_ = true;
         SetControlsEnabled(false);
         chkSlideShow->setEnabled(false);
-        Box(HasScriptServer(deviceType_) ? std::string("Unable to initialize device")
-                                         : "Unable to initialize device:  " + TranResultText(result),
+        Box(HasScriptServer(deviceType_)
+                ? std::string("Unable to initialize device")
+                : "Unable to initialize device:  " + TranResultText(result),
             kSetupTitle, platform::kMbIconInformation);
         return;
       }
     }
     for (int32_t i = 0; i <= kImageCapacity; ++i)
-      if (device.ImageStored && device.ImageStored(i)) lbImages->addItem(QString("Image - %1").arg(i));
+      if (device.ImageStored && device.ImageStored(i))
+        lbImages->addItem(QString("Image - %1").arg(i));
     if (lbImages->count() > 0) lbImages->setCurrentRow(0);
     std::optional<int32_t> free;
     if (!HasScriptServer(deviceType_) && device.FreeMemoryKB) free = device.FreeMemoryKB();
@@ -283,7 +289,8 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
       if (ReadUseSlideShowForm(deviceType_, n)) lbImages->addItem(QString("Image - %1").arg(n));
     lblMemory->setText("N/A");
   } else if (IsMxFiles(deviceType_)) {
-    for (const std::string& entry : SlideListEntries(deviceType_)) lbImages->addItem(QString::fromStdString(entry));
+    for (const std::string& entry : SlideListEntries(deviceType_))
+      lbImages->addItem(QString::fromStdString(entry));
   }
 }
 
@@ -294,7 +301,8 @@ void TfrmSlideShow::WriteSettings() {
                                   .pause = updownPause->value(),
                                   .enabled = chkSlideShow->isChecked()});
   } catch (const std::exception&) {
-    Box("Error opening registry key: " + DeviceSettingsKey(name), "Keystrel", platform::kMbIconWarning);
+    Box("Error opening registry key: " + DeviceSettingsKey(name), "Keystrel",
+        platform::kMbIconWarning);
   }
 }
 
@@ -332,7 +340,8 @@ void TfrmSlideShow::btnTestSlideShowClick() {
   }
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
   if (IsIngenicoSlots(deviceType_)) OpenForTest();
-  if ((StoresNumberedImages(deviceType_) || IsIngenicoSlots(deviceType_)) && device.ShowLogo) device.ShowLogo();
+  if ((StoresNumberedImages(deviceType_) || IsIngenicoSlots(deviceType_)) && device.ShowLogo)
+    device.ShowLogo();
   StartSlideShow(deviceType_, updownWait->value(), updownPause->value());
   testShowStarted_ = true;
   btnTestSlideShow->setText("Stop Slide Show");
@@ -393,8 +402,9 @@ void TfrmSlideShow::btnAddClick() {
     ProcessMessages();
     Box("Image loaded successfully", kSetupTitle, platform::kMbIconInformation);
   } else {
-    Box(HasScriptServer(deviceType_) ? "Unable to load image possibly because of insufficient free memory."
-                                     : "An error was encountered while loading the Image",
+    Box(HasScriptServer(deviceType_)
+            ? "Unable to load image possibly because of insufficient free memory."
+            : "An error was encountered while loading the Image",
         kSetupTitle, platform::kMbIconInformation);
   }
 }
@@ -448,7 +458,8 @@ void TfrmSlideShow::btnDisplayClick() {
     Hourglass hourglass;
     const std::string folder = SlideFolder(deviceType_);
     const int row = lbImages->row(item);
-    if (!platform::copyFile(folder + "\\" + SlideFileName(row + 1), folder + "\\Temp.jpg", false)) return;
+    if (!platform::copyFile(folder + "\\" + SlideFileName(row + 1), folder + "\\Temp.jpg", false))
+      return;
     // Showing a slide is a preview: a failure of the transfer or the device is not reported.
     try {
       (void)GENERIC_LoadFile(platform::handleOf(this), folder, "Temp.jpg");

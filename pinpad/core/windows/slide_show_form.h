@@ -87,8 +87,8 @@ class TfrmSlideShow : public QDialog {
 
   int32_t deviceType_;
   int32_t comPort_;
-  bool opened_ = false;        // the window opened a family device or a port
-  bool openFailed_ = false;    // controls stay disabled until the window closes
+  bool opened_ = false;      // the window opened a family device or a port
+  bool openFailed_ = false;  // controls stay disabled until the window closes
   bool testShowStarted_ = false;
   bool closed_ = false;
 };

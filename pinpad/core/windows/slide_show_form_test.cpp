@@ -78,7 +78,8 @@ struct RecordingImagePad {
     return {
         .Open =
             [this](platform::HWND window, int32_t port) {
-              calls.push_back("Open " + std::to_string(port) + (platform::IsWindow(window) ? " window" : " none"));
+              calls.push_back("Open " + std::to_string(port) +
+                              (platform::IsWindow(window) ? " window" : " none"));
               return openResult;
             },
         .Close = [this] { calls.push_back("Close"); },
@@ -142,7 +143,8 @@ class SlideShowFormTest : public ::testing::Test {
   }
   static Names entries(const TfrmSlideShow& form) {
     Names out;
-    for (int i = 0; i < form.lbImages->count(); ++i) out.push_back(form.lbImages->item(i)->text().toStdString());
+    for (int i = 0; i < form.lbImages->count(); ++i)
+      out.push_back(form.lbImages->item(i)->text().toStdString());
     return out;
   }
   Names texts() const {
@@ -163,7 +165,8 @@ class SlideShowFormTest : public ::testing::Test {
   void writeSlides(int32_t type, const Names& contents) {
     platform::createFolder(SlideFolder(type));
     for (size_t i = 0; i < contents.size(); ++i)
-      ASSERT_TRUE(platform::writeFileBytes(SlideFolder(type) + "\\" + SlideFileName(int32_t(i) + 1), contents[i]));
+      ASSERT_TRUE(platform::writeFileBytes(SlideFolder(type) + "\\" + SlideFileName(int32_t(i) + 1),
+                                           contents[i]));
     ASSERT_TRUE(WriteSlideCount(DeviceDisplayName(type), int32_t(contents.size())));
   }
   std::string file(const std::string& name, const std::string& bytes) {
@@ -179,8 +182,10 @@ class SlideShowFormTest : public ::testing::Test {
 
   TempPrefix prefix;
   RecordingUi ui;
-  const std::string red = Picture(320, 240, "JPEG", Qt::red), green = Picture(320, 240, "JPEG", Qt::green),
-                    blue = Picture(320, 240, "JPEG", Qt::blue), gray = Picture(320, 240, "JPEG", Qt::gray);
+  const std::string red = Picture(320, 240, "JPEG", Qt::red),
+                    green = Picture(320, 240, "JPEG", Qt::green),
+                    blue = Picture(320, 240, "JPEG", Qt::blue),
+                    gray = Picture(320, 240, "JPEG", Qt::gray);
 };
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -199,9 +204,9 @@ TEST_F(SlideShowFormTest, OpeningShowsTheSettingsAndTheCheckBoxWritesThemAtOnce)
   form.chkSlideShow->click();
   EXPECT_FALSE(settings(kMx850).enabled);
   EXPECT_EQ(settings(kMx850).startDelay, 12);
-  for (QWidget* w : std::initializer_list<QWidget*>{form.btnAdd, form.btnDelete, form.btnDisplay, form.btnTestSlideShow,
-                                                    form.updownWait, form.updownPause, form.txtWait, form.txtPause,
-                                                    form.lbImages})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           form.btnAdd, form.btnDelete, form.btnDisplay, form.btnTestSlideShow, form.updownWait,
+           form.updownPause, form.txtWait, form.txtPause, form.lbImages})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
   form.chkSlideShow->click();
@@ -248,8 +253,8 @@ TEST_F(SlideShowFormTest, MxAddCopiesACheckedPictureAsTheNextSlideFile) {
 
   // Refused pictures and a cancelled dialog change nothing.
   ui.messages.clear();
-  ui.openAnswers = {file("big.jpg", Picture(640, 480, "JPEG", Qt::red)), file("bitmap.jpg", Picture(320, 240, "BMP", Qt::red)),
-                    std::nullopt};
+  ui.openAnswers = {file("big.jpg", Picture(640, 480, "JPEG", Qt::red)),
+                    file("bitmap.jpg", Picture(320, 240, "BMP", Qt::red)), std::nullopt};
   form.btnAddClick();
   form.btnAddClick();
   form.btnAddClick();
@@ -300,7 +305,8 @@ TEST_F(SlideShowFormTest, MxDeleteOfAFileAlreadyGoneStillLeavesListAndCountTrue)
   writeSlides(kMx850, {red, green, blue});
   TfrmSlideShow form(kMx850, 0);
   open(form);
-  ASSERT_TRUE(platform::deleteFile(SlideFolder(kMx850) + "\\Slide2.jpg"));  // removed behind its back
+  ASSERT_TRUE(
+      platform::deleteFile(SlideFolder(kMx850) + "\\Slide2.jpg"));  // removed behind its back
   form.lbImages->setCurrentRow(0);
   form.btnDeleteClick();
   EXPECT_EQ(slideFiles(kMx850), (Names{blue}));
@@ -331,7 +337,8 @@ TEST_F(SlideShowFormTest, AnHHPPadListsItsImagesAndGetsTheFirstFreeNumber) {
   form.btnAddClick();
   EXPECT_EQ(ui.openRequests[0].filter, "Bitmaps|*.bmp");
   EXPECT_EQ(pad.calls, (Names{"Store 3 " + mono}));
-  EXPECT_EQ(texts(), (Names{"Invalid color depth.  The image must be monochrome", "Image loaded successfully"}));
+  EXPECT_EQ(texts(), (Names{"Invalid color depth.  The image must be monochrome",
+                            "Image loaded successfully"}));
   EXPECT_EQ(entries(form), (Names{"Image - 1", "Image - 2", "Image - 3", "Image - 4"}));
   EXPECT_EQ(form.NextFreeImageNumber(), 5);
 
@@ -401,7 +408,8 @@ TEST_F(SlideShowFormTest, WhatTheWindowOpenedIsClosedWithItAndTheFlagCleared) {
   };
   WriteConfiguredDeviceName("VeriFone Mx 850");
   for (const Case& c : cases) {
-    WriteSlideShowSettings(DeviceDisplayName(c.type), {.startDelay = 5, .pause = 5, .enabled = true});
+    WriteSlideShowSettings(DeviceDisplayName(c.type),
+                           {.startDelay = 5, .pause = 5, .enabled = true});
     RecordingImagePad pad;
     pad.openResult = c.openResult;
     RegisterSlideImageDevice(c.type, pad.device());

@@ -42,8 +42,8 @@ static int untouched(const struct Outputs* o) {
 
 static int holds(const struct Outputs* o, const char* card, const char* track, const char* expiry,
                  const char* extra) {
-  return strcmp(o->card, card) == 0 && strcmp(o->track, track) == 0 && strcmp(o->expiry, expiry) == 0 &&
-         strcmp(o->extra, extra) == 0;
+  return strcmp(o->card, card) == 0 && strcmp(o->track, track) == 0 &&
+         strcmp(o->expiry, expiry) == 0 && strcmp(o->extra, extra) == 0;
 }
 
 /* "PLSECURETEMPID_", twelve digits of the time, then the save's number. */
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   SaveSensitiveCCDataFn save = (SaveSensitiveCCDataFn)dlsym(lib, "SaveSensitiveCCData");
-  GetSensitiveCCDataUsingIDFn byID = (GetSensitiveCCDataUsingIDFn)dlsym(lib, "GetSensitiveCCDataUsingID");
+  GetSensitiveCCDataUsingIDFn byID =
+      (GetSensitiveCCDataUsingIDFn)dlsym(lib, "GetSensitiveCCDataUsingID");
   GetSensitiveCCDataUsingMaskedCCFn byMasked =
       (GetSensitiveCCDataUsingMaskedCCFn)dlsym(lib, "GetSensitiveCCDataUsingMaskedCC");
   if (!save || !byID || !byMasked) {
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
 
   if (unprovisioned) {
     prefill(&o);
-    check(byID(id, marker, o.card, o.track, o.expiry, o.extra, 0) == 0, "no marker set up: by id gives 0");
+    check(byID(id, marker, o.card, o.track, o.expiry, o.extra, 0) == 0,
+          "no marker set up: by id gives 0");
     check(untouched(&o), "no marker set up: nothing copied by id");
     check(byMasked("XXXXXXXXXXXX1111", "", marker, o.card, o.track, o.expiry, o.extra, 0) == 0,
           "no marker set up: by masked number gives 0");
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
 
   /* By id, with the marker. */
   prefill(&o);
-  check(byID(id, marker, o.card, o.track, o.expiry, o.extra, 0) == 1, "by id with the marker gives 1");
+  check(byID(id, marker, o.card, o.track, o.expiry, o.extra, 0) == 1,
+        "by id with the marker gives 1");
   check(holds(&o, card, track, "2512", extra), "by id gives the raw card, bytes as saved");
 
   /* A wrong marker, one differing in case only, an empty and a missing one: 0 and no data. */
@@ -115,15 +118,23 @@ int main(int argc, char** argv) {
     strcpy(caseOnly, marker);
     for (i = 0; caseOnly[i]; ++i) {
       char c = caseOnly[i];
-      if (c >= 'a' && c <= 'z') { caseOnly[i] = (char)(c - 32); break; }
-      if (c >= 'A' && c <= 'Z') { caseOnly[i] = (char)(c + 32); break; }
+      if (c >= 'a' && c <= 'z') {
+        caseOnly[i] = (char)(c - 32);
+        break;
+      }
+      if (c >= 'A' && c <= 'Z') {
+        caseOnly[i] = (char)(c + 32);
+        break;
+      }
     }
     const char* refused[] = {wrong, caseOnly, "", NULL};
     for (i = 0; i < 4; ++i) {
       prefill(&o);
-      check(byID(id, refused[i], o.card, o.track, o.expiry, o.extra, 1) == 0, "by id with a wrong marker gives 0");
-      check(byMasked("XXXXXXXXXXXX1111", "", refused[i], o.card, o.track, o.expiry, o.extra, 1) == 0,
-            "by masked number with a wrong marker gives 0");
+      check(byID(id, refused[i], o.card, o.track, o.expiry, o.extra, 1) == 0,
+            "by id with a wrong marker gives 0");
+      check(
+          byMasked("XXXXXXXXXXXX1111", "", refused[i], o.card, o.track, o.expiry, o.extra, 1) == 0,
+          "by masked number with a wrong marker gives 0");
       check(byMasked("GET_LAST", "", refused[i], o.card, o.track, o.expiry, o.extra, 1) == 0,
             "GET_LAST with a wrong marker gives 0");
       check(untouched(&o), "a wrong marker gets no data");
@@ -147,31 +158,39 @@ int main(int argc, char** argv) {
 
   /* GET_LAST keeps the record without the delete flag and removes it with it. */
   prefill(&o);
-  check(byMasked("GET_LAST", "", marker, o.card, o.track, o.expiry, o.extra, 0) == 1, "GET_LAST gives 1");
+  check(byMasked("GET_LAST", "", marker, o.card, o.track, o.expiry, o.extra, 0) == 1,
+        "GET_LAST gives 1");
   check(holds(&o, card, track, "2512", extra), "GET_LAST gives the latest card");
   check(byMasked("GET_LAST", "", marker, o.card, o.track, o.expiry, o.extra, 1) == 1,
         "GET_LAST with delete gives 1");
   prefill(&o);
   check(byMasked("GET_LAST", "", marker, o.card, o.track, o.expiry, o.extra, 0) == 0,
         "GET_LAST with delete removed the record");
-  check(byID(id, marker, o.card, o.track, o.expiry, o.extra, 0) == 0, "the deleted record's id is gone");
+  check(byID(id, marker, o.card, o.track, o.expiry, o.extra, 0) == 0,
+        "the deleted record's id is gone");
   check(untouched(&o), "lookups of a deleted record copy nothing");
 
   /* Two saves in a row: the second replaces the first. */
   {
     char first[64] = "", second[64] = "";
-    check(save("5500000000000004", "track of the first", "2701", "", first) == 1, "second save gives 1");
+    check(save("5500000000000004", "track of the first", "2701", "", first) == 1,
+          "second save gives 1");
     check(isTempID(first, "2"), "the second save's id ends in 2");
-    check(save("4012888888881881", "track of the second", "2809", "x", second) == 1, "third save gives 1");
+    check(save("4012888888881881", "track of the second", "2809", "x", second) == 1,
+          "third save gives 1");
     check(isTempID(second, "3"), "the third save's id ends in 3");
     prefill(&o);
-    check(byID(first, marker, o.card, o.track, o.expiry, o.extra, 0) == 0, "a replaced card's id is gone");
+    check(byID(first, marker, o.card, o.track, o.expiry, o.extra, 0) == 0,
+          "a replaced card's id is gone");
     check(byMasked("XXXXXXXXXXXX0004", "", marker, o.card, o.track, o.expiry, o.extra, 0) == 0,
           "a replaced card's masked number is gone");
     check(untouched(&o), "nothing copied for a replaced card");
-    check(byID(second, marker, o.card, o.track, o.expiry, o.extra, 1) == 1, "by id with delete gives 1");
-    check(holds(&o, "4012888888881881", "track of the second", "2809", "x"), "by id with delete gives the card");
-    check(byID(second, marker, o.card, o.track, o.expiry, o.extra, 1) == 0, "a second identical lookup gives 0");
+    check(byID(second, marker, o.card, o.track, o.expiry, o.extra, 1) == 1,
+          "by id with delete gives 1");
+    check(holds(&o, "4012888888881881", "track of the second", "2809", "x"),
+          "by id with delete gives the card");
+    check(byID(second, marker, o.card, o.track, o.expiry, o.extra, 1) == 0,
+          "a second identical lookup gives 0");
   }
 
   /* A save with nowhere to put the id saves nothing. */

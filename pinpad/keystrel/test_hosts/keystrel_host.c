@@ -53,11 +53,13 @@ static const char* const kResultTexts[] = {
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 5) {
-    fprintf(stderr, "usage: %s <library> <expected DeviceType> [init <result> | mid <MID>]\n", argv[0]);
+    fprintf(stderr, "usage: %s <library> <expected DeviceType> [init <result> | mid <MID>]\n",
+            argv[0]);
     return 2;
   }
   int expectedType = atoi(argv[2]);
-  check(dlopen("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD) == NULL, "no Qt in the host before the library", NULL);
+  check(dlopen("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD) == NULL,
+        "no Qt in the host before the library", NULL);
 
   void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
   }
   PINDevice_GetConfiguredDeviceFn configured =
       (PINDevice_GetConfiguredDeviceFn)dlsym(lib, "PINDevice_GetConfiguredDevice");
-  PINDevice_GetResultMessageFn message = (PINDevice_GetResultMessageFn)dlsym(lib, "PINDevice_GetResultMessage");
+  PINDevice_GetResultMessageFn message =
+      (PINDevice_GetResultMessageFn)dlsym(lib, "PINDevice_GetResultMessage");
   PINDevice_InitFn init = (PINDevice_InitFn)dlsym(lib, "PINDevice_Init");
   PINDevice_InitFn close = (PINDevice_InitFn)dlsym(lib, "PINDevice_Close");
   uint8_t* closing = (uint8_t*)dlsym(lib, "_ClosingApplication");
@@ -92,7 +95,8 @@ int main(int argc, char** argv) {
   check(strcmp(message(-1), "Unknown error code:  -1") == 0, "text of -1", message(-1));
 
   if (argc == 5 && strcmp(argv[3], "mid") == 0) {
-    PINDevice_GetDeviceMIDFn getMID = (PINDevice_GetDeviceMIDFn)dlsym(lib, "PINDevice_GetDeviceMID");
+    PINDevice_GetDeviceMIDFn getMID =
+        (PINDevice_GetDeviceMIDFn)dlsym(lib, "PINDevice_GetDeviceMID");
     char mid[KEYSTREL_TEXT_SIZE] = "";
     int got = getMID ? getMID(0, mid) : -1;
     char detail[KEYSTREL_TEXT_SIZE + 64];

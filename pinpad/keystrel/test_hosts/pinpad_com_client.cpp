@@ -61,20 +61,23 @@ int main(int argc, char** argv) {
       Variant args[] = {Variant(m.code)};
       HRESULT hr = pad->Invoke(12, DISPATCH_METHOD, args, &message, nullptr, nullptr);
       if (FAILED(hr) || message != Variant(m.text))
-        return fail(3, "GetResultMessage(" + std::to_string(m.code) + ") gave " + message.debugText());
+        return fail(3,
+                    "GetResultMessage(" + std::to_string(m.code) + ") gave " + message.debugText());
     }
 
     Variant device, result;
     Variant args[] = {Variant::byRef(&device)};
     if (HRESULT hr = pad->Invoke(5, DISPATCH_METHOD, args, &result, nullptr, nullptr);
         FAILED(hr) || result != Variant(int32_t{0}) || device != Variant(expectedType))
-      return fail(4, "GetConfiguredDevice gave " + result.debugText() + " and " + device.debugText());
+      return fail(4,
+                  "GetConfiguredDevice gave " + result.debugText() + " and " + device.debugText());
 
     ComPtr<IUnknown> other;
     if (pad->QueryInterface(pinpad::IID_IPINPad, other.putVoid()) != E_NOINTERFACE || other)
       return fail(5, "the class answers IPINPad");
     ComPtr<pinpad::IPINPad10> early = pad.as<pinpad::IPINPad10>();
-    if (!early || identityOf(early.get()) != identityOf(pad.get())) return fail(6, "no IPINPad10 on the object");
+    if (!early || identityOf(early.get()) != identityOf(pad.get()))
+      return fail(6, "no IPINPad10 on the object");
     std::string text;
     if (FAILED(early->GetResultMessage(7, &text)) || text != "Device initialization error")
       return fail(7, "GetResultMessage through the method table gave \"" + text + "\"");

@@ -9,7 +9,8 @@
 namespace {
 
 const bool g_registered = [] {
-  pinpad::RegisterDeviceClass(pinpad::kVeriFoneMx850, [] { return std::make_unique<pinpad_test::SerialTestPad>(); });
+  pinpad::RegisterDeviceClass(pinpad::kVeriFoneMx850,
+                              [] { return std::make_unique<pinpad_test::SerialTestPad>(); });
   return true;
 }();
 

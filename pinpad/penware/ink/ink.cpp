@@ -138,7 +138,8 @@ int PwCopyInk(PwInk* target, const PwInk* source) {
   target->scaleXDen = source->scaleXDen;
   target->scaleYNum = source->scaleYNum;
   target->scaleYDen = source->scaleYDen;
-  target->flags = static_cast<uint8_t>((target->flags & ~kInkFlagMask) | (source->flags & kInkFlagMask));
+  target->flags =
+      static_cast<uint8_t>((target->flags & ~kInkFlagMask) | (source->flags & kInkFlagMask));
   target->penColor = source->penColor;
   target->penWidth = source->penWidth;
   target->backColor = source->backColor;

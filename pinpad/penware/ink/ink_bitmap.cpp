@@ -20,14 +20,15 @@ struct Rgb {
 
 // Entries 2 to 15 of the 16-colour file; 0 and 1 are the pen and the background.
 constexpr Rgb kPalette16[16] = {
-    {0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0},     {0, 0, 255},   {255, 255, 0},
-    {0, 255, 255}, {255, 0, 255},   {0, 0, 0},     {128, 0, 0},     {0, 128, 0},   {128, 128, 128},
+    {0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+    {0, 255, 255}, {255, 0, 255},   {0, 0, 0},     {128, 0, 0}, {0, 128, 0}, {128, 128, 128},
     {128, 0, 128}, {0, 128, 128},   {128, 128, 0}, {0, 0, 0},
 };
 
 Rgb colorOr(int32_t color, Rgb none) {
   if (color == kNoColor) return none;
-  return {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16)};
+  return {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
+          static_cast<uint8_t>(color >> 16)};
 }
 
 class Bytes {
@@ -105,7 +106,8 @@ int writeBitmapFile(const PwInk* ink, const char* path, detail::BitmapLayout lay
 namespace detail {
 
 std::vector<uint8_t> encodeBitmap(const PwRaster& raster, BitmapLayout layout, int32_t penColor,
-                                  int32_t backColor, int32_t pixelsPerInchX, int32_t pixelsPerInchY) {
+                                  int32_t backColor, int32_t pixelsPerInchX,
+                                  int32_t pixelsPerInchY) {
   const bool fourBits = layout == BitmapLayout::Core4;
   const uint32_t rowLength = fourBits ? 4u * static_cast<uint32_t>(raster.bytesPerRow)
                                       : (static_cast<uint32_t>(raster.bytesPerRow) + 3u) & ~3u;
@@ -164,7 +166,8 @@ std::vector<uint8_t> encodeBitmap(const PwRaster& raster, BitmapLayout layout, i
       }
       for (int k = 0; k < 4; ++k) {  // two pixels a byte, the left one in the high nibble
         const int bit = 7 - 2 * k;
-        dst[4 * i + k] = static_cast<uint8_t>(((inverted >> bit) & 1) << 4 | ((inverted >> (bit - 1)) & 1));
+        dst[4 * i + k] =
+            static_cast<uint8_t>(((inverted >> bit) & 1) << 4 | ((inverted >> (bit - 1)) & 1));
       }
     }
   }
@@ -177,7 +180,8 @@ void PwSetInkBitmapFormat(int format) { bitmapFormat = format; }
 int PwGetInkBitmapFormat() { return bitmapFormat; }
 
 int PwSaveInkBitmap(const PwInk* ink, const char* path) {
-  return bitmapFormat == kBitmapInfo ? PwWriteInkBitmapInfo(ink, path) : PwWriteInkBitmapCore(ink, path);
+  return bitmapFormat == kBitmapInfo ? PwWriteInkBitmapInfo(ink, path)
+                                     : PwWriteInkBitmapCore(ink, path);
 }
 
 int PwWriteInkBitmapCore(const PwInk* ink, const char* path) {

@@ -35,7 +35,8 @@ namespace detail {
 enum class BitmapLayout { Core1, Info1, Core4 };
 // The bytes of a bitmap file of the raster. `pixelsPerInchX/Y` go into the 40-byte header.
 std::vector<uint8_t> encodeBitmap(const PwRaster& raster, BitmapLayout layout, int32_t penColor,
-                                  int32_t backColor, int32_t pixelsPerInchX, int32_t pixelsPerInchY);
+                                  int32_t backColor, int32_t pixelsPerInchX,
+                                  int32_t pixelsPerInchY);
 }  // namespace detail
 
 }  // namespace penware

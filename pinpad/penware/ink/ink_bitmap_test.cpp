@@ -39,10 +39,10 @@ Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 TEST(InkBitmap, CoreHeaderFileByteForByte) {
   PwRaster* r = tinyRaster();
-  const Bytes expected = {'B', 'M', 40, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0,  // file header
-                          12, 0, 0, 0, 10, 0, 2, 0, 1, 0, 1, 0,             // 12-byte header
-                          0, 0, 0, 255, 255, 255,                           // pen, background
-                          0xFF, 0xBF, 0xFF, 0xFF,                           // bottom row first
+  const Bytes expected = {'B',  'M',  40,   0,    0,   0,   0, 0, 0, 0, 32, 0, 0, 0,  // file header
+                          12,   0,    0,    0,    10,  0,   2, 0, 1, 0, 1,  0,  // 12-byte header
+                          0,    0,    0,    255,  255, 255,                     // pen, background
+                          0xFF, 0xBF, 0xFF, 0xFF,                               // bottom row first
                           0x7F, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(detail::encodeBitmap(*r, detail::BitmapLayout::Core1, -1, -1, 96, 96), expected);
   PwFreeRaster(r);
@@ -50,31 +50,29 @@ TEST(InkBitmap, CoreHeaderFileByteForByte) {
 
 TEST(InkBitmap, InfoHeaderFileByteForByte) {
   PwRaster* r = tinyRaster();
-  const Bytes expected = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
-                          40, 0, 0, 0, 10, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0,
-                          0, 0, 0, 0,              // no compression
-                          8, 0, 0, 0,              // pixel bytes
-                          0xC3, 0x0E, 0, 0,        // 96 dpi = 3779 pixels per metre
-                          0x38, 0x1D, 0, 0,        // 190 dpi = 7480
-                          0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0, 255, 0,            // pen: pure red
-                          255, 255, 255, 0,
-                          0xFF, 0xBF, 0xFF, 0xFF,
-                          0x7F, 0xFF, 0xFF, 0xFF};
+  const Bytes
+      expected = {'B',  'M',  70,  0, 0,    0,    0,    0,    0,    0,    62,   0,
+                  0,    0,    40,  0, 0,    0,    10,   0,    0,    0,    2,    0,
+                  0,    0,    1,   0, 1,    0,    0,    0,    0,    0,  // no compression
+                  8,    0,    0,   0,                                   // pixel bytes
+                  0xC3, 0x0E, 0,   0,  // 96 dpi = 3779 pixels per metre
+                  0x38, 0x1D, 0,   0,  // 190 dpi = 7480
+                  0,    0,    0,   0, 0,    0,    0,    0,    0,    0,    255,  0,  // pen: pure red
+                  255,  255,  255, 0, 0xFF, 0xBF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(detail::encodeBitmap(*r, detail::BitmapLayout::Info1, 0x0000FF, -1, 96, 190), expected);
   PwFreeRaster(r);
 }
 
 TEST(InkBitmap, SixteenColourFileByteForByte) {
   PwRaster* r = tinyRaster();
-  Bytes expected = {'B', 'M', 90, 0, 0, 0, 0, 0, 0, 0, 74, 0, 0, 0, 12, 0, 0, 0, 10, 0, 2, 0, 1, 0, 4, 0,
+  Bytes expected = {'B',  'M',  90,   0,    0,    0,    0,    0,    0,    0,    74,   0,    0,
+                    0,    12,   0,    0,    0,    10,   0,    2,    0,    1,    0,    4,    0,
                     0x10, 0x20, 0x30,  // pen colour 0x102030 (red 0x30): blue, green, red
-                    255, 255, 255,
-                    0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 255, 0, 255,
-                    0, 0, 0, 0, 0, 128, 0, 128, 0, 128, 128, 128, 128, 0, 128, 128, 128, 0, 0, 128, 128,
-                    0, 0, 0,
-                    0x11, 0x11, 0x11, 0x11, 0x10, 0x11, 0x11, 0x11,
-                    0x01, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
+                    255,  255,  255,  0,    0,    255,  0,    255,  0,    255,  0,    0,    0,
+                    255,  255,  255,  255,  0,    255,  0,    255,  0,    0,    0,    0,    0,
+                    128,  0,    128,  0,    128,  128,  128,  128,  0,    128,  128,  128,  0,
+                    0,    128,  128,  0,    0,    0,    0x11, 0x11, 0x11, 0x11, 0x10, 0x11, 0x11,
+                    0x11, 0x01, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
   EXPECT_EQ(detail::encodeBitmap(*r, detail::BitmapLayout::Core4, 0x102030, -1, 96, 96), expected);
   PwFreeRaster(r);
 }
@@ -106,9 +104,9 @@ TEST(InkBitmap, FileHoldsTheRenderedInkBottomRowFirst) {
   EXPECT_EQ(file[18] | (file[19] << 8), 192);
   EXPECT_EQ(file[20] | (file[21] << 8), 96);
   const size_t topRow = 32 + 24 * 95;
-  EXPECT_EQ(file[topRow], 0x00);        // ink: 0 bits
-  EXPECT_EQ(file[topRow + 12], 0x0F);   // pixels 96 to 99 ink, then background
-  EXPECT_EQ(file[32], 0xFF);            // the bottom row is blank
+  EXPECT_EQ(file[topRow], 0x00);       // ink: 0 bits
+  EXPECT_EQ(file[topRow + 12], 0x0F);  // pixels 96 to 99 ink, then background
+  EXPECT_EQ(file[32], 0xFF);           // the bottom row is blank
 }
 
 TEST(InkBitmap, ResolutionFieldsFollowTheRenderSettings) {
@@ -128,7 +126,8 @@ TEST(InkBitmap, ResolutionFieldsFollowTheRenderSettings) {
     const uint32_t n = PwStoreInkBitmap(ink.get(), &block, 0);
     ASSERT_GT(n, 62u);
     auto u32 = [block](int at) {
-      return static_cast<uint32_t>(block[at] | block[at + 1] << 8 | block[at + 2] << 16 | block[at + 3] << 24);
+      return static_cast<uint32_t>(block[at] | block[at + 1] << 8 | block[at + 2] << 16 |
+                                   block[at + 3] << 24);
     };
     EXPECT_EQ(u32(18), c.width) << c.rx;
     EXPECT_EQ(u32(22), c.height) << c.rx;
@@ -146,7 +145,8 @@ TEST(InkBitmap, StoreIntoTheCallersBlock) {
   uint8_t* block = buffer.data();
   EXPECT_EQ(PwStoreInkBitmap(ink.get(), &block, 61), 0u);
   EXPECT_EQ(PwStoreInkBitmap(ink.get(), &block, static_cast<uint32_t>(buffer.size() - 1)), 0u);
-  EXPECT_EQ(PwStoreInkBitmap(ink.get(), &block, static_cast<uint32_t>(buffer.size())), buffer.size());
+  EXPECT_EQ(PwStoreInkBitmap(ink.get(), &block, static_cast<uint32_t>(buffer.size())),
+            buffer.size());
   EXPECT_EQ(block, buffer.data());
   EXPECT_EQ(buffer[0], 'B');
   EXPECT_EQ(buffer[10], 62);

@@ -73,8 +73,7 @@ bool applyHeader(PwInk* ink, const BlobHeader& h) {
       ink->resolutionY = h.resolutionY;
       ink->flags = headerFlags;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

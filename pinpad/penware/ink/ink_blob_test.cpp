@@ -17,9 +17,9 @@ using Bytes = std::vector<uint8_t>;
 using test_support::P;
 using test_support::points;
 
-const Bytes kOneStroke = {0x4D, 0x50, 0x10, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x40, 0x01, 0xF0, 0x00,
-                          0x00, 0x02, 0x00, 0x02, 0x00, 0x40, 0x00, 0x40, 0x0A, 0x00, 0x14, 0x00,
-                          0x1E, 0x00, 0x28, 0x00};
+const Bytes kOneStroke = {0x4D, 0x50, 0x10, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x40, 0x01,
+                          0xF0, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x40, 0x00, 0x40,
+                          0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x28, 0x00};
 
 Bytes stored(PwInk* ink) {
   Bytes out(0xFFFF);
@@ -40,12 +40,12 @@ TEST(InkBlob, MpBlobRoundTripsToTheSameBytes) {
       kOneStroke,
       test_support::signatureBlob(),
       // raw point data, voided, smoothed and rescaled: the flags and the raw words come back
-      {'M', 'P', 16, 0, 8, 0, 2, 0x3E, 0x40, 0x01, 0xF0, 0x00, 0x00, 0x02, 0x00, 0x02,
-       0x05, 0x80, 0x06, 0x00, 0x09, 0x00, 0x09, 0x80},
+      {'M',  'P',  16,   0,    8,    0,    2,    0x3E, 0x40, 0x01, 0xF0, 0x00,
+       0x00, 0x02, 0x00, 0x02, 0x05, 0x80, 0x06, 0x00, 0x09, 0x00, 0x09, 0x80},
       // voided, marker form: the cross of the void keeps its points
-      {'M', 'P', 16, 0, 20, 0, 2, 0x02, 0x40, 0x01, 0xF0, 0x00, 0x00, 0x02, 0x00, 0x02,
-       0x00, 0x40, 0x00, 0x40, 0, 0, 0, 0, 0x40, 0x01, 0xF0, 0x00, 0x00, 0x40, 0x00, 0x40,
-       0x00, 0x00, 0xF0, 0x00},
+      {'M',  'P',  16,   0,    20,   0,    2,    0x02, 0x40, 0x01, 0xF0, 0x00,
+       0x00, 0x02, 0x00, 0x02, 0x00, 0x40, 0x00, 0x40, 0,    0,    0,    0,
+       0x40, 0x01, 0xF0, 0x00, 0x00, 0x40, 0x00, 0x40, 0x00, 0x00, 0xF0, 0x00},
   };
   for (const Bytes& blob : blobs) {
     PwInkPtr ink(PwCreateInk(320, 240, 512, 512));
@@ -68,8 +68,18 @@ TEST(InkBlob, HeaderTypesSetGeometry) {
       {1, 1024, 1024, 0x20, 1024, 1024, 273, 455, 0},
   };
   for (const Case& c : cases) {
-    Bytes blob = {'M', 'P', 12, 0, 0, 0, c.type, c.flags, static_cast<uint8_t>(c.w),
-                  static_cast<uint8_t>(c.w >> 8), static_cast<uint8_t>(c.h), static_cast<uint8_t>(c.h >> 8)};
+    Bytes blob = {'M',
+                  'P',
+                  12,
+                  0,
+                  0,
+                  0,
+                  c.type,
+                  c.flags,
+                  static_cast<uint8_t>(c.w),
+                  static_cast<uint8_t>(c.w >> 8),
+                  static_cast<uint8_t>(c.h),
+                  static_cast<uint8_t>(c.h >> 8)};
     PwInkPtr ink(PwCreateInk(320, 240, 512, 512));
     ASSERT_EQ(PwLoadInk(ink.get(), blob.data(), 12), 1);
     EXPECT_TRUE(PwIsInkEmpty(ink.get()));
@@ -96,7 +106,8 @@ TEST(InkBlob, BadBlobsAreRefusedWithTheirErrorCode) {
   badType[6] = 3;
   const Case cases[] = {
       {"short", Bytes(kOneStroke.begin(), kOneStroke.begin() + 11), kInkErrorTooSmall, false},
-      {"type 2 without resolution", Bytes(kOneStroke.begin(), kOneStroke.begin() + 14), kInkErrorTooSmall},
+      {"type 2 without resolution", Bytes(kOneStroke.begin(), kOneStroke.begin() + 14),
+       kInkErrorTooSmall},
       {"data beyond the end", beyond, kInkErrorTooSmall},
       {"offset beyond the end", farOffset, kInkErrorTooSmall},
       {"unknown type", badType, kInkErrorBadType},
@@ -105,7 +116,8 @@ TEST(InkBlob, BadBlobsAreRefusedWithTheirErrorCode) {
     PwInkPtr ink(PwCreateInk(320, 240, 512, 512));
     PwAddInkPoint(ink.get(), 1, 1, 0);
     PwSetInkError(kInkErrorNone);
-    EXPECT_EQ(PwLoadInk(ink.get(), c.blob.data(), static_cast<uint16_t>(c.blob.size())), 0) << c.name;
+    EXPECT_EQ(PwLoadInk(ink.get(), c.blob.data(), static_cast<uint16_t>(c.blob.size())), 0)
+        << c.name;
     EXPECT_EQ(PwGetInkError(), c.error) << c.name;
     EXPECT_EQ(PwIsInkEmpty(ink.get()), c.cleared ? 1 : 0) << c.name;
   }
@@ -139,8 +151,8 @@ TEST(InkBlob, MarkerFormLengthAndMarkers) {
   EXPECT_EQ(blob[4] | (blob[5] << 8), 28);
 
   // An entry whose y alone is 0x4000 is a marker too.
-  Bytes half = {'M', 'P', 16, 0, 20, 0, 2, 0, 0x40, 0x01, 0xF0, 0x00, 0x00, 0x02, 0x00, 0x02,
-                1, 0, 1, 0, 5, 0, 5, 0, 7, 0, 0x00, 0x40, 2, 0, 2, 0, 3, 0, 3, 0};
+  Bytes half = {'M', 'P', 16, 0, 20, 0, 2, 0, 0x40, 0x01, 0xF0, 0x00, 0x00, 0x02, 0x00, 0x02, 1, 0,
+                1,   0,   5,  0, 5,  0, 7, 0, 0x00, 0x40, 2,    0,    2,    0,    3,    0,    3, 0};
   ASSERT_EQ(PwLoadInk(ink.get(), half.data(), static_cast<uint16_t>(half.size())), 1);
   EXPECT_EQ(points(ink.get()), (std::vector<P>{{1, 1, 0}, {5, 5, 1}, {2, 2, 0}, {3, 3, 1}}));
 }
@@ -174,8 +186,9 @@ TEST(InkBlob, FileRoundTripKeepsPointsGeometryAndFlags) {
   PwMarkInkSmoothed(ink.get());
   PwVoidInk(ink.get());
   ASSERT_EQ(PwSaveInkFile(ink.get(), path), 1);
-  EXPECT_EQ(prefix.readFile(path), std::string(reinterpret_cast<const char*>(stored(ink.get()).data()),
-                                               stored(ink.get()).size()));
+  EXPECT_EQ(prefix.readFile(path),
+            std::string(reinterpret_cast<const char*>(stored(ink.get()).data()),
+                        stored(ink.get()).size()));
 
   PwInkPtr back(PwCreateInk(0, 0, 0, 0));
   ASSERT_EQ(PwLoadInkFile(back.get(), path), 1);

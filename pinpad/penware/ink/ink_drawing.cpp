@@ -37,21 +37,25 @@ struct Paint {
   }
 };
 
-bool samePosition(const PwDevicePoint& a, const PwDevicePoint& b) { return a.x == b.x && a.y == b.y; }
-
+bool samePosition(const PwDevicePoint& a, const PwDevicePoint& b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 // Fits the ink into the box, paints at (left, top) with the absolute values of the fitted
 // pairs and the ink's pen, and puts the pairs back as they were.
 template <typename Body>
-int paint(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t right, int32_t bottom, Body body) {
+int paint(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t right, int32_t bottom,
+          Body body) {
   if (!dc || !ink) return 0;
   const int32_t saved[4] = {ink->scaleXNum, ink->scaleXDen, ink->scaleYNum, ink->scaleYDen};
-  PwFitInk(ink, clamp32(static_cast<int64_t>(right) - left), clamp32(static_cast<int64_t>(bottom) - top));
+  PwFitInk(ink, clamp32(static_cast<int64_t>(right) - left),
+           clamp32(static_cast<int64_t>(bottom) - top));
   int32_t unitsX = 0, unitsY = 0;
   PwGetLogicalInch(dc, &unitsX, &unitsY);
   const bool ownPen = ink->penWidth > 0;
   if (ownPen)
-    dc->pushPen(detail::mulDiv(ink->penWidth, unitsX, 1000), ink->penColor == kNoColor ? 0 : ink->penColor);
+    dc->pushPen(detail::mulDiv(ink->penWidth, unitsX, 1000),
+                ink->penColor == kNoColor ? 0 : ink->penColor);
   ink->scaleXNum = std::abs(ink->scaleXNum);
   ink->scaleXDen = std::abs(ink->scaleXDen);
   ink->scaleYNum = std::abs(ink->scaleYNum);
@@ -70,7 +74,8 @@ int paintWhole(const Paint& p) {
   if (ink->backColor != kNoColor) {
     const int32_t w = PwGetScaledInkWidth(ink), h = PwGetScaledInkHeight(ink);
     p.dc->fillRect(p.left, p.top, clamp32(static_cast<int64_t>(p.left) + w),
-                   clamp32(static_cast<int64_t>(p.top) + static_cast<int64_t>(h) * p.yDirection), ink->backColor);
+                   clamp32(static_cast<int64_t>(p.top) + static_cast<int64_t>(h) * p.yDirection),
+                   ink->backColor);
   }
   // One polyline per stroke; a point that repeats the one before it is left out.
   std::vector<PwDevicePoint> line;
@@ -128,8 +133,8 @@ int PwDrawInk(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t right
   return paint(dc, ink, left, top, right, bottom, paintWhole);
 }
 
-int PwDrawInkSegment(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top,
-                     int32_t right, int32_t bottom) {
+int PwDrawInkSegment(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom) {
   return paint(dc, ink, left, top, right, bottom, [i](const Paint& p) {
     if (i < 3 || i >= p.ink->count) return 0;
     const PwPoint& pt = p.ink->block[i];
@@ -147,8 +152,8 @@ int PwDrawInkLastSegment(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, in
   return PwDrawInkSegment(dc, ink, PwLastPenDownIndex(ink), left, top, right, bottom);
 }
 
-int PwDrawInkStroke(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top,
-                    int32_t right, int32_t bottom) {
+int PwDrawInkStroke(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
   return paint(dc, ink, left, top, right, bottom, [i](const Paint& p) {
     const PwInk* ink = p.ink;
     if (i >= ink->count) return 0;
@@ -187,7 +192,8 @@ int PwDrawInkDots(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t r
 }
 
 PwRaster* PwCreateRaster(int32_t width, int32_t height, int32_t resolutionX, int32_t resolutionY) {
-  if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide)
+    return nullptr;
   const int32_t bytesPerRow = (width + 7) / 8;
   if (static_cast<int64_t>(bytesPerRow) * height > kMaxRasterBytes) return nullptr;
   PwRaster* raster = new (std::nothrow) PwRaster;
@@ -214,7 +220,8 @@ int PwGetRasterPixel(const PwRaster* raster, int32_t x, int32_t y) {
   return raster->pixels[static_cast<size_t>(y) * raster->bytesPerRow + x / 8] & (0x80 >> (x % 8));
 }
 
-int32_t PwSetRenderSettings(int32_t width, int32_t height, int32_t resolutionX, int32_t resolutionY) {
+int32_t PwSetRenderSettings(int32_t width, int32_t height, int32_t resolutionX,
+                            int32_t resolutionY) {
   renderWidth = width;
   renderHeight = height;
   renderResolutionX = resolutionX;
@@ -227,7 +234,8 @@ int32_t PwSetRenderResolutionX(int32_t resolution) { return renderResolutionX = 
 int32_t PwSetRenderResolutionY(int32_t resolution) { return renderResolutionY = resolution; }
 
 PwRenderSettings PwGetRenderSettings() {
-  return {renderWidth.load(), renderHeight.load(), renderResolutionX.load(), renderResolutionY.load()};
+  return {renderWidth.load(), renderHeight.load(), renderResolutionX.load(),
+          renderResolutionY.load()};
 }
 
 namespace detail {
@@ -255,9 +263,12 @@ PwRaster* renderInk(const PwInk* ink, const PwRenderSettings& settings, bool fit
   PwSetInkGeometry(c, w, h, 0, 0);
   if (!PwIsInkEditable(c)) return nullptr;
 
-  if (rx == 0 && ry == 0) rx = ry = kScreenPixelsPerInch;
-  else if (rx == 0) rx = ry;
-  else if (ry == 0) ry = rx;
+  if (rx == 0 && ry == 0)
+    rx = ry = kScreenPixelsPerInch;
+  else if (rx == 0)
+    rx = ry;
+  else if (ry == 0)
+    ry = rx;
   const int32_t scaledW = PwGetScaledInkWidth(c), scaledH = PwGetScaledInkHeight(c);
   auto make = [&](int32_t x, int32_t y) {
     const int64_t width = std::llabs(static_cast<int64_t>(mulDiv(scaledW, x, c->resolutionX)));
@@ -301,10 +312,9 @@ struct Rgb {
   uint8_t r, g, b;
 };
 constexpr Rgb kPalette[16] = {
-    {0, 0, 0},      {0, 0, 255},    {0, 255, 0},    {0, 255, 255},
-    {255, 0, 0},    {255, 0, 255},  {170, 170, 0},  {170, 170, 170},
-    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},  {255, 85, 255}, {255, 255, 0},  {255, 255, 255},
+    {0, 0, 0},     {0, 0, 255},     {0, 255, 0},   {0, 255, 255},   {255, 0, 0},   {255, 0, 255},
+    {170, 170, 0}, {170, 170, 170}, {85, 85, 85},  {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 0}, {255, 255, 255},
 };
 
 }  // namespace

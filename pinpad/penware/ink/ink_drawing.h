@@ -30,7 +30,8 @@ class PwCanvas {
   virtual void pushPen(int32_t width, int32_t color) = 0;
   virtual void popPen() = 0;
   // Fills left..right by top..bottom, edges included.
-  virtual void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t color) = 0;
+  virtual void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        int32_t color) = 0;
   virtual void polyline(const PwDevicePoint* points, size_t n) = 0;
 };
 
@@ -45,11 +46,11 @@ int PwDrawInk(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t right
 int PwDrawInkLastSegment(PwCanvas* dc, PwInk* ink, int32_t left, int32_t top, int32_t right,
                          int32_t bottom);
 // The segment ending at point i (i from 3 to the last point): i + 1, or 0 when refused.
-int PwDrawInkSegment(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top,
-                     int32_t right, int32_t bottom);
+int PwDrawInkSegment(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom);
 // The stroke from point i: the index after it.
-int PwDrawInkStroke(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top,
-                    int32_t right, int32_t bottom);
+int PwDrawInkStroke(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom);
 // Point i, or every point, as a dash of one unit.
 int PwDrawInkPoint(PwCanvas* dc, PwInk* ink, uint32_t i, int32_t left, int32_t top, int32_t right,
                    int32_t bottom);
@@ -81,7 +82,8 @@ int PwGetRasterPixel(const PwRaster* raster, int32_t x, int32_t y);
 
 // Render settings, initially 0. A resolution above 0 is used as it is; 0 or -1 means the ink's
 // own resolution, any other negative value the screen's.
-int32_t PwSetRenderSettings(int32_t width, int32_t height, int32_t resolutionX, int32_t resolutionY);
+int32_t PwSetRenderSettings(int32_t width, int32_t height, int32_t resolutionX,
+                            int32_t resolutionY);
 int32_t PwSetRenderWidth(int32_t width);
 int32_t PwSetRenderHeight(int32_t height);
 int32_t PwSetRenderResolutionX(int32_t resolution);

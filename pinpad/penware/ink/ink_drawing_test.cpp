@@ -66,7 +66,7 @@ TEST(InkDrawing, WholeInkIsOnePolylinePerStrokeInTheBox) {
   EXPECT_EQ(dc.lines[1], (Line{{20, 60}, {25, 65}}));
   EXPECT_TRUE(dc.fills.empty());
   EXPECT_TRUE(dc.pens.empty());  // no pen width: the surface's own pen
-  EXPECT_EQ(ink->scaleXNum, 2);   // the pairs are put back
+  EXPECT_EQ(ink->scaleXNum, 2);  // the pairs are put back
   EXPECT_EQ(ink->scaleYDen, 1);
 }
 

@@ -20,8 +20,8 @@ PwFile* PwFileOpen(const char* name, const char* mode) {
   auto host = platform::toHostPath(name);
   if (!host) return nullptr;
   const bool reading = mode[0] == 'r';
-  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
-                    (reading ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC));
+  const int flags =
+      O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (reading ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC));
   int fd = ::open(host->c_str(), flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st {};

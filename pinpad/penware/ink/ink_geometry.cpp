@@ -256,7 +256,8 @@ int PwSmoothInkWeighted(PwInk* ink, float a, float b) {
   if (!PwIsInkEditable(ink)) return 0;
   // The sum is formed in extended precision, rounded to single precision and truncated.
   auto mix = [a, b](int32_t previous, int32_t current) {
-    const long double sum = static_cast<long double>(b) * previous + static_cast<long double>(a) * current;
+    const long double sum =
+        static_cast<long double>(b) * previous + static_cast<long double>(a) * current;
     const float rounded = static_cast<float>(sum);
     if (!(rounded > -2147483648.0f && rounded < 2147483648.0f)) return int32_t{0};
     return static_cast<int32_t>(rounded);

@@ -38,16 +38,19 @@ TEST(InkGeometry, CropMovesToTheOriginAndSetsTheExtent) {
 }
 
 TEST(InkGeometry, SmoothingChangesPointsAfterTheFirstTwoOfAStroke) {
-  PwInkPtr ink = inkOf(320, 240, 512, 512, {{0, 0, 0}, {10, 0, 1}, {20, 0, 1}, {0, 50, 0}, {10, 60, 1}});
+  PwInkPtr ink =
+      inkOf(320, 240, 512, 512, {{0, 0, 0}, {10, 0, 1}, {20, 0, 1}, {0, 50, 0}, {10, 60, 1}});
   EXPECT_EQ(PwSmoothInk(ink.get()), 1);
-  EXPECT_EQ(points(ink.get()), (std::vector<P>{{0, 0, 0}, {10, 0, 1}, {18, 0, 1}, {0, 50, 0}, {10, 60, 1}}));
+  EXPECT_EQ(points(ink.get()),
+            (std::vector<P>{{0, 0, 0}, {10, 0, 1}, {18, 0, 1}, {0, 50, 0}, {10, 60, 1}}));
   EXPECT_TRUE(PwIsInkSmoothed(ink.get()));
 
   // each point mixes with the already smoothed one before it; negatives truncate toward zero
   PwInkPtr chain = inkOf(320, 240, 512, 512, {{0, 0, 0}, {-10, 10, 1}, {-20, 20, 1}, {-30, 30, 1}});
   PwSmoothInkWeighted(chain.get(), 0.8f, 0.2f);
   // -18 then 0.2 * -18 + 0.8 * -30 = -27.6
-  EXPECT_EQ(points(chain.get()), (std::vector<P>{{0, 0, 0}, {-10, 10, 1}, {-18, 18, 1}, {-27, 27, 1}}));
+  EXPECT_EQ(points(chain.get()),
+            (std::vector<P>{{0, 0, 0}, {-10, 10, 1}, {-18, 18, 1}, {-27, 27, 1}}));
 }
 
 TEST(InkGeometry, ResolutionChangeScalesPointsAndExtent) {
@@ -81,7 +84,7 @@ TEST(InkGeometry, FitPicksTheLimitingAxis) {
   EXPECT_EQ(pairs(ink.get()), std::make_tuple(100, 1000, -100, 1000));
 
   PwInkPtr tall = inkOf(300, 200, 300, 100, {});  // 1 x 2 inches
-  EXPECT_EQ(PwFitInk(tall.get(), 90, 90), 1);      // 45 units per inch on both axes
+  EXPECT_EQ(PwFitInk(tall.get(), 90, 90), 1);     // 45 units per inch on both axes
   EXPECT_EQ(PwGetScaledInkWidth(tall.get()), 45);
   EXPECT_EQ(PwGetScaledInkHeight(tall.get()), 90);
 
@@ -96,7 +99,7 @@ TEST(InkGeometry, FitPicksTheLimitingAxis) {
 
 TEST(InkGeometry, FitOneSide) {
   PwInkPtr ink = inkOf(300, 200, 100, 50, {});  // 3 x 4 inches
-  EXPECT_EQ(PwFitInkWidth(ink.get(), 90), 1);    // 30 units per inch
+  EXPECT_EQ(PwFitInkWidth(ink.get(), 90), 1);   // 30 units per inch
   EXPECT_EQ(PwGetScaledInkWidth(ink.get()), 90);
   EXPECT_EQ(PwGetScaledInkHeight(ink.get()), 120);
   EXPECT_EQ(PwFitInkHeight(ink.get(), 120), 1);
@@ -159,8 +162,16 @@ TEST(InkGeometry, BoundsAndOffset) {
 TEST(InkGeometry, ReductionKeepsStrokeEndsAndTurningPoints) {
   // one stroke of 10 points, y rising for 5 steps and then falling: point 6 is a turning point
   PwInkPtr ink = inkOf(1000, 1000, 512, 512,
-                       {{0, 0, 0}, {10, 10, 1}, {20, 20, 1}, {30, 30, 1}, {40, 40, 1}, {50, 50, 1},
-                        {60, 40, 1}, {70, 30, 1}, {80, 20, 1}, {90, 10, 1}});
+                       {{0, 0, 0},
+                        {10, 10, 1},
+                        {20, 20, 1},
+                        {30, 30, 1},
+                        {40, 40, 1},
+                        {50, 50, 1},
+                        {60, 40, 1},
+                        {70, 30, 1},
+                        {80, 20, 1},
+                        {90, 10, 1}});
   const std::vector<P> before = points(ink.get());
   const uint32_t removed = PwReduceInk(ink.get(), 50);
   EXPECT_GT(removed, 0u);
@@ -171,7 +182,8 @@ TEST(InkGeometry, ReductionKeepsStrokeEndsAndTurningPoints) {
   EXPECT_NE(std::find(after.begin(), after.end(), before[6]), after.end());
   EXPECT_EQ(PwCountInkStrokes(ink.get()), 1u);
 
-  PwInkPtr two = inkOf(1000, 1000, 512, 512, {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {50, 50, 0}, {51, 50, 1}});
+  PwInkPtr two = inkOf(1000, 1000, 512, 512,
+                       {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {50, 50, 0}, {51, 50, 1}});
   PwReduceInkTo(two.get(), 2);
   EXPECT_EQ(PwCountInkStrokes(two.get()), 2u);  // starts and ends stay
   EXPECT_EQ(PwReduceInkTo(two.get(), 100), 0u);

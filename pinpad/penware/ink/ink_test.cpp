@@ -77,8 +77,8 @@ TEST(Ink, CoordinatesAre15BitTwosComplement) {
     int32_t out;
     uint16_t low15;
   };
-  for (const Case& c : {Case{-1, -1, 0x7FFF}, Case{16384, -16384, 0x4000}, Case{16383, 16383, 0x3FFF},
-                        Case{-16384, -16384, 0x4000}, Case{0, 0, 0}}) {
+  for (const Case& c : {Case{-1, -1, 0x7FFF}, Case{16384, -16384, 0x4000},
+                        Case{16383, 16383, 0x3FFF}, Case{-16384, -16384, 0x4000}, Case{0, 0, 0}}) {
     PwInkPtr ink(PwCreateInk(320, 240, 512, 512));
     PwAddInkPoint(ink.get(), c.in, c.in, 1);
     EXPECT_EQ(ink->block[0].x & 0x7FFF, c.low15) << c.in;
@@ -107,7 +107,8 @@ TEST(Ink, TidyRemovesRepeatsAndLoneStarts) {
   const Case cases[] = {
       {{{1, 1, 0}, {2, 2, 0}, {3, 3, 1}}, {{2, 2, 0}, {3, 3, 1}}},
       {{{1, 1, 0}}, {{1, 1, 0}}},
-      {{{1, 1, 0}, {3, 3, 1}, {3, 3, 1}, {4, 4, 1}, {9, 9, 0}}, {{1, 1, 0}, {3, 3, 1}, {4, 4, 1}, {9, 9, 0}}},
+      {{{1, 1, 0}, {3, 3, 1}, {3, 3, 1}, {4, 4, 1}, {9, 9, 0}},
+       {{1, 1, 0}, {3, 3, 1}, {4, 4, 1}, {9, 9, 0}}},
       {{{1, 1, 1}, {2, 2, 1}}, {{1, 1, 0}, {2, 2, 1}}},  // point 0 becomes a start
   };
   for (const Case& c : cases) {
@@ -125,7 +126,9 @@ TEST(Ink, TidyRemovesRepeatsAndLoneStarts) {
 TEST(Ink, VoidedInkIsReadOnlyButCopiesCarryTheFlag) {
   PwInkPtr ink = inkOf({{1, 1, 0}, {2, 2, 1}});
   EXPECT_EQ(PwVoidInk(ink.get()), 1);
-  EXPECT_EQ(points(ink.get()), (std::vector<P>{{1, 1, 0}, {2, 2, 1}, {0, 0, 0}, {320, 240, 1}, {0, 240, 0}, {320, 0, 1}}));
+  EXPECT_EQ(
+      points(ink.get()),
+      (std::vector<P>{{1, 1, 0}, {2, 2, 1}, {0, 0, 0}, {320, 240, 1}, {0, 240, 0}, {320, 0, 1}}));
   EXPECT_EQ(PwAddInkPoint(ink.get(), 5, 5, 1), 0);
   EXPECT_EQ(PwClearInk(ink.get()), 0);
   EXPECT_EQ(PwTidyInk(ink.get()), 0u);
@@ -239,7 +242,8 @@ TEST(Ink, AppendConvertsResolution) {
   PwAddInkPoint(source.get(), 100, 100, 0);
   PwAddInkPoint(source.get(), 200, 50, 1);
   EXPECT_EQ(PwAppendInk(target.get(), source.get()), 1);
-  EXPECT_EQ(points(target.get()), (std::vector<P>{{1, 1, 0}, {2, 2, 1}, {50, 200, 0}, {100, 100, 1}}));
+  EXPECT_EQ(points(target.get()),
+            (std::vector<P>{{1, 1, 0}, {2, 2, 1}, {50, 200, 0}, {100, 100, 1}}));
   EXPECT_EQ(PwAppendInk(target.get(), target.get()), 1);
   EXPECT_EQ(PwGetInkPointCount(target.get()), 8u);
 }

@@ -10,7 +10,6 @@
 #include "pinpad/penware/ink/ink_io.h"
 #include "pinpad/penware/ink/packed_ink_codes.h"
 
-
 namespace penware {
 
 namespace {
@@ -48,7 +47,6 @@ struct Decoder {
 };
 
 thread_local Decoder dec;
-
 
 class PointSink {
  public:
@@ -257,9 +255,7 @@ int PwDecodePackedByte(uint8_t byte, PwPackedPoint* points, int* pointCount, uin
       out.position();
       dec.counter = kCommands;
       break;
-    default:
-      decodeCommand(byte, out, kind);
-      break;
+    default: decodeCommand(byte, out, kind); break;
   }
   if (pointCount) *pointCount = out.count();
   return result;

@@ -10,7 +10,6 @@
 #include "pinpad/penware/ink/ink_io.h"
 #include "pinpad/penware/ink/packed_ink_codes.h"
 
-
 namespace penware {
 
 namespace {
@@ -252,7 +251,8 @@ int PwEncodePackedInk(int16_t* length, uint8_t* buffer) {
   }
   // The rest of the waiting bytes, never beyond the buffer.
   const size_t n = std::min(waitingBytes.size(), size - write);
-  std::copy(waitingBytes.begin(), waitingBytes.begin() + static_cast<std::ptrdiff_t>(n), buffer + write);
+  std::copy(waitingBytes.begin(), waitingBytes.begin() + static_cast<std::ptrdiff_t>(n),
+            buffer + write);
   write += n;
   if (n < waitingBytes.size()) result = 255;
   *length = static_cast<int16_t>(write);

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t length = static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size);
   if (PwLoadPackedInk(ink.get(), data, length)) {
     std::vector<uint8_t> stream(0xFFFF);
-    const uint16_t n = PwStorePackedInk(ink.get(), stream.data(), static_cast<uint16_t>(stream.size()));
+    const uint16_t n =
+        PwStorePackedInk(ink.get(), stream.data(), static_cast<uint16_t>(stream.size()));
     PwInkPtr again(PwCreateInk(320, 240, 512, 512));
     PwLoadPackedInk(again.get(), stream.data(), n);
   }

@@ -65,12 +65,19 @@ TEST(PackedInk, DecoderBytes) {
       {"0x25 steps by code 5 then code 2", {0x25}, {{102, 51}, {102, 53}}},
       {"0x00 steps by code 0", {0x00}, {{98, 52}}},
       {"0x05 steps and switches to delta mode", {0x05, 0x99}, {{102, 51}, {103, 52}}},
-      {"delta 0x99 moves (1, 1) and returns", {0x10, 0x99, 0x66}, {{101, 51}, {103, 51}, {105, 51}}},
+      {"delta 0x99 moves (1, 1) and returns",
+       {0x10, 0x99, 0x66},
+       {{101, 51}, {103, 51}, {105, 51}}},
       {"delta 0xF1 moves (-7, 7) and stays", {0x10, 0xF1, 0xF1}, {{93, 57}, {86, 64}}},
-      {"delta 0x30: step 0 then step 3", {0x10, 0x30, 0x66}, {{98, 52}, {99, 54}, {101, 54}, {103, 54}}},
-      {"byte pairs until a small one", {0x10, 0x0B, 100, 0, 0xF6, 20, 3, 1, 0x99},
+      {"delta 0x30: step 0 then step 3",
+       {0x10, 0x30, 0x66},
+       {{98, 52}, {99, 54}, {101, 54}, {103, 54}}},
+      {"byte pairs until a small one",
+       {0x10, 0x0B, 100, 0, 0xF6, 20, 3, 1, 0x99},
        {{200, 50}, {190, 70}, {193, 71}, {194, 72}}},
-      {"pen up, steps, pen down at (10, 5)", {0x90, 0x66, 0x80, 0x0A, 0x05}, {{102, 50}, {104, 50}, {10, 5}}},
+      {"pen up, steps, pen down at (10, 5)",
+       {0x90, 0x66, 0x80, 0x0A, 0x05},
+       {{102, 50}, {104, 50}, {10, 5}}},
       {"ignored bytes", {0x20, 0x70, 0xB0, 0x10, 0x02, 0x0F, 0x01}, {}},
   };
   for (const Case& c : cases) {
@@ -85,8 +92,7 @@ TEST(PackedInk, DecoderBytes) {
       int n = 0;
       EXPECT_EQ(PwDecodePackedByte(stream[i], pts, &n, &kind), kPackedByteTaken) << c.name;
       if (i < 7) continue;
-      for (int k = 0; k < n; ++k)
-        got.emplace_back(pts[k].x / 3, pts[k].y / 5);
+      for (int k = 0; k < n; ++k) got.emplace_back(pts[k].x / 3, pts[k].y / 5);
     }
     EXPECT_EQ(got, c.positions) << c.name;
   }
@@ -109,7 +115,8 @@ TEST(PackedInk, RejectedHeaderBytesAreSkipped) {
   EXPECT_EQ(PwDecodePackedByte(0x80, pts, &n, &kind), kPackedByteTaken);
   EXPECT_EQ(kind, 0xB0);
 
-  EXPECT_EQ(decoded({0x00, 0x42, 0x11, 0xC4, 0xF2, 0xA0, 0x80, 0x32, 0x19}), (std::vector<P>{{401, 199, 0}}));
+  EXPECT_EQ(decoded({0x00, 0x42, 0x11, 0xC4, 0xF2, 0xA0, 0x80, 0x32, 0x19}),
+            (std::vector<P>{{401, 199, 0}}));
   EXPECT_EQ(decoded({0x42, 0x43}), std::vector<P>{});  // no 0x11: an empty ink, and success
 }
 
@@ -140,9 +147,11 @@ TEST(PackedInk, WaitingCodeIsFlushedByThePenUp) {
   EXPECT_EQ(encoded(one.get()), (Bytes{0x11, 0xC4, 0xF2, 0xA0, 0x80, 0x00, 0x00}));
   PwInkPtr two = inkOf(1024, {{0, 0, 0}, {8, 0, 1}, {0, 400, 0}, {40, 400, 1}});
   const Bytes stream = encoded(two.get());
-  EXPECT_EQ(stream, (Bytes{0x11, 0xC4, 0xF2, 0xA0, 0x80, 0x00, 0x00, 0x06, 0x09, 0x08, 0x00, 0x32, 0x8D, 0x8D}));
+  EXPECT_EQ(stream, (Bytes{0x11, 0xC4, 0xF2, 0xA0, 0x80, 0x00, 0x00, 0x06, 0x09, 0x08, 0x00, 0x32,
+                           0x8D, 0x8D}));
   // and the decoder follows: the pen-down in delta mode keeps delta mode
-  EXPECT_EQ(decoded(stream), (std::vector<P>{{0, 0, 0}, {8, 0, 1}, {0, 399, 0}, {20, 399, 1}, {40, 399, 1}}));
+  EXPECT_EQ(decoded(stream),
+            (std::vector<P>{{0, 0, 0}, {8, 0, 1}, {0, 399, 0}, {20, 399, 1}, {40, 399, 1}}));
 }
 
 TEST(PackedInk, WideInksUseTheLargerShift) {
@@ -206,7 +215,7 @@ TEST(PackedInk, EncoderRefusalsAndLimits) {
   x = 8;
   EXPECT_EQ(PwEncodePackedPoint(&x, &y, &kind, &n, out), 0);
   EXPECT_EQ(n, 0);  // code 6 waits
-  kind = 0xC0;  // pen up flushes the waiting code (06 09), then the kind change in delta mode
+  kind = 0xC0;      // pen up flushes the waiting code (06 09), then the kind change in delta mode
   EXPECT_EQ(PwEncodePackedPoint(&x, &y, &kind, &n, out), 0);
   EXPECT_EQ(Bytes(out, out + n), (Bytes{0x06, 0x09, 0x0A, 0xC0}));
 }

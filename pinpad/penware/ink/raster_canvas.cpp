@@ -50,7 +50,8 @@ void PwRasterCanvas::popPen() {
 
 void PwRasterCanvas::plot(int64_t x, int64_t y, bool ink) {
   if (x < 0 || y < 0 || x >= raster_.width || y >= raster_.height) return;
-  uint8_t& byte = raster_.pixels[static_cast<size_t>(y) * raster_.bytesPerRow + static_cast<size_t>(x / 8)];
+  uint8_t& byte =
+      raster_.pixels[static_cast<size_t>(y) * raster_.bytesPerRow + static_cast<size_t>(x / 8)];
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
   if (ink)
     byte |= bit;
@@ -58,7 +59,8 @@ void PwRasterCanvas::plot(int64_t x, int64_t y, bool ink) {
     byte &= static_cast<uint8_t>(~bit);
 }
 
-void PwRasterCanvas::fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t color) {
+void PwRasterCanvas::fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              int32_t color) {
   const int64_t x0 = std::max<int64_t>(0, std::min(left, right));
   const int64_t x1 = std::min<int64_t>(raster_.width - 1, std::max(left, right));
   const int64_t y0 = std::max<int64_t>(0, std::min(top, bottom));
@@ -140,9 +142,10 @@ void PwRasterCanvas::wideLine(PwDevicePoint a, PwDevicePoint b, int32_t width, b
   const double r = width / 2.0;
   const double offset = (width % 2) ? 0.5 : 0.0;
   const double ax = a.x + offset, ay = a.y + offset, bx = b.x + offset, by = b.y + offset;
-  const int64_t rowFirst = std::max<int64_t>(0, static_cast<int64_t>(std::floor(std::min(ay, by) - r - 1)));
-  const int64_t rowLast =
-      std::min<int64_t>(raster_.height - 1, static_cast<int64_t>(std::ceil(std::max(ay, by) + r + 1)));
+  const int64_t rowFirst =
+      std::max<int64_t>(0, static_cast<int64_t>(std::floor(std::min(ay, by) - r - 1)));
+  const int64_t rowLast = std::min<int64_t>(
+      raster_.height - 1, static_cast<int64_t>(std::ceil(std::max(ay, by) + r + 1)));
   const double dx = bx - ax, dy = by - ay;
   const double length2 = dx * dx + dy * dy;
   const double length = std::sqrt(length2);

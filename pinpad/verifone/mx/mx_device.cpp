@@ -87,10 +87,13 @@ void TMXDevice::ResetReceiveFilter() { filter_.Reset(); }
 
 // --- Common steps ----------------------------------------------------------------------------
 
-bool TMXDevice::Send(const std::string& command, bool reply) { return SendPacket(BuildPacket(command), reply); }
+bool TMXDevice::Send(const std::string& command, bool reply) {
+  return SendPacket(BuildPacket(command), reply);
+}
 
 bool TMXDevice::ShowForm(std::string_view form, FormMode mode) {
-  return Send(mx::InitFormCommand(form, mode), true) && Send(std::string(mx::kShowFormCommand), true);
+  return Send(mx::InitFormCommand(form, mode), true) &&
+         Send(std::string(mx::kShowFormCommand), true);
 }
 
 int32_t TMXDevice::Failure() { return LinkDown() ? kCommunicationError : kFunctionFailed; }
@@ -114,9 +117,10 @@ bool TMXDevice::SetToIdlePrompt() {
   return ShowForm(model.FormIdle, FormMode::Plain);
 }
 
-int32_t TMXDevice::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN,
-                                              bool* cardSwipe, bool* signature, bool* promptDebitCredit,
-                                              bool* promptYesNo, bool* displayText, bool* showLogo,
+int32_t TMXDevice::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName,
+                                              bool* debitPIN, bool* cardSwipe, bool* signature,
+                                              bool* promptDebitCredit, bool* promptYesNo,
+                                              bool* displayText, bool* showLogo,
                                               bool* canadianDebit, bool* promptTip, bool* future1,
                                               bool* promptManualCardData) {
   const mx::Capabilities& c = mx::kCapabilities;
@@ -189,7 +193,8 @@ int32_t TMXDevice::PromptCardSwipe(std::string* trackData, std::string* track1, 
           WipeText(card.Account);
           WipeText(card.Name);
           *track2 = reply.track2;
-          if (!reply.track2.empty() && reply.track2 != "0") *track2 = mx::WrapTrack(reply.track2, ';');
+          if (!reply.track2.empty() && reply.track2 != "0")
+            *track2 = mx::WrapTrack(reply.track2, ';');
           *trackData = mx::TrackDataOf(reply.track1, reply.track2);
           WipeText(reply.track1);
           WipeText(reply.track2);
@@ -262,8 +267,8 @@ int32_t TMXDevice::PromptYesNo(const std::string& text, bool* yesNo) {
   return result;
 }
 
-int32_t TMXDevice::PromptDebitPIN(const std::string& title, const std::string& ccNum, const std::string&,
-                                  std::string* pinBlock, std::string* pinKey) {
+int32_t TMXDevice::PromptDebitPIN(const std::string& title, const std::string& ccNum,
+                                  const std::string&, std::string* pinBlock, std::string* pinKey) {
   Reset();
   ResetReceiveState();
   std::string line1, line2;
@@ -279,11 +284,8 @@ int32_t TMXDevice::PromptDebitPIN(const std::string& title, const std::string& c
       case mx::PinReply::Kind::NoKeys:
         WriteDebugLog("PINPad is not injected with proper keys");
         break;
-      case mx::PinReply::Kind::Cancelled:
-        result = kFunctionCanceled;
-        break;
-      case mx::PinReply::Kind::Failed:
-        break;
+      case mx::PinReply::Kind::Cancelled: result = kFunctionCanceled; break;
+      case mx::PinReply::Kind::Failed: break;
       case mx::PinReply::Kind::Entered:
         *pinBlock = pin.pinBlock;
         *pinKey = pin.pinKey;
@@ -368,7 +370,8 @@ bool TMXDevice::PrepareSignature() {
   return false;
 }
 
-int32_t TMXDevice::PromptSignature(const std::string&, std::string* fileName, bool displayCapturedSignature) {
+int32_t TMXDevice::PromptSignature(const std::string&, std::string* fileName,
+                                   bool displayCapturedSignature) {
   // Retry on the PC captures again; the last capture's result is the result.
   for (;;) {
     bool retry = false;
@@ -380,7 +383,8 @@ int32_t TMXDevice::PromptSignature(const std::string&, std::string* fileName, bo
   }
 }
 
-int32_t TMXDevice::CaptureSignature(std::string* fileName, bool displayCapturedSignature, bool* retry) {
+int32_t TMXDevice::CaptureSignature(std::string* fileName, bool displayCapturedSignature,
+                                    bool* retry) {
   if (Reset() != kSuccess || !ShowForm(model.FormSignature, FormMode::Input)) return Failure();
   ResetReceiveState();
   if (!PrepareSignature()) return Failure();
@@ -419,17 +423,11 @@ int32_t TMXDevice::CaptureSignature(std::string* fileName, bool displayCapturedS
     processPendingEvents();
     const int32_t key = TakeStatusFormKey();
     switch (key) {
-      case kKeyRetry:
-        *retry = true;
-        return kFunctionFailed;
+      case kKeyRetry: *retry = true; return kFunctionFailed;
       case kKeyDecline:
-      case kKeyCancel:
-        return kFunctionCanceled;
-      case kKeyOK:
-        *fileName = path;
-        return kSuccess;
-      default:
-        break;
+      case kKeyCancel: return kFunctionCanceled;
+      case kKeyOK: *fileName = path; return kSuccess;
+      default: break;
     }
     // A window closed without OK, Retry or Decline ends the wait.
     if (!StatusForm || !StatusForm->isVisible()) return kFunctionCanceled;
@@ -541,18 +539,12 @@ TMX880::TMX880() : TMXDevice(*mx::FindModel(kVeriFoneMx880)) {}
 
 std::unique_ptr<TPINPad> CreateMXDevice(int32_t deviceType) {
   switch (deviceType) {
-    case kVeriFoneMx830:
-      return std::make_unique<TMX830>();
-    case kVeriFoneMx850:
-      return std::make_unique<TMX850>();
-    case kVeriFoneMx860:
-      return std::make_unique<TMX860>();
-    case kVeriFoneMx870:
-      return std::make_unique<TMX870>();
-    case kVeriFoneMx880:
-      return std::make_unique<TMX880>();
-    default:
-      return nullptr;
+    case kVeriFoneMx830: return std::make_unique<TMX830>();
+    case kVeriFoneMx850: return std::make_unique<TMX850>();
+    case kVeriFoneMx860: return std::make_unique<TMX860>();
+    case kVeriFoneMx870: return std::make_unique<TMX870>();
+    case kVeriFoneMx880: return std::make_unique<TMX880>();
+    default: return nullptr;
   }
 }
 

@@ -26,14 +26,15 @@ struct ParsedCard {
 };
 // The card-data parser of the swipes: fills `card` from "%track 1?;track 2?" and returns 0, or
 // its failure code (1: tracks with errors, from then on parsed with `ignoreErrorTracks`).
-using CardDataParser = std::function<int32_t(const std::string& swipe, bool ignoreErrorTracks, ParsedCard& card)>;
+using CardDataParser =
+    std::function<int32_t(const std::string& swipe, bool ignoreErrorTracks, ParsedCard& card)>;
 // Installs the parser; without one every swipe parses as failure -1 (the tracks still come back).
 void SetCardDataParser(CardDataParser parser);
 
 class TMXDevice : public VeriFoneSerialDevice {
  public:
   // Waits of the operations, in ms.
-  static constexpr uint32_t kAnswerWaitMs = 120000;    // buttons, tip
+  static constexpr uint32_t kAnswerWaitMs = 120000;  // buttons, tip
   static constexpr uint32_t kPinWaitMs = 60000;
   static constexpr uint32_t kImageReplyWaitMs = 5000;
   static constexpr uint32_t kTransferReplyWaitMs = 1000;
@@ -48,22 +49,25 @@ class TMXDevice : public VeriFoneSerialDevice {
 
   int32_t LoadSettings() override;
   int32_t Reset() override;
-  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN, bool* cardSwipe,
-                                     bool* signature, bool* promptDebitCredit, bool* promptYesNo, bool* displayText,
-                                     bool* showLogo, bool* canadianDebit, bool* promptTip, bool* future1,
+  int32_t GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName, bool* debitPIN,
+                                     bool* cardSwipe, bool* signature, bool* promptDebitCredit,
+                                     bool* promptYesNo, bool* displayText, bool* showLogo,
+                                     bool* canadianDebit, bool* promptTip, bool* future1,
                                      bool* promptManualCardData) override;
-  int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2, std::string* track3,
-                          std::string* ccNum, std::string* expMonth, std::string* expYear,
-                          std::string* name) override;
-  int32_t PromptManualCardData(uint8_t, std::string*, std::string*, std::string*, std::string*, std::string*,
-                               std::string*, std::string*, std::string*) override {
+  int32_t PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
+                          std::string* track3, std::string* ccNum, std::string* expMonth,
+                          std::string* expYear, std::string* name) override;
+  int32_t PromptManualCardData(uint8_t, std::string*, std::string*, std::string*, std::string*,
+                               std::string*, std::string*, std::string*, std::string*) override {
     return kFunctionNotSupported;
   }
   int32_t PromptDebitOrCredit(int32_t* cardType) override;
   int32_t PromptYesNo(const std::string& text, bool* yesNo) override;
-  int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum, const std::string& amount,
-                         std::string* pinBlock, std::string* pinKey) override;
-  int32_t PromptSignature(const std::string& title, std::string* fileName, bool displayCapturedSignature) override;
+  int32_t PromptDebitPIN(const std::string& title, const std::string& ccNum,
+                         const std::string& amount, std::string* pinBlock,
+                         std::string* pinKey) override;
+  int32_t PromptSignature(const std::string& title, std::string* fileName,
+                          bool displayCapturedSignature) override;
   int32_t DisplayText(const std::string& text) override;
   int32_t ShowLogo() override;
   int32_t NextSlide(const std::atomic<bool>& stop) override;

@@ -52,7 +52,8 @@ const std::string kTrack2 = "4111111111111111=25121010000000000000";
 int32_t ParseTracks(const std::string& swipe, bool, ParsedCard& card) {
   const auto semi = swipe.find(';');
   const auto equals = swipe.find('=', semi);
-  if (semi == std::string::npos || equals == std::string::npos || swipe.size() < equals + 5) return 1;
+  if (semi == std::string::npos || equals == std::string::npos || swipe.size() < equals + 5)
+    return 1;
   card.Account = swipe.substr(semi + 1, equals - semi - 1);
   card.ExpYear = swipe.substr(equals + 1, 2);
   card.ExpMonth = swipe.substr(equals + 3, 2);
@@ -153,9 +154,9 @@ TEST_P(MxTest, InitShowsTheIdleFormAndTheCapabilitiesNeedNoPad) {
   int32_t type = 0;
   char deviceName[256] = {};
   uint8_t f[15] = {};
-  ASSERT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&type, deviceName, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
-                                                     &f[6], &f[7], &f[8], &f[9], &f[10], &f[11], &f[12], &f[13],
-                                                     &f[14]),
+  ASSERT_EQ(ex::PINDevice_GetConfiguredDeviceCapsEx2(&type, deviceName, &f[0], &f[1], &f[2], &f[3],
+                                                     &f[4], &f[5], &f[6], &f[7], &f[8], &f[9],
+                                                     &f[10], &f[11], &f[12], &f[13], &f[14]),
             0);
   EXPECT_EQ(type, GetParam());
   EXPECT_EQ(std::string(deviceName), name);
@@ -173,7 +174,8 @@ TEST_P(MxTest, SettingsUnsupportedOperationsAndABusyDisplay) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   const std::size_t start = commands().size();
   char out[8][1000] = {};
-  EXPECT_EQ(ex::PINDevice_PromptManualCardData(0, 1, out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7]),
+  EXPECT_EQ(ex::PINDevice_PromptManualCardData(0, 1, out[0], out[1], out[2], out[3], out[4], out[5],
+                                               out[6], out[7]),
             1);
   char value[256] = {};
   EXPECT_EQ(ex::PINDevice_PromptFleet(0, 0, value), 1);
@@ -199,8 +201,8 @@ TEST_P(MxTest, ACardSwipeGivesTracksAMaskedNumberAndATemporaryId) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   const std::size_t start = commands().size();
   sim.swipeCard(kTrack1, kTrack2);
-  char trackData[1000] = {}, t1[255] = {}, t2[255] = {}, t3[255] = {}, cc[50] = {}, mm[10] = {}, yy[10] = {},
-       holder[255] = {};
+  char trackData[1000] = {}, t1[255] = {}, t2[255] = {}, t3[255] = {}, cc[50] = {}, mm[10] = {},
+       yy[10] = {}, holder[255] = {};
   ASSERT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData, t1, t2, t3, cc, mm, yy, holder), 0);
   EXPECT_EQ(std::string(trackData).rfind("PLSECURETEMPID_", 0), 0u) << trackData;
   EXPECT_STREQ(cc, "XXXXXXXXXXXX1111");
@@ -210,8 +212,9 @@ TEST_P(MxTest, ACardSwipeGivesTracksAMaskedNumberAndATemporaryId) {
   auto stored = TheSensitiveCCStore().FindByID(trackData, false);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->CardNumber.str(), "4111111111111111");
-  EXPECT_EQ(commandsFrom(start), (std::vector<std::string>{"72", "XIFM|" + std::string(model().FormSwipe) + "|1",
-                                                           "XSFM", "Q13", "72", idle(), "XSFM"}));
+  EXPECT_EQ(commandsFrom(start),
+            (std::vector<std::string>{"72", "XIFM|" + std::string(model().FormSwipe) + "|1", "XSFM",
+                                      "Q13", "72", idle(), "XSFM"}));
   EXPECT_EQ(shownStatusWindow(), nullptr);
 }
 
@@ -220,7 +223,9 @@ TEST_P(MxTest, TheSwipeWrapsTrackTwoAndKeepsTrackOneAsReceived) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   sim.swipeCard(kTrack1, kTrack2);
   std::string out[8];
-  ASSERT_EQ(GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]), 0);
+  ASSERT_EQ(
+      GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]),
+      0);
   EXPECT_EQ(out[0], "%" + kTrack1 + ";" + kTrack2 + "?");
   EXPECT_EQ(out[1], kTrack1);
   EXPECT_EQ(out[2], ";" + kTrack2 + "?");
@@ -229,12 +234,16 @@ TEST_P(MxTest, TheSwipeWrapsTrackTwoAndKeepsTrackOneAsReceived) {
 
   // Tracks the parser refuses still come back, without the parsed fields; a cancel on the pad is 3.
   sim.swipeCard("", "garbage");
-  ASSERT_EQ(GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]), 0);
+  ASSERT_EQ(
+      GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]),
+      0);
   EXPECT_EQ(out[2], ";garbage?");
   EXPECT_EQ(out[4], "");
   EXPECT_TRUE(device().IgnoreErrorTracks);
   sim.cancelSwipe();
-  EXPECT_EQ(GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]), 3);
+  EXPECT_EQ(
+      GENERIC_CardSwipe(0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]),
+      3);
 }
 
 TEST_P(MxTest, PinEntryGivesTheKeyAndTheBlock) {
@@ -299,8 +308,9 @@ TEST_P(MxTest, TipsInWholeCentsWithTheirQuestions) {
   std::vector<std::string> questions;
   for (const std::string& c : commandsFrom(start))
     if (c.rfind("XATT|3|", 0) == 0) questions.push_back(c.substr(7));
-  EXPECT_EQ(questions, (std::vector<std::string>{"Your current total is $12.50.  Would you like to add a tip?",
-                                                 "Your total with tip is $14.75.  Is this correct?"}));
+  EXPECT_EQ(questions,
+            (std::vector<std::string>{"Your current total is $12.50.  Would you like to add a tip?",
+                                      "Your total with tip is $14.75.  Is this correct?"}));
 }
 
 TEST_P(MxTest, ASignatureIsWrittenByteForByteAndHandedBackOnOK) {
@@ -308,15 +318,17 @@ TEST_P(MxTest, ASignatureIsWrittenByteForByteAndHandedBackOnOK) {
   const std::string bitmap = SignatureBitmap(2250);
   sim.sign(bitmap, 1000);
   QObject context;
-  actWhen(&context, [] { return shownStatusWindow() && shownStatusWindow()->btnAccept->isEnabled(); },
-          [] { shownStatusWindow()->btnAccept->click(); });
+  actWhen(
+      &context, [] { return shownStatusWindow() && shownStatusWindow()->btnAccept->isEnabled(); },
+      [] { shownStatusWindow()->btnAccept->click(); });
   const std::size_t start = commands().size();
   char fileName[256] = {};
   ASSERT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 1), 0);
   const std::string path = platform::tempFolder() + "Signature.bmp";
   EXPECT_EQ(std::string(fileName), path);
   EXPECT_EQ(prefix.readFile(path), bitmap);
-  std::vector<std::string> expected = {"72", "XIFM|" + std::string(model().FormSignature) + "|1", "XSFM"};
+  std::vector<std::string> expected = {"72", "XIFM|" + std::string(model().FormSignature) + "|1",
+                                       "XSFM"};
   if (GetParam() == 17) expected.push_back("S040051104752350");
   for (std::string c : {"S030600500000060sig.bmp", "S00", "72"}) expected.push_back(c);
   expected.push_back(idle());
@@ -325,7 +337,8 @@ TEST_P(MxTest, ASignatureIsWrittenByteForByteAndHandedBackOnOK) {
 }
 
 TEST_P(MxTest, RetryCapturesAgainAndASignatureThatCannotBeSavedIsAFailure) {
-  if (GetParam() != kVeriFoneMx860 && GetParam() != kVeriFoneMx850) GTEST_SKIP() << "two models suffice";
+  if (GetParam() != kVeriFoneMx860 && GetParam() != kVeriFoneMx850)
+    GTEST_SKIP() << "two models suffice";
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   const std::string first = RealBitmap(Qt::red), second = RealBitmap(Qt::blue);
   sim.sign(first, 1000);
@@ -336,16 +349,15 @@ TEST_P(MxTest, RetryCapturesAgainAndASignatureThatCannotBeSavedIsAFailure) {
     return shownStatusWindow() && !shownStatusWindow()->imageSignature->pixmap().isNull();
   };
   std::function<void()> answer = [&] {
-    actWhen(&context, pictureShown,
-            [&] {
-              if (++shown == 1) {
-                sim.sign(second, 1000);
-                shownStatusWindow()->btnRetry->click();
-                answer();
-              } else {
-                shownStatusWindow()->btnAccept->click();
-              }
-            });
+    actWhen(&context, pictureShown, [&] {
+      if (++shown == 1) {
+        sim.sign(second, 1000);
+        shownStatusWindow()->btnRetry->click();
+        answer();
+      } else {
+        shownStatusWindow()->btnAccept->click();
+      }
+    });
   };
   answer();
   char fileName[256] = {};
@@ -377,16 +389,18 @@ TEST_P(MxTest, ACancelDuringTheUploadLeavesTheLinkReadyForTheNextPrompt) {
   // Decline once the first data frame is half on its way: the receive filter is inside its
   // payload then. The short pause lets the port's reader take the bytes the pad wrote.
   QObject context;
-  actWhen(&context,
-          [&] {
-            return shownStatusWindow() && sim.link().device().bytes(sim::PtyDevice::Direction::ToHost).find(
-                                              "\x02S0211000") != std::string::npos;
-          },
-          [&] {
-            QTimer::singleShot(100, &context, [] {
-              if (shownStatusWindow()) shownStatusWindow()->btnDecline->click();
-            });
-          });
+  actWhen(
+      &context,
+      [&] {
+        return shownStatusWindow() &&
+               sim.link().device().bytes(sim::PtyDevice::Direction::ToHost).find("\x02S0211000") !=
+                   std::string::npos;
+      },
+      [&] {
+        QTimer::singleShot(100, &context, [] {
+          if (shownStatusWindow()) shownStatusWindow()->btnDecline->click();
+        });
+      });
   char fileName[256] = {};
   EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 1), 3);
   EXPECT_STREQ(fileName, "");
@@ -402,7 +416,8 @@ TEST_P(MxTest, ACancelDuringTheUploadLeavesTheLinkReadyForTheNextPrompt) {
 
 TEST_P(MxTest, DisplayTextDrawsEveryRowWithItsColourRuns) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
-  ASSERT_EQ(ex::PINDevice_DisplayText(0, "<CENTER>Hello</CENTER>ab<FONT COLOR=\"RED\">cd</FONT>ef"), 0);
+  ASSERT_EQ(ex::PINDevice_DisplayText(0, "<CENTER>Hello</CENTER>ab<FONT COLOR=\"RED\">cd</FONT>ef"),
+            0);
   const auto drawn = sim.drawnTexts();
   ASSERT_EQ(drawn.size(), static_cast<std::size_t>(model().screen.LinesPerScreen + 2));
   const auto fields = [](const std::string& d) {
@@ -439,13 +454,14 @@ TEST_P(MxTest, FormsAndSlidesDownloadInChunksAndTheSlidesShowInTurn) {
   ASSERT_EQ(GENERIC_LoadForms(0), 0);
   EXPECT_EQ(sim.files(), (std::map<std::string, std::string>{
                              {"logo.jpg", logo}, {"Slide1.jpg", slide1}, {"Slide2.jpg", slide2}}));
-  EXPECT_EQ(sim.chunkHeads(), (std::vector<std::string>{"Y04500001", "Y04500002", "N00010003", "N04500001",
-                                                        "N00000001"}));
+  EXPECT_EQ(sim.chunkHeads(), (std::vector<std::string>{"Y04500001", "Y04500002", "N00010003",
+                                                        "N04500001", "N00000001"}));
   std::vector<std::string> announced;
   for (const std::string& c : commandsFrom(0))
     if (c.rfind("SFL", 0) == 0) announced.push_back(c);
-  EXPECT_EQ(announced, (std::vector<std::string>{"SFL|logo.jpg|901|0450|1", "SFL|Slide1.jpg|450|0450|1",
-                                                 "SFL|Slide2.jpg|0|0450|1"}));
+  EXPECT_EQ(announced,
+            (std::vector<std::string>{"SFL|logo.jpg|901|0450|1", "SFL|Slide1.jpg|450|0450|1",
+                                      "SFL|Slide2.jpg|0|0450|1"}));
 
   ASSERT_EQ(ex::PINDevice_ShowLogo(0), 0);
   EXPECT_EQ(sim.shownImage(), "logo.jpg");
@@ -468,7 +484,8 @@ TEST_P(MxTest, FormsAndSlidesDownloadInChunksAndTheSlidesShowInTurn) {
 TEST_P(MxTest, AnUnpluggedPadEndsTheWaitAtOnceAndInitWorksWhenItIsBack) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   std::thread puller([&] {
-    sim.link().waitUntil([&] { return sim.shownForm() == model().FormYesNo; }, std::chrono::seconds(10));
+    sim.link().waitUntil([&] { return sim.shownForm() == model().FormYesNo; },
+                         std::chrono::seconds(10));
     sim.link().unplug();
   });
   uint8_t yes = 0;
@@ -489,9 +506,11 @@ TEST_P(MxTest, AnUnpluggedPadEndsTheWaitAtOnceAndInitWorksWhenItIsBack) {
 TEST_P(MxTest, GarbageAndDamagedFramesAreRefusedAndTheAnswerStillComes) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   std::thread customer([&] {
-    sim.link().waitUntil([&] { return sim.shownForm() == model().FormYesNo; }, std::chrono::seconds(10));
+    sim.link().waitUntil([&] { return sim.shownForm() == model().FormYesNo; },
+                         std::chrono::seconds(10));
     sim.link().sendRaw("noise\x01\x7F\x03x", 50);
-    sim.link().sendFrame("XEVT211" + std::string(model().FormYesNo), 80, {sim::FrameFault::Kind::CorruptLrc});
+    sim.link().sendFrame("XEVT211" + std::string(model().FormYesNo), 80,
+                         {sim::FrameFault::Kind::CorruptLrc});
   });
   uint8_t yes = 1;
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Sure?", &yes), 0);
@@ -510,7 +529,8 @@ TEST_P(MxTest, APadThatNeverAnswersFailsInitWithinItsLimits) {
   const uint32_t elapsed = platform::tickCount() - start;
   EXPECT_GE(elapsed, 4 * 3000u);
   EXPECT_LT(elapsed, 5 * 60000u);
-  EXPECT_TRUE(sim.link().waitUntil([&] { return commands().size() >= 4; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(
+      sim.link().waitUntil([&] { return commands().size() >= 4; }, std::chrono::seconds(5)));
   EXPECT_EQ(commandsFrom(0), std::vector<std::string>(4, "72"));
   EXPECT_EQ(Library().CurrentPINPad, nullptr);
 }
@@ -540,7 +560,8 @@ TEST_P(MxTest, AStopDuringNextSlideOnASilentPadEndsTheShowWithinItsBound) {
   const std::size_t before = commands().size();
   StartSlideShow(GetParam(), -1, -1);
   // The thread is inside NextSlide once the pad has seen its first unanswered send.
-  ASSERT_TRUE(sim.link().waitUntil([&] { return commands().size() > before; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      sim.link().waitUntil([&] { return commands().size() > before; }, std::chrono::seconds(10)));
   const auto start = std::chrono::steady_clock::now();
   StopSlideShow(GetParam(), false);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kSlideShowStopBound);

@@ -51,13 +51,16 @@ void BM_DownloadChunks(benchmark::State& state) {
     // The chunk's frame, the ACK, and the reply frame "XDAT" FS "1".
     wireBytes += pinpad::BuildFrame(pinpad::mx::FileChunkCommand(chunk, file)).size() + 1 + 9;
   }
-  const double lineSeconds = static_cast<double>(wireBytes) * 10.0 / 115200.0 / static_cast<double>(chunks.size());
+  const double lineSeconds =
+      static_cast<double>(wireBytes) * 10.0 / 115200.0 / static_cast<double>(chunks.size());
 
   std::size_t sent = 0;
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!device.SendPacket(pinpad::BuildPacket(pinpad::mx::AnnounceFileCommand("bench.jpg", file.size())), false)) {
+    if (!device.SendPacket(
+            pinpad::BuildPacket(pinpad::mx::AnnounceFileCommand("bench.jpg", file.size())),
+            false)) {
       state.SkipWithError("the announcement was not acknowledged");
       break;
     }
@@ -95,7 +98,8 @@ void BM_DownloadFile(benchmark::State& state) {
   }
   prefix.writeFile("C:\\Forms\\logo.jpg", std::string(kFileSize, 'x'));
   for (auto _ : state) {
-    if (device.DownloadFile("C:\\Forms", "logo.jpg") != 0) state.SkipWithError("the download failed");
+    if (device.DownloadFile("C:\\Forms", "logo.jpg") != 0)
+      state.SkipWithError("the download failed");
   }
   device.ComPort.SetOpen(false);
   unsetenv(("KEL_SERIAL_COM" + std::to_string(kCom)).c_str());

@@ -35,9 +35,10 @@ const Model* FindModel(int32_t deviceType);
 
 // What every Mx model reports to the capability query, in the query's order.
 struct Capabilities {
-  bool DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo, CanadianDebit,
-      PromptTip, Future1, PromptManualCardData;
+  bool DebitPIN, CardSwipe, Signature, PromptDebitCredit, PromptYesNo, DisplayText, ShowLogo,
+      CanadianDebit, PromptTip, Future1, PromptManualCardData;
 };
-inline constexpr Capabilities kCapabilities{true, true, true, true, true, true, true, false, true, false, false};
+inline constexpr Capabilities kCapabilities{true, true,  true, true,  true, true,
+                                            true, false, true, false, false};
 
 }  // namespace pinpad::mx

@@ -24,12 +24,15 @@ std::string asciiUpper(std::string_view s) {
   return out;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::string_view safeSub(std::string_view s, std::size_t from, std::size_t count = std::string_view::npos) {
+std::string_view safeSub(std::string_view s, std::size_t from,
+                         std::size_t count = std::string_view::npos) {
   if (from >= s.size()) return {};
   return s.substr(from, count);
 }
@@ -60,7 +63,8 @@ std::optional<std::size_t> decimal(std::string_view text) {
 std::string wire(std::string_view utf8) { return platform::utf8ToAnsi(utf8); }
 
 std::string replaceAll(std::string text, std::string_view find, std::string_view with) {
-  for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, at + with.size()))
+  for (std::size_t at = text.find(find); at != std::string::npos;
+       at = text.find(find, at + with.size()))
     text.replace(at, find.size(), with);
   return text;
 }
@@ -101,11 +105,13 @@ std::string AddTextCommand(std::string_view text) {
   return "XATT" + field("3") + field(wire(replaceAll(std::string(text), "\r\n", "\n")));
 }
 
-std::string SetPropertyCommand(std::string_view name, std::string_view type, std::string_view value) {
+std::string SetPropertyCommand(std::string_view name, std::string_view type,
+                               std::string_view value) {
   return "XSPV" + field("1") + field(name) + field(type) + field(wire(value));
 }
 
-std::string DrawTextCommand(int x, int y, const Screen& screen, std::string_view text, std::string_view colour) {
+std::string DrawTextCommand(int x, int y, const Screen& screen, std::string_view text,
+                            std::string_view colour) {
   std::string out = "XDTX";
   out += field(std::to_string(x));
   out += field(std::to_string(y));
@@ -119,7 +125,8 @@ std::string DrawTextCommand(int x, int y, const Screen& screen, std::string_view
   return out;
 }
 
-std::string PinEntryCommand(std::string_view account, std::string_view line1, std::string_view line2) {
+std::string PinEntryCommand(std::string_view account, std::string_view line1,
+                            std::string_view line2) {
   return "Z62." + wire(account) + field("0412N" + wire(line1)) + field(wire(line2)) + field(" ");
 }
 
@@ -221,7 +228,8 @@ PinReply ParsePinReply(std::string_view printable) {
   return reply;
 }
 
-void PinPromptLines(std::string_view title, int screenWidth, std::string& line1, std::string& line2) {
+void PinPromptLines(std::string_view title, int screenWidth, std::string& line1,
+                    std::string& line2) {
   const std::size_t w = static_cast<std::size_t>(std::max(screenWidth / 20, 1));
   const std::u32string chars = platform::utf8ToCodePoints(title);
   std::u32string first = chars.substr(0, w);
@@ -245,7 +253,9 @@ TipReply ParseTipReply(std::string_view printable) {
   }
   if (!startsWith(printable, "XEVT012")) return reply;
   std::string amount(safeSub(printable, 8, 6));
-  amount.erase(0, amount.find_first_not_of(' ') == std::string::npos ? amount.size() : amount.find_first_not_of(' '));
+  amount.erase(0, amount.find_first_not_of(' ') == std::string::npos
+                      ? amount.size()
+                      : amount.find_first_not_of(' '));
   std::replace(amount.begin(), amount.end(), ' ', '0');
   const auto cents = ParseAmountCents(amount);
   if (!cents || *cents < 0) return reply;
@@ -256,11 +266,13 @@ TipReply ParseTipReply(std::string_view printable) {
 
 bool ImagePropertyAccepted(std::string_view printable) { return safeSub(printable, 4) == "1"; }
 
-bool TransferReady(std::string_view printable) { return printable.size() >= 4 && printable[3] == '1'; }
+bool TransferReady(std::string_view printable) {
+  return printable.size() >= 4 && printable[3] == '1';
+}
 
 bool TransferDone(const std::vector<std::string>& frames) {
-  return frames.size() == 2 && frames[0].size() >= 7 && frames[0][6] == '1' && frames[1].size() >= 6 &&
-         frames[1][5] == '1';
+  return frames.size() == 2 && frames[0].size() >= 7 && frames[0][6] == '1' &&
+         frames[1].size() >= 6 && frames[1][5] == '1';
 }
 
 std::optional<std::size_t> SignatureSize(std::string_view headerFrame) {
@@ -270,7 +282,8 @@ std::optional<std::size_t> SignatureSize(std::string_view headerFrame) {
 }
 
 std::optional<std::string_view> SignaturePayload(std::string_view dataFrame) {
-  if (dataFrame.size() < 11 || dataFrame[0] != kSTX || dataFrame.substr(1, 3) != "S02") return std::nullopt;
+  if (dataFrame.size() < 11 || dataFrame[0] != kSTX || dataFrame.substr(1, 3) != "S02")
+    return std::nullopt;
   const auto n = decimal(dataFrame.substr(5, 4));
   // The payload, then its ETX and LRC.
   if (!n || dataFrame.size() != 9 + *n + 2 || dataFrame[9 + *n] != '\x03') return std::nullopt;
@@ -343,7 +356,8 @@ std::optional<int64_t> ParseAmountCents(std::string_view text) {
   int64_t cents = 0;
   for (char c : whole) cents = cents * 10 + (c - '0');
   cents *= 100;
-  for (std::size_t i = 0; i < 2; ++i) cents += (i < fraction.size() ? fraction[i] - '0' : 0) * (i == 0 ? 10 : 1);
+  for (std::size_t i = 0; i < 2; ++i)
+    cents += (i < fraction.size() ? fraction[i] - '0' : 0) * (i == 0 ? 10 : 1);
   if (fraction.size() > 2 && fraction[2] >= '5') ++cents;  // half a cent away from zero
   if (cents > INT32_MAX) return std::nullopt;
   return negative ? -cents : cents;
@@ -351,10 +365,12 @@ std::optional<int64_t> ParseAmountCents(std::string_view text) {
 
 std::string FormatCents(int64_t cents) {
   const bool negative = cents < 0;
-  const uint64_t magnitude = negative ? static_cast<uint64_t>(-cents) : static_cast<uint64_t>(cents);
+  const uint64_t magnitude =
+      negative ? static_cast<uint64_t>(-cents) : static_cast<uint64_t>(cents);
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
+                static_cast<unsigned long long>(magnitude / 100),
+                static_cast<unsigned long long>(magnitude % 100));
   return buffer;
 }
 
@@ -384,7 +400,8 @@ std::string ConvertMarkupToFormText(std::string_view line, const Screen& screen,
   std::string text(line);
   std::string openTag, closing;
   const std::string upperLine = asciiUpper(line);
-  if (startsWith(std::string_view(upperLine).substr(std::min(upperLine.size(), upperLine.find_first_not_of(' '))),
+  if (startsWith(std::string_view(upperLine).substr(
+                     std::min(upperLine.size(), upperLine.find_first_not_of(' '))),
                  std::string(kOpenColour) + "\"")) {
     text = trimBlanks(line);
     const auto gt = text.find('>');
@@ -429,7 +446,8 @@ std::string ConvertMarkupToFormText(std::string_view line, const Screen& screen,
   return text;
 }
 
-std::vector<std::string> BuildTextCommands(int x, int row, std::string_view line, const Screen& screen) {
+std::vector<std::string> BuildTextCommands(int x, int row, std::string_view line,
+                                           const Screen& screen) {
   std::vector<std::string> commands;
   std::string colour = "000000";
   std::string rest(line);
@@ -458,7 +476,8 @@ std::vector<std::string> BuildTextCommands(int x, int row, std::string_view line
         run = rest.substr(0, open);
         rest.erase(0, open);
       } else {
-        run = std::string(safeSub(rest, kOpenColourLength, close > kOpenColourLength ? close - kOpenColourLength : 0));
+        run = std::string(safeSub(rest, kOpenColourLength,
+                                  close > kOpenColourLength ? close - kOpenColourLength : 0));
         takeColour(run, colour);
         rest.erase(0, close);
       }
@@ -474,14 +493,15 @@ std::vector<std::string> BuildTextCommands(int x, int row, std::string_view line
     }
     if (!hasRun) continue;
     if (!run.empty() && run != "0")
-      commands.push_back(DrawTextCommand(x + screen.OriginX, row * screen.LineHeight + screen.OriginY, screen, run,
-                                         colour));
+      commands.push_back(DrawTextCommand(
+          x + screen.OriginX, row * screen.LineHeight + screen.OriginY, screen, run, colour));
     previousLength = VisibleTextLength(run);
   }
   return commands;
 }
 
-std::vector<std::string> BuildScreenCommands(const std::vector<std::string>& lines, const Screen& screen) {
+std::vector<std::string> BuildScreenCommands(const std::vector<std::string>& lines,
+                                             const Screen& screen) {
   std::vector<std::string> commands;
   const int count = static_cast<int>(lines.size());
   const int first = std::max(0, count - screen.LinesPerScreen);
@@ -491,12 +511,14 @@ std::vector<std::string> BuildScreenCommands(const std::vector<std::string>& lin
     std::string text = blanks;
     int x = 0;
     if (index < count) {
-      std::string line = replaceAll(replaceAll(lines[static_cast<std::size_t>(index)], "<br>", ""), "<BR>", "");
+      std::string line =
+          replaceAll(replaceAll(lines[static_cast<std::size_t>(index)], "<br>", ""), "<BR>", "");
       text = ConvertMarkupToFormText(line, screen, x);
     }
     if (text.empty() || text == "0") text = blanks;
     if (asciiUpper(text) == "<HR>") text = std::string(blanks.size(), '-');
-    for (std::string& command : BuildTextCommands(x, row, text, screen)) commands.push_back(std::move(command));
+    for (std::string& command : BuildTextCommands(x, row, text, screen))
+      commands.push_back(std::move(command));
   }
   return commands;
 }

@@ -53,11 +53,14 @@ std::string ClearTextCommand();
 // "XATT" FS "3" FS text: the question, every CR LF turned into LF.
 std::string AddTextCommand(std::string_view text);
 // "XSPV" FS "1" FS name FS type FS value: a property of control 1.
-std::string SetPropertyCommand(std::string_view name, std::string_view type, std::string_view value);
+std::string SetPropertyCommand(std::string_view name, std::string_view type,
+                               std::string_view value);
 // "XDTX": one run of text at pixel x, y in the colour (six hex digits) on a white background.
-std::string DrawTextCommand(int x, int y, const Screen& screen, std::string_view text, std::string_view colour);
+std::string DrawTextCommand(int x, int y, const Screen& screen, std::string_view text,
+                            std::string_view colour);
 // "Z62" "." account FS "04" "12" "N" line 1 FS line 2 FS " ": PIN entry.
-std::string PinEntryCommand(std::string_view account, std::string_view line1, std::string_view line2);
+std::string PinEntryCommand(std::string_view account, std::string_view line1,
+                            std::string_view line2);
 // "SFL" FS name FS size FS "0450" FS "1": announces a file of `size` bytes.
 std::string AnnounceFileCommand(std::string_view fileName, std::size_t size);
 
@@ -67,10 +70,10 @@ inline constexpr std::size_t kChunkSize = 450;
 inline constexpr std::size_t kMaxChunks = 9999;
 
 struct FileChunk {
-  bool more = false;        // "Y": another chunk follows; "N": the last
-  std::size_t offset = 0;   // of the chunk's bytes in the file
-  std::size_t count = 0;    // bytes in this chunk (0 to 450)
-  int number = 0;           // from 1
+  bool more = false;       // "Y": another chunk follows; "N": the last
+  std::size_t offset = 0;  // of the chunk's bytes in the file
+  std::size_t count = 0;   // bytes in this chunk (0 to 450)
+  int number = 0;          // from 1
 };
 // The chunks of a file of `size` bytes: 450-byte chunks while more than 450 bytes are left, then
 // the rest (possibly 0 bytes) as the last. 900 bytes go as two chunks of 450, 0 bytes as one
@@ -109,7 +112,8 @@ struct PinReply {
 PinReply ParsePinReply(std::string_view printable);
 // The two prompt lines of a PIN title on a screen `screenWidth` pixels wide: w = width / 20
 // characters each; line 1 is cut after its last blank (kept), line 2 goes on from there.
-void PinPromptLines(std::string_view title, int screenWidth, std::string& line1, std::string& line2);
+void PinPromptLines(std::string_view title, int screenWidth, std::string& line1,
+                    std::string& line2);
 
 // Tip entry (printable text): "XEVT012" with the amount in characters 9 to 14, "XEVT013" for a
 // cancel.
@@ -176,9 +180,11 @@ std::string ColorNameToHex(std::string_view name);
 // around the text. An aligned line without visible text is "0".
 std::string ConvertMarkupToFormText(std::string_view line, const Screen& screen, int& xOffset);
 // The "XDTX" commands of one line at x and screen row `row`, one per colour run.
-std::vector<std::string> BuildTextCommands(int x, int row, std::string_view line, const Screen& screen);
+std::vector<std::string> BuildTextCommands(int x, int row, std::string_view line,
+                                           const Screen& screen);
 // Every "XDTX" command of a screen of display lines (each still holding its markup): the last
 // LinesPerScreen lines, rows without a line drawn as blanks, "<HR>" as a row of "-".
-std::vector<std::string> BuildScreenCommands(const std::vector<std::string>& lines, const Screen& screen);
+std::vector<std::string> BuildScreenCommands(const std::vector<std::string>& lines,
+                                             const Screen& screen);
 
 }  // namespace pinpad::mx

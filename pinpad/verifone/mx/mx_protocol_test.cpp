@@ -37,11 +37,16 @@ TEST(MxCommands, EveryFixedCommandByteForByte) {
       {InitFormCommand("FA_SIGN", FormMode::Input), fs("XIFM|FA_SIGN|1")},
       {ClearTextCommand(), fs("XCTT|3")},
       {AddTextCommand("Pay now?\r\nReally?\r\n"), fs("XATT|3|Pay now?\nReally?\n")},
-      {AddTextCommand("Caf\xC3\xA9 \xE2\x82\xAC" "5"), fs("XATT|3|Caf\xE9 \x80" "5")},  // Windows-1252 on the wire
-      {SetPropertyCommand("IMAGE_FILE_NAME", "STRING", "Slide2.jpg"), fs("XSPV|1|IMAGE_FILE_NAME|STRING|Slide2.jpg")},
+      {AddTextCommand("Caf\xC3\xA9 \xE2\x82\xAC"
+                      "5"),
+       fs("XATT|3|Caf\xE9 \x80"
+          "5")},  // Windows-1252 on the wire
+      {SetPropertyCommand("IMAGE_FILE_NAME", "STRING", "Slide2.jpg"),
+       fs("XSPV|1|IMAGE_FILE_NAME|STRING|Slide2.jpg")},
       {SetPropertyCommand("VISIBLE", "BOOL", "1"), fs("XSPV|1|VISIBLE|BOOL|1")},
       {DrawTextCommand(136, 45, kMx850, "Hello", "FF0000"),
-       fs("XDTX|136|45|15|320|0|") + "VeraMono|VeraMoBd|VeraMoIt|VeraMoBI" + fs("|12|Hello|") + "FFFFFF|FF0000|"},
+       fs("XDTX|136|45|15|320|0|") + "VeraMono|VeraMoBd|VeraMoIt|VeraMoBI" + fs("|12|Hello|") +
+           "FFFFFF|FF0000|"},
       {PinEntryCommand("4111111111111111", "Please enter ", "your PIN"),
        fs("Z62.4111111111111111|0412NPlease enter |your PIN| ")},
       {AnnounceFileCommand("logo.jpg", 102400), fs("SFL|logo.jpg|102400|0450|1")},
@@ -69,7 +74,8 @@ TEST(MxFileTransfer, ChunksFollowTheTransferLoopAlsoForExactMultiples) {
     ASSERT_EQ(chunks.size(), c.heads.size()) << c.size;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
       const std::string bytes(c.size, 'a');
-      EXPECT_EQ(FileChunkCommand(chunks[i], bytes).substr(0, 14), "XDAT\x1C" + c.heads[i]) << c.size << " " << i;
+      EXPECT_EQ(FileChunkCommand(chunks[i], bytes).substr(0, 14), "XDAT\x1C" + c.heads[i])
+          << c.size << " " << i;
     }
   }
   const auto chunks = PlanFileChunks(102400);
@@ -84,7 +90,8 @@ TEST(MxFileTransfer, ChunksFollowTheTransferLoopAlsoForExactMultiples) {
 
 TEST(MxFileTransfer, ChunkBytesAreTheFileBytesWhateverTheyAre) {
   std::string file;
-  for (int i = 0; i < 900; ++i) file += static_cast<char>(i % 256);  // STX, ETX, ACK, NAK, FS among them
+  for (int i = 0; i < 900; ++i)
+    file += static_cast<char>(i % 256);  // STX, ETX, ACK, NAK, FS among them
   const auto chunks = PlanFileChunks(file.size());
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(FileChunkCommand(chunks[0], file), "XDAT\x1CY04500001" + file.substr(0, 450));
@@ -92,8 +99,12 @@ TEST(MxFileTransfer, ChunkBytesAreTheFileBytesWhateverTheyAre) {
 }
 
 TEST(MxFileTransfer, PadFileNamesAreBareNames) {
-  for (std::string_view good : {"logo.jpg", "Slide12.jpg", "a b.png"}) EXPECT_TRUE(IsPadFileName(good)) << good;
-  for (std::string_view bad : {"", ".", "..", "..\\x.jpg", "a/b.jpg", "C:x.jpg", "a\x1C" "b.jpg", "a\x03.jpg"})
+  for (std::string_view good : {"logo.jpg", "Slide12.jpg", "a b.png"})
+    EXPECT_TRUE(IsPadFileName(good)) << good;
+  for (std::string_view bad : {"", ".", "..", "..\\x.jpg", "a/b.jpg", "C:x.jpg",
+                               "a\x1C"
+                               "b.jpg",
+                               "a\x03.jpg"})
     EXPECT_FALSE(IsPadFileName(bad)) << bad;
 }
 
@@ -103,8 +114,9 @@ TEST(MxReplies, CardData) {
     CardSwipeReply::Kind kind;
     std::string t1, t2, t3;
   } cases[] = {
-      {fs("81.B4111111111111111^DOE/JOHN^3012101?|4111111111111111=3012101?||M"), CardSwipeReply::Kind::Tracks,
-       "B4111111111111111^DOE/JOHN^3012101?", "4111111111111111=3012101?", ""},
+      {fs("81.B4111111111111111^DOE/JOHN^3012101?|4111111111111111=3012101?||M"),
+       CardSwipeReply::Kind::Tracks, "B4111111111111111^DOE/JOHN^3012101?",
+       "4111111111111111=3012101?", ""},
       {fs("81.T1|T2|T3|M"), CardSwipeReply::Kind::Tracks, "T1", "T2", "T3"},
       {fs("81.T1|T2|T3M"), CardSwipeReply::Kind::Tracks, "T1", "T2", ""},  // track 3 needs its FS
       {"81.M", CardSwipeReply::Kind::Tracks, "", "", ""},
@@ -176,7 +188,11 @@ TEST(MxReplies, PinPromptLines) {
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", 320, "ABCDEFGHIJKLMNOP", "QRSTUVWXYZ012345"},
       {"", 320, "", ""},
       {"PIN", 320, "PIN", ""},
-      {"Entrez votre NIP s\xC3\xA9" "curitaire", 320, "Entrez votre ", "NIP s\xC3\xA9" "curitaire"},
+      {"Entrez votre NIP s\xC3\xA9"
+       "curitaire",
+       320, "Entrez votre ",
+       "NIP s\xC3\xA9"
+       "curitaire"},
   };
   for (const Case& c : cases) {
     std::string l1, l2;
@@ -237,7 +253,12 @@ TEST(MxReplies, ImageTransferAndDoneReplies) {
   EXPECT_TRUE(TransferReady("SFL10"));
   EXPECT_FALSE(TransferReady("SFL0"));
   EXPECT_FALSE(TransferReady("SF"));
-  const std::string first = "\x02XDAT\x1C" "1\x03x", second = "\x02SFL\x1C" "1\x03y";
+  const std::string first =
+                        "\x02XDAT\x1C"
+                        "1\x03x",
+                    second =
+                        "\x02SFL\x1C"
+                        "1\x03y";
   EXPECT_TRUE(TransferDone({first, second}));
   EXPECT_FALSE(TransferDone({first}));
   EXPECT_FALSE(TransferDone({first, second, second}));
@@ -262,21 +283,25 @@ TEST(MxSignature, AnUploadIsCompleteOnlyWhenItsFramesAddUpToTheHeader) {
   for (int i = 0; i < 2248; ++i) bitmap += static_cast<char>((i * 7) % 256);  // every control byte
   const std::string header = frame("S0102250100001096");
   const std::vector<std::string> upload = {header, dataFrame(bitmap.substr(0, 1000)),
-                                           dataFrame(bitmap.substr(1000, 1000)), dataFrame(bitmap.substr(2000))};
+                                           dataFrame(bitmap.substr(1000, 1000)),
+                                           dataFrame(bitmap.substr(2000))};
   SignatureUpload s = AssembleSignature(upload);
   EXPECT_EQ(s.kind, SignatureUpload::Kind::Complete);
   EXPECT_EQ(s.data, bitmap);
 
   EXPECT_EQ(AssembleSignature({frame("S0100000100001096")}).kind, SignatureUpload::Kind::Empty);
   // A frame short, too many bytes, a header size that is no number, a damaged data frame.
-  EXPECT_EQ(AssembleSignature({upload[0], upload[1], upload[2]}).kind, SignatureUpload::Kind::Broken);
+  EXPECT_EQ(AssembleSignature({upload[0], upload[1], upload[2]}).kind,
+            SignatureUpload::Kind::Broken);
   EXPECT_EQ(AssembleSignature({upload[0], upload[1], upload[2], upload[3], upload[3]}).kind,
             SignatureUpload::Kind::Broken);
-  EXPECT_EQ(AssembleSignature({frame("S01022x0100001096"), upload[1]}).kind, SignatureUpload::Kind::Broken);
+  EXPECT_EQ(AssembleSignature({frame("S01022x0100001096"), upload[1]}).kind,
+            SignatureUpload::Kind::Broken);
   EXPECT_EQ(AssembleSignature({}).kind, SignatureUpload::Kind::Broken);
   std::string damaged = upload[3];
   damaged[6] = 'x';  // the length
-  EXPECT_EQ(AssembleSignature({upload[0], upload[1], upload[2], damaged}).kind, SignatureUpload::Kind::Broken);
+  EXPECT_EQ(AssembleSignature({upload[0], upload[1], upload[2], damaged}).kind,
+            SignatureUpload::Kind::Broken);
   EXPECT_EQ(SignaturePayload(frame("S02x0003ab")), std::nullopt);  // shorter than its length
   EXPECT_EQ(SignaturePayload(frame("S01x0002ab")), std::nullopt);
   EXPECT_EQ(SignaturePayload(frame("S02x0002ab")), "ab");
@@ -284,14 +309,16 @@ TEST(MxSignature, AnUploadIsCompleteOnlyWhenItsFramesAddUpToTheHeader) {
 
 // The filter marks the last length digit and the payload of an "S02" frame, nothing else.
 TEST(MxSignature, TheReceiveFilterMarksExactlyThePayload) {
-  const std::string payload = "\x03\x02\x06\x15\x04" "ab";
+  const std::string payload =
+      "\x03\x02\x06\x15\x04"
+      "ab";
   const std::string bytes = frame("S01hdr") + frame("S02x0007" + payload) + frame("XEVT1");
   ReceiveFilter filter;
   std::string marks;
   for (char c : bytes) marks += filter.FilterReceivedChar(c) ? '1' : '0';
   const std::string header = frame("S01hdr");
-  const std::string expected = std::string(header.size(), '0') + "00000000" + "1" + std::string(7, '1') + "00" +
-                               std::string(frame("XEVT1").size(), '0');
+  const std::string expected = std::string(header.size(), '0') + "00000000" + "1" +
+                               std::string(7, '1') + "00" + std::string(frame("XEVT1").size(), '0');
   EXPECT_EQ(marks, expected);
   EXPECT_EQ(filter.PayloadBytesLeft, 0);
 
@@ -335,8 +362,8 @@ TEST(MxDisplay, AlignmentAndColourTagsOfALine) {
       {"<DIV ALIGN=\"LEFT\">Hello</DIV>", kMx850, "Hello", 0},
       {"<DIV ALIGN=\"CENTER\">Hello</DIV>", kMx850, "Hello", 136},
       {"<CENTER>Hello</CENTER>", kMx860, "Hello", 220},
-      {"<CENTER>Odd</CENTER>", kMx850, "Odd", 144},       // 8 * 36 / 2
-      {"<CENTER></CENTER>", kMx850, "0", 0},              // nothing visible
+      {"<CENTER>Odd</CENTER>", kMx850, "Odd", 144},  // 8 * 36 / 2
+      {"<CENTER></CENTER>", kMx850, "0", 0},         // nothing visible
       {"Plain text", kMx850, "Plain text", 0},
       {"  <FONT COLOR=\"RED\">Hi</FONT>  ", kMx850, "<FONT COLOR=\"RED\">Hi</FONT></FONT>", 0},
       {"<FONT COLOR=\"RED\">Hi there", kMx850, "<FONT COLOR=\"RED\">Hi there</FONT>", 0},
@@ -361,20 +388,28 @@ TEST(MxDisplay, ColourRunsOfALine) {
     int x, row;
     std::vector<std::string> commands;
   } cases[] = {
-      {"ab<FONT COLOR=\"RED\">cd</FONT>ef", 0, 0,
+      {"ab<FONT COLOR=\"RED\">cd</FONT>ef",
+       0,
+       0,
        {run(0, 0, "ab", "000000"), run(16, 0, "cd", "FF0000"), run(32, 0, "ef", "FF0000")}},
-      {"ab<font color=\"red\">cd</font>e", 0, 2,
+      {"ab<font color=\"red\">cd</font>e",
+       0,
+       2,
        {run(0, 30, "ab", "000000"), run(16, 30, "cd", "FF0000"), run(32, 30, "e", "FF0000")}},
       {"<FONT COLOR=\"PINK\">pink</FONT>", 8, 1, {run(8, 15, "pink", "000000")}},
       {"<FONT COLOR=\"GREEN\">go on", 0, 0, {run(0, 0, "go on", "33C033")}},
       {"<FONT COLOR=\"BLUE\">a</FONT></FONT>", 0, 0, {run(0, 0, "a", "0000FF")}},
-      {"<FONT COLOR=BLUE>a</FONT>b", 0, 0, {run(0, 0, "LUE>a", "000000"), run(40, 0, "b", "000000")}},
+      {"<FONT COLOR=BLUE>a</FONT>b",
+       0,
+       0,
+       {run(0, 0, "LUE>a", "000000"), run(40, 0, "b", "000000")}},
       {"0", 0, 0, {}},
       {"", 0, 0, {}},
       {"<FONT COLOR=</FONT>x", 0, 0, {run(0, 0, "x", "000000")}},
       {"<FONT COLOR=", 0, 0, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(BuildTextCommands(c.x, c.row, c.line, kMx850), c.commands) << c.line;
+  for (const Case& c : cases)
+    EXPECT_EQ(BuildTextCommands(c.x, c.row, c.line, kMx850), c.commands) << c.line;
 }
 
 TEST(MxDisplay, AScreenShowsTheLastLinesAndBlanksTheRest) {
@@ -385,7 +420,8 @@ TEST(MxDisplay, AScreenShowsTheLastLinesAndBlanksTheRest) {
   EXPECT_EQ(commands[0], run(0, 0, "Line 5", "000000"));
   EXPECT_EQ(commands[15], run(0, 225, "Line 20", "000000"));
 
-  commands = BuildScreenCommands({"One", "<hr>", "Two<br>", "<CENTER></CENTER>"}, FindModel(14)->screen);
+  commands =
+      BuildScreenCommands({"One", "<hr>", "Two<br>", "<CENTER></CENTER>"}, FindModel(14)->screen);
   ASSERT_EQ(commands.size(), 15u);  // the Mx 870 shows 15 lines
   EXPECT_EQ(commands[0], run(0, 0, "One", "000000"));
   EXPECT_EQ(commands[1], run(0, 15, std::string(39, '-'), "000000"));

@@ -13,8 +13,8 @@ constexpr const char* kProgId = "KelComSample.Sample.1";
 
 const DispatchTable<ISample>& sampleTable();
 
-class Sample final : public ComObject<Sample, DispatchImpl<ISample, &sampleTable>,
-                                      IConnectionPointContainer> {
+class Sample final
+    : public ComObject<Sample, DispatchImpl<ISample, &sampleTable>, IConnectionPointContainer> {
  public:
   HRESULT Greet(const std::string& name, std::string* greeting, int32_t* length) override {
     *greeting = "Hello, " + name;

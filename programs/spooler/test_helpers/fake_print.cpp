@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   const std::string mode = env("KEL_FAKE_PRINT_MODE").empty() ? "ok" : env("KEL_FAKE_PRINT_MODE");
 
   std::string plan = mode;
-  std::mt19937 random(static_cast<uint32_t>(std::strtoul(env("KEL_FAKE_PRINT_SEED").c_str(), nullptr, 10) ^
-                                            std::hash<std::string>{}(name)));
+  std::mt19937 random(
+      static_cast<uint32_t>(std::strtoul(env("KEL_FAKE_PRINT_SEED").c_str(), nullptr, 10) ^
+                            std::hash<std::string>{}(name)));
   const std::string wrapped = env("KEL_FAKE_PRINT_WRAP");
   if (mode == "random" && !wrapped.empty()) {
     static const char* plans[] = {"run", "run", "run", "run", "kill-during", "exit:3"};
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
   const std::string& store = settings.storeFolder;
   const std::string temp = common::StorePath(store, common::kStoreTemp, name);
   if (plan == "kill-before") ::raise(SIGKILL);
-  if (plan == "fail" || !platform::moveFile(temp, common::StorePath(store, common::kStoreOut, name))) {
+  if (plan == "fail" ||
+      !platform::moveFile(temp, common::StorePath(store, common::kStoreOut, name))) {
     platform::writeTextLines(common::RejectLogPath(store, name), {"fake report error"});
     return 2;
   }

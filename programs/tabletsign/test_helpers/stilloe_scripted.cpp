@@ -26,12 +26,18 @@ int main(int argc, char** argv) {
         std::string verb;
         int n = 0;
         words >> verb >> n;
-        if (verb == "sign") pad->sign(n);
-        else if (verb == "touch") pad->touch(n);
-        else if (verb == "ok") form.OkayClick();
-        else if (verb == "retry") form.btnClear_Click();
-        else if (verb == "decline") form.btnCancel_Click();
-        else if (verb == "close") form.close();
+        if (verb == "sign")
+          pad->sign(n);
+        else if (verb == "touch")
+          pad->touch(n);
+        else if (verb == "ok")
+          form.OkayClick();
+        else if (verb == "retry")
+          form.btnClear_Click();
+        else if (verb == "decline")
+          form.btnCancel_Click();
+        else if (verb == "close")
+          form.close();
         if (form.unloaded()) return;
       }
     });
