@@ -24,6 +24,8 @@ class TRcvData {
   std::optional<char> Receive(char c);
   // Forgets everything received, both flags and the reply (before every framed command).
   void Clear();
+  // Forgets the ACK and NAK received, before each copy of a command.
+  void ClearHandshakes() { rcv_.AckFlag = rcv_.NakFlag = false; }
 
   bool AckReceived() const { return rcv_.AckFlag; }
   bool NakReceived() const { return rcv_.NakFlag; }
