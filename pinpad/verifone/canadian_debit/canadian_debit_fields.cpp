@@ -1,6 +1,9 @@
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 
+#include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/link/verifone_protocol.h"
 #include "platform/text.h"
 
 namespace pinpad::canadian_debit {
@@ -11,6 +14,15 @@ AmountCheck FormatDebitAmount(std::string& amount) {
   if (unsigned_.empty() || unsigned_.front() != '-') return AmountCheck::NotANumber;
   unsigned_.erase(0, 1);
   return FormatAmountText(unsigned_) ? AmountCheck::Negative : AmountCheck::NotANumber;
+}
+
+int32_t CheckDebitAmount(std::string& amount) {
+  switch (FormatDebitAmount(amount)) {
+    case AmountCheck::Valid: return kSuccess;
+    case AmountCheck::Negative: return kInvalidPurchaseAmount;
+    case AmountCheck::NotANumber: break;
+  }
+  return kFunctionFailed;
 }
 
 std::optional<int64_t> CentsOf(std::string_view formattedAmount) {
@@ -76,7 +88,13 @@ std::string AmountDigits(std::string_view formattedAmount) {
   return RemoveChar(formattedAmount, U'.');
 }
 
-std::string ValidationData(const ValidationFields& f) {
+std::string WireText(std::string&& utf8) {
+  std::string out = platform::utf8ToAnsi(utf8);
+  WipeText(utf8);
+  return out;
+}
+
+std::string ValidationData(const ValidationRequest& f) {
   const bool balance = f.transactionType == 2;
   std::string out;
   // One allocation: no copy of the keys is left behind in a buffer given back on growth.
@@ -103,22 +121,42 @@ std::string ValidationData(const ValidationFields& f) {
   return out;
 }
 
-std::string MacRequest(const MacFields& f) {
+std::string ValidationCommandText(const ValidationRequest& r, bool emptyFieldAfterMacBlock) {
+  std::string data = ValidationData(r);
+  std::string text;
+  text.reserve(16 + r.macBlock.size() + r.msgKey.size() + r.pinKey.size() + r.macKey.size() +
+               r.isoResponseCode.size() + r.bankResponseCode.size() + data.size());
+  text += "S71";
+  text += LanguageDigit(r.language);
+  text += r.macBlock;
+  if (emptyFieldAfterMacBlock) text += FS;
+  for (std::string_view field : {r.msgKey, r.pinKey, r.macKey, r.isoResponseCode,
+                                 r.bankResponseCode, std::string_view(data)}) {
+    text += FS;
+    text += field;
+  }
+  WipeText(data);
+  return WireText(std::move(text));
+}
+
+std::string MacRequest(std::string_view mid22, int32_t transactionType,
+                       std::string_view formattedAmount, std::string_view accountType,
+                       std::string_view posSequenceNo, std::string_view track2) {
   std::string out;
   // One allocation: no copy of the track is left behind in a buffer given back on growth.
-  out.reserve(64 + f.mid22.size() + f.formattedAmount.size() + f.accountType.size() +
-              f.posSequenceNo.size() + f.track2.size());
+  out.reserve(64 + mid22.size() + formattedAmount.size() + accountType.size() +
+              posSequenceNo.size() + track2.size());
   out += "9.00";
-  out += f.mid22;
+  out += mid22;
   out += "000000000000MO";
-  out += MacTransactionCode(f.transactionType);
+  out += MacTransactionCode(transactionType);
   out += "000000";
-  out += AmountDigits(f.formattedAmount);
-  out += f.accountType;
+  out += AmountDigits(formattedAmount);
+  out += accountType;
   out += "001001";
-  out += PosSequence3(f.posSequenceNo);
+  out += PosSequence3(posSequenceNo);
   out += '0';
-  AppendWrappedTrack2(out, f.track2);
+  AppendWrappedTrack2(out, track2);
   return out;
 }
 

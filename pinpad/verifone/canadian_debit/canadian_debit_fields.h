@@ -18,6 +18,9 @@ namespace pinpad::canadian_debit {
 // as a failure.
 enum class AmountCheck { Valid, Negative, NotANumber };
 AmountCheck FormatDebitAmount(std::string& amount);
+// The same as a result: 0 (the amount rewritten), 10 for a negative amount, 4 for a text that is
+// not a number.
+int32_t CheckDebitAmount(std::string& amount);
 // The whole cents of an amount rewritten as "0.00" (nothing for any other text), and cents back
 // as "0.00" ("12.50").
 std::optional<int64_t> CentsOf(std::string_view formattedAmount);
@@ -46,36 +49,34 @@ std::string WrapTrack2(std::string_view track2);
 // gives "050"), as the pads read the MAC request's amount.
 std::string AmountDigits(std::string_view formattedAmount);
 
-// The inputs of the response-validation data.
-struct ValidationFields {
-  std::string_view mid22;  // Mid22 of the configured merchant id (the SC 5000 puts "70" in front)
-  std::string_view tranDate;
-  std::string_view tranTime;
-  int32_t transactionType = 0;
-  std::string_view bankResponseCode;
-  std::string_view approvalCode;
-  std::string_view macKey;
-  std::string_view msgKey;
-  std::string_view pinKey;
-  std::string_view posSequenceNo;
-};
-// "9.00", MID22, TranDate, TranTime, "LO" (type 2) or "MO", the transaction code, "000", the bank
-// response code; then for type 2 the MAC, message and PIN keys; for every other type the approval
-// code padded on the right with blanks to 8, the MAC, message and PIN keys, "001001", the POS
-// sequence number to 3 digits and "0".
-std::string ValidationData(const ValidationFields& f);
+// A UTF-8 command text in Windows-1252 for the wire; the working copy (it may hold a track or a
+// key) is wiped.
+std::string WireText(std::string&& utf8);
 
-// The inputs of the MAC request.
-struct MacFields {
-  std::string_view mid22;
+// A response validation ("S71") as the caller asks for it.
+struct ValidationRequest {
+  int32_t language = 1;
+  std::string_view macBlock, msgKey, pinKey, macKey, isoResponseCode, bankResponseCode;
+  std::string_view mid22;  // Mid22 of the configured merchant id (the SC 5000 puts "70" in front)
+  std::string_view tranDate, tranTime;
   int32_t transactionType = 0;
-  std::string_view formattedAmount;  // "0.00"
-  std::string_view accountType;
-  std::string_view posSequenceNo;
-  std::string_view track2;  // as the caller gave it; wrapped here
+  std::string_view approvalCode, posSequenceNo;
 };
-// "9.00", MID22, "000000000000MO", the MAC transaction code, "000000", the amount's digits, the
-// account type, "001001", the POS sequence number to 3 digits, "0" and the wrapped track 2.
-std::string MacRequest(const MacFields& f);
+// The validation data, the last field of "S71": "9.00", MID22, TranDate, TranTime, "LO" (type 2)
+// or "MO", the transaction code, "000", the bank response code; then for type 2 the MAC, message
+// and PIN keys; for every other type the approval code padded on the right with blanks to 8, the
+// MAC, message and PIN keys, "001001", the POS sequence number to 3 digits and "0".
+std::string ValidationData(const ValidationRequest& r);
+// The whole "S71" text in Windows-1252: "S71", L, MACBlock, [an empty field,] then FS and each of
+// MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode and the validation data. The Vx 810
+// has the empty field after MACBlock, the SC 5000 not.
+std::string ValidationCommandText(const ValidationRequest& r, bool emptyFieldAfterMacBlock);
+
+// The MAC request: "9.00", MID22, "000000000000MO", the MAC transaction code, "000000", the
+// digits of the amount (already "0.00"), the account type, "001001", the POS sequence number to 3
+// digits, "0" and track 2 (as the caller gave it) wrapped.
+std::string MacRequest(std::string_view mid22, int32_t transactionType,
+                       std::string_view formattedAmount, std::string_view accountType,
+                       std::string_view posSequenceNo, std::string_view track2);
 
 }  // namespace pinpad::canadian_debit

@@ -2,26 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
+
 namespace {
 
 using namespace pinpad::canadian_debit;
 
 constexpr std::string_view kMid22 = "TID12345              ";  // 8 + 14 blanks
 
-ValidationFields Fixed(int32_t type) {
-  ValidationFields f;
-  f.mid22 = kMid22;
-  f.tranDate = "240131";
-  f.tranTime = "134500";
-  f.transactionType = type;
-  f.bankResponseCode = "001";
-  f.approvalCode = "AP1234";
-  f.macKey = "MACKEY0123456789";
-  f.msgKey = "MSGKEY0123456789";
-  f.pinKey = "PINKEY0123456789";
-  f.posSequenceNo = "7";
-  return f;
-}
+ValidationRequest Fixed(int32_t type) { return canadian_debit_test::FixedValidation(kMid22, type); }
 
 TEST(CanadianDebitFields, ValidationDataOfEachTransactionType) {
   const std::string keys = "MACKEY0123456789MSGKEY0123456789PINKEY0123456789";
@@ -40,7 +29,7 @@ TEST(CanadianDebitFields, ValidationDataOfEachTransactionType) {
 }
 
 TEST(CanadianDebitFields, LongFieldsAreNeverCut) {
-  ValidationFields f = Fixed(0);
+  ValidationRequest f = Fixed(0);
   f.approvalCode = "APPROVAL99";
   f.posSequenceNo = "12345";
   const std::string data = ValidationData(f);
@@ -52,12 +41,6 @@ TEST(CanadianDebitFields, LongFieldsAreNeverCut) {
 }
 
 TEST(CanadianDebitFields, MacRequest) {
-  MacFields f;
-  f.mid22 = kMid22;
-  f.formattedAmount = "12.50";
-  f.accountType = "1";
-  f.posSequenceNo = "42";
-  f.track2 = "4506445006931933=12101010000000000000";
   struct Case {
     int32_t type;
     std::string_view amount;
@@ -82,11 +65,11 @@ TEST(CanadianDebitFields, MacRequest) {
        "0010010420"
        ";4506445006931933=12101010000000000000?"},
   };
-  for (const Case& c : cases) {
-    f.transactionType = c.type;
-    f.formattedAmount = c.amount;
-    EXPECT_EQ(MacRequest(f), c.request) << c.type;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(
+        MacRequest(kMid22, c.type, c.amount, "1", "42", "4506445006931933=12101010000000000000"),
+        c.request)
+        << c.type;
 }
 
 TEST(CanadianDebitFields, TrackTwoGetsItsSentinelsOnce) {

@@ -61,6 +61,17 @@ int RunWindow(HWND hHandle, int message, const std::function<void(Window&)>& fil
   return result;
 }
 
+// The function's body; an error inside gives `onError`, traced with the function's name.
+template <class Body>
+int32_t Guarded(const char* function, int32_t onError, Body&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string(function) + ": " + e.what());
+    return onError;
+  }
+}
+
 int32_t LanguageOrEnglish(int32_t language) {
   return language == 1 || language == 2 ? language : 1;
 }
@@ -126,13 +137,9 @@ int32_t SC5000_PromptCanadianDebitPIN(HWND hHandle, const std::string& track2,
                                       int32_t* tipAmount) {
   for (std::string* out : {pinBlock, macBlock, bankAccountType, serialNo}) WipeText(*out);
   *tipAmount = 0;
-  try {
+  return Guarded("SC5000_PromptCanadianDebitPIN", kFunctionFailed, [&]() -> int32_t {
     std::string checked = amount;
-    switch (cd::FormatDebitAmount(checked)) {
-      case cd::AmountCheck::Valid: break;
-      case cd::AmountCheck::Negative: return kInvalidPurchaseAmount;
-      case cd::AmountCheck::NotANumber: return kFunctionFailed;
-    }
+    if (int32_t refused = cd::CheckDebitAmount(checked)) return refused;
     bool blank = true;
     for (char c : track2) blank = blank && static_cast<unsigned char>(c) <= ' ';
     if (blank) return kInvalidTrack2;
@@ -164,10 +171,7 @@ int32_t SC5000_PromptCanadianDebitPIN(HWND hHandle, const std::string& track2,
           }
         });
     return result;
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("SC5000_PromptCanadianDebitPIN: ") + e.what());
-    return kFunctionFailed;
-  }
+  });
 }
 
 int32_t SC5000_TestOnPort(HWND hHandle, int32_t comPort) {
@@ -186,8 +190,8 @@ int32_t SC5000_CardSwipe(HWND hHandle, const std::string&, CardOutputs& card) {
   card.Clear();
   if (int32_t r = CheckConfigured(true)) return r;
   if (int32_t r = EnsureInitialized(hHandle)) return r;
-  try {
-    const int result = RunWindow(
+  const int32_t result = Guarded("SC5000_CardSwipe", kFunctionCanceled, [&]() -> int32_t {
+    const int ended = RunWindow(
         hHandle, Window::kMsgCardSwipe,
         [](Window& w) { w.lblStatus->setText(QStringLiteral("Waiting for Card Swipe")); },
         [&](Window& w, int windowResult) {
@@ -200,12 +204,10 @@ int32_t SC5000_CardSwipe(HWND hHandle, const std::string&, CardOutputs& card) {
           card.ExpYear = std::move(w.ExpYear);
           card.Name = std::move(w.Name);
         });
-    return result == Window::kSuccess ? kSuccess : kFunctionCanceled;
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("SC5000_CardSwipe: ") + e.what());
-    card.Clear();
-    return kFunctionCanceled;
-  }
+    return ended == Window::kSuccess ? kSuccess : kFunctionCanceled;
+  });
+  if (result != kSuccess) card.Clear();
+  return result;
 }
 
 // --- Host exchanges ----------------------------------------------------------------------------
@@ -219,7 +221,7 @@ int32_t SC5000_GetCanadianDebitResponeValidation(
   macResult->clear();
   if (int32_t r = CheckConfigured(false)) return r;
   if (int32_t r = EnsureInitialized(hHandle)) return r;
-  try {
+  return Guarded("SC5000_GetCanadianDebitResponeValidation", kFunctionFailed, [&]() -> int32_t {
     const int result = RunWindow(
         hHandle, Window::kMsgResponseValidation,
         [&](Window& w) {
@@ -240,10 +242,7 @@ int32_t SC5000_GetCanadianDebitResponeValidation(
         },
         [&](Window& w, int) { *macResult = w.ResponseStatus; });
     return result == Window::kSuccess ? kSuccess : kFunctionFailed;
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("SC5000_GetCanadianDebitResponeValidation: ") + e.what());
-    return kFunctionFailed;
-  }
+  });
 }
 
 int32_t SC5000_GetCanadianDebitMACData(HWND hHandle, const std::string& mid,
@@ -253,7 +252,7 @@ int32_t SC5000_GetCanadianDebitMACData(HWND hHandle, const std::string& mid,
                                        std::string* macData) {
   std::string checked = amount;
   if (cd::FormatDebitAmount(checked) == cd::AmountCheck::Negative) return kInvalidPurchaseAmount;
-  try {
+  return Guarded("SC5000_GetCanadianDebitMACData", kFunctionFailed, [&]() -> int32_t {
     const int result = RunWindow(
         hHandle, Window::kMsgMacData,
         [&](Window& w) {
@@ -269,10 +268,7 @@ int32_t SC5000_GetCanadianDebitMACData(HWND hHandle, const std::string& mid,
           if (windowResult == Window::kSuccess) *macData = w.MACData.str();
         });
     return result == Window::kSuccess ? kSuccess : kFunctionFailed;
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("SC5000_GetCanadianDebitMACData: ") + e.what());
-    return kFunctionFailed;
-  }
+  });
 }
 
 int32_t SC5000_GetCanadianDebitSerialNo(HWND hHandle, std::string* serialNo) {

@@ -102,15 +102,10 @@ TEST_F(SC5000Test, ASilentCustomerEndsAtTheDevicesLimitAsCancelled) {
 
 TEST_F(SC5000Test, ASwipeGivesParsedFieldsAndCancelEndsIt) {
   Open();
-  pad.swipeCard("%B4506445006931933^CARD/TEST^30121010000000000000?;" + kTrack2 + "?");
-  char trackData[1000] = {}, t1[255] = {}, t2[255] = {}, t3[255] = {}, cc[50] = {}, mm[10] = {},
-       yy[10] = {}, holder[255] = {};
-  ASSERT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData, t1, t2, t3, cc, mm, yy, holder), 0);
-  EXPECT_EQ(std::string(trackData).rfind("PLSECURETEMPID_", 0), 0u) << trackData;
-  EXPECT_STREQ(cc, "XXXXXXXXXXXX1933");
-  EXPECT_STREQ(mm, "12");
-  EXPECT_STREQ(yy, "30");
-  EXPECT_STREQ(holder, "CARD/TEST");
+  pad.swipeCard(canadian_debit_test::kTestTrack1 + ";" + kTrack2 + "?");
+  canadian_debit_test::ExportSwipe swipe;
+  ASSERT_EQ(swipe.Run(), 0);
+  canadian_debit_test::ExpectTestCardHandedOut(swipe);
   EXPECT_EQ(commandsFrom(start), Texts{"S20000"});  // no idle prompt after a swipe
 
   QObject context;
@@ -118,7 +113,7 @@ TEST_F(SC5000Test, ASwipeGivesParsedFieldsAndCancelEndsIt) {
       &context, [] { return cancellableWindow() != nullptr; },
       [] { cancellableWindow()->btnCancel->click(); });
   start = pad.commands().size();
-  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData, t1, t2, t3, cc, mm, yy, holder), 3);
+  EXPECT_EQ(swipe.Run(), 3);
   EXPECT_EQ(commandsFrom(start), (Texts{"S20000", "03", "S01"}));
 }
 

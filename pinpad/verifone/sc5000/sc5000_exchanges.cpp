@@ -107,31 +107,23 @@ namespace {
 // The "S71" frame of the window's fields; the keys left out when `withKeys` is false.
 std::string ValidationFrameText(const TfrmSC5000Status& w, bool withKeys) {
   const std::string mid22 = MerchantField(w.MID);
-  const std::string_view macKey = withKeys ? w.MACKey.view() : "";
-  const std::string_view msgKey = withKeys ? w.MSGKey.view() : "";
-  const std::string_view pinKey = withKeys ? w.PINKey.view() : "";
-  cd::ValidationFields v;
-  v.mid22 = mid22;
-  v.tranDate = w.TranDate;
-  v.tranTime = w.TranTime;
-  v.transactionType = w.TransactionType;
-  v.bankResponseCode = w.BankResponseCode;
-  v.approvalCode = w.ApprovalCode;
-  v.macKey = macKey;
-  v.msgKey = msgKey;
-  v.pinKey = pinKey;
-  v.posSequenceNo = w.POSSequenceNo;
-  SecureText data(cd::ValidationData(v));
-  ValidationCommandFields f;
-  f.language = w.Language;
-  f.macBlock = w.MACBlock.view();
-  f.msgKey = msgKey;
-  f.pinKey = pinKey;
-  f.macKey = macKey;
-  f.isoResponseCode = w.ISOResponseCode;
-  f.bankResponseCode = w.BankResponseCode;
-  f.validationData = data.view();
-  return ValidationCommand(f);
+  cd::ValidationRequest r;
+  r.language = w.Language;
+  r.macBlock = w.MACBlock.view();
+  if (withKeys) {
+    r.msgKey = w.MSGKey.view();
+    r.pinKey = w.PINKey.view();
+    r.macKey = w.MACKey.view();
+  }
+  r.isoResponseCode = w.ISOResponseCode;
+  r.bankResponseCode = w.BankResponseCode;
+  r.mid22 = mid22;
+  r.tranDate = w.TranDate;
+  r.tranTime = w.TranTime;
+  r.transactionType = w.TransactionType;
+  r.approvalCode = w.ApprovalCode;
+  r.posSequenceNo = w.POSSequenceNo;
+  return ValidationCommand(r);
 }
 
 }  // namespace
@@ -163,14 +155,8 @@ int TfrmSC5000Status::MacData() {
   std::string amount = Amount;
   if (cd::FormatDebitAmount(amount) != cd::AmountCheck::Valid) return kFailure;
   const std::string mid22 = MerchantField(MID);
-  cd::MacFields f;
-  f.mid22 = mid22;
-  f.transactionType = TransactionType;
-  f.formattedAmount = amount;
-  f.accountType = AccountType;
-  f.posSequenceNo = POSSequenceNo;
-  f.track2 = Track2.view();
-  SecureText request(cd::MacRequest(f));
+  SecureText request(
+      cd::MacRequest(mid22, TransactionType, amount, AccountType, POSSequenceNo, Track2.view()));
   SecureText command(MacDataCommand(request.view()));
   request.clear();
   Send(command.view(), true);  // the reply decides

@@ -11,13 +11,7 @@ namespace pinpad::sc5000 {
 namespace {
 
 using canadian_debit::LanguageDigit;
-
-// The text in Windows-1252; the UTF-8 working copy (it may hold a track or a key) is wiped.
-std::string wire(std::string&& utf8) {
-  std::string out = platform::utf8ToAnsi(utf8);
-  WipeText(utf8);
-  return out;
-}
+using canadian_debit::WireText;
 
 std::string withLanguage(const Command& c, int32_t language) {
   std::string text(c.code);
@@ -56,31 +50,21 @@ std::string PinEntryCommand(int32_t language, int32_t transactionType, std::stri
   text += FS;
   text += wrapped;
   WipeText(wrapped);
-  return wire(std::move(text));
+  return WireText(std::move(text));
 }
 
 std::string MerchantField(std::string_view mid) {
   return canadian_debit::Mid22("70" + std::string(mid));
 }
 
-std::string ValidationCommand(const ValidationCommandFields& f) {
-  std::string text = withLanguage(kValidation, f.language);
-  text.reserve(text.size() + 8 + f.macBlock.size() + f.msgKey.size() + f.pinKey.size() +
-               f.macKey.size() + f.isoResponseCode.size() + f.bankResponseCode.size() +
-               f.validationData.size());
-  text += f.macBlock;
-  for (std::string_view field :
-       {f.msgKey, f.pinKey, f.macKey, f.isoResponseCode, f.bankResponseCode, f.validationData}) {
-    text += FS;
-    text += field;
-  }
-  return wire(std::move(text));
+std::string ValidationCommand(const canadian_debit::ValidationRequest& request) {
+  return canadian_debit::ValidationCommandText(request, false);
 }
 
 std::string MacDataCommand(std::string_view macRequest) {
   std::string text(kMacData.code);
   text += macRequest;
-  return wire(std::move(text));
+  return WireText(std::move(text));
 }
 
 std::string DisplayResponseCommand(int32_t language, std::string_view bankResponseCode,
@@ -89,7 +73,7 @@ std::string DisplayResponseCommand(int32_t language, std::string_view bankRespon
   text += bankResponseCode;
   text += FS;
   text += isoResponseCode;
-  return wire(std::move(text));
+  return WireText(std::move(text));
 }
 
 std::string PrinterDownCommand(int32_t language) { return withLanguage(kPrinterDown, language); }
@@ -98,7 +82,7 @@ std::string PromptsCommand(int32_t language, std::string_view text1, std::string
   std::string text = withLanguage(kPrompts, language);
   text += PadLeft(text1, U'0', 3);
   text += PadLeft(text2, U'0', 3);
-  return wire(std::move(text));
+  return WireText(std::move(text));
 }
 
 // --- Replies -------------------------------------------------------------------------------------

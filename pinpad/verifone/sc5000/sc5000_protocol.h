@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 
 namespace pinpad::sc5000 {
 
@@ -68,13 +69,8 @@ std::string PinEntryCommand(int32_t language, int32_t transactionType, std::stri
 // the right with blanks to 22 characters.
 std::string MerchantField(std::string_view mid);
 // "S71", L, MACBlock, FS, MSGKey, FS, PINKey, FS, MACKey, FS, ISOResponseCode, FS,
-// BankResponseCode, FS, the validation data.
-struct ValidationCommandFields {
-  int32_t language = 1;
-  std::string_view macBlock, msgKey, pinKey, macKey, isoResponseCode, bankResponseCode;
-  std::string_view validationData;
-};
-std::string ValidationCommand(const ValidationCommandFields& f);
+// BankResponseCode, FS, the validation data (canadian_debit_fields.h).
+std::string ValidationCommand(const canadian_debit::ValidationRequest& request);
 // "S66" and the MAC request (canadian_debit_fields.h).
 std::string MacDataCommand(std::string_view macRequest);
 // "S09", L, BankResponseCode, FS, ISOResponseCode.

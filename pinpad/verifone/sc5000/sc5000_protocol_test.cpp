@@ -3,62 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "pinpad/core/link/verifone_protocol.h"
+#include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 
 namespace {
 
 using namespace pinpad::sc5000;
 using namespace std::string_literals;
-
-// Field separators written as "|" in the expectations, so the tables stay readable.
-std::string fs(std::string text) {
-  for (char& c : text)
-    if (c == '|') c = '\x1C';
-  return text;
-}
+using canadian_debit_test::fs;
 
 const std::string kKeys = "MACKEY0123456789MSGKEY0123456789PINKEY0123456789";
 constexpr std::string_view kTrack = "4506445006931933=12101010000000000000";
 
 std::string Validation(int32_t type, bool withKeys = true) {
   const std::string mid = MerchantField("TID12345");
-  const std::string_view macKey = withKeys ? "MACKEY0123456789" : "";
-  const std::string_view msgKey = withKeys ? "MSGKEY0123456789" : "";
-  const std::string_view pinKey = withKeys ? "PINKEY0123456789" : "";
-  pinpad::canadian_debit::ValidationFields v;
-  v.mid22 = mid;
-  v.tranDate = "240131";
-  v.tranTime = "134500";
-  v.transactionType = type;
-  v.bankResponseCode = "001";
-  v.approvalCode = "AP1234";
-  v.macKey = macKey;
-  v.msgKey = msgKey;
-  v.pinKey = pinKey;
-  v.posSequenceNo = "7";
-  const std::string data = pinpad::canadian_debit::ValidationData(v);
-  ValidationCommandFields f;
-  f.language = 1;
-  f.macBlock = "A1B2C3D4";
-  f.msgKey = msgKey;
-  f.pinKey = pinKey;
-  f.macKey = macKey;
-  f.isoResponseCode = "00";
-  f.bankResponseCode = "001";
-  f.validationData = data;
-  return ValidationCommand(f);
+  return ValidationCommand(canadian_debit_test::FixedValidation(mid, type, withKeys));
 }
 
 std::string Mac(int32_t type, std::string_view amount) {
   const std::string mid = MerchantField("TID12345");
-  pinpad::canadian_debit::MacFields f;
-  f.mid22 = mid;
-  f.transactionType = type;
-  f.formattedAmount = amount;
-  f.accountType = "1";
-  f.posSequenceNo = "42";
-  f.track2 = kTrack;
-  return MacDataCommand(pinpad::canadian_debit::MacRequest(f));
+  return MacDataCommand(pinpad::canadian_debit::MacRequest(mid, type, amount, "1", "42", kTrack));
 }
 
 TEST(SC5000Commands, EveryCommandTextOfAFixedTransaction) {

@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "pinpad/core/card/card_store.h"
-#include "pinpad/core/card/secrets.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/setup_entries.h"
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
-#include "pinpad/core/settings/rm_registry.h"
-#include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
+#include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
 #include "pinpad/verifone/sc5000/sc5000_driver.h"
 #include "pinpad/verifone/sc5000/sc5000_status_form.h"
 #include "platform/clock.h"
@@ -34,9 +32,7 @@ namespace ex = pinpad::exports;
 using Texts = std::vector<std::string>;
 
 inline constexpr int kCom = 3;
-inline const std::string kPassword =
-    "Kx7#pQ2!vL9@mN4$rT6%wY8^zB1&cD3*eF5(gH0)jK2-lM4_nP6+qR8=sU0[tV2]";
-inline const std::string kTrack2 = "4506445006931933=30121010000000000000";
+inline const std::string& kTrack2 = canadian_debit_test::kTestTrack2;
 inline const std::string kMac = "A1B2C3D4", kPinBlock = "0123456789ABCDEF", kSerial = "SER042";
 
 // The SC 5000 window, when it is shown with its Cancel button enabled.
@@ -45,18 +41,9 @@ inline pinpad::sc5000::TfrmSC5000Status* cancellableWindow() {
   return w && w->isVisible() && w->btnCancel->isEnabled() ? w : nullptr;
 }
 
-// Field separators shown as "|".
-inline std::string shown(std::string text) {
-  for (char& c : text)
-    if (c == '\x1C') c = '|';
-  return text;
-}
-
 class SC5000Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kPassword.c_str(), 1);
-    pinpad::ProvisionCardDataAccessPassword(kPassword);
     ::setenv("KEL_SERIAL_COM3", pad.linkPath().c_str(), 1);
     Forget();
     pinpad::RegisterSC5000Drivers();
@@ -72,7 +59,6 @@ class SC5000Test : public ::testing::Test {
     pinpad::RegisterSetupEntries("SC5000", {});
     pinpad::TheSensitiveCCStore().Clear();
     ::unsetenv("KEL_SERIAL_COM3");
-    ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD");
   }
   static void Forget() {
     pinpad::LibraryState& lib = pinpad::Library();
@@ -83,21 +69,14 @@ class SC5000Test : public ::testing::Test {
 
   // The commands the pad received since `from`, field separators as "|".
   Texts commandsFrom(std::size_t from) {
-    Texts out;
-    const Texts all = pad.commands();
-    for (std::size_t i = from; i < all.size(); ++i) out.push_back(shown(all[i]));
-    return out;
+    return canadian_debit_test::shownFrom(pad.commands(), from);
   }
   void Open() {
     ASSERT_EQ(ex::PINDevice_Init(0), 0);
     start = pad.commands().size();
   }
   void SetCustomerTimeout(const std::string& seconds) {
-    pinpad::TRMRegistry reg;
-    reg.RootKey = pinpad::hkey_CURRENT_USER;
-    reg.SubKey = pinpad::DeviceSettingsKey(pinpad::sc5000::kDeviceName);
-    ASSERT_TRUE(reg.OpenKey(true));
-    reg.WriteString("Customer Timeout", seconds);
+    canadian_debit_test::SetCustomerTimeout(pinpad::sc5000::kDeviceName, seconds);
   }
   int32_t Pin(const char* track2, const char* amount, int32_t type = 0, int32_t tip = 1,
               int32_t language = 1) {
@@ -111,7 +90,7 @@ class SC5000Test : public ::testing::Test {
   // the 2-s acknowledgement waits are a quarter as long.
   pinpad_test::FastTicks fast{4};
   testing_support::TempPrefix prefix;
-  pinpad_test::OutsideServerSim cardData{prefix, KEL_SIM_CARD_DATA, "KEL_SIM_CARD_DATA"};
+  canadian_debit_test::CardDataParsing cardData{prefix};
   sim::SC5000PadSim pad;
   std::size_t start = 0;
   char out[4][256] = {};

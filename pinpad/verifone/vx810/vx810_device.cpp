@@ -192,34 +192,18 @@ int32_t TVX810::PromptTipEx(int32_t language, const std::string& amount, int32_t
   language = clampLanguage(language);
   const std::string label(vx810::PromptText(1, language));  // "PURCHASE" / "ACHAT"
   std::string formatted = amount;
-  switch (cd::FormatDebitAmount(formatted)) {
-    case cd::AmountCheck::Valid: break;
-    case cd::AmountCheck::Negative: return kInvalidPurchaseAmount;
-    case cd::AmountCheck::NotANumber: return kFunctionFailed;
-  }
+  if (int32_t refused = cd::CheckDebitAmount(formatted)) return refused;
 
-  if (!Send(vx810::kTipEntry, vx810::TipEntryCommand(language, formatted))) {
-    Closing();
-    return kFunctionFailed;
-  }
-  std::optional<std::string> reply = WaitForReply(vx810::kTipEntry);
-  if (!reply) {
-    Closing();
-    return kFunctionCanceled;
-  }
-  const vx810::TipReply tip = vx810::ReadTipReply(*reply);
-  if (tip.kind != vx810::TipReply::Kind::Entered) {
-    Closing();
-    return tip.kind == vx810::TipReply::Kind::Cancelled ? kFunctionCanceled : kFunctionFailed;
-  }
-  *tipAmount = tip.cents;
-  const std::string total = cd::FormatCents(*cd::CentsOf(formatted) + tip.cents);
+  int32_t cents = 0;
+  if (int32_t ended = AskTip(language, formatted, false, &cents)) return ended;
+  *tipAmount = cents;
+  const std::string total = cd::FormatCents(*cd::CentsOf(formatted) + cents);
 
   if (!Send(vx810::kTipConfirm, vx810::TipConfirmCommand(label, total))) {
     Closing();
     return kFunctionFailed;
   }
-  reply = WaitForReply(vx810::kTipConfirm);
+  const std::optional<std::string> reply = WaitForReply(vx810::kTipConfirm);
   int32_t result = kFunctionCanceled;
   if (reply) {
     switch (vx810::ReadTipConfirmation(*reply)) {
@@ -229,6 +213,23 @@ int32_t TVX810::PromptTipEx(int32_t language, const std::string& amount, int32_t
         result = kFunctionCanceled;
         break;
       case vx810::TipConfirmation::Failed: result = kFunctionFailed; break;
+    }
+  }
+  Closing();
+  return result;
+}
+
+int32_t TVX810::AskTip(int32_t language, const std::string& amount, bool padCancelFails,
+                       int32_t* cents) {
+  int32_t result = kFunctionFailed;
+  if (Send(vx810::kTipEntry, vx810::TipEntryCommand(language, amount))) {
+    const std::optional<std::string> reply = WaitForReply(vx810::kTipEntry);
+    const vx810::TipReply tip = reply ? vx810::ReadTipReply(*reply) : vx810::TipReply{};
+    if (!reply || (tip.kind == vx810::TipReply::Kind::Cancelled && !padCancelFails))
+      result = kFunctionCanceled;
+    if (tip.kind == vx810::TipReply::Kind::Entered) {
+      *cents = tip.cents;
+      return kSuccess;
     }
   }
   Closing();
@@ -246,11 +247,7 @@ int32_t TVX810::PromptCanadianDebitPIN(const std::string& track2, const std::str
   language = clampLanguage(language);
   // The amount first, then the track, before anything is sent.
   std::string formatted = amount;
-  switch (cd::FormatDebitAmount(formatted)) {
-    case cd::AmountCheck::Valid: break;
-    case cd::AmountCheck::Negative: return kInvalidPurchaseAmount;
-    case cd::AmountCheck::NotANumber: return kFunctionFailed;
-  }
+  if (int32_t refused = cd::CheckDebitAmount(formatted)) return refused;
   if (blankTrack(track2)) return kInvalidTrack2;
 
   // The account: the card number the parser reads from the wrapped track, else the track.
@@ -265,22 +262,11 @@ int32_t TVX810::PromptCanadianDebitPIN(const std::string& track2, const std::str
   }
 
   if (tipSupport > 0 && transactionType == 0) {
-    if (!Send(vx810::kTipEntry, vx810::TipEntryCommand(language, amount))) {
-      Closing();
-      return kFunctionFailed;
-    }
-    std::optional<std::string> reply = WaitForReply(vx810::kTipEntry);
-    if (!reply) {
-      Closing();
-      return kFunctionCanceled;
-    }
-    const vx810::TipReply tip = vx810::ReadTipReply(*reply);
-    if (tip.kind != vx810::TipReply::Kind::Entered) {
-      Closing();
-      return kFunctionFailed;
-    }
-    *tipAmount = tip.cents;
-    formatted = cd::FormatCents(*cd::CentsOf(formatted) + tip.cents);
+    // The tip prompt takes the amount as the caller gave it.
+    int32_t cents = 0;
+    if (int32_t ended = AskTip(language, amount, true, &cents)) return ended;
+    *tipAmount = cents;
+    formatted = cd::FormatCents(*cd::CentsOf(formatted) + cents);
   }
 
   SecureText command(vx810::PinEntryCommand(language, transactionType, formatted, account.view()));
@@ -359,29 +345,21 @@ int32_t TVX810::GetCanadianDebitResponseValidation(
     const std::string& approvalCode, const std::string& posSequenceNo, std::string* macResult) {
   language = clampLanguage(language);
   const std::string mid22 = cd::Mid22(ReadMID());
-  cd::ValidationFields v;
-  v.mid22 = mid22;
-  v.tranDate = tranDate;
-  v.tranTime = tranTime;
-  v.transactionType = transactionType;
-  v.bankResponseCode = bankResponseCode;
-  v.approvalCode = approvalCode;
-  v.macKey = macKey;
-  v.msgKey = msgKey;
-  v.pinKey = pinKey;
-  v.posSequenceNo = posSequenceNo;
-  SecureText data(cd::ValidationData(v));
-  vx810::ValidationCommandFields f;
-  f.language = language;
-  f.macBlock = macBlock;
-  f.msgKey = msgKey;
-  f.pinKey = pinKey;
-  f.macKey = macKey;
-  f.isoResponseCode = isoResponseCode;
-  f.bankResponseCode = bankResponseCode;
-  f.validationData = data.view();
-  SecureText command(vx810::ValidationCommand(f));
-  data.clear();
+  cd::ValidationRequest r;
+  r.language = language;
+  r.macBlock = macBlock;
+  r.msgKey = msgKey;
+  r.pinKey = pinKey;
+  r.macKey = macKey;
+  r.isoResponseCode = isoResponseCode;
+  r.bankResponseCode = bankResponseCode;
+  r.mid22 = mid22;
+  r.tranDate = tranDate;
+  r.tranTime = tranTime;
+  r.transactionType = transactionType;
+  r.approvalCode = approvalCode;
+  r.posSequenceNo = posSequenceNo;
+  SecureText command(vx810::ValidationCommand(r));
   Send(vx810::kValidation, command.str());  // the reply decides
   command.clear();
   const std::optional<std::string> reply = WaitForReply(vx810::kValidation);
@@ -394,20 +372,10 @@ int32_t TVX810::GetCanadianDebitMACData(const std::string&, int32_t transactionT
                                         const std::string& posSequenceNo, const std::string& track2,
                                         std::string* macData) {
   std::string formatted = amount;
-  switch (cd::FormatDebitAmount(formatted)) {
-    case cd::AmountCheck::Valid: break;
-    case cd::AmountCheck::Negative: return kInvalidPurchaseAmount;
-    case cd::AmountCheck::NotANumber: return kFunctionFailed;
-  }
+  if (int32_t refused = cd::CheckDebitAmount(formatted)) return refused;
   const std::string mid22 = cd::Mid22(ReadMID());
-  cd::MacFields f;
-  f.mid22 = mid22;
-  f.transactionType = transactionType;
-  f.formattedAmount = formatted;
-  f.accountType = accountType;
-  f.posSequenceNo = posSequenceNo;
-  f.track2 = track2;
-  SecureText request(cd::MacRequest(f));
+  SecureText request(
+      cd::MacRequest(mid22, transactionType, formatted, accountType, posSequenceNo, track2));
   SecureText command(vx810::MacDataCommand(request.view()));
   request.clear();
   Send(vx810::kMacData, command.str());  // the reply decides

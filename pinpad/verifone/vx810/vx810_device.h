@@ -73,6 +73,10 @@ class TVX810 : public VeriFoneSerialDevice {
   bool Send(const vx810::Command& command, const std::string& text);
   // Waits for the reply text of a command for as long as its row says.
   std::optional<std::string> WaitForReply(const vx810::Command& command);
+  // Asks the customer for the tip on `amount` ("S21"): 0 with the tip's cents, or the result the
+  // prompt ends with, after the closing step (no reply: 3; the pad's "03": 3, or 4 when
+  // `padCancelFails`; any other failure: 4).
+  int32_t AskTip(int32_t language, const std::string& amount, bool padCancelFails, int32_t* cents);
   // The configured "MID"; empty when the settings cannot be read.
   std::string ReadMID();
 };

@@ -11,7 +11,6 @@
 
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/card/card_store.h"
-#include "pinpad/core/card/secrets.h"
 #include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
@@ -19,10 +18,10 @@
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
-#include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
 #include "platform/clock.h"
+#include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
 #include "sim/verifone/vx810/vx810_pad_sim.h"
 #include "testing/temp_prefix.h"
 
@@ -36,9 +35,8 @@ using pinpad_test::shownStatusWindow;
 using Texts = std::vector<std::string>;
 
 constexpr int kCom = 6;
-const std::string kPassword = "Kx7#pQ2!vL9@mN4$rT6%wY8^zB1&cD3*eF5(gH0)jK2-lM4_nP6+qR8=sU0[tV2]";
-const std::string kTrack1 = "%B4506445006931933^CARD/TEST^30121010000000000000?";
-const std::string kTrack2 = "4506445006931933=30121010000000000000";
+const std::string& kTrack1 = canadian_debit_test::kTestTrack1;
+const std::string& kTrack2 = canadian_debit_test::kTestTrack2;
 const std::string kMac = "A1B2C3D4", kPinBlock = "0123456789ABCDEF", kSerial = "SER000042";
 
 void ForgetLibraryState() {
@@ -49,18 +47,9 @@ void ForgetLibraryState() {
   lib.ApplicationWindow = 0;
 }
 
-// Field separators shown as "|".
-std::string shown(std::string text) {
-  for (char& c : text)
-    if (c == '\x1C') c = '|';
-  return text;
-}
-
 class Vx810Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kPassword.c_str(), 1);
-    ProvisionCardDataAccessPassword(kPassword);
     setenv("KEL_SERIAL_COM6", pad.linkPath().c_str(), 1);
     ForgetLibraryState();
     Library().CreateDeviceObject = CreateConfiguredDeviceObject;
@@ -77,26 +66,18 @@ class Vx810Test : public ::testing::Test {
     RegisterDeviceClass(kVeriFoneVx810, {});
     TheSensitiveCCStore().Clear();
     unsetenv("KEL_SERIAL_COM6");
-    ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD");
   }
 
   // The commands the pad received since `from`, field separators as "|".
   Texts commandsFrom(std::size_t from) {
-    Texts out;
-    const Texts all = pad.commands();
-    for (std::size_t i = from; i < all.size(); ++i) out.push_back(shown(all[i]));
-    return out;
+    return canadian_debit_test::shownFrom(pad.commands(), from);
   }
   void Open() {
     ASSERT_EQ(ex::PINDevice_Init(0), 0);
     start = pad.commands().size();
   }
   void SetCustomerTimeout(const std::string& seconds) {
-    TRMRegistry reg;
-    reg.RootKey = hkey_CURRENT_USER;
-    reg.SubKey = DeviceSettingsKey(TVX810::kDeviceName);
-    ASSERT_TRUE(reg.OpenKey(true));
-    reg.WriteString("Customer Timeout", seconds);
+    canadian_debit_test::SetCustomerTimeout(TVX810::kDeviceName, seconds);
   }
   int32_t Pin(const char* track2, const char* amount, int32_t type, int32_t tip,
               int32_t language = 1) {
@@ -107,7 +88,7 @@ class Vx810Test : public ::testing::Test {
   }
 
   testing_support::TempPrefix prefix;
-  pinpad_test::OutsideServerSim cardData{prefix, KEL_SIM_CARD_DATA, "KEL_SIM_CARD_DATA"};
+  canadian_debit_test::CardDataParsing cardData{prefix};
   sim::Vx810PadSim pad;
   std::size_t start = 0;
   char out[4][256] = {};
@@ -146,17 +127,9 @@ TEST_F(Vx810Test, CapabilitiesNeedNoPadAndInitShowsTheIdlePrompt) {
 TEST_F(Vx810Test, ASwipeGivesParsedFieldsAMaskedNumberAndATemporaryId) {
   Open();
   pad.swipeCard(kTrack1 + ";" + kTrack2 + "?");
-  char trackData[1000] = {}, t1[255] = {}, t2[255] = {}, t3[255] = {}, cc[50] = {}, mm[10] = {},
-       yy[10] = {}, holder[255] = {};
-  ASSERT_EQ(ex::PINDevice_PromptCardSwipe(0, trackData, t1, t2, t3, cc, mm, yy, holder), 0);
-  EXPECT_EQ(std::string(trackData).rfind("PLSECURETEMPID_", 0), 0u) << trackData;
-  EXPECT_STREQ(cc, "XXXXXXXXXXXX1933");
-  EXPECT_STREQ(mm, "12");
-  EXPECT_STREQ(yy, "30");
-  EXPECT_STREQ(holder, "CARD/TEST");
-  const auto stored = TheSensitiveCCStore().FindByID(trackData, false);
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->CardNumber.str(), "4506445006931933");
+  canadian_debit_test::ExportSwipe swipe;
+  ASSERT_EQ(swipe.Run(), 0);
+  canadian_debit_test::ExpectTestCardHandedOut(swipe);
   EXPECT_EQ(commandsFrom(start), (Texts{"S20000", "S00", "S01"}));
   EXPECT_EQ(shownStatusWindow(), nullptr);
 }

@@ -11,13 +11,7 @@ namespace pinpad::vx810 {
 namespace {
 
 using canadian_debit::LanguageDigit;
-
-// The text in Windows-1252; the UTF-8 working copy (it may hold a track or a key) is wiped.
-std::string wire(std::string&& utf8) {
-  std::string out = platform::utf8ToAnsi(utf8);
-  WipeText(utf8);
-  return out;
-}
+using canadian_debit::WireText;
 
 // A command of `code` with its fields; the fields are joined as given (the callers put FS where
 // the command has one).
@@ -77,7 +71,7 @@ std::string ResetCommand() { return command(kReset); }
 std::string IdleCommand() { return command(kIdle); }
 
 std::string DisplayResponseCommand(std::string_view line1, std::string_view line2) {
-  return wire(command(kDisplayResponse, std::string(line1) + FS + std::string(line2)));
+  return WireText(command(kDisplayResponse, std::string(line1) + FS + std::string(line2)));
 }
 
 std::string PrinterDownCommand(int32_t language) {
@@ -85,11 +79,11 @@ std::string PrinterDownCommand(int32_t language) {
 }
 
 std::string TipConfirmCommand(std::string_view label, std::string_view total) {
-  return wire(command(kTipConfirm, std::string(label) + FS + std::string(total) + " - OK"));
+  return WireText(command(kTipConfirm, std::string(label) + FS + std::string(total) + " - OK"));
 }
 
 std::string PromptsCommand(std::string_view prompt1, std::string_view prompt2) {
-  return wire(command(kPrompts, std::string(prompt1) + FS + std::string(prompt2)));
+  return WireText(command(kPrompts, std::string(prompt1) + FS + std::string(prompt2)));
 }
 
 std::string CardSwipeCommand() { return command(kCardSwipe, "000"); }
@@ -100,12 +94,12 @@ std::string TipEntryCommand(int32_t language, std::string_view amount) {
   rest += FS;
   rest += "100";
   rest += FS;
-  return wire(command(kTipEntry, rest));
+  return WireText(command(kTipEntry, rest));
 }
 
 std::string MacDataCommand(std::string_view macRequest) {
   std::string text = command(kMacData, macRequest);
-  return wire(std::move(text));
+  return WireText(std::move(text));
 }
 
 std::string PinEntryCommand(int32_t language, int32_t transactionType, std::string_view amount,
@@ -120,30 +114,11 @@ std::string PinEntryCommand(int32_t language, int32_t transactionType, std::stri
   text += account;
   text += FS;
   text += "PLACEHOLDER";
-  return wire(std::move(text));
+  return WireText(std::move(text));
 }
 
-std::string ValidationCommand(const ValidationCommandFields& f) {
-  std::string text;
-  text.reserve(16 + f.macBlock.size() + f.msgKey.size() + f.pinKey.size() + f.macKey.size() +
-               f.isoResponseCode.size() + f.bankResponseCode.size() + f.validationData.size());
-  text += kValidation.code;
-  text += LanguageDigit(f.language);
-  text += f.macBlock;
-  text += FS;
-  text += FS;
-  text += f.msgKey;
-  text += FS;
-  text += f.pinKey;
-  text += FS;
-  text += f.macKey;
-  text += FS;
-  text += f.isoResponseCode;
-  text += FS;
-  text += f.bankResponseCode;
-  text += FS;
-  text += f.validationData;
-  return wire(std::move(text));
+std::string ValidationCommand(const canadian_debit::ValidationRequest& request) {
+  return canadian_debit::ValidationCommandText(request, true);
 }
 
 std::string SerialNoCommand() { return command(kSerialNo); }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 
 namespace pinpad::vx810 {
 
@@ -65,13 +66,8 @@ std::string MacDataCommand(std::string_view macRequest);
 std::string PinEntryCommand(int32_t language, int32_t transactionType, std::string_view amount,
                             std::string_view account);
 // "S71", L, MACBlock, FS, FS (an empty field), MSGKey, FS, PINKey, FS, MACKey, FS,
-// ISOResponseCode, FS, BankResponseCode, FS, the validation data.
-struct ValidationCommandFields {
-  int32_t language = 1;
-  std::string_view macBlock, msgKey, pinKey, macKey, isoResponseCode, bankResponseCode;
-  std::string_view validationData;
-};
-std::string ValidationCommand(const ValidationCommandFields& f);
+// ISOResponseCode, FS, BankResponseCode, FS, the validation data (canadian_debit_fields.h).
+std::string ValidationCommand(const canadian_debit::ValidationRequest& request);
 std::string SerialNoCommand();  // "S95"
 
 // --- The prompt table ----------------------------------------------------------------------------

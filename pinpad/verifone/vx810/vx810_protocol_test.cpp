@@ -3,45 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "pinpad/core/link/verifone_protocol.h"
+#include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 
 namespace {
 
 using namespace pinpad::vx810;
 using namespace std::string_literals;
-
-// Field separators written as "|" in the expectations, so the tables stay readable.
-std::string fs(std::string text) {
-  for (char& c : text)
-    if (c == '|') c = '\x1C';
-  return text;
-}
+using canadian_debit_test::fs;
 
 const std::string kKeys = "MACKEY0123456789MSGKEY0123456789PINKEY0123456789";
 
 std::string Validation(int32_t language, int32_t type) {
-  pinpad::canadian_debit::ValidationFields v;
-  v.mid22 = "TID12345              ";
-  v.tranDate = "240131";
-  v.tranTime = "134500";
-  v.transactionType = type;
-  v.bankResponseCode = "001";
-  v.approvalCode = "AP1234";
-  v.macKey = "MACKEY0123456789";
-  v.msgKey = "MSGKEY0123456789";
-  v.pinKey = "PINKEY0123456789";
-  v.posSequenceNo = "7";
-  const std::string data = pinpad::canadian_debit::ValidationData(v);
-  ValidationCommandFields f;
-  f.language = language;
-  f.macBlock = "A1B2C3D4";
-  f.msgKey = "MSGKEY0123456789";
-  f.pinKey = "PINKEY0123456789";
-  f.macKey = "MACKEY0123456789";
-  f.isoResponseCode = "00";
-  f.bankResponseCode = "001";
-  f.validationData = data;
-  return ValidationCommand(f);
+  pinpad::canadian_debit::ValidationRequest r =
+      canadian_debit_test::FixedValidation("TID12345              ", type);
+  r.language = language;
+  return ValidationCommand(r);
 }
 
 // Every command of a fixed transaction, as the link frames it.
