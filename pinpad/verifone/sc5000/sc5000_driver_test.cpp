@@ -92,6 +92,7 @@ TEST_F(SC5000Test, ASilentCustomerEndsAtTheDevicesLimitAsCancelled) {
   const uint32_t begin = platform::tickCount();
   EXPECT_EQ(Pin(kTrack2.c_str(), "1.00"), 3);
   EXPECT_GE(platform::tickCount() - begin, 2000u);
+  EXPECT_LT(platform::tickCount() - begin, 10000u);
   EXPECT_EQ(commandsFrom(start)[1], "03");  // the prompt cancelled on the pad
 
   start = pad.commands().size();
