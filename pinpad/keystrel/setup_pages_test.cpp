@@ -28,7 +28,7 @@
 #include "pinpad/core/windows/slide_show.h"
 #include "pinpad/verifone/mx/mx_device.h"
 #include "platform/registry.h"
-#include "sim/mx_pad_sim.h"
+#include "sim/verifone/mx_pad_sim.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 

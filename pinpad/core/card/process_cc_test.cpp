@@ -1,5 +1,5 @@
-// Card-data parsing against the simulated card-data object (sim/card_data_server), loaded through
-// our COM registry and opened with the provisioned card-data access key.
+// Card-data parsing against the simulated card-data object (sim/outside_servers/card_data_server),
+// loaded through our COM registry and opened with the provisioned card-data access key.
 #include "pinpad/core/card/process_cc.h"
 
 #include <gtest/gtest.h>

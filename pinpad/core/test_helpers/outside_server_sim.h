@@ -1,7 +1,8 @@
 #pragma once
-// Tests' hold on a simulated outside COM server (sim/keystrel2_server, sim/card_data_server):
-// a fresh prefix with the server registered in its registry, and the server's script and call
-// log as files named by the server's environment variables (sim/com_script/com_script.h).
+// Tests' hold on a simulated outside COM server (sim/outside_servers/keystrel2_server,
+// sim/outside_servers/card_data_server): a fresh prefix with the server registered in its registry,
+// and the server's script and call log as files named by the server's environment variables
+// (sim/outside_servers/com_script/com_script.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

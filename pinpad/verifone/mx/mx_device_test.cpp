@@ -33,7 +33,7 @@
 #include "pinpad/core/base/utilities.h"
 #include "platform/clock.h"
 #include "platform/known_folders.h"
-#include "sim/mx_pad_sim.h"
+#include "sim/verifone/mx_pad_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace {
