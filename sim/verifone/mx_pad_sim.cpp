@@ -239,6 +239,11 @@ void MxPadSim::swipeCard(std::string track1, std::string track2, std::string tra
   swipe_ = "81." + track1 + kFS + track2 + kFS + track3 + kFS + "M";
 }
 
+void MxPadSim::sendCardData(std::string text) {
+  std::lock_guard lock(mutex_);
+  swipe_ = std::move(text);
+}
+
 void MxPadSim::cancelSwipe() {
   std::lock_guard lock(mutex_);
   swipe_ = std::string("XEVT") + kFS + "013";

@@ -34,7 +34,10 @@ class MxPadSim {
   // ------------------------------------------------------------------
   void setCustomerDelayMs(uint32_t ms);  // from the form shown to the answer (default 50)
   void swipeCard(std::string track1, std::string track2, std::string track3 = "");
-  void cancelSwipe();                // the cancel button of the swipe form
+  void cancelSwipe();  // the cancel button of the swipe form
+  // The card-data frame's whole text as given, for readers that send something unusual ("81.M":
+  // a swipe that read no track).
+  void sendCardData(std::string text);
   void enterPin(std::string reply);  // the PIN entry's whole reply text
   void pressYes();
   void pressNo();

@@ -121,6 +121,11 @@ class VeriFoneSerialDevice : public TPINPad {
   // The port cannot carry anything: it is closed, or it hung up (an unplugged pad). A device
   // class reports a failed exchange as a communication error then.
   bool LinkDown();
+  // The result of an exchange that failed: 2 ("Communication error") when the port no longer
+  // works, else 4 ("Function Failed").
+  int32_t Failure();
+  // The closing step of a prompt: the status window hidden, the pad back on its idle screen.
+  void Closing();
   // The flag of the Interruption under way is set.
   bool Interrupted() const { return interrupt_ && interrupt_->load(); }
 

@@ -1,6 +1,5 @@
 #include "pinpad/core/windows/idle_slide_show.h"
 
-#include <QCoreApplication>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -9,9 +8,9 @@
 
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/settings/device_settings.h"
-#include "platform/pumping_wait.h"
 
 namespace pinpad {
 namespace {
@@ -117,7 +116,7 @@ bool WaitForThread(ShowState& s, std::thread& t) {
   const auto deadline = std::chrono::steady_clock::now() + kSlideShowStopBound;
   while (s.running && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (platform::onUiThread() && QCoreApplication::instance()) QCoreApplication::processEvents();
+    ProcessPendingMessages();
   }
   if (s.running) return false;
   if (t.joinable()) t.join();

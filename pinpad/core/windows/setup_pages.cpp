@@ -18,6 +18,7 @@
 #include "pinpad/core/base/keystrel_error.h"
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/drivers/setup_entries.h"
@@ -105,8 +106,6 @@ struct Hourglass {
   Hourglass(const Hourglass&) = delete;
   Hourglass& operator=(const Hourglass&) = delete;
 };
-
-void ProcessPendingMessages() { QApplication::processEvents(); }
 
 // Hides the dialog for the life of the object and shows it again when it was shown. The
 // widget's own visibility is used: hiding the dialog as a dialog would end its modal run.

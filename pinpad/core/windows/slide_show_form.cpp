@@ -21,6 +21,7 @@
 
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/windows/slide_files.h"
@@ -64,8 +65,6 @@ struct Hourglass {
   Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~Hourglass() { QApplication::restoreOverrideCursor(); }
 };
-
-void ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Box(const std::string& text, const char* title, uint32_t style) {
   platform::ui().messageBox(text, title, platform::kMbOk | style);
@@ -265,7 +264,7 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
       opened_ = true;
       const int32_t result =
           device.Open ? device.Open(platform::handleOf(this), comPort_) : kFunctionNotSupported;
-      ProcessMessages();
+      ProcessPendingMessages();
       if (result != kSuccess) {
         openFailed_ = true;
         SetControlsEnabled(false);
@@ -374,7 +373,7 @@ void TfrmSlideShow::btnAddClick() {
     }
     if (!ValidateSlideImage(file)) return;
   }
-  ProcessMessages();
+  ProcessPendingMessages();
   bool stored = false;
   {
     Hourglass hourglass;
@@ -397,9 +396,9 @@ void TfrmSlideShow::btnAddClick() {
     }
   }
   if (stored) {
-    ProcessMessages();
+    ProcessPendingMessages();
     LoadImageList(false, false);
-    ProcessMessages();
+    ProcessPendingMessages();
     Box("Image loaded successfully", kSetupTitle, platform::kMbIconInformation);
   } else {
     Box(HasScriptServer(deviceType_)

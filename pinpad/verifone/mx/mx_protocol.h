@@ -2,7 +2,7 @@
 // The form-agent command set of the VeriFone Mx 8xx pads, as pure functions: the text of every
 // command the library sends (without STX, ETX and LRC; the link frames it), the reading of every
 // reply, the layout of marked-up text into text-drawing commands, the chunks of a file transfer,
-// amounts in whole cents, and the receive filter that keeps the raw bytes of a signature upload
+// and the receive filter that keeps the raw bytes of a signature upload
 // out of the framing.
 //
 // Texts given to these functions are UTF-8 and their lengths count characters; the texts they put
@@ -162,13 +162,7 @@ struct ReceiveFilter {
   }
 };
 
-// --- Amounts -----------------------------------------------------------------------------------
-// A decimal amount with "." as separator, whatever the locale: optional blanks around, an optional
-// sign, digits with at most one ".", rounded to whole cents (half a cent away from zero). Nothing
-// for anything else or beyond the 32-bit range of cents.
-std::optional<int64_t> ParseAmountCents(std::string_view text);
-// Cents as "0.00": 1250 "12.50", -5 "-0.05".
-std::string FormatCents(int64_t cents);
+// --- Tip questions (amounts in whole cents: ParseAmountCents and FormatCents of the core) -----
 // The two questions of the tip prompt with a total.
 std::string TipQuestion(std::string_view total);
 std::string TipConfirmation(std::string_view totalWithTip);
