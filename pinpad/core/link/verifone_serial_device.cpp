@@ -98,6 +98,10 @@ bool VeriFoneSerialDevice::ReplyAckNak(std::string_view text) {
   return true;
 }
 
+void VeriFoneSerialDevice::SetFrameLimits(const FrameLimits& limits) {
+  WithReceive([&](RcvData& r) { r.Limits = limits; });
+}
+
 void VeriFoneSerialDevice::ResetReceiveState() {
   WithReceive([this](RcvData& r) {
     r.ClearReceive();

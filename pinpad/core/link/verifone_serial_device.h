@@ -80,6 +80,10 @@ class VeriFoneSerialDevice : public TPINPad {
   // frame had already completed. Nothing on time-out, Cancel or Decline, or when no frame came.
   std::optional<std::vector<std::string>> WaitForPacketBurst(uint32_t timeoutMs, bool keepTimer);
 
+  // What the link keeps of what it receives (verifone_protocol.h): a device class sets its
+  // family's limits in its constructor; a frame beyond them is dropped and never acknowledged.
+  void SetFrameLimits(const FrameLimits& limits);
+
   // Empties the receive buffer and clears the status window's key. Until the next send, frames
   // that complete while no wait runs are acknowledged and discarded.
   void ResetReceiveState();

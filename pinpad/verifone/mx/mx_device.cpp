@@ -27,7 +27,10 @@ constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-TMXDevice::TMXDevice(const mx::Model& m) : model(m) { DeviceName = std::string(m.DeviceName); }
+TMXDevice::TMXDevice(const mx::Model& m) : model(m) {
+  DeviceName = std::string(m.DeviceName);
+  SetFrameLimits(mx::kFrameLimits);
+}
 
 TMXDevice::~TMXDevice() {
   try {

@@ -41,6 +41,22 @@ TEST_P(MxLinkTest, ASignatureIsWrittenByteForByteAndHandedBackOnOK) {
   EXPECT_EQ(commandsFrom(start), expected);
 }
 
+// An upload arrives whole in packets of any size the pad may use, from many small frames to the
+// largest frame and the largest signature.
+TEST_P(MxLinkTest, AnUploadArrivesWholeInAnyPacketSize) {
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);
+  struct Case {
+    std::size_t size, packet;
+  } cases[] = {{74 * 32, 32}, {60 * 1024, 1000}, {9000, 9000}, {mx::kMaxSignatureBytes, 9999}};
+  for (const Case& c : cases) {
+    const std::string bitmap = SignatureBitmap(c.size);
+    sim.sign(bitmap, c.packet);
+    char fileName[256] = {};
+    ASSERT_EQ(ex::PINDevice_PromptSignature(0, "Sign here", fileName, 0), 0) << c.size;
+    EXPECT_EQ(prefix.readFile(fileName), bitmap) << c.size;
+  }
+}
+
 TEST_P(MxSignatureAnswerTest, RetryCapturesAgainAndASignatureThatCannotBeSavedIsAFailure) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   const std::string first = RealBitmap(Qt::red), second = RealBitmap(Qt::blue);

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pinpad/core/link/verifone_protocol.h"
+
 namespace pinpad::mx {
 
 // --- Screen metrics of a model (the model table fills them) ------------------------------------
@@ -130,6 +132,20 @@ bool TransferReady(std::string_view printable);
 // After the last chunk: exactly two frames, the 7th character of the first and the 6th of the
 // second "1".
 bool TransferDone(const std::vector<std::string>& frames);
+
+// The signature upload's bounds: the header's size field has 5 digits and a data frame's length
+// 4, so a data frame is at most 9999 payload bytes and 11 of framing, and an upload at most
+// 99999 bytes, in packets of any size from 1 byte.
+inline constexpr std::size_t kMaxSignatureBytes = 99999;
+inline constexpr std::size_t kMaxPacketBytes = 9999;
+inline constexpr std::size_t kDataFrameFraming =
+    11;  // STX, "S02", one character, 4 digits, ETX, LRC
+// What the link keeps for an Mx pad: the largest data frame, and the whole largest upload in
+// 1-byte packets with its header frame.
+inline constexpr FrameLimits kFrameLimits{
+    .maxFrameBytes = kMaxPacketBytes + kDataFrameFraming,
+    .maxFrames = kMaxSignatureBytes + 2,
+    .maxHeldBytes = (kMaxSignatureBytes + 2) * (1 + kDataFrameFraming)};
 
 // The signature upload: a header frame, then "S02" data frames. `size` is the header's 5-digit
 // file size; the data are the payloads in order. Complete only when every frame is well formed and
