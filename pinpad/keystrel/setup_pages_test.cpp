@@ -1,6 +1,7 @@
-// The set-up dialog's device pages with the library's own exports behind them: the Mx pages
-// against the Mx pad simulator on pseudo-terminals, the second-generation pages against the
-// simulated second-generation server, and the Vx 810 page whose device class is not built yet.
+// The set-up dialog's device pages with the library's own exports behind them, registered as the
+// library registers them: the Mx pages against the Mx pad simulator on pseudo-terminals, the
+// second-generation pages against the simulated second-generation server, and the Vx 810, whose
+// family is not built yet.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -21,12 +23,13 @@
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/drivers/keystrel2.h"
+#include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/exports/setup_dialog_services.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/slide_show.h"
-#include "pinpad/verifone/mx/mx_device.h"
+#include "pinpad/verifone/mx/mx_family.h"
 #include "platform/registry.h"
 #include "sim/verifone/mx_pad_sim.h"
 #include "testing/recording_ui.h"
@@ -70,10 +73,8 @@ class LibrarySetupPagesTest : public ::testing::Test {
  protected:
   LibrarySetupPagesTest() {
     ForgetLibraryState();
-    Library().CreateDeviceObject = CreateConfiguredDeviceObject;
-    RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
-    RegisterMXDevices();
-    RegisterKeystrel2DeviceClasses();
+    RegisterCore();
+    RegisterMxFamily();
     RegisterSlideShow({});
     services = ExportSetupDialogServices();
     services.RunSlideShowManager = [this](int32_t type, int32_t port) {
@@ -128,7 +129,7 @@ TEST_F(LibrarySetupPagesTest, TheMxTestAsksForATestPinAndCancelClosesThePadAndTh
     EXPECT_TRUE(AnyStartsWith(com7.pad.commands(), "Z62.4111111111111111"));
     ASSERT_TRUE(Library().CurrentPINPad);
     dialog.btnCancelClick();
-    // Ruling 2: the pad the test opened is closed with the window, though the configuration
+    // The pad the test opened is closed with the window, though the configuration
     // went back to a device of another family.
     EXPECT_FALSE(Library().CurrentPINPad);
     EXPECT_FALSE(Library().DeviceInitialized);
@@ -206,14 +207,17 @@ TEST_F(LibrarySetupPagesTest,
   EXPECT_EQ(ui.messages[0].style & 0xF0, platform::kMbIconError);
 }
 
-TEST_F(LibrarySetupPagesTest, TheVx810TestSaysThePadCannotBeOpenedWhileItsClassIsMissing) {
+// The Vx 810's family is not built into the library yet: the list does not offer it even where
+// the product's version would, and a configured one shows that it is not available.
+TEST_F(LibrarySetupPagesTest, TheVx810IsNotOfferedWhileItsFamilyIsNotBuilt) {
   platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
+  WriteConfiguredDeviceName("VeriFone Vx 810 (Canadian Debit)");
   TfrmPinPadSetup dialog(services);
-  pick(dialog, "VeriFone Vx 810 (Canadian Debit)");
-  press(dialog, "VeriFone Vx 810 (Canadian Debit)", "Te&st...");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Unable to initialize device");
-  EXPECT_EQ(ui.messages[0].title, "Keystrel");
+  EXPECT_EQ(dialog.cmbDeviceType->findText("VeriFone Vx 810 (Canadian Debit)"), -1);
+  EXPECT_NE(dialog.cmbDeviceType->findText(kMx850), -1);
+  EXPECT_EQ(dialog.PageControl->currentWidget()->objectName(), "tabNotAvailable");
+  dialog.btnOKClick();
+  EXPECT_EQ(Configured(), "VeriFone Vx 810 (Canadian Debit)");
 }
 
 TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
@@ -244,7 +248,7 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
        "All forms loaded successfully",
        "LoadSlides\t\t-> 0",
        true},
-      // Ruling 5: the failed load is reported.
+      // A failed load is reported.
       {"Ingenico iPP320 (US)",
        "&Load Forms to Device...",
        {"LoadSlides\t4"},

@@ -1,6 +1,7 @@
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/test_helpers/stand_in_setup_pages.h"
 #include "platform/registry.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
@@ -46,6 +48,7 @@ class SetupDialogTest : public ::testing::Test {
 
   TempPrefix prefix;
   RecordingUi ui;
+  pinpad_test::StandInSetupPages pages;
   int closes = 0;
   SetupDialogServices services = [this] {
     SetupDialogServices s;
@@ -196,6 +199,42 @@ TEST_F(SetupDialogTest, StoredValuesFillThePages) {
   EXPECT_EQ(dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->port->currentText(), "14");
   EXPECT_EQ(dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->second->text(), "SHOP7");
   EXPECT_EQ(dialog.PageOf("VeriFone PINPad 1000")->second->text(), "Ready");
+}
+
+// A family the library is built without registers no page: its devices are not offered, and a
+// configured one shows a page saying it is not available; OK keeps it configured unless another
+// device is picked.
+TEST_F(SetupDialogTest, ADeviceOfAFamilyNotBuiltInIsNotOfferedAndSaysSo) {
+  RegisterSetupPage(kHHPTT8500, {});
+  RegisterSetupPage(kVeriFoneMx850, {});
+  WriteConfiguredDeviceName("HHP TT8500");
+  {
+    TfrmPinPadSetup dialog(services);
+    const auto list = ListOf(dialog);
+    EXPECT_FALSE(Offers(list, "HHP TT8500"));
+    EXPECT_FALSE(Offers(list, "VeriFone Mx 850"));
+    EXPECT_TRUE(Offers(list, "HHP TT8501"));
+    EXPECT_EQ(dialog.cmbDeviceType->currentIndex(), -1);
+    ASSERT_NE(dialog.PageOf("HHP TT8500"), nullptr);
+    QWidget* shown = dialog.PageControl->currentWidget();
+    EXPECT_EQ(shown, dialog.PageOf("HHP TT8500")->widget);
+    EXPECT_EQ(shown->objectName(), "tabNotAvailable");
+    auto* label = shown->findChild<QLabel*>("lblNotAvailable");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "This device is not available in this version.");
+    EXPECT_EQ(dialog.PageOf("VeriFone Mx 850"), nullptr);  // no page for what is not configured
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "HHP TT8500");
+  {
+    TfrmPinPadSetup dialog(services);
+    pick(dialog, "HHP TT8501");
+    dialog.btnOKClick();
+  }
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "HHP TT8501");
 }
 
 TEST(DottedVersions, CompareNumberByNumber) {

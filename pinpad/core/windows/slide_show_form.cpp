@@ -43,22 +43,9 @@ namespace {
 constexpr const char* kSetupTitle = "Debit PIN Pad Setup";
 constexpr const char* kPictureTitle = "PIN Pad Setup";
 constexpr int32_t kImageCapacity = 10;
-constexpr int32_t kIngenicoSlots = 5;
+constexpr int32_t kSlots = 5;
 // Posted to itself when shown: the list is loaded (and the pad opened) once the window shows.
 const QEvent::Type kLoadEvent = static_cast<QEvent::Type>(QEvent::User + 157);
-
-bool StoresNumberedImages(int32_t t) {
-  return t == kWelchAllynHHP3100 || t == kHHPTT8810 || t == kHHPTT8500 || t == kHHPTT8501;
-}
-bool HasScriptServer(int32_t t) { return t == kHHPTT8500 || t == kHHPTT8501; }
-bool IsIngenicoSlots(int32_t t) { return t == kIngenico6780 || t == kIngenico6550; }
-bool IsMxFiles(int32_t t) { return t >= kVeriFoneMx850 && t <= kVeriFoneMx860; }
-
-std::string FilterOf(int32_t t) {
-  if (t == kHHPTT8501) return "Signed Bitmaps|*.sbmp";
-  if (IsMxFiles(t)) return "JPEG|*.jpg";
-  return "Bitmaps|*.bmp";
-}
 
 // The hourglass for the life of the object.
 struct Hourglass {
@@ -74,7 +61,7 @@ std::string EntryText(const QListWidgetItem* item) {
   return item ? item->text().toStdString() : std::string();
 }
 
-// The small blank picture a TT8500 or TT8501 shows in place of a deleted slide, saved as
+// The small blank picture a pad on a script server shows in place of a deleted slide, saved as
 // "Blank.jpg" in the user's temporary folder.
 bool SaveBlankPicture() {
   QImage blank(21, 21, QImage::Format_RGB32);
@@ -259,7 +246,7 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
   }
 
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
-  if (StoresNumberedImages(deviceType_)) {
+  if (device.storage == SlideStorage::PadImages) {
     if (openDevice) {
       opened_ = true;
       const int32_t result =
@@ -269,9 +256,8 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
         openFailed_ = true;
         SetControlsEnabled(false);
         chkSlideShow->setEnabled(false);
-        Box(HasScriptServer(deviceType_)
-                ? std::string("Unable to initialize device")
-                : "Unable to initialize device:  " + TranResultText(result),
+        Box(device.scriptServer ? std::string("Unable to initialize device")
+                                : "Unable to initialize device:  " + TranResultText(result),
             kSetupTitle, platform::kMbIconInformation);
         return;
       }
@@ -281,13 +267,13 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
         lbImages->addItem(QString("Image - %1").arg(i));
     if (lbImages->count() > 0) lbImages->setCurrentRow(0);
     std::optional<int32_t> free;
-    if (!HasScriptServer(deviceType_) && device.FreeMemoryKB) free = device.FreeMemoryKB();
+    if (!device.scriptServer && device.FreeMemoryKB) free = device.FreeMemoryKB();
     lblMemory->setText(free ? QString("%1 KB").arg(*free) : QString("N/A"));
-  } else if (IsIngenicoSlots(deviceType_)) {
-    for (int32_t n = 1; n <= kIngenicoSlots; ++n)
+  } else if (device.storage == SlideStorage::Slots) {
+    for (int32_t n = 1; n <= kSlots; ++n)
       if (ReadUseSlideShowForm(deviceType_, n)) lbImages->addItem(QString("Image - %1").arg(n));
     lblMemory->setText("N/A");
-  } else if (IsMxFiles(deviceType_)) {
+  } else if (device.storage == SlideStorage::Files) {
     for (const std::string& entry : SlideListEntries(deviceType_))
       lbImages->addItem(QString::fromStdString(entry));
   }
@@ -338,8 +324,9 @@ void TfrmSlideShow::btnTestSlideShowClick() {
     return;
   }
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
-  if (IsIngenicoSlots(deviceType_)) OpenForTest();
-  if ((StoresNumberedImages(deviceType_) || IsIngenicoSlots(deviceType_)) && device.ShowLogo)
+  if (device.storage == SlideStorage::Slots) OpenForTest();
+  if ((device.storage == SlideStorage::PadImages || device.storage == SlideStorage::Slots) &&
+      device.ShowLogo)
     device.ShowLogo();
   StartSlideShow(deviceType_, updownWait->value(), updownPause->value());
   testShowStarted_ = true;
@@ -347,9 +334,10 @@ void TfrmSlideShow::btnTestSlideShowClick() {
 }
 
 bool TfrmSlideShow::ValidateSlideImage(const std::string& fileName) {
-  const SlidePictureCheck check = CheckSlidePicture(deviceType_, fileName);
+  const SlidePictureRule rule = SlideImageDeviceOf(deviceType_).picture;
+  const SlidePictureCheck check = CheckSlidePicture(rule, fileName);
   if (check == SlidePictureCheck::Accepted) return true;
-  Box(SlidePictureMessage(deviceType_, check), kPictureTitle, platform::kMbIconWarning);
+  Box(SlidePictureMessage(rule, check), kPictureTitle, platform::kMbIconWarning);
   return false;
 }
 
@@ -358,11 +346,11 @@ void TfrmSlideShow::btnAddClick() {
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
   int32_t number = 0;
   std::string file;
-  if (IsIngenicoSlots(deviceType_)) {
+  if (device.storage == SlideStorage::Slots) {
     if (!SelectDeviceImageSlot(deviceType_, number)) return;
   } else {
     platform::OpenRequest request;
-    request.filter = FilterOf(deviceType_);
+    request.filter = device.fileFilter;
     auto chosen = platform::ui().openFile(request);
     if (!chosen) return;
     file = *chosen;
@@ -378,12 +366,12 @@ void TfrmSlideShow::btnAddClick() {
   {
     Hourglass hourglass;
     try {
-      if (StoresNumberedImages(deviceType_)) {
+      if (device.storage == SlideStorage::PadImages) {
         stored = device.StoreImage && device.StoreImage(number, file);
-      } else if (IsIngenicoSlots(deviceType_)) {
+      } else if (device.storage == SlideStorage::Slots) {
         WriteUseSlideShowForm(deviceType_, number, true);
         stored = true;
-      } else if (IsMxFiles(deviceType_)) {
+      } else if (device.storage == SlideStorage::Files) {
         const SlideFileResult r = AddSlideFile(deviceType_, file);
         if (r == SlideFileResult::CapacityReached) {
           Box("Image capacity reached.  Unable to add more images.", kSetupTitle, 0);
@@ -401,9 +389,8 @@ void TfrmSlideShow::btnAddClick() {
     ProcessPendingMessages();
     Box("Image loaded successfully", kSetupTitle, platform::kMbIconInformation);
   } else {
-    Box(HasScriptServer(deviceType_)
-            ? "Unable to load image possibly because of insufficient free memory."
-            : "An error was encountered while loading the Image",
+    Box(device.scriptServer ? "Unable to load image possibly because of insufficient free memory."
+                            : "An error was encountered while loading the Image",
         kSetupTitle, platform::kMbIconInformation);
   }
 }
@@ -423,13 +410,13 @@ void TfrmSlideShow::btnDeleteClick() {
   {
     Hourglass hourglass;
     try {
-      if (StoresNumberedImages(deviceType_)) {
-        if (HasScriptServer(deviceType_)) SaveBlankPicture();
+      if (device.storage == SlideStorage::PadImages) {
+        if (device.scriptServer) SaveBlankPicture();
         reload = device.DeleteImage && device.DeleteImage(number);
-      } else if (IsIngenicoSlots(deviceType_)) {
+      } else if (device.storage == SlideStorage::Slots) {
         WriteUseSlideShowForm(deviceType_, number, false);
         reload = true;
-      } else if (IsMxFiles(deviceType_)) {
+      } else if (device.storage == SlideStorage::Files) {
         // The files present are numbered again and "SlideCount" written from them, whatever
         // step failed: the list shows what is there.
         DeleteSlideFile(deviceType_, row);
@@ -448,12 +435,12 @@ void TfrmSlideShow::btnDisplayClick() {
   if (!item) return;
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
   const int32_t number = EntryNumber(EntryText(item));
-  if (StoresNumberedImages(deviceType_)) {
+  if (device.storage == SlideStorage::PadImages) {
     if (device.DisplayImage) device.DisplayImage(number);
-  } else if (IsIngenicoSlots(deviceType_)) {
+  } else if (device.storage == SlideStorage::Slots) {
     OpenForTest();
     if (device.DisplayImage) device.DisplayImage(number);
-  } else if (IsMxFiles(deviceType_)) {
+  } else if (device.storage == SlideStorage::Files) {
     Hourglass hourglass;
     const std::string folder = SlideFolder(deviceType_);
     const int row = lbImages->row(item);

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "pinpad/core/card/card_swipe.h"
-#include "pinpad/core/device/device_object.h"
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/core/settings/device_settings.h"
@@ -486,13 +485,6 @@ std::unique_ptr<TPINPad> CreateMXDevice(int32_t deviceType) {
     case kVeriFoneMx870: return std::make_unique<TMX870>();
     case kVeriFoneMx880: return std::make_unique<TMX880>();
     default: return nullptr;
-  }
-}
-
-void RegisterMXDevices() {
-  for (const mx::Model& m : mx::Models()) {
-    const int32_t type = m.DeviceType;
-    RegisterDeviceClass(type, [type] { return CreateMXDevice(type); });
   }
 }
 

@@ -124,7 +124,5 @@ class TMX880 : public TMXDevice {
 
 // The device object of an Mx device type (13 to 17); nullptr for any other type.
 std::unique_ptr<TPINPad> CreateMXDevice(int32_t deviceType);
-// Registers the device classes of the five Mx types with the library's device factory.
-void RegisterMXDevices();
 
 }  // namespace pinpad

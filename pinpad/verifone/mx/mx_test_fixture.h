@@ -3,6 +3,7 @@
 // status window, the serial link on a pseudo-terminal, the Mx pad simulator playing the customer
 // and the simulated card-data object parsing the swipes.
 #include "pinpad/verifone/mx/mx_device.h"
+#include "pinpad/verifone/mx/mx_family.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ class MxTest : public ::testing::TestWithParam<int32_t> {
     ForgetLibraryState();
     Library().CreateDeviceObject = CreateConfiguredDeviceObject;
     RegisterDriverEntries("Generic", GenericDriverEntries());
-    RegisterMXDevices();
+    RegisterMxFamily();
     RegisterSlideShow({});
     TheSensitiveCCStore().Clear();
     sim.setCustomerDelayMs(30);
