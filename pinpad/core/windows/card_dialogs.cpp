@@ -14,6 +14,7 @@
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/card/process_cc.h"
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/device/window_rule.h"
@@ -50,11 +51,6 @@ QTimer* OperatorLimit(QDialog& d, const char* what) {
     d.reject();
   });
   return t;
-}
-
-void RequireApplication() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    throw KeystrelError("No application object for the card dialog");
 }
 
 bool IsTrackStart(const QString& text) {
@@ -258,7 +254,7 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
                         std::string* trackData, std::string* track1, std::string* track2,
                         std::string* track3, std::string* ccNum, std::string* expMonth,
                         std::string* expYear, std::string* name) {
-  RequireApplication();
+  EnsureApplicationObject();
   ApplicationWindowScope scope(callerWindow, ApplicationWindowScope::kCallerWindow);
   struct Instance {
     std::unique_ptr<TfrmCreditCardSwipe> form;
@@ -291,7 +287,7 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
 }
 
 int32_t RunCardTypeDialog(platform::HWND callerWindow) {
-  RequireApplication();
+  EnsureApplicationObject();
   ApplicationWindowScope scope(callerWindow, ApplicationWindowScope::kCallerWindow);
   struct Instance {
     std::unique_ptr<TfrmCardType> form;

@@ -17,6 +17,7 @@
 #include "pinpad/core/base/device_type_table.h"
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/trace.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/drivers/driver_table.h"
@@ -529,6 +530,12 @@ void TfrmPinPadSetup::done(int result) {
 }
 
 void RunPinPadSetup(const SetupDialogServices& services) {
+  try {
+    EnsureApplicationObject();
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string("The set-up dialog cannot open: ") + e.what());
+    return;
+  }
   try {
     TfrmPinPadSetup dialog(services);
     dialog.exec();

@@ -20,6 +20,8 @@
 #include <exception>
 
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/drivers/generic_driver.h"
@@ -481,6 +483,12 @@ void TfrmSlideShow::done(int result) {
 }
 
 void RunSlideShowManager(int32_t deviceType, int32_t comPort) {
+  try {
+    EnsureApplicationObject();
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string("The slide-show manager cannot open: ") + e.what());
+    return;
+  }
   try {
     TfrmSlideShow form(deviceType, comPort, platform::widgetOf(Library().ApplicationWindow));
     form.exec();
