@@ -317,19 +317,24 @@ void TfrmPinPadSetup::LoadSetupSettings() {
       cmbDeviceType->findText(QString::fromStdString(PageOf(configured) ? configured : kNoDevice));
   cmbDeviceType->setCurrentIndex(index);
 
-  // Every device's values into its page. A device without a key gets the page's defaults: the
-  // readers would create the key, and the dialog leaves the registry alone until a pick.
+  // Every device's values into its page. A device without a key reads as its readers would
+  // read a missing key (port 1, every text empty) without making the key: the dialog leaves the
+  // registry alone until a pick.
   for (const DeviceSettingsLayout& layout : DeviceSettingsLayouts()) {
     const std::string name(layout.displayName);
     Page* page = PageOf(name);
     const SetupPage* registered = RegisteredPage(name);
-    if (!page || !registered || !platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey(name)))
-      continue;
+    if (!page || !registered) continue;
     DeviceSettings s;
-    try {
-      s = ReadDeviceSettings(name);
-    } catch (const std::exception&) {
-      continue;  // a value the strict conversion refuses: the page keeps its defaults
+    if (platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey(name))) {
+      try {
+        s = ReadDeviceSettings(name);
+      } catch (const std::exception&) {
+        continue;  // a value the strict conversion refuses: the page keeps its defaults
+      }
+    } else {
+      s.comPort = 1;
+      s.texts.assign(layout.values.size() - 1, std::string());
     }
     SelectText(page->port, std::to_string(s.comPort), registered->firstPortWhenMissing);
     for (size_t v = 1; v < layout.values.size() && v - 1 < s.texts.size(); ++v) {
@@ -387,25 +392,27 @@ void TfrmPinPadSetup::RememberKey(const std::string& name) {
 void TfrmPinPadSetup::RestoreKey(const std::string& name) {
   auto it = remembered_.find(name);
   if (it == remembered_.end()) return;
+  // Only the values the dialog writes go back; whatever another window saved under the key (the
+  // slide-show manager's settings, slot flags, slide count) stays.
   const std::string key = DeviceSettingsKey(name);
-  if (!it->second.existed) {
+  HKEY k = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
+    for (const auto& [value, text] : it->second.values) {
+      if (text)
+        platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
+      else
+        ::RegDeleteValueA(k, value.c_str());
+    }
+    ::RegCloseKey(k);
+  }
+  // A key the dialog made goes again when nothing else was saved in it.
+  if (!it->second.existed && platform::regValueNames(HKEY_CURRENT_USER, key).empty() &&
+      platform::regSubKeys(HKEY_CURRENT_USER, key).empty()) {
     HKEY base = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS,
                         &base) == ERROR_SUCCESS) {
-      ::RegDeleteTreeA(base, name.c_str());
       ::RegDeleteKeyA(base, name.c_str());
       ::RegCloseKey(base);
-    }
-  } else {
-    HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
-      for (const auto& [value, text] : it->second.values) {
-        if (text)
-          platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
-        else
-          ::RegDeleteValueA(k, value.c_str());
-      }
-      ::RegCloseKey(k);
     }
   }
   remembered_.erase(it);
@@ -414,6 +421,8 @@ void TfrmPinPadSetup::RestoreKey(const std::string& name) {
 bool TfrmPinPadSetup::ValidateIpPort(const std::string& name) {
   Page* page = PageOf(name);
   if (!page || !page->ipPort) return true;
+  // The port counts only for a connection over TCP/IP; on another the field is not in use.
+  if (page->comType && Text(page->comType) != "TCP/IP") return true;
   const std::string port = Text(page->ipPort);
   if (port.empty()) return true;
   long long v = 0;

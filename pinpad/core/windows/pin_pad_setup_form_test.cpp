@@ -1,6 +1,10 @@
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/windows/slide_show_form.h"
 #include "pinpad/core/test_helpers/stand_in_setup_pages.h"
 #include "platform/registry.h"
 #include "testing/recording_ui.h"
@@ -150,6 +155,7 @@ TEST_F(SetupDialogTest, TheIngenico6780IpPortMustBeOneTo65535OrEmpty) {
   for (const Case& c : cases) {
     TfrmPinPadSetup dialog(services);
     pick(dialog, "Ingenico 6780");
+    dialog.PageOf("Ingenico 6780")->comType->setCurrentText("TCP/IP");
     dialog.PageOf("Ingenico 6780")->ipPort->setText(c.port);
     ui.messages.clear();
     const std::string before = Hives();
@@ -165,6 +171,39 @@ TEST_F(SetupDialogTest, TheIngenico6780IpPortMustBeOneTo65535OrEmpty) {
                 "The IP Port number must be a positive integer value less than 65535");
       EXPECT_EQ(Hives(), before) << c.port;
     }
+    dialog.btnCancelClick();
+  }
+}
+
+// A fresh machine: the 6780 has no key, so its values read empty (no IP port "0" to refuse),
+// and the IP port is checked only when TCP/IP is chosen. The operator picks it, chooses USB and
+// presses OK: it is saved.
+TEST_F(SetupDialogTest, AnIngenico6780OnAFreshMachineIsSavedOnUsbAndItsPortCheckedOnlyForTcpIp) {
+  platform::regWriteString(HKEY_LOCAL_MACHINE, std::string(kOposLineDisplayKey), "Port", "COM1");
+  {
+    TfrmPinPadSetup dialog(services);
+    TfrmPinPadSetup::Page* page = dialog.PageOf("Ingenico 6780");
+    EXPECT_EQ(page->ipPort->text(), "");
+    EXPECT_EQ(page->ipAddress->text(), "");
+    EXPECT_FALSE(page->ipPort->isEnabled());
+    pick(dialog, "Ingenico 6780");
+    page->comType->setCurrentText("USB");
+    dialog.btnOKClick();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  const std::string key = DeviceSettingsKey("Ingenico 6780");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "Ingenico 6780");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, key, "COM Type"), "USB");
+  // On TCP/IP a port outside 1 to 65535 is still refused, a stored one on USB is not examined.
+  WriteIngenico6780Settings("1", "USB", "10.0.0.9", "0");
+  {
+    TfrmPinPadSetup dialog(services);
+    EXPECT_EQ(dialog.PageOf("Ingenico 6780")->ipPort->text(), "0");
+    EXPECT_TRUE(dialog.SaveSetupSettings());
+    dialog.PageOf("Ingenico 6780")->comType->setCurrentText("TCP/IP");
+    EXPECT_FALSE(dialog.SaveSetupSettings());
     dialog.btnCancelClick();
   }
 }
@@ -235,6 +274,67 @@ TEST_F(SetupDialogTest, ADeviceOfAFamilyNotBuiltInIsNotOfferedAndSaysSo) {
   }
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
             "HHP TT8501");
+}
+
+// The operator as at the counter: picks a device (saved at once), sets its slide show in the
+// image manager and presses OK there, then picks another device or cancels. What the manager
+// saved stays; what the dialog wrote for the first device is undone.
+TEST_F(SetupDialogTest, APickOrCancelUndoesOnlyWhatTheDialogWroteNotWhatTheManagerSaved) {
+  SetupPage mx850;
+  mx850.caption = "VeriFone MX850";
+  mx850.objectName = "tabMX850";
+  mx850.savedOnPick = true;
+  mx850.Build = [](TfrmPinPadSetup& dialog, const std::string&, SetupPageWidgets& w) {
+    dialog.AddButton(w, "Slide Show...",
+                     [&dialog] { dialog.OpenSlideShowManager(kVeriFoneMx850, 0); });
+  };
+  RegisterSetupPage(kVeriFoneMx850, mx850);
+  const std::string mxKey = DeviceSettingsKey("VeriFone Mx 850");
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "Cancel" : "another pick, OK");
+    TempPrefix fresh;  // a machine where the Mx 850 has no key yet
+    {
+      TfrmPinPadSetup dialog(services);
+      pick(dialog, "VeriFone Mx 850");
+      ASSERT_EQ(platform::regReadString(HKEY_CURRENT_USER, mxKey, "COM Port"), "1");
+      QTimer::singleShot(0, [] {
+        ASSERT_NE(frmSlideShow, nullptr);
+        QCoreApplication::sendPostedEvents(frmSlideShow);
+        frmSlideShow->updownPause->setValue(9);
+        frmSlideShow->updownWait->setValue(2);
+        frmSlideShow->btnOK->click();
+      });
+      QTimer::singleShot(10000, [] {  // bound: a manager nobody closed
+        if (frmSlideShow) frmSlideShow->reject();
+      });
+      dialog.ButtonOf("VeriFone Mx 850", "Slide Show...")->click();
+      if (cancel) {
+        dialog.btnCancelClick();
+      } else {
+        pick(dialog, "MagTek IPAD SC");
+        dialog.btnOKClick();
+      }
+    }
+    SlideShowSettings saved;
+    ASSERT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, mxKey));
+    ASSERT_TRUE(ReadSlideShowSettings("VeriFone Mx 850", saved));
+    EXPECT_EQ(saved.pause, 9);
+    EXPECT_EQ(saved.startDelay, 2);
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, mxKey, "COM Port"), std::nullopt);
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+              cancel ? std::nullopt : std::optional<std::string>("MagTek IPAD SC"));
+  }
+}
+
+// A device key the dialog made and nobody else wrote into goes again.
+TEST_F(SetupDialogTest, AKeyOnlyThePickMadeGoesAgain) {
+  {
+    TfrmPinPadSetup dialog(services);
+    pick(dialog, "VeriFone Mx 850");
+    pick(dialog, "No Device Configured");
+    dialog.btnOKClick();
+  }
+  EXPECT_FALSE(platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey("VeriFone Mx 850")));
 }
 
 TEST(DottedVersions, CompareNumberByNumber) {

@@ -108,7 +108,7 @@ TEST_F(SetupPageTest, APageHasTheFieldsOfItsSettingsAndTheButtonsItAdds) {
   TfrmPinPadSetup::Page* i6780 = dialog.PageOf("Ingenico 6780");
   ASSERT_NE(i6780->comType, nullptr);
   EXPECT_EQ(i6780->comType->count(), 3);
-  EXPECT_EQ(i6780->ipAddress->text(), "0.0.0.0");
+  EXPECT_EQ(i6780->ipAddress->text(), "");  // no key yet: a missing value reads empty
   EXPECT_EQ(dialog.PageOf("HHP TT8810")->comType, nullptr);
 }
 
