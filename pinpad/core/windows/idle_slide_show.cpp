@@ -194,6 +194,11 @@ bool IsRunning() {
   return Current() && Current()->state->running;
 }
 
+bool IsShowing() {
+  std::lock_guard lock(ShowMutex());
+  return Current() && Current()->thread.joinable() && Current()->state->running;
+}
+
 }  // namespace
 
 void RegisterSlideDevice(int32_t type, SlideDevice device) {
@@ -222,7 +227,7 @@ SlideShowEntries IdleSlideShowEntries() {
   // Made before the entries are registered, so the show's state outlives them and the
   // library's own end (which stops the show through them).
   (void)Globals();
-  return {.Start = Start, .Stop = Stop, .IsRunning = IsRunning};
+  return {.Start = Start, .Stop = Stop, .IsRunning = IsRunning, .IsShowing = IsShowing};
 }
 
 bool CheckNextSlide(int32_t& n, const std::function<bool(int32_t)>& isStored) {

@@ -115,11 +115,18 @@ TfrmSlideShow::TfrmSlideShow(int32_t deviceType, int32_t comPort, QWidget* paren
   times->addWidget(new QLabel("Wait"), 0, 0);
   times->addWidget(txtWait, 0, 1);
   times->addWidget(updownWait, 0, 2);
-  times->addWidget(new QLabel("(Seconds) to start slide show"), 0, 3);
+  // The texts wrap where the fixed window is too narrow for them on one line.
+  const auto text = [](const char* caption) {
+    auto* label = new QLabel(caption);
+    label->setWordWrap(true);
+    return label;
+  };
+  times->addWidget(text("(Seconds) to start slide show"), 0, 3);
   times->addWidget(new QLabel("Pause"), 1, 0);
   times->addWidget(txtPause, 1, 1);
   times->addWidget(updownPause, 1, 2);
-  times->addWidget(new QLabel("(Seconds) before displaying next image"), 1, 3);
+  times->addWidget(text("(Seconds) before displaying next image"), 1, 3);
+  times->setColumnStretch(3, 1);
   layout->addLayout(times);
 
   auto* memory = new QHBoxLayout;
@@ -332,7 +339,14 @@ void TfrmSlideShow::btnTestSlideShowClick() {
     device.ShowLogo();
   StartSlideShow(deviceType_, updownWait->value(), updownPause->value());
   testShowStarted_ = true;
-  btnTestSlideShow->setText("Stop Slide Show");
+  if (IsSlideShowShowing()) {
+    btnTestSlideShow->setText("Stop Slide Show");
+  } else {
+    // Nothing shows (the device has no slides in the show, or an earlier show's thread is still
+    // leaving): no show is left behind, and the button still offers the test.
+    StopSlideShow(deviceType_, false);
+    btnTestSlideShow->setText("Test Slide Show");
+  }
 }
 
 bool TfrmSlideShow::ValidateSlideImage(const std::string& fileName) {

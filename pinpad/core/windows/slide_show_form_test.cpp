@@ -176,6 +176,41 @@ TEST_F(SlideShowFormTest, TheTestButtonRunsTheShowAndTheUpDownsStopItWithoutTheL
   EXPECT_EQ(pad.calls.back(), "Close");
 }
 
+// A device that has no part in the idle show: the test starts nothing, so the button keeps
+// offering the test and no show is left behind.
+TEST_F(SlideShowFormTest, TheTestButtonSaysStopOnlyWhileAShowRuns) {
+  WriteSlideShowSettings("VeriFone Mx 850", {.startDelay = 5, .pause = 5, .enabled = true});
+  TfrmSlideShow form(kMx850, 0);
+  open(form);
+  ASSERT_TRUE(form.btnTestSlideShow->isEnabled());
+  form.btnTestSlideShow->click();
+  EXPECT_EQ(form.btnTestSlideShow->text().toStdString(), "Test Slide Show");
+  EXPECT_FALSE(IsSlideShowRunning());
+}
+
+// Every text of the window is shown whole in its fixed size.
+TEST_F(SlideShowFormTest, NoLabelIsCutOff) {
+  TfrmSlideShow form(kMx850, 0);
+  open(form);
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        room, Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0),
+        label->text());
+    EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+    EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+  }
+}
+
+// A negative start delay or pause stored by someone else opens as the default.
+TEST_F(SlideShowFormTest, NegativeStoredTimesShowAsTheDefault) {
+  WriteSlideShowSettings("VeriFone Mx 850", {.startDelay = -7, .pause = -3, .enabled = true});
+  TfrmSlideShow form(kMx850, 0);
+  open(form);
+  EXPECT_EQ(form.txtWait->text().toStdString(), "5");
+  EXPECT_EQ(form.txtPause->text().toStdString(), "5");
+}
+
 // --- The modal run ----------------------------------------------------------------------------
 
 TEST_F(SlideShowFormTest, RunSlideShowManagerShowsTheWindowModallyAndFreesIt) {
