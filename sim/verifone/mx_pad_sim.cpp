@@ -63,6 +63,7 @@ bool MxPadSim::handle(VeriFonePadSim& pad, const std::string& text) {
   const std::vector<std::string> f = fieldsOf(text);
   const std::string& command = f[0];
   std::unique_lock lock(mutex_);
+  if (mute_) return true;  // acknowledged by the framing, answered by nothing
 
   if (text == "72") {
     ++resets_;
@@ -242,6 +243,11 @@ void MxPadSim::swipeCard(std::string track1, std::string track2, std::string tra
 void MxPadSim::sendCardData(std::string text) {
   std::lock_guard lock(mutex_);
   swipe_ = std::move(text);
+}
+
+void MxPadSim::setMute(bool mute) {
+  std::lock_guard lock(mutex_);
+  mute_ = mute;
 }
 
 void MxPadSim::cancelSwipe() {

@@ -33,6 +33,8 @@ class MxPadSim {
   // an answer the pad waits. Buttons queue up: each press answers one form, in order.
   // ------------------------------------------------------------------
   void setCustomerDelayMs(uint32_t ms);  // from the form shown to the answer (default 50)
+  // A form agent that has stopped: every frame is still acknowledged, but nothing is answered.
+  void setMute(bool mute);
   void swipeCard(std::string track1, std::string track2, std::string track3 = "");
   void cancelSwipe();  // the cancel button of the swipe form
   // The card-data frame's whole text as given, for readers that send something unusual ("81.M":
@@ -94,6 +96,7 @@ class MxPadSim {
   std::optional<std::size_t> stallAfter_;
   std::size_t uploadBytes_ = 0;
   bool refuseTransfer_ = false;
+  bool mute_ = false;
   std::map<std::string, std::string> files_;
   std::optional<Transfer> transfer_;
   std::string loadedForm_, shownForm_, shownImage_, pendingImage_, question_;

@@ -47,6 +47,10 @@ void VeriFoneSerialDevice::ResetReceiveFilter() {}
 
 bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
 
+bool VeriFoneSerialDevice::ReplyReceived() {
+  return WithReceive([](RcvData& r) { return r.FrameComplete() || !r.Frames.empty(); });
+}
+
 int32_t VeriFoneSerialDevice::Failure() {
   return LinkDown() ? kCommunicationError : kFunctionFailed;
 }

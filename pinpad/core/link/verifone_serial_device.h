@@ -125,6 +125,9 @@ class VeriFoneSerialDevice : public TPINPad {
   // The port cannot carry anything: it is closed, or it hung up (an unplugged pad). A device
   // class reports a failed exchange as a communication error then.
   bool LinkDown();
+  // After SendPacket with a reply wanted and acknowledged: whether the reply frame came (the pad
+  // answered, not only acknowledged).
+  bool ReplyReceived();
   // The result of an exchange that failed: 2 ("Communication error") when the port no longer
   // works, else 4 ("Function Failed").
   int32_t Failure();

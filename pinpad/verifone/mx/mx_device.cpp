@@ -97,7 +97,13 @@ bool TMXDevice::SetToIdlePrompt() {
     WriteDebugLog("Failed to Reset in SetToIdlePrompt");
     return false;
   }
-  return ShowForm(model.FormIdle, FormMode::Plain);
+  // The pad must answer the idle form, not only acknowledge it: a pad whose form agent does not
+  // answer would make every later command wait out its reply time, so it is not initialised.
+  const bool answered = Send(mx::InitFormCommand(model.FormIdle, FormMode::Plain), true) &&
+                        ReplyReceived() && Send(std::string(mx::kShowFormCommand), true) &&
+                        ReplyReceived();
+  if (!answered) WriteDebugLog("The pad does not answer its idle form");
+  return answered;
 }
 
 int32_t TMXDevice::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName,

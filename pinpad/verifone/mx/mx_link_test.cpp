@@ -187,6 +187,19 @@ TEST_P(MxLinkTest, APadThatNeverAnswersFailsInitWithinItsLimits) {
   EXPECT_EQ(Library().CurrentPINPad, nullptr);
 }
 
+// A pad that acknowledges every frame but answers nothing is not initialised: otherwise every
+// later command would wait out its reply time.
+TEST_P(MxLinkTest, APadThatAcknowledgesButNeverAnswersFailsInit) {
+  FastTicks fast(20);
+  sim.setMute(true);
+  EXPECT_EQ(ex::PINDevice_Init(0), kDeviceInitializationError);
+  EXPECT_EQ(Library().CurrentPINPad, nullptr);
+  EXPECT_FALSE(Library().DeviceInitialized);
+  EXPECT_EQ(commandsFrom(0), (std::vector<std::string>{"72", idle()}));
+  sim.setMute(false);
+  EXPECT_EQ(ex::PINDevice_Init(0), 0);
+}
+
 // The idle show's call into a pad that has stopped answering: stopping the show interrupts the
 // call, so the thread ends within the stop's bound instead of being left inside the sends.
 TEST_P(MxLinkTest, AStopDuringNextSlideOnASilentPadEndsTheShowWithinItsBound) {
