@@ -23,28 +23,28 @@ constexpr size_t kDisplayTextCharacters = KEYSTREL_DISPLAY_TEXT_SIZE - 1;
 
 std::atomic<long> g_liveObjects{0};
 
-// An empty output buffer of `capacity` bytes, on the heap (a short one too) and on pages left out
-// of core dumps: the buffers carry card data, PIN blocks and the caller marker.
-std::string Out(size_t capacity) {
-  std::string buffer;
+// An empty output buffer of `capacity` bytes on pages left out of core dumps (a short one too):
+// the buffers carry card data, PIN blocks and the caller marker.
+using Buffer = ExcludedString;
+Buffer Out(size_t capacity) {
+  Buffer buffer;
   buffer.reserve(std::max<size_t>(capacity, 32));
   buffer.assign(capacity, '\0');
-  ExcludeFromCoreDumps(buffer.data(), buffer.capacity() + 1);
   return buffer;
 }
 
 // A buffer of `capacity` bytes holding a text (an in or in/out argument). A text that does not
 // fit is handed over whole: the export refuses it by its own limits.
-std::string In(const std::string& utf8, size_t capacity) {
+Buffer In(const std::string& utf8, size_t capacity) {
   std::string ansi = platform::utf8ToAnsi(utf8);
-  std::string buffer = Out(std::max(capacity, ansi.size()));
+  Buffer buffer = Out(std::max(capacity, ansi.size()));
   buffer.replace(0, ansi.size(), ansi);
   WipeText(ansi);
   return buffer;
 }
 
 // The text a buffer holds, back in UTF-8.
-std::string TextOf(const std::string& buffer) {
+std::string TextOf(const Buffer& buffer) {
   return platform::ansiToUtf8(std::string_view(buffer.c_str()));
 }
 
@@ -112,7 +112,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* D
                                              bool* DebitPIN, bool* CardSwipe, bool* Signature,
                                              bool* PromptDebitCredit, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t debit = 0, swipe = 0, signature = 0, debitCredit = 0;
     *DeviceType = 0;
@@ -135,7 +135,7 @@ HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, st
                                      std::string* ExpMonth, std::string* ExpYear, std::string* Name,
                                      int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
+    Buffer trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
                 track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
                 ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
                 expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
@@ -171,7 +171,7 @@ HRESULT TPINPadImpl::PromptDebitPIN(int32_t hHandle, const std::string& CCNum,
                                     const std::string& Amount, std::string* PINBlock,
                                     std::string* PINKey, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
+    Buffer ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
                 amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
                 pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
@@ -199,7 +199,7 @@ HRESULT TPINPadImpl::PromptAll(int32_t hHandle, const std::string& Amount, bool 
                                const std::string& SigTitle, std::string* SigFileName,
                                bool* SigAvailable, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string amount = In(Amount, KEYSTREL_AMOUNT_SIZE), trackData = Out(KEYSTREL_TEXT_SIZE),
+    Buffer amount = In(Amount, KEYSTREL_AMOUNT_SIZE), trackData = Out(KEYSTREL_TEXT_SIZE),
                 track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE),
                 track3 = Out(KEYSTREL_TEXT_SIZE), ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE),
                 expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE), expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE),
@@ -251,7 +251,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
                                                bool* CanadianDebit, bool* PromptTip, bool* Future1,
                                                int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[10] = {};
     *DeviceType = 0;
@@ -274,7 +274,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
 HRESULT TPINPadImpl::PromptYesNo(int32_t hHandle, const std::string& Text, bool* YesNo,
                                  int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string text = In(Text, KEYSTREL_TEXT_SIZE);
+    Buffer text = In(Text, KEYSTREL_TEXT_SIZE);
     uint8_t yesNo = 0;
     *YesNo = false;
     int32_t result =
@@ -288,7 +288,7 @@ HRESULT TPINPadImpl::PromptSignatureEx(int32_t hHandle, const std::string& Title
                                        bool DisplayCapturedSignature, std::string* FileName,
                                        int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string title = In(Title, KEYSTREL_TEXT_SIZE), fileName = Out(KEYSTREL_FILE_NAME_SIZE);
+    Buffer title = In(Title, KEYSTREL_TEXT_SIZE), fileName = Out(KEYSTREL_FILE_NAME_SIZE);
     FileName->clear();
     int32_t result = ex::PINDevice_PromptSignature(static_cast<uint32_t>(hHandle), title.c_str(),
                                                    fileName.data(), Flag(DisplayCapturedSignature));
@@ -314,7 +314,7 @@ HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title,
                                       std::string* PINBlock, std::string* PINKey,
                                       int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string title = In(Title, KEYSTREL_PIN_SIZE),
+    Buffer title = In(Title, KEYSTREL_PIN_SIZE),
                 ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
                 amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
                 pinKey = Out(KEYSTREL_PIN_SIZE);
@@ -334,7 +334,7 @@ HRESULT TPINPadImpl::CanadianDebitOperation(int32_t hHandle, int32_t Operation, 
                                             const std::string& Value1, const std::string& Value2,
                                             int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string value1 = In(Value1, KEYSTREL_VALUE_SIZE), value2 = In(Value2, KEYSTREL_VALUE_SIZE);
+    Buffer value1 = In(Value1, KEYSTREL_VALUE_SIZE), value2 = In(Value2, KEYSTREL_VALUE_SIZE);
     return ex::PINDevice_CanadianDebitOperation(static_cast<uint32_t>(hHandle), Operation, Language,
                                                 value1.c_str(), value2.c_str());
   });
@@ -347,7 +347,7 @@ HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& 
                                             std::string* BankAccountType, std::string* SerialNo,
                                             int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
+    Buffer track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
                 pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
                 accountType = Out(KEYSTREL_ACCOUNT_TYPE_SIZE), serialNo = Out(KEYSTREL_SHORT_SIZE);
     for (std::string* out : {PINBlock, MACBlock, BankAccountType, SerialNo}) out->clear();
@@ -374,7 +374,7 @@ HRESULT TPINPadImpl::GetCanadianDebitResponseValidation(
     const std::string& ApprovalCode, const std::string& POSSequenceNo, std::string* MACResult,
     int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
+    Buffer macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
                 pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
                 iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE),
                 bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
@@ -402,7 +402,7 @@ HRESULT TPINPadImpl::GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::s
                                                      bool* Future3, bool* Future4, bool* Future5,
                                                      int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[12] = {};
     bool* flags[] = {CanadianDebitPIN, Swipe,           ResponseValidation,
@@ -429,7 +429,7 @@ HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string&
                                              const std::string& Track2, std::string* MACData,
                                              int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string mid = In(MID, KEYSTREL_MAC_MID_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
+    Buffer mid = In(MID, KEYSTREL_MAC_MID_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
                 accountType = In(AccountType, KEYSTREL_SHORT_SIZE),
                 sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
                 track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
@@ -446,7 +446,7 @@ HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string&
 HRESULT TPINPadImpl::GetCanadianDebitSerialNo(int32_t hHandle, std::string* SerialNo,
                                               int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string serialNo = Out(KEYSTREL_TEXT_SIZE);
+    Buffer serialNo = Out(KEYSTREL_TEXT_SIZE);
     SerialNo->clear();
     int32_t result =
         ex::PINDevice_GetCanadianDebitSerialNo(static_cast<uint32_t>(hHandle), serialNo.data());
@@ -457,7 +457,7 @@ HRESULT TPINPadImpl::GetCanadianDebitSerialNo(int32_t hHandle, std::string* Seri
 
 HRESULT TPINPadImpl::GetDeviceMID(int32_t hHandle, std::string* MID, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string mid = Out(KEYSTREL_TEXT_SIZE);
+    Buffer mid = Out(KEYSTREL_TEXT_SIZE);
     MID->clear();
     int32_t result = ex::PINDevice_GetDeviceMID(static_cast<uint32_t>(hHandle), mid.data());
     *MID = TextOf(mid);
@@ -478,7 +478,7 @@ HRESULT TPINPadImpl::PromptTip(int32_t hHandle, int32_t* TipAmount, int32_t* Tra
 HRESULT TPINPadImpl::PromptTipEx(int32_t hHandle, int32_t Language, const std::string& Amount,
                                  int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string amount = In(Amount, KEYSTREL_AMOUNT_SIZE);
+    Buffer amount = In(Amount, KEYSTREL_AMOUNT_SIZE);
     int32_t tip = 0;
     *TipAmount = 0;
     int32_t result =
@@ -494,7 +494,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(
     bool* CanadianDebit, bool* PromptTip, bool* Future1, bool* PromptManualCardData, bool* Future2,
     bool* Future3, bool* Future4, bool* Future5, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[15] = {};
     *DeviceType = 0;
@@ -524,7 +524,7 @@ HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption,
                                           std::string* ExpYear, std::string* Name,
                                           int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
+    Buffer trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
                 track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
                 ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
                 expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),

@@ -179,7 +179,7 @@ int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amo
     SecureText card(ReadCardNumber(CCNum));
     SecureText pinBlock, pinKey;
     int32_t result =
-        dispatch::PromptPIN(hHandle, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
+        dispatch::PromptPIN(hHandle, PlainCopy(card).str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
                             pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();
@@ -202,7 +202,7 @@ int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* C
       return kFailed;
     SecureText card(ReadCardNumber(CCNum));
     int32_t result =
-        dispatch::PromptPINEx(hHandle, title, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
+        dispatch::PromptPINEx(hHandle, title, PlainCopy(card).str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
                               pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();

@@ -35,7 +35,7 @@ int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, c
     if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount)) return kFailed;
     int32_t tip = 0;
     int32_t result = dispatch::PromptCanadianDebitPIN(
-        hHandle, track2.str(), amount, Language, TransactionType, TipSupport,
+        hHandle, PlainCopy(track2).str(), amount, Language, TransactionType, TipSupport,
         pinBlock.Out(KEYSTREL_TEXT_SIZE), macBlock.Out(KEYSTREL_TEXT_SIZE), &accountType, &serialNo,
         &tip);
     pinBlock.Settle();
@@ -77,7 +77,7 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(
     int32_t result = kFailed;
     if (ok) {
       result = dispatch::GetCanadianDebitResponseValidation(
-          hHandle, Language, macBlock.str(), msgKey.str(), pinKey.str(), macKey.str(), iso, bank,
+          hHandle, Language, PlainCopy(macBlock).str(), PlainCopy(msgKey).str(), PlainCopy(pinKey).str(), PlainCopy(macKey).str(), iso, bank,
           balance, mid, date, time, TransactionType, approval, sequence, &macResult);
       out.Write(MACResult, macResult, KEYSTREL_SHORT_SIZE);
     }
@@ -102,7 +102,7 @@ int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID,
     int32_t result = kFailed;
     if (ok) {
       result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType,
-                                                 sequence, track2.str(), &macData);
+                                                 sequence, PlainCopy(track2).str(), &macData);
       out.Write(MACData, macData, KEYSTREL_SHORT_SIZE);
     }
     return out.Result(result);

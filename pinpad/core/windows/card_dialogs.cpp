@@ -173,10 +173,12 @@ void TfrmCreditCardSwipe::TimerSwipeTimer() {
       txtCreditCard->setFocus();
       return;
     }
-    txtCreditCard->setText(QString::fromStdString(holder_->Account.str()));
+    const auto text = [](const SecureText& t) {
+      return QString::fromUtf8(t.view().data(), static_cast<qsizetype>(t.size()));
+    };
+    txtCreditCard->setText(text(holder_->Account));
     if (!holder_->ExpMonth.empty()) {
-      txtExpiration->setText(
-          QString::fromStdString(holder_->ExpMonth.str() + holder_->ExpYear.str()));
+      txtExpiration->setText(text(holder_->ExpMonth) + text(holder_->ExpYear));
       done(kModalOk);
     } else if (holder_->Account.view().substr(0, 6) == "499999") {
       done(kModalOk);
@@ -272,7 +274,7 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
   auto put = [](std::string* out, const SecureText& value) {
     if (out) {
       WipeText(*out);
-      *out = value.str();
+      out->assign(value.view());
     }
   };
   put(trackData, card.TrackData);

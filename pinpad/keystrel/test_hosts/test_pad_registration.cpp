@@ -4,6 +4,7 @@
 // set-up dialog as soon as it shows, so that an outside host can open it and get control back.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -14,21 +15,28 @@
 
 namespace {
 
+// The operator's timer; it goes with the library, whose code it runs.
+struct Operator {
+  QPointer<QTimer> timer;
+  ~Operator() { delete timer.data(); }
+} g_operator;
+
 // Runs when the library makes its application object (a host without one).
 void CancelTheSetupDialogWhenShown() {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [] {
+  g_operator.timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(g_operator.timer.data(), &QTimer::timeout, [] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == "frmPinPadSetup" && w->isVisible())
         if (auto* cancel = w->findChild<QPushButton*>("btnCancel")) cancel->click();
   });
-  timer->start(50);
+  g_operator.timer->start(50);
 }
 
 const bool g_registered = [] {
   pinpad::RegisterDeviceClass(pinpad::kVeriFoneMx850,
                               [] { return std::make_unique<pinpad_test::SerialTestPad>(); });
-  qAddPreRoutine(CancelTheSetupDialogWhenShown);
+  // Only in a host without an application object: a host with its own answers its dialogs.
+  if (!QCoreApplication::instance()) qAddPreRoutine(CancelTheSetupDialogWhenShown);
   return true;
 }();
 

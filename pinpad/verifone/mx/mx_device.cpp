@@ -255,7 +255,7 @@ int32_t TMXDevice::PromptDebitPIN(const std::string& title, const std::string& c
   mx::PinPromptLines(title, model.screen.ScreenWidth, line1, line2);
   int32_t result = kFunctionFailed;
   SecureText command(mx::PinEntryCommand(ccNum, line1, line2));
-  if (!Send(command.str(), false)) {
+  if (!Send(PlainCopy(command).str(), false)) {
     result = Failure();
   } else if (auto reply = WaitForResponseText(kPinWaitMs)) {
     mx::PinReply pin = mx::ParsePinReply(*reply);

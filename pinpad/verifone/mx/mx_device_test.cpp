@@ -72,7 +72,7 @@ TEST_P(MxTest, ACardSwipeGivesTracksAMaskedNumberAndATemporaryId) {
   EXPECT_STREQ(holder, "DOE/JOHN");
   auto stored = TheSensitiveCCStore().FindByID(trackData, false);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->CardNumber.str(), "4111111111111111");
+  EXPECT_EQ(stored->CardNumber.view(), "4111111111111111");
   EXPECT_EQ(commandsFrom(start),
             (std::vector<std::string>{"72", "XIFM|" + std::string(model().FormSwipe) + "|1", "XSFM",
                                       "Q13", "72", idle(), "XSFM"}));
