@@ -34,6 +34,10 @@ std::string_view trimBlanks(std::string_view s) {
 // A decimal amount: [sign] digits [. digits] [e [sign] digits], at least one mantissa digit,
 // blanks around. Worked out in whole cents from the digits themselves (no floating point), so
 // every amount that is written with two decimals comes back as it was written.
+// Amounts up to 18 digits of cents (below 10^16 currency units), so that every amount written
+// with two decimals reads back.
+constexpr int64_t kMaxCents = 999'999'999'999'999'999;
+
 struct ParsedAmount {
   int64_t cents = 0;      // half a cent rounded away from zero
   bool negative = false;  // a minus sign before a number that is not zero
@@ -88,6 +92,7 @@ std::optional<ParsedAmount> parseAmount(std::string_view text) {
   if (centDigits >= 0 && centDigits < static_cast<int64_t>(digits.size()) &&
       digits[centDigits] >= '5')
     ++cents;
+  if (cents > kMaxCents) return std::nullopt;
   amount.cents = minus ? -cents : cents;
   amount.negative = minus;
   return amount;

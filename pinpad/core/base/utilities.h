@@ -18,7 +18,7 @@ int32_t StrToInt(std::string_view text);
 // Amounts, in whole cents: every amount the library reads or writes goes through these. An
 // amount is a decimal number with "." as separator whatever the locale (blanks around, an
 // optional sign, an exponent allowed; no thousands separators), rounded to whole cents with half
-// a cent away from zero; nothing for any other text or beyond the 64-bit range of cents.
+// a cent away from zero; nothing for any other text or beyond 18 digits of cents.
 std::optional<int64_t> ParseAmountCents(std::string_view text);
 // Cents as "0.00": 1250 "12.50", -5 "-0.05".
 std::string FormatCents(int64_t cents);
