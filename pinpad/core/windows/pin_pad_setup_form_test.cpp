@@ -14,6 +14,7 @@
 
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/windows/slide_show_form.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/core/test_helpers/stand_in_setup_pages.h"
 #include "platform/registry.h"
 #include "testing/recording_ui.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace pinpad;
+using pinpad_test::Pick;
 using testing_support::RecordingUi;
 using testing_support::TempPrefix;
 
@@ -42,11 +44,6 @@ std::string Hives() {
 
 class SetupDialogTest : public ::testing::Test {
  protected:
-  void pick(TfrmPinPadSetup& dialog, const std::string& name) {
-    const int i = dialog.cmbDeviceType->findText(QString::fromStdString(name));
-    ASSERT_GE(i, 0) << name;
-    dialog.cmbDeviceType->setCurrentIndex(i);
-  }
   void allowVx810() {
     platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
   }
@@ -104,11 +101,11 @@ TEST_F(SetupDialogTest, CancelAfterAPickAndAPortChangeLeavesTheHivesAsTheyWere) 
   const std::string before = Hives();
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "VeriFone Mx 850");  // saved at once
+    Pick(dialog, "VeriFone Mx 850");  // saved at once
     EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
               "VeriFone Mx 850");
     dialog.PageOf("VeriFone Mx 850")->port->setCurrentIndex(6);
-    pick(dialog, kVx810);  // a device without a key of its own yet
+    Pick(dialog, kVx810);  // a device without a key of its own yet
     dialog.PageOf(kVx810)->port->setCurrentIndex(4);
     dialog.PageOf(kVx810)->second->setText("M1");
     EXPECT_TRUE(dialog.SaveSetupSettings());
@@ -119,7 +116,7 @@ TEST_F(SetupDialogTest, CancelAfterAPickAndAPortChangeLeavesTheHivesAsTheyWere) 
 
 TEST_F(SetupDialogTest, OkKeepsThePickedDevice) {
   TfrmPinPadSetup dialog(services);
-  pick(dialog, "VeriFone Mx 850");
+  Pick(dialog, "VeriFone Mx 850");
   dialog.PageOf("VeriFone Mx 850")->port->setCurrentIndex(3);
   dialog.btnOKClick();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -133,7 +130,7 @@ TEST_F(SetupDialogTest, OkKeepsThePickedDevice) {
 TEST_F(SetupDialogTest, OkWithTheVx810AndABlankMerchantIdWritesNothing) {
   allowVx810();
   TfrmPinPadSetup dialog(services);
-  pick(dialog, kVx810);
+  Pick(dialog, kVx810);
   dialog.PageOf(kVx810)->second->setText("   ");
   const std::string before = Hives();
   dialog.btnOKClick();
@@ -154,7 +151,7 @@ TEST_F(SetupDialogTest, TheIngenico6780IpPortMustBeOneTo65535OrEmpty) {
                         {"", true},   {"1", true},      {"65535", true}};
   for (const Case& c : cases) {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "Ingenico 6780");
+    Pick(dialog, "Ingenico 6780");
     dialog.PageOf("Ingenico 6780")->comType->setCurrentText("TCP/IP");
     dialog.PageOf("Ingenico 6780")->ipPort->setText(c.port);
     ui.messages.clear();
@@ -186,7 +183,7 @@ TEST_F(SetupDialogTest, AnIngenico6780OnAFreshMachineIsSavedOnUsbAndItsPortCheck
     EXPECT_EQ(page->ipPort->text(), "");
     EXPECT_EQ(page->ipAddress->text(), "");
     EXPECT_FALSE(page->ipPort->isEnabled());
-    pick(dialog, "Ingenico 6780");
+    Pick(dialog, "Ingenico 6780");
     page->comType->setCurrentText("USB");
     dialog.btnOKClick();
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
@@ -219,8 +216,8 @@ TEST_F(SetupDialogTest, AConfiguredDeviceTheListDoesNotOfferStaysOnOk) {
             "WelchAllyn HHP 1500");
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "HHP TT8810");
-    pick(dialog, "No Device Configured");
+    Pick(dialog, "HHP TT8810");
+    Pick(dialog, "No Device Configured");
     dialog.btnOKClick();
   }
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
@@ -269,7 +266,7 @@ TEST_F(SetupDialogTest, ADeviceOfAFamilyNotBuiltInIsNotOfferedAndSaysSo) {
             "HHP TT8500");
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "HHP TT8501");
+    Pick(dialog, "HHP TT8501");
     dialog.btnOKClick();
   }
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
@@ -295,7 +292,7 @@ TEST_F(SetupDialogTest, APickOrCancelUndoesOnlyWhatTheDialogWroteNotWhatTheManag
     TempPrefix fresh;  // a machine where the Mx 850 has no key yet
     {
       TfrmPinPadSetup dialog(services);
-      pick(dialog, "VeriFone Mx 850");
+      Pick(dialog, "VeriFone Mx 850");
       ASSERT_EQ(platform::regReadString(HKEY_CURRENT_USER, mxKey, "COM Port"), "1");
       QTimer::singleShot(0, [] {
         ASSERT_NE(frmSlideShow, nullptr);
@@ -311,7 +308,7 @@ TEST_F(SetupDialogTest, APickOrCancelUndoesOnlyWhatTheDialogWroteNotWhatTheManag
       if (cancel) {
         dialog.btnCancelClick();
       } else {
-        pick(dialog, "MagTek IPAD SC");
+        Pick(dialog, "MagTek IPAD SC");
         dialog.btnOKClick();
       }
     }
@@ -330,8 +327,8 @@ TEST_F(SetupDialogTest, APickOrCancelUndoesOnlyWhatTheDialogWroteNotWhatTheManag
 TEST_F(SetupDialogTest, AKeyOnlyThePickMadeGoesAgain) {
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "VeriFone Mx 850");
-    pick(dialog, "No Device Configured");
+    Pick(dialog, "VeriFone Mx 850");
+    Pick(dialog, "No Device Configured");
     dialog.btnOKClick();
   }
   EXPECT_FALSE(platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey("VeriFone Mx 850")));

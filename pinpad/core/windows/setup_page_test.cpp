@@ -19,6 +19,7 @@
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/stand_in_setup_pages.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "platform/registry.h"
 #include "testing/recording_ui.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace pinpad;
+using pinpad_test::Pick;
 using testing_support::RecordingUi;
 using testing_support::TempPrefix;
 
@@ -44,11 +46,6 @@ class SetupPageTest : public ::testing::Test {
     Library().CurrentPINPad.reset();
     Library().DeviceInitialized = false;
     Library().ActiveDeviceType = 0;
-  }
-  void pick(TfrmPinPadSetup& dialog, const std::string& name) {
-    const int i = dialog.cmbDeviceType->findText(QString::fromStdString(name));
-    ASSERT_GE(i, 0) << name;
-    dialog.cmbDeviceType->setCurrentIndex(i);
   }
   static std::vector<std::string> Captions(const TfrmPinPadSetup::Page& page) {
     std::vector<std::string> out;
@@ -171,7 +168,7 @@ TEST_F(SetupPageTest, WhatAPageOpenedIsClosedWithTheWindowWhateverIsConfigured) 
       switch (how) {
         case Close::Cancel: dialog->btnCancelClick(); break;
         case Close::Ok: dialog->btnOKClick(); break;
-        case Close::Pick: pick(*dialog, "HHP TT8810"); break;
+        case Close::Pick: Pick(*dialog, "HHP TT8810"); break;
         case Close::Destroy: dialog.reset(); break;
       }
       EXPECT_EQ(calls, (std::vector<std::string>{"OPOS Close", "PINDevice_Close"}))

@@ -15,6 +15,7 @@
 
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/verifone/mx/mx_family.h"
 #include "testing/recording_ui.h"
@@ -23,6 +24,9 @@
 namespace {
 
 using namespace pinpad;
+using pinpad_test::BoxTexts;
+using pinpad_test::Pick;
+using pinpad_test::Press;
 
 class MxSetupPageTest : public ::testing::Test {
  protected:
@@ -34,21 +38,6 @@ class MxSetupPageTest : public ::testing::Test {
     for (const mx::Model& m : mx::Models()) RegisterSetupPage(m.DeviceType, {});
   }
 
-  void press(TfrmPinPadSetup& dialog, const std::string& page, const std::string& caption) {
-    QPushButton* b = dialog.ButtonOf(page, caption);
-    ASSERT_NE(b, nullptr) << page << " / " << caption;
-    b->click();
-  }
-  void pick(TfrmPinPadSetup& dialog, const std::string& name) {
-    const int i = dialog.cmbDeviceType->findText(QString::fromStdString(name));
-    ASSERT_GE(i, 0) << name;
-    dialog.cmbDeviceType->setCurrentIndex(i);
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& m : ui.messages) out.push_back(m.text);
-    return out;
-  }
   // A picture file at a Windows path in the prefix.
   void picture(const std::string& winPath, int width, int height) {
     prefix.writeFile(winPath, "");
@@ -114,12 +103,12 @@ TEST_F(MxSetupPageTest, TheLogoChoiceChecksTheModelsSizeAndCopiesToTheDevicesFol
     std::filesystem::remove(prefix.host(target));
     configured = c.type;
     TfrmPinPadSetup dialog(services);
-    pick(dialog, name);
+    Pick(dialog, name);
     ui.messages.clear();
     ui.openRequests.clear();
     ui.openAnswers.push_back(std::string(c.file));
-    press(dialog, name, "Se&lect Logo File...");
-    EXPECT_EQ(texts(), (std::vector<std::string>{c.hint, c.outcome})) << name << " " << c.file;
+    Press(dialog, name, "Se&lect Logo File...");
+    EXPECT_EQ(BoxTexts(ui), (std::vector<std::string>{c.hint, c.outcome})) << name << " " << c.file;
     ASSERT_EQ(ui.openRequests.size(), 1u);
     EXPECT_EQ(ui.openRequests[0].filter, "JPEG|*.jpg");
     EXPECT_EQ(ui.openRequests[0].fileName, "");
@@ -140,15 +129,15 @@ TEST_F(MxSetupPageTest, TheLogoAlreadyInPlaceOrNoneChosenCopiesNothing) {
   picture(target, 320, 240);
   const std::string before = prefix.readFile(target);
   TfrmPinPadSetup dialog(services);
-  pick(dialog, "VeriFone Mx 830");
+  Pick(dialog, "VeriFone Mx 830");
   std::string upper = target;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   ui.openAnswers = {upper, std::nullopt};
-  press(dialog, "VeriFone Mx 830", "Se&lect Logo File...");
-  press(dialog, "VeriFone Mx 830", "Se&lect Logo File...");
+  Press(dialog, "VeriFone Mx 830", "Se&lect Logo File...");
+  Press(dialog, "VeriFone Mx 830", "Se&lect Logo File...");
   const std::string hint = "The logo file must be a .jpg file with a size of 320 x 240 pixels.";
-  EXPECT_EQ(texts(), (std::vector<std::string>{hint, "This logo file was already selected.", hint,
-                                               "Canceled."}));
+  EXPECT_EQ(BoxTexts(ui), (std::vector<std::string>{hint, "This logo file was already selected.",
+                                                    hint, "Canceled."}));
   EXPECT_EQ(prefix.readFile(target), before);
   // The JPEG choice leaves the dialog's own logo dialog as it was.
   EXPECT_EQ(dialog.PictureDialog().filter, "Bitmaps|*.bmp");

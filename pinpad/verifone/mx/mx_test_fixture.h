@@ -18,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "pinpad/core/test_helpers/library_reset.h"
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/device/device_object.h"
@@ -43,6 +44,7 @@ namespace mx_test {
 
 namespace ex = pinpad::exports;
 using namespace pinpad;
+using pinpad::test_support::ForgetLibraryState;
 using pinpad_test::actWhen;
 using pinpad_test::FastTicks;
 using pinpad_test::shownStatusWindow;
@@ -50,14 +52,6 @@ using pinpad_test::shownStatusWindow;
 inline constexpr int kCom = 7;
 inline const std::string kTrack1 = "B4111111111111111^DOE/JOHN^2512101?";
 inline const std::string kTrack2 = "4111111111111111=25121010000000000000";
-
-inline void ForgetLibraryState() {
-  LibraryState& lib = Library();
-  lib.CurrentPINPad.reset();
-  lib.DeviceInitialized = false;
-  lib.ActiveDeviceType = 0;
-  lib.ApplicationWindow = 0;
-}
 
 // A bitmap whose bytes hold every control character of the framing.
 inline std::string SignatureBitmap(std::size_t size) {
