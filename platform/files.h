@@ -107,6 +107,20 @@ struct EntryInfo {
   int64_t changedNs = 0;
 };
 EntryInfo entryInfo(std::string_view winPath);
+// What an entry is, in words for a reason or a message: "a file", "a folder", "a symbolic link",
+// "a FIFO, device or socket", "missing".
+const char* entryKindText(EntryKind kind);
+
+// An entry whose name on disk a Windows path cannot carry ("\" separates, "*" and "?" match, a
+// blank at either end is dropped) is reached by its folder and its exact name, which is never
+// parsed. The name must be one host name: not empty, ".", ".." and without "/".
+EntryInfo entryInfoIn(std::string_view folder, std::string_view name);
+// Moves the entry `name` of `fromFolder` to `toFolder` as `toName` (each an exact name as above).
+// With `replace` an entry of that name there is replaced in one rename within one host
+// filesystem; without it the move fails when the name is taken and crosses host filesystems
+// by copy and delete, as moveFile does.
+bool moveEntryIn(std::string_view fromFolder, std::string_view name, std::string_view toFolder,
+                 std::string_view toName, bool replace);
 
 // An exclusive advisory lock on a regular file, held while the object lives. Child processes
 // do not inherit it, so it ends with the process that took it, however that process ends.
