@@ -397,6 +397,27 @@ ReadResult readFile(std::string_view winPath, const ReadLimits& limits) {
   return readHostFile(*p, limits);
 }
 
+std::string readFailureText(std::string_view winPath, ReadStatus status, const ReadLimits& limits) {
+  switch (status) {
+    case ReadStatus::kOk: return "was read";
+    case ReadStatus::kMissing: return "is missing";
+    case ReadStatus::kAccessDenied: return "cannot be opened: permission denied";
+    case ReadStatus::kNotRegular: {
+      const EntryKind kind = entryInfo(winPath).kind;
+      if (kind == EntryKind::kRegular || kind == EntryKind::kMissing) break;
+      return std::string("is ") + entryKindText(kind) + ", not a file";
+    }
+    case ReadStatus::kTooLarge: {
+      const uint64_t mb = limits.maxBytes >> 20;
+      return "is larger than " + (mb > 0 && (mb << 20) == limits.maxBytes
+                                      ? std::to_string(mb) + " MB"
+                                      : std::to_string(limits.maxBytes) + " bytes");
+    }
+    case ReadStatus::kFailed: break;
+  }
+  return "could not be read";
+}
+
 std::vector<std::string> splitTextLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string_view rest = bytes;

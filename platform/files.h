@@ -80,6 +80,10 @@ struct ReadResult {
 // The host-path form, for callers that hold host paths (the registry's hive files).
 ReadResult readHostFile(const std::filesystem::path& hostPath, const ReadLimits& limits);
 ReadResult readFile(std::string_view winPath, const ReadLimits& limits);
+// Why a read of `winPath` failed, as words to follow its path in a message: "is missing", "is a
+// folder, not a file" (what stands there), "is larger than 16 MB", "cannot be opened: permission
+// denied", "could not be read".
+std::string readFailureText(std::string_view winPath, ReadStatus status, const ReadLimits& limits);
 
 // ANSI (Windows-1252) text files. Lines end in CR LF or LF; a last line without an ending
 // counts. The text comes back as UTF-8. Empty optional when the file cannot be read (see
