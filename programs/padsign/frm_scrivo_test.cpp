@@ -12,6 +12,7 @@
 #include "platform/known_folders.h"
 #include "platform/window_handles.h"
 #include "programs/padsign/scrivo_app.h"
+#include "testing/install_programs.h"
 #include "testing/programs.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
@@ -220,6 +221,25 @@ TEST_F(ScrivoTest, TheBuiltProgramEndsWithTwoOnARefusedCommandLine) {
   EXPECT_EQ(testing_support::runProgram(KEL_SCRIVO, {"REF..\\..\\x"}, prefix, {}, 60000, &errors),
             scrivo::kExitFailed);
   EXPECT_NE(errors.find("No signature was saved."), std::string::npos) << errors;
+}
+
+// A fresh sample workstation with the built programs installed by the install script: the
+// built Scrivo creates "Keystrel.PINPad" without another step and reaches the pad (here: none is
+// configured, which it reports; the offscreen box answers Cancel).
+TEST(ScrivoInstalled, AFreshPrefixFromTheInstallScriptCreatesThePadObject) {
+  testing_support::TempPrefix prefix;
+  ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
+  const std::filesystem::path build = testing_support::buildDir();
+  ASSERT_FALSE(build.empty()) << "KEL_BUILD_DIR is not set";
+  const std::string install = "bash '" KEL_INSTALL_SCRIPT "' '" + build.string() + "' '" +
+                              prefix.root().string() + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+
+  std::string errors;
+  EXPECT_EQ(testing_support::runProgram(KEL_SCRIVO, {"REF88"}, prefix, {}, 60000, &errors), 0)
+      << errors;
+  EXPECT_EQ(errors.find("429"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("No device configured"), std::string::npos) << errors;
 }
 
 }  // namespace

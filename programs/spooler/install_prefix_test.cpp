@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "platform/process.h"
 #include "testing/install_programs.h"
@@ -12,6 +13,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readHost(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A build folder whose bin/ holds small scripts named like the programs (ending with a code of
 // their own) and a shared library that is not a program.
@@ -55,6 +63,26 @@ TEST_F(InstallStep, ScriptLinksTheBuiltProgramsSoWindowsCommandLinesStartThem) {
   EXPECT_EQ(platform::runProcess("C:\\KEL\\Dorrin.exe "), 11);
   EXPECT_EQ(platform::runProcess("C:\\KEL\\Pagoro.exe INV_1.TXT"), 12);
   EXPECT_EQ(platform::runProcess("C:\\KEL\\Melvane.exe INV_1.TXT"), -1);
+}
+
+// The libraries are registered with the build's regsvr32, in the prefix given; one that cannot
+// be registered fails the install with its name.
+TEST_F(InstallStep, ScriptRegistersTheBuiltLibrariesInThePrefix) {
+  const fs::path calls = prefix.root() / "regsvr32.calls";
+  const auto fakeRegSvr = [&](int status) {
+    std::ofstream(build / "bin" / "regsvr32") << "#!/bin/sh\necho \"$KEL_PREFIX $*\" >>'"
+                                              << calls.string() << "'\nexit " << status << "\n";
+    fs::permissions(build / "bin" / "regsvr32", fs::perms::owner_all);
+  };
+  fakeRegSvr(0);
+  std::ofstream(build / "bin" / "libQuorra.so") << "a library";
+  ASSERT_EQ(runScript(prefix.root()), 0);
+  EXPECT_EQ(readHost(calls),
+            prefix.root().string() + " /s " + (build / "bin/libKeystrel.so").string() + "\n" +
+                prefix.root().string() + " /s " + (build / "bin/libQuorra.so").string() + "\n");
+
+  fakeRegSvr(3);
+  EXPECT_NE(runScript(prefix.root()), 0);
 }
 
 TEST_F(InstallStep, ScriptRefusesAFolderWithoutPrograms) {
