@@ -304,10 +304,7 @@ bool folderExists(std::string_view winPath) {
 
 bool createFolder(std::string_view winPath) {
   auto p = toHostPath(winPath);
-  if (!p) return false;
-  std::error_code ec;
-  fs::create_directories(*p, ec);
-  return isHostFolder(*p);
+  return p && createHostFolders(*p);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {

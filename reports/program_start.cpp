@@ -43,6 +43,7 @@ StartOutcome ReportProgramStart::prepare(const std::string& commandLine) {
   platform::ReadStatus status = platform::ReadStatus::kMissing;
   auto printers = PrinterTableExists(table) ? ReadPrinterTable(table, &status) : std::nullopt;
   if (!printers) {
+    if (status == platform::ReadStatus::kMissing) common::ReportHostLookup(table);
     // Something that stands in the file's place is named for what it is.
     platform::ui().messageBox(
         status == platform::ReadStatus::kMissing

@@ -31,6 +31,7 @@ bool haveDisplay() {
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
+  if (!platform::requirePrefix()) return 2;  // a KEL_PREFIX that names no folder
   if (!haveDisplay()) {
     std::cerr << "Pagoro: no display to show the viewer on (set DISPLAY, or run it under xvfb-run)"
               << std::endl;
