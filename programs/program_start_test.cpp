@@ -51,6 +51,24 @@ TEST(ProgramStart, AKelPrefixThatNamesNoFolderIsRefusedInOneLineAndNotCreated) {
   }
 }
 
+// Started by hand without a request: the print program says how it is used and ends with 2;
+// the viewer says what it expects (and would show an empty viewer; here there is no display).
+TEST(ProgramStart, WithoutARequestThePrintProgramAndTheViewerSayWhatTheyExpect) {
+  testing_support::TempPrefix prefix;
+  std::string errors;
+  EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {}, prefix, {}, 30000, &errors), 2);
+  EXPECT_EQ(errors.rfind("usage: Melvane <request>\n", 0), 0u) << errors;
+  EXPECT_EQ(
+      testing_support::runProgram(KEL_PAGORO, {}, prefix,
+                                  {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}}, 30000, &errors),
+      2);
+  EXPECT_EQ(errors.rfind("Pagoro: no request named (an empty viewer is shown). usage: Pagoro "
+                         "<request>, the name of an invoice request (INV_...)",
+                         0),
+            0u)
+      << errors;
+}
+
 // The programs that end by themselves without their settings: the message in the Windows
 // programs' words, then where on this host the file was looked for, and under which prefix.
 TEST(ProgramStart, AMissingSettingsFileSaysWhereItWasLookedFor) {

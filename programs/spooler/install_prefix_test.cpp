@@ -1,10 +1,12 @@
 // The install step that links built programs into a prefix's "C:\KEL\": the script and the test
 // support function that does the same for tests.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "platform/process.h"
 #include "testing/install_programs.h"
@@ -83,6 +85,39 @@ TEST_F(InstallStep, ScriptRegistersTheBuiltLibrariesInThePrefix) {
 
   fakeRegSvr(3);
   EXPECT_NE(runScript(prefix.root()), 0);
+}
+
+// The scripts a person runs by hand say how they are used, and refuse what they do not take
+// before doing anything.
+TEST(Scripts, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
+  struct Case {
+    const char* script;
+    const char* arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"install-prefix.sh", "--help", 0, "scripts/install-prefix.sh <build-dir> [prefix]"},
+      {"sample-prefix.sh", "--help", 0, "usage: "},
+      {"sample-prefix.sh", "", 2, "usage: "},
+      {"test.sh", "--help", 0, "usage: "},
+      {"test.sh", "--sanitise", 2, "unknown option '--sanitise'"},
+      {"test.sh", "--sanitize --fast", 2, "unknown option '--fast'"},
+  };
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string("bash '" KEL_SOURCE_DIR "/scripts/") + c.script + "' " + c.arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status)
+        << c.script << " " << c.arguments << ": " << output;
+    EXPECT_NE(output.find(c.says), std::string::npos)
+        << c.script << " " << c.arguments << ": " << output;
+    EXPECT_EQ(output.find("setup:"), std::string::npos) << "it set up before refusing";
+  }
 }
 
 TEST_F(InstallStep, ScriptRefusesAFolderWithoutPrograms) {
