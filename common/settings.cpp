@@ -1,6 +1,5 @@
 #include "common/settings.h"
 
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -63,11 +62,8 @@ std::string MissingSettingsText(const std::string& settingsPath) {
 }
 
 void ReportHostLookup(const std::string& winPath) {
-  const auto words = platform::commandLineWords();
-  const std::string program = words.empty() || words[0].empty()
-                                  ? std::string("program")
-                                  : std::filesystem::path(words[0]).filename().string();
-  std::cerr << program << ": " << winPath << ": " << platform::hostLookupText(winPath) << std::endl;
+  std::cerr << platform::programName() << ": " << winPath << ": "
+            << platform::hostLookupText(winPath) << std::endl;
 }
 
 bool FindSettingsFile(const std::string& settingsPath) {

@@ -146,10 +146,7 @@ std::optional<std::string> prefixRefusal() {
 bool requirePrefix() {
   auto refused = prefixRefusal();
   if (!refused) return true;
-  const auto words = commandLineWords();
-  const std::string program =
-      words.empty() || words[0].empty() ? "program" : fs::path(words[0]).filename().string();
-  std::cerr << program << ": " << *refused << std::endl;
+  std::cerr << programName() << ": " << *refused << std::endl;
   return false;
 }
 

@@ -12,7 +12,6 @@
 #include "platform/known_folders.h"
 #include "platform/window_handles.h"
 #include "programs/padsign/scrivo_app.h"
-#include "testing/install_programs.h"
 #include "testing/programs.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
@@ -229,9 +228,7 @@ TEST_F(ScrivoTest, TheBuiltProgramEndsWithTwoOnARefusedCommandLine) {
 TEST(ScrivoInstalled, AFreshPrefixFromTheInstallScriptCreatesThePadObject) {
   testing_support::TempPrefix prefix;
   ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
-  const std::filesystem::path build = testing_support::buildDir();
-  ASSERT_FALSE(build.empty()) << "KEL_BUILD_DIR is not set";
-  const std::string install = "bash '" KEL_INSTALL_SCRIPT "' '" + build.string() + "' '" +
+  const std::string install = "bash '" KEL_INSTALL_SCRIPT "' '" KEL_BUILD_FOLDER "' '" +
                               prefix.root().string() + "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
 
