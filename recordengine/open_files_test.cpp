@@ -103,13 +103,7 @@ TEST_F(OpenFiles, ReadOnlyFilesAreReadButNotWritten) {
 }
 
 TEST_F(OpenFiles, EngineClockIsTheWorkstationsLocalTime) {
-  std::tm local{};
-  local.tm_year = 99;
-  local.tm_mon = 11;
-  local.tm_mday = 31;
-  local.tm_hour = 12;
-  local.tm_isdst = -1;
-  platform::setNowForTest(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+  testsupport::SetClock(1999, 12, 31);
   EXPECT_EQ(Now(), EngineDate::fromYmd(1999, 12, 31, 12));
   EXPECT_EQ(Sys(1), 31);
   EXPECT_EQ(Sys(2), 12);
