@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "recordengine/records/cls_customers.h"
 #include "recordengine/records/cls_inv_detail.h"
@@ -601,7 +604,19 @@ TEST(AddDashTest, PutsDashesWhereTheCodeSays) {
 }
 
 // Damaged files read through the record classes: each ends with its error, or, where the class
-// skips a failing step, with what it could read.
+// skips a failing step, with what it could read. Each runs in a child process that has a few
+// seconds: a read that would not end fails the test instead of hanging it.
+template <class Body>
+void WithinSeconds(unsigned seconds, Body body) {
+  EXPECT_EXIT(
+      {
+        alarm(seconds);
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 std::string ComodiKey(int line, char code) {
   std::string k(4, '\0');
   recordengine::Pack("C", k, line, 1);
@@ -620,15 +635,17 @@ TEST_F(Records, CommoditiesOfALoopingIndexEndWithWhatWasRead) {
   r.comodiImage = fixtures::IndexImage(4, keys, 3);
   r.comodiImage[2 * 512 + 3] = 1;
   startWith(r);
-  clsLines lines;
-  lines.Read(1, -1);
-  EXPECT_EQ(lines.Line_Name, Padded("FILTERS", 30));
-  ASSERT_GE(lines.Comodities.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(lines.Comodities.begin(), lines.Comodities.begin() + 6),
-            (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
-  // The walk stopped where the index's blocks end: no more codes than its leaves can hold.
-  EXPECT_LE(lines.Comodities.size(), 1u + 5u * 3u);
-  EXPECT_EQ(lines.EOY_Freight_Cost, 123456) << "the fields after the codes are read too";
+  WithinSeconds(5, [&] {
+    clsLines lines;
+    lines.Read(1, -1);
+    EXPECT_EQ(lines.Line_Name, Padded("FILTERS", 30));
+    ASSERT_GE(lines.Comodities.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.Comodities.begin(), lines.Comodities.begin() + 6),
+              (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+    // The walk stopped where the index's blocks end: no more codes than its leaves can hold.
+    EXPECT_LE(lines.Comodities.size(), 1u + 5u * 3u);
+    EXPECT_EQ(lines.EOY_Freight_Cost, 123456) << "the fields after the codes are read too";
+  });
 }
 
 TEST_F(Records, LinesOfAFileClaimingMoreRecordsThanItHoldsAreDamaged) {
@@ -643,8 +660,10 @@ TEST_F(Records, LinesOfAFileClaimingMoreRecordsThanItHoldsAreDamaged) {
   ASSERT_EQ(directory.substr(64, 5), "LINEL");
   recordengine::Pack("L", directory, 2147483647, 64 + 17);
   prefix.writeFile(resolution, directory);
-  EXPECT_ENGINE_ERROR(clnLines(), kDamagedFile);
-  EXPECT_ENGINE_ERROR(clsLines(), kDamagedFile);
+  WithinSeconds(5, [] {
+    EXPECT_ENGINE_ERROR(clnLines(), kDamagedFile);
+    EXPECT_ENGINE_ERROR(clsLines(), kDamagedFile);
+  });
 }
 
 TEST_F(Records, DetailReaderRefusesPageZero) {
@@ -654,15 +673,18 @@ TEST_F(Records, DetailReaderRefusesPageZero) {
   r.invol[0] = Page(1, 0, {SerialItem("S1")});
   r.invol[299] = Page(0, 1, {});
   startWith(r);
-  clsInvDetail reader;
-  reader.setInvoiceRec(300);
-  for (int call = 0; call < 2; ++call) {
-    reader.GetDetail();
-    EXPECT_TRUE(reader.DetailError());
-    EXPECT_LE(reader.PageTable()[0], kMaxInvoicePages);
-  }
-  EXPECT_NE(reader.ErrorLog()[0].find("clsShopDetail : BuildPage9"), std::string::npos)
-      << reader.ErrorLog()[0];
+  WithinSeconds(5, [] {
+    clsInvDetail reader;
+    reader.setInvoiceRec(300);
+    for (int call = 0; call < 2; ++call) {
+      reader.GetDetail();
+      EXPECT_TRUE(reader.DetailError());
+      EXPECT_LE(reader.PageTable()[0], kMaxInvoicePages);
+    }
+    ASSERT_FALSE(reader.ErrorLog().empty());
+    EXPECT_NE(reader.ErrorLog()[0].find("clsShopDetail : BuildPage9"), std::string::npos)
+        << reader.ErrorLog()[0];
+  });
 }
 
 TEST_F(Records, CustomersGiveTheCallersAlphabetBack) {
