@@ -136,10 +136,9 @@ HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, st
                                      int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
-                track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
-                expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
-                expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
+           track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
+           ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
+           expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name})
       WipeText(*out);
     int32_t result = ex::PINDevice_PromptCardSwipe(
@@ -172,8 +171,8 @@ HRESULT TPINPadImpl::PromptDebitPIN(int32_t hHandle, const std::string& CCNum,
                                     std::string* PINKey, int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
-                amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
-                pinKey = Out(KEYSTREL_PIN_SIZE);
+           amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
+           pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
     PINKey->clear();
     int32_t result = ex::PINDevice_PromptPIN(static_cast<uint32_t>(hHandle), ccNum.c_str(),
@@ -200,12 +199,12 @@ HRESULT TPINPadImpl::PromptAll(int32_t hHandle, const std::string& Amount, bool 
                                bool* SigAvailable, int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer amount = In(Amount, KEYSTREL_AMOUNT_SIZE), trackData = Out(KEYSTREL_TEXT_SIZE),
-                track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE),
-                track3 = Out(KEYSTREL_TEXT_SIZE), ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE),
-                expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE), expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE),
-                name = Out(KEYSTREL_TEXT_SIZE), pinBlock = Out(KEYSTREL_TEXT_SIZE),
-                pinKey = In(*PINKey, KEYSTREL_TEXT_SIZE),
-                sigTitle = In(SigTitle, KEYSTREL_TEXT_SIZE), sigFileName = Out(KEYSTREL_TEXT_SIZE);
+           track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE),
+           track3 = Out(KEYSTREL_TEXT_SIZE), ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE),
+           expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE), expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE),
+           name = Out(KEYSTREL_TEXT_SIZE), pinBlock = Out(KEYSTREL_TEXT_SIZE),
+           pinKey = In(*PINKey, KEYSTREL_TEXT_SIZE), sigTitle = In(SigTitle, KEYSTREL_TEXT_SIZE),
+           sigFileName = Out(KEYSTREL_TEXT_SIZE);
     int32_t cardType = *CardType;
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name,
                              PINBlock, PINKey, SigFileName})
@@ -314,10 +313,9 @@ HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title,
                                       std::string* PINBlock, std::string* PINKey,
                                       int32_t* TranResult) {
   return Run(TranResult, [&] {
-    Buffer title = In(Title, KEYSTREL_PIN_SIZE),
-                ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
-                amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
-                pinKey = Out(KEYSTREL_PIN_SIZE);
+    Buffer title = In(Title, KEYSTREL_PIN_SIZE), ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
+           amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
+           pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
     PINKey->clear();
     int32_t result =
@@ -348,8 +346,8 @@ HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& 
                                             int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
-                pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
-                accountType = Out(KEYSTREL_ACCOUNT_TYPE_SIZE), serialNo = Out(KEYSTREL_SHORT_SIZE);
+           pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
+           accountType = Out(KEYSTREL_ACCOUNT_TYPE_SIZE), serialNo = Out(KEYSTREL_SHORT_SIZE);
     for (std::string* out : {PINBlock, MACBlock, BankAccountType, SerialNo}) out->clear();
     *TipAmount = 0;
     int32_t tip = 0;
@@ -375,14 +373,13 @@ HRESULT TPINPadImpl::GetCanadianDebitResponseValidation(
     int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
-                pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
-                iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE),
-                bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
-                balance = In(Balance, KEYSTREL_KEY_SIZE), mid = In(MID, KEYSTREL_KEY_SIZE),
-                date = In(TranDate, KEYSTREL_SHORT_SIZE), time = In(TranTime, KEYSTREL_SHORT_SIZE),
-                approval = In(ApprovalCode, KEYSTREL_SHORT_SIZE),
-                sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
-                macResult = Out(KEYSTREL_SHORT_SIZE);
+           pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
+           iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE),
+           bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
+           balance = In(Balance, KEYSTREL_KEY_SIZE), mid = In(MID, KEYSTREL_KEY_SIZE),
+           date = In(TranDate, KEYSTREL_SHORT_SIZE), time = In(TranTime, KEYSTREL_SHORT_SIZE),
+           approval = In(ApprovalCode, KEYSTREL_SHORT_SIZE),
+           sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE), macResult = Out(KEYSTREL_SHORT_SIZE);
     MACResult->clear();
     int32_t result = ex::PINDevice_GetCanadianDebitResponeValidation(
         static_cast<uint32_t>(hHandle), Language, macBlock.c_str(), msgKey.c_str(), pinKey.c_str(),
@@ -430,9 +427,9 @@ HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string&
                                              int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer mid = In(MID, KEYSTREL_MAC_MID_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
-                accountType = In(AccountType, KEYSTREL_SHORT_SIZE),
-                sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
-                track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
+           accountType = In(AccountType, KEYSTREL_SHORT_SIZE),
+           sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
+           track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
     MACData->clear();
     int32_t result = ex::PINDevice_GetCanadianDebitMACData(
         static_cast<uint32_t>(hHandle), mid.c_str(), TransactionType, amount.c_str(),
@@ -525,10 +522,9 @@ HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption,
                                           int32_t* TranResult) {
   return Run(TranResult, [&] {
     Buffer trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
-                track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
-                expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
-                expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
+           track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
+           ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
+           expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name})
       WipeText(*out);
     int32_t result = ex::PINDevice_PromptManualCardData(

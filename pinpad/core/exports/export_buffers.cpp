@@ -202,8 +202,8 @@ int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* C
       return kFailed;
     SecureText card(ReadCardNumber(CCNum));
     int32_t result =
-        dispatch::PromptPINEx(hHandle, title, PlainCopy(card).str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
-                              pinKey.Out(KEYSTREL_PIN_SIZE));
+        dispatch::PromptPINEx(hHandle, title, PlainCopy(card).str(), amount,
+                              pinBlock.Out(KEYSTREL_PIN_SIZE), pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();
     out.Write(PINBlock, pinBlock.view(), KEYSTREL_PIN_SIZE);

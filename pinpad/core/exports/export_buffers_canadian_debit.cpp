@@ -77,8 +77,9 @@ int32_t PINDevice_GetCanadianDebitResponeValidation(
     int32_t result = kFailed;
     if (ok) {
       result = dispatch::GetCanadianDebitResponseValidation(
-          hHandle, Language, PlainCopy(macBlock).str(), PlainCopy(msgKey).str(), PlainCopy(pinKey).str(), PlainCopy(macKey).str(), iso, bank,
-          balance, mid, date, time, TransactionType, approval, sequence, &macResult);
+          hHandle, Language, PlainCopy(macBlock).str(), PlainCopy(msgKey).str(),
+          PlainCopy(pinKey).str(), PlainCopy(macKey).str(), iso, bank, balance, mid, date, time,
+          TransactionType, approval, sequence, &macResult);
       out.Write(MACResult, macResult, KEYSTREL_SHORT_SIZE);
     }
     return out.Result(result);
