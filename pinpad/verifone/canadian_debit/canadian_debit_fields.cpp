@@ -9,11 +9,11 @@
 namespace pinpad::canadian_debit {
 
 AmountCheck FormatDebitAmount(std::string& amount) {
-  if (FormatAmountText(amount)) return AmountCheck::Valid;
-  std::string unsigned_ = platform::trim(amount);
-  if (unsigned_.empty() || unsigned_.front() != '-') return AmountCheck::NotANumber;
-  unsigned_.erase(0, 1);
-  return FormatAmountText(unsigned_) ? AmountCheck::Negative : AmountCheck::NotANumber;
+  const std::optional<int64_t> cents = ParseAmountCents(amount);
+  if (!cents) return AmountCheck::NotANumber;
+  if (*cents < 0) return AmountCheck::Negative;
+  amount = FormatCents(*cents);
+  return AmountCheck::Valid;
 }
 
 int32_t CheckDebitAmount(std::string& amount) {
@@ -23,27 +23,6 @@ int32_t CheckDebitAmount(std::string& amount) {
     case AmountCheck::NotANumber: break;
   }
   return kFunctionFailed;
-}
-
-std::optional<int64_t> CentsOf(std::string_view formattedAmount) {
-  const auto dot = formattedAmount.find('.');
-  if (dot == std::string_view::npos || dot == 0 || formattedAmount.size() - dot != 3 || dot > 15)
-    return std::nullopt;
-  int64_t cents = 0;
-  for (char c : formattedAmount) {
-    if (c == '.') continue;
-    if (c < '0' || c > '9') return std::nullopt;
-    cents = cents * 10 + (c - '0');
-  }
-  return cents;
-}
-
-std::string FormatCents(int64_t cents) {
-  const bool negative = cents < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(cents) : cents;
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction.insert(0, 1, '0');
-  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
 }
 
 char LanguageDigit(int32_t language) { return language == 2 ? '1' : '0'; }

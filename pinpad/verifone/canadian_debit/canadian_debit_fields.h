@@ -7,24 +7,19 @@
 // Windows-1252 when they frame it. The results carry keys and tracks: callers keep them in
 // dump-excluded buffers and wipe them.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pinpad::canadian_debit {
 
-// Amounts: a decimal text with "." whatever the locale. A valid amount is rewritten as "0.00";
-// a negative one is refused as an invalid purchase amount, anything else that is not a number
-// as a failure.
+// Amounts: a decimal text with "." whatever the locale, read in whole cents (ParseAmountCents). A
+// valid amount is rewritten as "0.00"; a negative one is refused as an invalid purchase amount,
+// anything else that is not a number as a failure.
 enum class AmountCheck { Valid, Negative, NotANumber };
 AmountCheck FormatDebitAmount(std::string& amount);
 // The same as a result: 0 (the amount rewritten), 10 for a negative amount, 4 for a text that is
 // not a number.
 int32_t CheckDebitAmount(std::string& amount);
-// The whole cents of an amount rewritten as "0.00" (nothing for any other text), and cents back
-// as "0.00" ("12.50").
-std::optional<int64_t> CentsOf(std::string_view formattedAmount);
-std::string FormatCents(int64_t cents);
 
 // The language digit of the commands: "0" English (1), "1" French (2); the caller has already
 // brought Language to 1 or 2.

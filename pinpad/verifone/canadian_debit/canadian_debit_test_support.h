@@ -1,22 +1,18 @@
 #pragma once
 // What the Vx 810 and SC 5000 tests share: field separators written as "|" in the tables, the
-// customer's limit of a device, and swipes parsed by the simulated card-data object.
+// customer's limit of a device, the fixed transaction's validation, the test card's swipe.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pinpad/core/card/card_store.h"
-#include "pinpad/core/card/secrets.h"
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
-#include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 #include "pinpad/verifone/canadian_debit/customer_wait.h"
-#include "testing/temp_prefix.h"
 
 namespace canadian_debit_test {
 
@@ -72,7 +68,7 @@ inline void ExpectTestCardHandedOut(const ExportSwipe& s) {
   EXPECT_STREQ(s.name, "CARD/TEST");
   const auto stored = pinpad::TheSensitiveCCStore().FindByID(s.trackData, false);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->CardNumber.str(), "4506445006931933");
+  EXPECT_EQ(stored->CardNumber.view(), "4506445006931933");
 }
 
 // The response validation of the tests' fixed transaction (keys "MACKEY...", "MSGKEY...",
@@ -98,23 +94,5 @@ inline pinpad::canadian_debit::ValidationRequest FixedValidation(std::string_vie
   r.posSequenceNo = "7";
   return r;
 }
-
-#ifdef KEL_SIM_CARD_DATA
-// The simulated card-data object registered in the prefix, opened with a provisioned password.
-class CardDataParsing {
- public:
-  explicit CardDataParsing(const testing_support::TempPrefix& prefix)
-      : server_(prefix, KEL_SIM_CARD_DATA, "KEL_SIM_CARD_DATA") {
-    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kPassword, 1);
-    pinpad::ProvisionCardDataAccessPassword(kPassword);
-  }
-  ~CardDataParsing() { ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD"); }
-
- private:
-  static constexpr const char* kPassword =
-      "Kx7#pQ2!vL9@mN4$rT6%wY8^zB1&cD3*eF5(gH0)jK2-lM4_nP6+qR8=sU0[tV2]";
-  pinpad_test::OutsideServerSim server_;
-};
-#endif
 
 }  // namespace canadian_debit_test

@@ -12,8 +12,6 @@
 #include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/window_rule.h"
-#include "pinpad/core/drivers/driver_table.h"
-#include "pinpad/core/drivers/setup_entries.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/windows/card_dialogs.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
@@ -158,8 +156,8 @@ int32_t SC5000_PromptCanadianDebitPIN(HWND hHandle, const std::string& track2,
         },
         [&](Window& w, int windowResult) {
           if (windowResult == Window::kSuccess) {
-            *pinBlock = w.PINBlock.str();
-            *macBlock = w.MACValue.str();
+            pinBlock->assign(w.PINBlock.view());
+            macBlock->assign(w.MACValue.view());
             *bankAccountType = w.BankAccountType;
             *serialNo = w.SerialNo;
             *tipAmount = StrToIntDef(w.TipText, 0);
@@ -265,7 +263,7 @@ int32_t SC5000_GetCanadianDebitMACData(HWND hHandle, const std::string& mid,
           w.HideForExchange();
         },
         [&](Window& w, int windowResult) {
-          if (windowResult == Window::kSuccess) *macData = w.MACData.str();
+          if (windowResult == Window::kSuccess) macData->assign(w.MACData.view());
         });
     return result == Window::kSuccess ? kSuccess : kFunctionFailed;
   });
@@ -317,28 +315,6 @@ int32_t SC5000_CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t l
     w.HideForExchange();
   });
   return result == Window::kSuccess ? kSuccess : kFunctionCanceled;
-}
-
-// --- Registration ------------------------------------------------------------------------------
-
-void RegisterSC5000Drivers() {
-  DriverEntries d;
-  d.Init = SC5000_Init;
-  d.Close = SC5000_Close;
-  d.Reset = SC5000_Reset;
-  d.GetCanadianDebitDeviceCaps = SC5000_GetCanadianDebitDeviceCaps;
-  d.CardSwipe = SC5000_CardSwipe;
-  d.PromptDebitOrCredit = SC5000_PromptDebitOrCredit;
-  d.GetDeviceMID = SC5000_GetDeviceMID;
-  d.CanadianDebitOperation = SC5000_CanadianDebitOperation;
-  d.PromptCanadianDebitPIN = SC5000_PromptCanadianDebitPIN;
-  d.GetCanadianDebitResponseValidation = SC5000_GetCanadianDebitResponeValidation;
-  d.GetCanadianDebitMACData = SC5000_GetCanadianDebitMACData;
-  d.GetCanadianDebitSerialNo = SC5000_GetCanadianDebitSerialNo;
-  RegisterDriverEntries("SC5000", std::move(d));
-  SetupEntries s;
-  s.TestOnPort = SC5000_TestOnPort;
-  RegisterSetupEntries("SC5000", std::move(s));
 }
 
 }  // namespace pinpad

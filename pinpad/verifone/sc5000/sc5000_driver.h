@@ -47,7 +47,4 @@ int32_t SC5000_GetDeviceMID(HWND hHandle, std::string* mid);
 int32_t SC5000_CanadianDebitOperation(HWND hHandle, int32_t operation, int32_t language,
                                       const std::string& value1, const std::string& value2);
 
-// Registers the SC 5000's driver table ("SC5000") and set-up entries.
-void RegisterSC5000Drivers();
-
 }  // namespace pinpad

@@ -2,7 +2,12 @@
 // card swipe, cancel, the customer's limit, a silent pad and the set-up test on a port.
 #include "pinpad/verifone/sc5000/sc5000_driver.h"
 
+#include <QComboBox>
+
+#include "pinpad/core/exports/setup_dialog_services.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/verifone/sc5000/sc5000_test_fixture.h"
+#include "testing/recording_ui.h"
 
 namespace {
 
@@ -123,7 +128,7 @@ TEST_F(SC5000Test, ASwipeTheParserRefusesIsStillASwipe) {
   pad.swipeCard(";4506445006931933=3012?%Bdamaged");
   pinpad::CardOutputs card;
   ASSERT_EQ(pinpad::SC5000_CardSwipe(0, "", card), 0);
-  EXPECT_EQ(card.TrackData.str(), ";4506445006931933=3012?%Bdamaged");
+  EXPECT_EQ(card.TrackData.view(), ";4506445006931933=3012?%Bdamaged");
   EXPECT_TRUE(card.CCNum.empty() && card.Track2.empty() && card.Name.empty());
   pad.answerSwipe("01");
   EXPECT_EQ(pinpad::SC5000_CardSwipe(0, "", card), 3);
@@ -164,15 +169,6 @@ TEST_F(SC5000Test, TheTestOnAPort) {
   pad.answerPin("05");
   EXPECT_EQ(pinpad::SC5000_TestOnPort(0, kCom), 3);
 
-  // Through the set-up entry, with the SC 5000 configured and initialised: not initialised after.
-  pinpad::WriteConfiguredDeviceName(pinpad::sc5000::kDeviceName);
-  Open();
-  pad.enterPin('A', kMac, kPinBlock, kSerial);
-  EXPECT_EQ(pinpad::CallSetupEntry(pinpad::SetupEntriesOf("SC5000").TestOnPort, int32_t{1},
-                                   platform::HWND{0}, kCom),
-            0);
-  EXPECT_FALSE(Library().DeviceInitialized);
-
   // A port with nothing behind it, and a pad that does not answer.
   ::setenv("KEL_SERIAL_COM9", (prefix.root() / "no-such-device").c_str(), 1);
   EXPECT_EQ(pinpad::SC5000_TestOnPort(0, 9), 7);
@@ -180,6 +176,26 @@ TEST_F(SC5000Test, TheTestOnAPort) {
   pad.link().setSilent(true);
   pinpad_test::FastTicks faster(40);
   EXPECT_EQ(pinpad::SC5000_TestOnPort(0, kCom), 7);
+}
+
+// The page's test on the port chosen there, with the SC 5000 configured and open: it answers in
+// a box and leaves the pad not initialised.
+TEST_F(SC5000Test, TheSetupPageTestsThePadOnItsPort) {
+  const std::string name(pinpad::sc5000::kDeviceName);
+  Open();
+  testing_support::RecordingUi ui;
+  pinpad::TfrmPinPadSetup dialog(pinpad::ExportSetupDialogServices());
+  pinpad_test::Pick(dialog, name);
+  dialog.PageOf(name)->port->setCurrentText(QString::number(kCom));
+  pad.enterPin('A', kMac, kPinBlock, kSerial);
+  pinpad_test::Press(dialog, name, "Te&st...");
+  pad.answerPin("05");
+  pinpad_test::Press(dialog, name, "Te&st...");
+  EXPECT_EQ(pinpad_test::BoxTexts(ui),
+            (Texts{"The test was successful", "The test was unsuccessful:  Function Canceled"}));
+  EXPECT_FALSE(Library().DeviceInitialized);
+  pinpad_test::Press(dialog, name, "?");
+  EXPECT_EQ(pinpad_test::BoxTexts(ui).back().rfind("Merchant ID Format:", 0), 0u);
 }
 
 }  // namespace

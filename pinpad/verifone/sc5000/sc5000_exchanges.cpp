@@ -3,11 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <ctime>
-#include <exception>
 
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
-#include "pinpad/core/card/process_cc.h"
+#include "pinpad/core/card/card_swipe.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 #include "pinpad/verifone/sc5000/sc5000_protocol.h"
 #include "pinpad/verifone/sc5000/sc5000_status_form.h"
@@ -81,22 +80,11 @@ int TfrmSC5000Status::CardSwipe() {
   if (!data) return kFailure;
   SwipeData = std::move(*data);
   // The swipe stays a success whatever the parser makes of it.
-  try {
-    TProcessCC cc;
-    const int32_t parsed = cc.Parse(SwipeData.view(), IgnoreErrorTracks);
-    if (parsed == 0) {
-      Track1Out = cc.Track1;
-      Track2Out = cc.Track2;
-      CCNum = cc.Account;
-      ExpMonth = cc.ExpMonth;
-      ExpYear = cc.ExpYear;
-      Name = cc.Name;
-    } else if (parsed == 1) {
-      IgnoreErrorTracks = true;
-    }
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("Card data parser: ") + e.what());
-  }
+  ParseCardSwipe(
+      SwipeData.view(), IgnoreErrorTracks,
+      {CCNum.Out(), ExpMonth.Out(), ExpYear.Out(), Name.Out(), Track1Out.Out(), Track2Out.Out()});
+  for (SecureText* field : {&CCNum, &ExpMonth, &ExpYear, &Name, &Track1Out, &Track2Out})
+    field->Settle();
   return kSuccess;
 }
 

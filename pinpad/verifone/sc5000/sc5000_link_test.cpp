@@ -89,7 +89,7 @@ TEST_F(SC5000LinkTest, ADamagedReplyIsRefusedAndNeverRead) {
   ASSERT_TRUE(link.SendFrameWithRetry("S71...", true, never));
   EXPECT_FALSE(link.WaitForFrame(1000, never));
   EXPECT_EQ(pad.link().naksReceived(), 1);
-  EXPECT_EQ(link.FrameText().str(), "");
+  EXPECT_EQ(link.FrameText().view(), "");
 }
 
 TEST_F(SC5000LinkTest, ADamagedReplySentAgainIntactIsRead) {
@@ -97,7 +97,7 @@ TEST_F(SC5000LinkTest, ADamagedReplySentAgainIntactIsRead) {
   pad.setValidationStatus("00");
   ASSERT_TRUE(link.SendFrameWithRetry("S71...", true, never));
   ASSERT_TRUE(link.WaitForFrame(3000, never));
-  EXPECT_EQ(link.FrameText().str(), "00");
+  EXPECT_EQ(link.FrameText().view(), "00");
   EXPECT_EQ(pad.link().naksReceived(), 1);
 }
 

@@ -142,8 +142,8 @@ TEST(SC5000Replies, PinEntryFieldsByPosition) {
     EXPECT_EQ(r.kind, c.kind) << c.text;
     EXPECT_EQ(r.status, c.text.substr(0, 2)) << c.text;
     EXPECT_EQ(r.accountCharacter, c.account) << c.text;
-    EXPECT_EQ(r.macBlock.str(), c.mac) << c.text;
-    EXPECT_EQ(r.pinBlock.str(), c.pin) << c.text;
+    EXPECT_EQ(r.macBlock.view(), c.mac) << c.text;
+    EXPECT_EQ(r.pinBlock.view(), c.pin) << c.text;
     EXPECT_EQ(r.serialNo, c.serial) << c.text;
     EXPECT_EQ(r.tipText, c.tip) << c.text;
   }
@@ -155,9 +155,9 @@ TEST(SC5000Replies, SwipeMacAndSerialNumber) {
   EXPECT_FALSE(ReadSwipeData("03;4506=1210?"));
   EXPECT_FALSE(ReadSwipeData(""));
 
-  EXPECT_EQ(ReadMacData("00F00DCAFE").str(), "F00DCAFE");
-  EXPECT_EQ(ReadMacData("05F00D").str(), "F00D");  // whatever the status
-  EXPECT_EQ(ReadMacData("0").str(), "");
+  EXPECT_EQ(ReadMacData("00F00DCAFE").view(), "F00DCAFE");
+  EXPECT_EQ(ReadMacData("05F00D").view(), "F00D");  // whatever the status
+  EXPECT_EQ(ReadMacData("0").view(), "");
 
   const std::string head = "00" + std::string(44, '.');  // positions 1 to 46
   EXPECT_EQ(ReadSerialNo(head + "12345678"), "123456");

@@ -18,8 +18,14 @@
 
 namespace pinpad::sc5000 {
 
+// What the window keeps of the pad's replies: none is longer than a swipe's card data, and the
+// pad answers one frame per command (a frame beyond these is dropped and never acknowledged).
+inline constexpr FrameLimits kFrameLimits{
+    .maxFrameBytes = 1024, .maxFrames = 8, .maxHeldBytes = 8192};
+
 class TRcvData {
  public:
+  TRcvData() { rcv_.Limits = kFrameLimits; }
   // Files one received character; the byte to answer with, if any.
   std::optional<char> Receive(char c);
   // Forgets everything received, both flags and the reply (before every framed command).

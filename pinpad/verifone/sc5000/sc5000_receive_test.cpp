@@ -33,7 +33,7 @@ TEST(SC5000Receive, AGoodFrameIsAcknowledgedOnceItsLrcArrives) {
   EXPECT_FALSE(rcv.FrameComplete());
   EXPECT_EQ(feed(rcv, f.substr(f.size() - 1)), std::string(1, ACK));
   EXPECT_TRUE(rcv.FrameComplete());
-  EXPECT_EQ(rcv.FrameText().str(), "00A12");  // field separators are not printable
+  EXPECT_EQ(rcv.FrameText().view(), "00A12");  // field separators are not printable
 }
 
 TEST(SC5000Receive, ABadFrameIsRefusedAndNeverReadTheResentOneIs) {
@@ -42,9 +42,9 @@ TEST(SC5000Receive, ABadFrameIsRefusedAndNeverReadTheResentOneIs) {
   bad.back() ^= 0x40;
   EXPECT_EQ(feed(rcv, bad), std::string(1, NAK));
   EXPECT_FALSE(rcv.FrameComplete());
-  EXPECT_EQ(rcv.FrameText().str(), "");  // discarded, not even as a partial status
+  EXPECT_EQ(rcv.FrameText().view(), "");  // discarded, not even as a partial status
   EXPECT_EQ(feed(rcv, frame("00MAC12345")), std::string(1, ACK));
-  EXPECT_EQ(rcv.FrameText().str(), "00MAC12345");
+  EXPECT_EQ(rcv.FrameText().view(), "00MAC12345");
 }
 
 TEST(SC5000Receive, AnLrcWithTheValueOfAckOrNakEndsItsFrame) {
@@ -56,7 +56,7 @@ TEST(SC5000Receive, AnLrcWithTheValueOfAckOrNakEndsItsFrame) {
     EXPECT_EQ(feed(rcv, f), std::string(1, ACK)) << text;
     EXPECT_TRUE(rcv.FrameComplete()) << text;
     EXPECT_FALSE(rcv.AckReceived() || rcv.NakReceived()) << text;
-    EXPECT_EQ(rcv.FrameText().str(), text);
+    EXPECT_EQ(rcv.FrameText().view(), text);
   }
 }
 
@@ -69,10 +69,10 @@ TEST(SC5000Receive, HandshakesSetTheirFlagsAlsoInsideAFrameAndAreNotStored) {
   f.insert(2, 1, NAK);
   EXPECT_EQ(feed(rcv, f), std::string(1, ACK));
   EXPECT_TRUE(rcv.NakReceived());
-  EXPECT_EQ(rcv.FrameText().str(), "0012");
+  EXPECT_EQ(rcv.FrameText().view(), "0012");
   rcv.Clear();
   EXPECT_FALSE(rcv.AckReceived() || rcv.NakReceived() || rcv.FrameComplete());
-  EXPECT_EQ(rcv.FrameText().str(), "");
+  EXPECT_EQ(rcv.FrameText().view(), "");
 }
 
 TEST(SC5000Receive, TheFirstGoodFrameStaysTheReplyLaterOnesAreStillAcknowledged) {
@@ -80,7 +80,7 @@ TEST(SC5000Receive, TheFirstGoodFrameStaysTheReplyLaterOnesAreStillAcknowledged)
   // Line noise before the reply is not part of it.
   EXPECT_EQ(feed(rcv, "xy" + frame("00FIRST") + frame("00FIRST") + frame("05OTHER")),
             "\x06\x06\x06");
-  EXPECT_EQ(rcv.FrameText().str(), "00FIRST");
+  EXPECT_EQ(rcv.FrameText().view(), "00FIRST");
 }
 
 TEST(SC5000Receive, WithoutAFrameTheTextIsWhatArrivedSoFar) {
@@ -89,7 +89,7 @@ TEST(SC5000Receive, WithoutAFrameTheTextIsWhatArrivedSoFar) {
        "\x02"
        "05");
   EXPECT_FALSE(rcv.FrameComplete());
-  EXPECT_EQ(rcv.FrameText().str(), "05");
+  EXPECT_EQ(rcv.FrameText().view(), "05");
 }
 
 TEST(SC5000Receive, AnEndlessFrameIsNeitherAcknowledgedNorKept) {
@@ -100,7 +100,7 @@ TEST(SC5000Receive, AnEndlessFrameIsNeitherAcknowledgedNorKept) {
   EXPECT_LE(rcv.FrameText().size(), 8192u);
   // The next frame is read normally.
   EXPECT_EQ(feed(rcv, frame("00")), std::string(1, ACK));
-  EXPECT_EQ(rcv.FrameText().str(), "00");
+  EXPECT_EQ(rcv.FrameText().view(), "00");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/verifone/canadian_debit/customer_wait.h"
 #include "pinpad/verifone/sc5000/sc5000_protocol.h"
@@ -26,17 +27,6 @@ constexpr uint32_t kErrorPauseMs = 1000;
 constexpr uint32_t kIdlePauseMs = 10;
 constexpr uint32_t kPauseStepMs = 5;
 
-const QEvent::Type kRequestEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class RequestEvent : public QEvent {
- public:
-  explicit RequestEvent(int message) : QEvent(kRequestEvent), message_(message) {}
-  int message() const { return message_; }
-
- private:
-  int message_;
-};
-
 TfrmSC5000Status*& currentWindow() {
   static TfrmSC5000Status* window = nullptr;
   return window;
@@ -44,7 +34,8 @@ TfrmSC5000Status*& currentWindow() {
 
 }  // namespace
 
-TfrmSC5000Status::TfrmSC5000Status(QWidget* owner) : QDialog(owner) {
+TfrmSC5000Status::TfrmSC5000Status(QWidget* owner)
+    : QDialog(owner), frame_(*this, [this](int message) { HandleMessage(message); }) {
   setObjectName(QStringLiteral("frmSC5000Status"));
   setWindowTitle(QStringLiteral("SC5000 Status"));
   // Dialog border without border icons, above the other windows.
@@ -96,34 +87,17 @@ TfrmSC5000Status* TfrmSC5000Status::Current() { return currentWindow(); }
 
 // --- Call frame ------------------------------------------------------------------------------
 
-void TfrmSC5000Status::PostRequest(int message) {
-  QCoreApplication::postEvent(this, new RequestEvent(message));
-}
+void TfrmSC5000Status::PostRequest(int message) { frame_.Post(message); }
 
 int TfrmSC5000Status::RunModal() {
   if (HasCommandLineSwitch("/STAYONTOP")) {
     raise();
     activateWindow();
   }
-  modalLoop_ = true;
-  const int result = exec();
-  modalLoop_ = false;
-  return result;
+  return frame_.RunModal();
 }
 
-bool TfrmSC5000Status::event(QEvent* e) {
-  if (e->type() == kRequestEvent) {
-    const int message = static_cast<RequestEvent*>(e)->message();
-    if (!modalLoop_) {
-      // Events were processed before the window went modal: the message waits for the loop.
-      QCoreApplication::postEvent(this, new RequestEvent(message));
-      return true;
-    }
-    HandleMessage(message);
-    return true;
-  }
-  return QDialog::event(e);
-}
+bool TfrmSC5000Status::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
 void TfrmSC5000Status::HandleMessage(int message) {
   running_ = true;
@@ -196,11 +170,7 @@ void TfrmSC5000Status::closeEvent(QCloseEvent* e) {
 
 void TfrmSC5000Status::Show(const std::string& status) {
   lblStatus->setText(QString::fromStdString(status));
-  processPendingEvents();
-}
-
-void TfrmSC5000Status::processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmSC5000Status::pause(uint32_t ms) {
@@ -273,7 +243,7 @@ void TfrmSC5000Status::HideForExchange() {
 }
 
 bool TfrmSC5000Status::SetToIdlePrompt() {
-  processPendingEvents();
+  ProcessPendingMessages();
   pause(kIdlePauseMs);
   return Send(IdleCommand(), true);
 }
@@ -281,7 +251,7 @@ bool TfrmSC5000Status::SetToIdlePrompt() {
 bool TfrmSC5000Status::ResetPad() {
   btnCancel->setEnabled(false);
   if (lblStatus->text().isEmpty()) lblStatus->setText(QStringLiteral("Resetting PIN Pad"));
-  processPendingEvents();
+  ProcessPendingMessages();
   Send(CancelCommand(), true);
   SetToIdlePrompt();
   return true;
@@ -291,7 +261,7 @@ bool TfrmSC5000Status::ClosePINPad() {
   if (!ComPort.IsOpen()) return true;
   SetToIdlePrompt();
   ComPort.Close();
-  processPendingEvents();
+  ProcessPendingMessages();
   return true;
 }
 
@@ -330,7 +300,7 @@ int TfrmSC5000Status::TestPINPad() {
     Show("Error communicating with PIN Pad");
     Cancelled = true;
     pause(kErrorPauseMs);
-    processPendingEvents();
+    ProcessPendingMessages();
     return kNoCommunication;
   }
   ResetPad();
@@ -342,7 +312,7 @@ int TfrmSC5000Status::TestPINPad() {
     Show("Error communicating with PIN Pad");
     Cancelled = true;
     pause(kErrorPauseMs);
-    processPendingEvents();
+    ProcessPendingMessages();
   }
   command.clear();
   // The operator may end the test PIN entry, as any other wait for the customer.

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/device/status_form_frame.h"
 #include "pinpad/verifone/sc5000/sc5000_link.h"
 
 class QFrame;
@@ -143,12 +144,11 @@ class TfrmSC5000Status : public QDialog {
   void LogFailedValidation(std::string_view received);
 
   void Show(const std::string& status);
-  void processPendingEvents();
   // Waits `ms` while processing events.
   void pause(uint32_t ms);
   void busyCursor(bool on);
 
-  bool modalLoop_ = false;
+  StatusFormFrame frame_;
   bool running_ = false;
   bool cursorSet_ = false;
   bool cancelAsked_ = false;  // Cancel or the customer's limit: the pad's prompt is to be ended

@@ -14,13 +14,16 @@
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
-#include "pinpad/core/drivers/setup_entries.h"
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/test_helpers/library_reset.h"
+#include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
+#include "pinpad/core/windows/setup_page.h"
 #include "pinpad/verifone/sc5000/sc5000_driver.h"
+#include "pinpad/verifone/sc5000/sc5000_family.h"
 #include "pinpad/verifone/sc5000/sc5000_status_form.h"
 #include "platform/clock.h"
 #include "sim/verifone/sc5000/sc5000_pad_sim.h"
@@ -46,7 +49,7 @@ class SC5000Test : public ::testing::Test {
   void SetUp() override {
     ::setenv("KEL_SERIAL_COM3", pad.linkPath().c_str(), 1);
     Forget();
-    pinpad::RegisterSC5000Drivers();
+    pinpad::RegisterSC5000Family();
     pinpad::TheSensitiveCCStore().Clear();
     pad.setCustomerDelayMs(20);
     pinpad::WriteConfiguredDeviceName(pinpad::sc5000::kDeviceName);
@@ -56,16 +59,11 @@ class SC5000Test : public ::testing::Test {
     ex::PINDevice_Close(0);
     Forget();
     pinpad::RegisterDriverEntries("SC5000", {});
-    pinpad::RegisterSetupEntries("SC5000", {});
+    pinpad::RegisterSetupPage(pinpad::kVeriFoneSC5000, {});
     pinpad::TheSensitiveCCStore().Clear();
     ::unsetenv("KEL_SERIAL_COM3");
   }
-  static void Forget() {
-    pinpad::LibraryState& lib = pinpad::Library();
-    lib.DeviceInitialized = false;
-    lib.ActiveDeviceType = 0;
-    lib.ApplicationWindow = 0;
-  }
+  static void Forget() { pinpad::test_support::ForgetLibraryState(); }
 
   // The commands the pad received since `from`, field separators as "|".
   Texts commandsFrom(std::size_t from) {
@@ -90,7 +88,7 @@ class SC5000Test : public ::testing::Test {
   // the 2-s acknowledgement waits are a quarter as long.
   pinpad_test::FastTicks fast{4};
   testing_support::TempPrefix prefix;
-  canadian_debit_test::CardDataParsing cardData{prefix};
+  pinpad_test::CardDataSim cardData{prefix, KEL_SIM_CARD_DATA};
   sim::SC5000PadSim pad;
   std::size_t start = 0;
   char out[4][256] = {};

@@ -1,29 +1,22 @@
 #include "pinpad/verifone/vx810/vx810_device.h"
 
-#include <QCoreApplication>
 #include <chrono>
 #include <exception>
 #include <thread>
 
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
-#include "pinpad/core/card/process_cc.h"
+#include "pinpad/core/card/card_swipe.h"
 #include "pinpad/core/card/secure_text.h"
-#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 #include "pinpad/verifone/canadian_debit/customer_wait.h"
-#include "platform/pumping_wait.h"
-#include "platform/text.h"
 
 namespace pinpad {
 namespace {
 
 namespace cd = canadian_debit;
-
-void processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
 
 // Language outside 1 to 2 brought to the nearer end.
 int32_t clampLanguage(int32_t language) { return language < 1 ? 1 : language > 2 ? 2 : language; }
@@ -37,7 +30,10 @@ bool blankTrack(std::string_view track2) {
 
 }  // namespace
 
-TVX810::TVX810() { DeviceName = std::string(kDeviceName); }
+TVX810::TVX810() {
+  DeviceName = std::string(kDeviceName);
+  SetFrameLimits(vx810::kFrameLimits);
+}
 
 // --- Settings, line, idle ---------------------------------------------------------------------
 
@@ -72,7 +68,7 @@ void TVX810::InitComPort() {
   ComPort.SetStopBits(1);
 }
 
-bool TVX810::Send(const vx810::Command& command, const std::string& text) {
+bool TVX810::Send(const vx810::Command& command, std::string_view text) {
   return SendPacket(BuildPacket(text), command.wantReply);
 }
 
@@ -87,7 +83,7 @@ std::optional<std::string> TVX810::WaitForReply(const vx810::Command& command) {
 
 int32_t TVX810::Reset() {
   ResetReceiveState();
-  return Send(vx810::kReset, vx810::ResetCommand()) ? kSuccess : kFunctionFailed;
+  return Send(vx810::kReset, vx810::ResetCommand()) ? kSuccess : Failure();
 }
 
 bool TVX810::SetToIdlePrompt() {
@@ -95,14 +91,9 @@ bool TVX810::SetToIdlePrompt() {
     WriteDebugLog("Failed to Reset in SetToIdlePrompt");
     return false;
   }
-  processPendingEvents();
+  ProcessPendingMessages();
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return Send(vx810::kIdle, vx810::IdleCommand());
-}
-
-void TVX810::Closing() {
-  HideStatusForm();
-  SetToIdlePrompt();
 }
 
 // --- Capabilities -------------------------------------------------------------------------------
@@ -143,10 +134,11 @@ int32_t TVX810::PromptCardSwipe(std::string* trackData, std::string* track1, std
   int32_t result = kFunctionFailed;
   ResetReceiveState();
   if (!Send(vx810::kCardSwipe, vx810::CardSwipeCommand())) {
+    result = Failure();
     Closing();
     return result;
   }
-  processPendingEvents();
+  ProcessPendingMessages();
   std::optional<std::string> reply = WaitForReply(vx810::kCardSwipe);
   if (!reply) {
     // Decided before the closing step, which clears the window's key: Cancel, Decline or the
@@ -161,25 +153,22 @@ int32_t TVX810::PromptCardSwipe(std::string* trackData, std::string* track1, std
   if (swipe.kind == vx810::SwipeReply::Kind::Cancelled) {
     result = kFunctionCanceled;
   } else if (swipe.kind == vx810::SwipeReply::Kind::Card) {
-    try {
-      TProcessCC cc;
-      const int32_t parsed = cc.Parse(swipe.cardData.view(), IgnoreErrorTracks);
-      if (parsed == 0) {
-        *trackData = swipe.cardData.str();
-        *track1 = cc.Track1.str();
-        *track2 = cc.Track2.str();
-        track3->clear();
-        *ccNum = cc.Account.str();
-        *expMonth = cc.ExpMonth.str();
-        *expYear = cc.ExpYear.str();
-        *name = cc.Name.str();
-        result = kSuccess;
-      } else if (parsed == 1) {
-        IgnoreErrorTracks = true;
-      }
-    } catch (const std::exception& e) {
-      WriteDebugLog(std::string("Card data parser: ") + e.what());
+    // Only a swipe the parser takes is handed out; the outputs stay untouched otherwise.
+    std::string parsed[6];
+    if (ParseCardSwipe(swipe.cardData.view(), IgnoreErrorTracks,
+                       {&parsed[0], &parsed[1], &parsed[2], &parsed[3], &parsed[4], &parsed[5]}) ==
+        0) {
+      trackData->assign(swipe.cardData.view());
+      *ccNum = parsed[0];
+      *expMonth = parsed[1];
+      *expYear = parsed[2];
+      *name = parsed[3];
+      *track1 = parsed[4];
+      *track2 = parsed[5];
+      track3->clear();
+      result = kSuccess;
     }
+    for (std::string& field : parsed) WipeText(field);
   }
   Closing();
   return result;
@@ -197,11 +186,12 @@ int32_t TVX810::PromptTipEx(int32_t language, const std::string& amount, int32_t
   int32_t cents = 0;
   if (int32_t ended = AskTip(language, formatted, false, &cents)) return ended;
   *tipAmount = cents;
-  const std::string total = cd::FormatCents(*cd::CentsOf(formatted) + cents);
+  const std::string total = FormatCents(*ParseAmountCents(formatted) + cents);
 
   if (!Send(vx810::kTipConfirm, vx810::TipConfirmCommand(label, total))) {
+    const int32_t failed = Failure();
     Closing();
-    return kFunctionFailed;
+    return failed;
   }
   const std::optional<std::string> reply = WaitForReply(vx810::kTipConfirm);
   int32_t result = kFunctionCanceled;
@@ -222,7 +212,9 @@ int32_t TVX810::PromptTipEx(int32_t language, const std::string& amount, int32_t
 int32_t TVX810::AskTip(int32_t language, const std::string& amount, bool padCancelFails,
                        int32_t* cents) {
   int32_t result = kFunctionFailed;
-  if (Send(vx810::kTipEntry, vx810::TipEntryCommand(language, amount))) {
+  if (!Send(vx810::kTipEntry, vx810::TipEntryCommand(language, amount))) {
+    result = Failure();
+  } else {
     const std::optional<std::string> reply = WaitForReply(vx810::kTipEntry);
     const vx810::TipReply tip = reply ? vx810::ReadTipReply(*reply) : vx810::TipReply{};
     if (!reply || (tip.kind == vx810::TipReply::Kind::Cancelled && !padCancelFails))
@@ -252,27 +244,24 @@ int32_t TVX810::PromptCanadianDebitPIN(const std::string& track2, const std::str
 
   // The account: the card number the parser reads from the wrapped track, else the track.
   SecureText account(cd::WrapTrack2(track2));
-  try {
-    TProcessCC cc;
-    const int32_t parsed = cc.Parse(account.view(), IgnoreErrorTracks);
-    if (parsed == 0) account = cc.Account;
-    if (parsed == 1) IgnoreErrorTracks = true;
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("Card data parser: ") + e.what());
-  }
+  SecureText number;
+  const int32_t parsed = ParseCardSwipe(account.view(), IgnoreErrorTracks, {.ccNum = number.Out()});
+  number.Settle();
+  if (parsed == 0) account = std::move(number);
 
   if (tipSupport > 0 && transactionType == 0) {
     // The tip prompt takes the amount as the caller gave it.
     int32_t cents = 0;
     if (int32_t ended = AskTip(language, amount, true, &cents)) return ended;
     *tipAmount = cents;
-    formatted = cd::FormatCents(*cd::CentsOf(formatted) + cents);
+    formatted = FormatCents(*ParseAmountCents(formatted) + cents);
   }
 
   SecureText command(vx810::PinEntryCommand(language, transactionType, formatted, account.view()));
-  if (!Send(vx810::kPinEntry, command.str())) {
+  if (!Send(vx810::kPinEntry, command.view())) {
+    const int32_t failed = Failure();
     Closing();
-    return kFunctionFailed;
+    return failed;
   }
   command.clear();
   std::optional<std::string> reply = WaitForReply(vx810::kPinEntry);
@@ -289,8 +278,8 @@ int32_t TVX810::PromptCanadianDebitPIN(const std::string& track2, const std::str
     result = kFunctionCanceled;
   } else if (pin.kind == vx810::PinReply::Kind::Entered) {
     *bankAccountType = pin.bankAccountType;
-    *macBlock = pin.macBlock.str();
-    *pinBlock = pin.pinBlock.str();
+    macBlock->assign(pin.macBlock.view());
+    pinBlock->assign(pin.pinBlock.view());
     *serialNo = pin.serialNo;
     result = kSuccess;
   }
@@ -360,7 +349,7 @@ int32_t TVX810::GetCanadianDebitResponseValidation(
   r.approvalCode = approvalCode;
   r.posSequenceNo = posSequenceNo;
   SecureText command(vx810::ValidationCommand(r));
-  Send(vx810::kValidation, command.str());  // the reply decides
+  Send(vx810::kValidation, command.view());  // the reply decides
   command.clear();
   const std::optional<std::string> reply = WaitForReply(vx810::kValidation);
   *macResult = reply ? std::string(vx810::Status(*reply)) : std::string();
@@ -378,7 +367,7 @@ int32_t TVX810::GetCanadianDebitMACData(const std::string&, int32_t transactionT
       cd::MacRequest(mid22, transactionType, formatted, accountType, posSequenceNo, track2));
   SecureText command(vx810::MacDataCommand(request.view()));
   request.clear();
-  Send(vx810::kMacData, command.str());  // the reply decides
+  Send(vx810::kMacData, command.view());  // the reply decides
   command.clear();
   std::optional<std::string> reply = WaitForReply(vx810::kMacData);
   if (!reply) {
@@ -387,7 +376,7 @@ int32_t TVX810::GetCanadianDebitMACData(const std::string&, int32_t transactionT
   }
   vx810::MacReply mac = vx810::ReadMacReply(*reply);
   WipeText(*reply);
-  *macData = mac.macData.str();
+  macData->assign(mac.macData.view());
   return mac.status == "00" ? kSuccess : kFunctionFailed;
 }
 
@@ -403,10 +392,6 @@ int32_t TVX810::GetCanadianDebitSerialNo(std::string* serialNo) {
 int32_t TVX810::GetDeviceMID(std::string* mid) {
   *mid = ReadMID();
   return kSuccess;
-}
-
-void RegisterVX810Device() {
-  RegisterDeviceClass(kVeriFoneVx810, [] { return std::make_unique<TVX810>(); });
 }
 
 }  // namespace pinpad

@@ -67,10 +67,8 @@ class TVX810 : public VeriFoneSerialDevice {
   bool SetToIdlePrompt() override;
 
  private:
-  // The closing step of the prompts: the status window hidden, the pad at its idle prompt.
-  void Closing();
   // Sends a command framed, wanting the pad's reply frame when its row says so.
-  bool Send(const vx810::Command& command, const std::string& text);
+  bool Send(const vx810::Command& command, std::string_view text);
   // Waits for the reply text of a command for as long as its row says.
   std::optional<std::string> WaitForReply(const vx810::Command& command);
   // Asks the customer for the tip on `amount` ("S21"): 0 with the tip's cents, or the result the
@@ -80,8 +78,5 @@ class TVX810 : public VeriFoneSerialDevice {
   // The configured "MID"; empty when the settings cannot be read.
   std::string ReadMID();
 };
-
-// Registers the device class of the Vx 810 (type 11) with the library's device factory.
-void RegisterVX810Device();
 
 }  // namespace pinpad

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -18,10 +19,18 @@
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/core/windows/setup_page.h"
+#include "pinpad/core/test_helpers/library_reset.h"
+#include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/test_helpers/serial_test_pad.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
 #include "platform/clock.h"
+#include "platform/registry.h"
+#include "testing/recording_ui.h"
+#include "pinpad/core/exports/setup_dialog_services.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
+#include "pinpad/verifone/vx810/vx810_family.h"
 #include "sim/verifone/vx810/vx810_pad_sim.h"
 #include "testing/temp_prefix.h"
 
@@ -39,22 +48,14 @@ const std::string& kTrack1 = canadian_debit_test::kTestTrack1;
 const std::string& kTrack2 = canadian_debit_test::kTestTrack2;
 const std::string kMac = "A1B2C3D4", kPinBlock = "0123456789ABCDEF", kSerial = "SER000042";
 
-void ForgetLibraryState() {
-  LibraryState& lib = Library();
-  lib.CurrentPINPad.reset();
-  lib.DeviceInitialized = false;
-  lib.ActiveDeviceType = 0;
-  lib.ApplicationWindow = 0;
-}
-
 class Vx810Test : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("KEL_SERIAL_COM6", pad.linkPath().c_str(), 1);
-    ForgetLibraryState();
+    pinpad::test_support::ForgetLibraryState();
     Library().CreateDeviceObject = CreateConfiguredDeviceObject;
     RegisterDriverEntries("Generic", GenericDriverEntries());
-    RegisterVX810Device();
+    RegisterVx810Family();
     TheSensitiveCCStore().Clear();
     pad.setCustomerDelayMs(20);
     WriteConfiguredDeviceName(TVX810::kDeviceName);
@@ -62,8 +63,9 @@ class Vx810Test : public ::testing::Test {
   }
   void TearDown() override {
     ex::PINDevice_Close(0);
-    ForgetLibraryState();
+    pinpad::test_support::ForgetLibraryState();
     RegisterDeviceClass(kVeriFoneVx810, {});
+    RegisterSetupPage(kVeriFoneVx810, {});
     TheSensitiveCCStore().Clear();
     unsetenv("KEL_SERIAL_COM6");
   }
@@ -88,7 +90,7 @@ class Vx810Test : public ::testing::Test {
   }
 
   testing_support::TempPrefix prefix;
-  canadian_debit_test::CardDataParsing cardData{prefix};
+  pinpad_test::CardDataSim cardData{prefix, KEL_SIM_CARD_DATA};
   sim::Vx810PadSim pad;
   std::size_t start = 0;
   char out[4][256] = {};
@@ -387,9 +389,27 @@ TEST_F(Vx810Test, ASilentPadFailsInitialisationAndAPulledPlugFailsThePrompt) {
   pad.link().setSilent(false);
   Open();
   pad.link().unplug();
-  EXPECT_EQ(Pin(kTrack2.c_str(), "1.00", 0, 0), 4);
+  EXPECT_EQ(Pin(kTrack2.c_str(), "1.00", 0, 0), 2);  // a communication error
   char serial[256] = {};
   EXPECT_EQ(ex::PINDevice_GetCanadianDebitSerialNo(0, serial), 4);
+}
+
+TEST_F(Vx810Test, TheSetupPageRunsTheCanadianDebitTest) {
+  const std::string name(TVX810::kDeviceName);
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
+  testing_support::RecordingUi ui;
+  TfrmPinPadSetup dialog(ExportSetupDialogServices());
+  pinpad_test::Pick(dialog, name);
+  pad.enterPin('A', kMac, kPinBlock, kSerial);
+  pinpad_test::Press(dialog, name, "Te&st...");
+  pad.answerPin("03");
+  pinpad_test::Press(dialog, name, "Te&st...");
+  EXPECT_EQ(pinpad_test::BoxTexts(ui),
+            (Texts{"The test was successful", "The test was unsuccessful:  Function Canceled"}));
+  const Texts sent = commandsFrom(0);
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [](const std::string& c) { return c.rfind("S70001.00|", 0) == 0; }),
+            2);
 }
 
 }  // namespace

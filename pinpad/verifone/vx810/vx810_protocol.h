@@ -13,9 +13,15 @@
 #include <string_view>
 
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/link/verifone_protocol.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
 
 namespace pinpad::vx810 {
+
+// What the link keeps of the pad's replies: none is longer than a swipe's card data, and the pad
+// answers one frame per command.
+inline constexpr FrameLimits kFrameLimits{
+    .maxFrameBytes = 1024, .maxFrames = 8, .maxHeldBytes = 8192};
 
 // --- The command table ---------------------------------------------------------------------------
 // How long the device waits for a command's reply text: not at all, a fixed time, or the

@@ -138,7 +138,7 @@ TEST(Vx810Replies, CardSwipe) {
   for (const Case& c : cases) {
     const SwipeReply r = ReadSwipeReply(c.reply);
     EXPECT_EQ(r.kind, c.kind) << c.reply;
-    EXPECT_EQ(r.cardData.str(), c.cardData) << c.reply;
+    EXPECT_EQ(r.cardData.view(), c.cardData) << c.reply;
   }
 }
 
@@ -200,8 +200,8 @@ TEST(Vx810Replies, PinEntryFieldsByPosition) {
     const PinReply r = ReadPinReply(c.reply);
     EXPECT_EQ(r.kind, c.kind) << c.reply;
     EXPECT_EQ(r.bankAccountType, c.account) << c.reply;
-    EXPECT_EQ(r.macBlock.str(), c.mac) << c.reply;
-    EXPECT_EQ(r.pinBlock.str(), c.pin) << c.reply;
+    EXPECT_EQ(r.macBlock.view(), c.mac) << c.reply;
+    EXPECT_EQ(r.pinBlock.view(), c.pin) << c.reply;
     EXPECT_EQ(r.serialNo, c.serial) << c.reply;
   }
 }
@@ -209,13 +209,13 @@ TEST(Vx810Replies, PinEntryFieldsByPosition) {
 TEST(Vx810Replies, MacDataAndSerialNumber) {
   MacReply m = ReadMacReply("00F00DCAFE");
   EXPECT_EQ(m.status, "00");
-  EXPECT_EQ(m.macData.str(), "F00DCAFE");
+  EXPECT_EQ(m.macData.view(), "F00DCAFE");
   m = ReadMacReply("05F00D");  // whatever the status, what came
   EXPECT_EQ(m.status, "05");
-  EXPECT_EQ(m.macData.str(), "F00D");
+  EXPECT_EQ(m.macData.view(), "F00D");
   m = ReadMacReply("");
   EXPECT_EQ(m.status, "");
-  EXPECT_EQ(m.macData.str(), "");
+  EXPECT_EQ(m.macData.view(), "");
 
   const std::string head = "00" + std::string(44, '.');  // positions 1 to 46
   EXPECT_EQ(ReadSerialNoReply(head + "123-456-789"), "123-456-7");

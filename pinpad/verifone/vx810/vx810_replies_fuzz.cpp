@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SwipeReply swipe = ReadSwipeReply(reply);
   if (swipe.kind == SwipeReply::Kind::Card)
     check(reply.size() <= 3 ? swipe.cardData.empty()
-                            : swipe.cardData.str() == reply.substr(2, reply.size() - 3));
+                            : swipe.cardData.view() == reply.substr(2, reply.size() - 3));
   else
     check(swipe.cardData.empty());
 
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const PinReply pin = ReadPinReply(reply);
   if (pin.kind == PinReply::Kind::Entered) {
-    check(pin.macBlock.str() == reply.substr(3, 8));
-    check(pin.pinBlock.str() == reply.substr(11, 16));
+    check(pin.macBlock.view() == reply.substr(3, 8));
+    check(pin.pinBlock.view() == reply.substr(11, 16));
     check(pin.serialNo.size() <= 9);
     check(pin.bankAccountType == "1" || pin.bankAccountType == "2");
   } else {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/verifone_pad_sim.h"
+#include "sim/verifone/verifone_pad_sim.h"
 
 namespace sim {
 
