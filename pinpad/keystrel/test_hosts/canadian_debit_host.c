@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
       char account[KEYSTREL_ACCOUNT_TYPE_SIZE] = "", serial[KEYSTREL_SHORT_SIZE] = "";
       int32_t tip = -1;
       int32_t r = p_PINDevice_PromptCanadianDebitPIN(0, arg(argv[i + 1]), arg(argv[i + 2]), 1,
-                                                     atoi(argv[i + 3]), atoi(argv[i + 4]),
-                                                     pinBlock, macBlock, account, serial, &tip);
+                                                     atoi(argv[i + 3]), atoi(argv[i + 4]), pinBlock,
+                                                     macBlock, account, serial, &tip);
       printf("pin %d %s %s %s %s %d\n", r, out(pinBlock), out(macBlock), out(account), out(serial),
              tip);
       i += 4;
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     } else if (strcmp(call, "validate") == 0) {
       char result[KEYSTREL_SHORT_SIZE] = "";
       int32_t r = p_PINDevice_GetCanadianDebitResponeValidation(
-          0, 1, "A1B2C3D4", "MSGKEY0123456789", "PINKEY0123456789", "MACKEY0123456789", "00",
-          "001", "100.00", "", "240131", "134500", 0, "AP1234", "7", result);
+          0, 1, "A1B2C3D4", "MSGKEY0123456789", "PINKEY0123456789", "MACKEY0123456789", "00", "001",
+          "100.00", "", "240131", "134500", 0, "AP1234", "7", result);
       printf("validate %d %s\n", r, out(result));
     } else if (strcmp(call, "serial") == 0) {
       char serial[KEYSTREL_TEXT_SIZE] = "";
