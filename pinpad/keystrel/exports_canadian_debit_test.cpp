@@ -45,6 +45,15 @@ Lines RunHost(const Lines& calls) {
   return lines;
 }
 
+// One transaction's calls: PIN entry with a tip on 12.50, MAC data, response validation, serial
+// number, MID, a swipe, the four display operations, a negative amount and a blank track 2.
+const Lines kTransaction = {"init", "pin", kTrack2, "12.50",    "0",      "1",     "mac",   "12.50",
+                            "1",    "7",   kTrack2, "validate", "serial", "mid",   "swipe", "op",
+                            "1",    "1",   "-",     "-",        "op",     "2",     "1",     "1",
+                            "0",    "op",  "3",     "1",        "-",      "-",     "op",    "4",
+                            "1",    "11",  "14",    "pin",      kTrack2,  "-1.00", "0",     "0",
+                            "pin",  " ",   "1.00",  "0",        "0",      "close"};
+
 class CanadianDebitFromACHost : public ::testing::Test {
  protected:
   CanadianDebitFromACHost() {
@@ -74,12 +83,7 @@ TEST_F(CanadianDebitFromACHost, TheVx810) {
   vx810.setSerialNo("123456789");
   vx810.swipeCard(kTrack1 + ";" + kTrack2 + "?");
   vx810.answerPrinterDown("00");
-  const Lines lines =
-      RunHost({"init",  "pin",      kTrack2,  "12.50", "0",     "1",    "mac",   "12.50", "1", "7",
-               kTrack2, "validate", "serial", "mid",   "swipe", "op",   "1",     "1",     "-", "-",
-               "op",    "2",        "1",      "1",     "0",     "op",   "3",     "1",     "-", "-",
-               "op",    "4",        "1",      "11",    "14",    "pin",  kTrack2, "-1.00", "0", "0",
-               "pin",   " ",        "1.00",   "0",     "0",     "close"});
+  const Lines lines = RunHost(kTransaction);
   EXPECT_EQ(lines, (Lines{"init 0", "pin 0 " + kPinBlock + " " + kMac + " 1 SER000042 250",
                           "mac 0 F00DCAFE", "validate 0 00", "serial 0 123456789", "mid 0 TID12345",
                           "swipe 0 XXXXXXXXXXXX1933 12 30 CARD/TEST", "op 0", "op 0", "op 0",
@@ -99,12 +103,7 @@ TEST_F(CanadianDebitFromACHost, TheSC5000) {
   sc5000.setMacReply("00F00DCAFE");
   sc5000.setSerialNo("654321");
   sc5000.swipeCard(kTrack1 + ";" + kTrack2 + "?");
-  const Lines lines =
-      RunHost({"init",  "pin",      kTrack2,  "12.50", "0",     "1",    "mac",   "12.50", "1", "7",
-               kTrack2, "validate", "serial", "mid",   "swipe", "op",   "1",     "1",     "-", "-",
-               "op",    "2",        "1",      "1",     "0",     "op",   "3",     "1",     "-", "-",
-               "op",    "4",        "1",      "11",    "14",    "pin",  kTrack2, "-1.00", "0", "0",
-               "pin",   " ",        "1.00",   "0",     "0",     "close"});
+  const Lines lines = RunHost(kTransaction);
   EXPECT_EQ(lines, (Lines{"init 0", "pin 0 " + kPinBlock + " " + kMac + " 1 SER042 125",
                           "mac 0 F00DCAFE", "validate 0 00", "serial 0 654321", "mid 0 TID12345",
                           "swipe 0 XXXXXXXXXXXX1933 12 30 CARD/TEST", "op 0", "op 0", "op 0",

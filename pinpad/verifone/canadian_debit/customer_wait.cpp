@@ -1,29 +1,23 @@
 #include "pinpad/verifone/canadian_debit/customer_wait.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/settings/device_settings.h"
-#include "pinpad/core/settings/rm_registry.h"
+#include "platform/registry.h"
 
 namespace pinpad::canadian_debit {
 
 uint32_t ReadCustomerWaitMs(std::string_view displayName) {
   int32_t seconds = kDefaultCustomerTimeoutSeconds;
   try {
-    TRMRegistry reg;
-    reg.RootKey = hkey_CURRENT_USER;
-    reg.SubKey = DeviceSettingsKey(displayName);
-    reg.AccessMask = TRSAccessMask{};
-    reg.AccessMask.key_ALL_ACCESS = false;
-    reg.AccessMask.key_READ = true;
-    if (reg.OpenKey(false)) {
-      const int32_t stored = StrToIntDef(reg.ReadString(kCustomerTimeoutValue), 0);
-      if (stored >= 1 && stored <= 3600) seconds = stored;
-    }
-    reg.CloseKey();
+    const std::optional<std::string> stored = platform::regReadString(
+        HKEY_CURRENT_USER, DeviceSettingsKey(displayName), kCustomerTimeoutValue);
+    const int32_t value = stored ? StrToIntDef(*stored, 0) : 0;
+    if (value >= 1 && value <= 3600) seconds = value;
   } catch (const std::exception& e) {
     WriteDebugLog(std::string("Customer Timeout: ") + e.what());
   }
