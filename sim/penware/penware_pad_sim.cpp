@@ -99,6 +99,19 @@ bool PenWarePadSim::lineMatches() const {
   return rtsCts == handshake();
 }
 
+void PenWarePadSim::logLine(std::string bytes, bool purge) {
+  termios t{};
+  LineChunk c;
+  c.bytes = std::move(bytes);
+  c.purge = purge;
+  if (::tcgetattr(pty_.masterFd(), &t) == 0) {
+    c.rtsCts = (t.c_cflag & CRTSCTS) != 0;
+    for (int b : {1200, 2400, 4800, 9600, 19200, 38400, 57600})
+      if (cfgetospeed(&t) == speedOf(b)) c.baud = b;
+  }
+  lineLog_.push_back(std::move(c));
+}
+
 void PenWarePadSim::run() {
   for (;;) {
     int timeout = -1;
@@ -141,6 +154,7 @@ void PenWarePadSim::run() {
 
 void PenWarePadSim::onFlush() {
   std::lock_guard lock(mutex_);
+  logLine({}, true);
   if (behaviour_ != Behaviour::Normal || !options_.answersWakePulse) return;
   if (options_.model != 100 && options_.model != 1500) return;
   const auto now = Clock::now();
@@ -151,6 +165,7 @@ void PenWarePadSim::onFlush() {
 void PenWarePadSim::onBytes(const std::string& bytes) {
   std::unique_lock lock(mutex_);
   const auto now = Clock::now();
+  logLine(bytes, false);
   if (!lineMatches()) {
     frame_.clear();  // at another rate or handshake the pad hears noise only
     return;
@@ -371,9 +386,15 @@ std::string PenWarePadSim::received() const {
   return received_;
 }
 
+std::vector<PenWarePadSim::LineChunk> PenWarePadSim::lineLog() const {
+  std::lock_guard lock(mutex_);
+  return lineLog_;
+}
+
 void PenWarePadSim::clearRecords() {
   std::lock_guard lock(mutex_);
   commands_.clear();
+  lineLog_.clear();
   received_.clear();
   pty_.clearLog();
 }

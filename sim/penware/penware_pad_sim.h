@@ -59,6 +59,15 @@ class PenWarePadSim {
     bool byteCommand = false;
   };
 
+  // What the host sent, chunk by chunk, with the line settings it had then (whether the pad
+  // heard it or not); a purge of the host's port is a chunk with `purge` set.
+  struct LineChunk {
+    int baud = 0;  // 0: a rate the pad does not know
+    bool rtsCts = false;
+    std::string bytes;
+    bool purge = false;
+  };
+
   explicit PenWarePadSim(Options options);
   ~PenWarePadSim();
   PenWarePadSim(const PenWarePadSim&) = delete;
@@ -96,6 +105,7 @@ class PenWarePadSim {
   std::vector<Command> commands() const;
   std::vector<Command> commandsWith(uint16_t code) const;
   std::string received() const;  // every byte that reached the pad at its own line settings
+  std::vector<LineChunk> lineLog() const;
   std::string sent() const { return pty_.bytes(PtyDevice::Direction::ToHost); }
   void clearRecords();
   int baud() const;
@@ -117,6 +127,7 @@ class PenWarePadSim {
   void stop();
   void run();
   bool lineMatches() const;
+  void logLine(std::string bytes, bool purge);
   bool handshake() const;
   void onBytes(const std::string& bytes);
   void onFlush();
@@ -165,6 +176,7 @@ class PenWarePadSim {
   std::map<uint16_t, std::vector<std::string>> scripted_;
   std::vector<Command> commands_;
   std::string received_;
+  std::vector<LineChunk> lineLog_;
   std::vector<Pending> outbox_;
   std::map<uint16_t, std::string> images_;
   std::map<std::string, std::string> named_;

@@ -216,6 +216,8 @@ int PwClosePort() {
 
 int PwPortIsOpen() { return link().port.Open() ? 1 : 0; }
 
+int PwPortFailed() { return link().port.Open() && link().port.LastError() ? 1 : 0; }
+
 int PwSetHandshake(int flag) {
   if (!link().port.Open()) return 0;
   try {
@@ -234,7 +236,8 @@ int PwSetRts(int flag) {
 int PwPurge() {
   auto& p = link().port;
   if (!p.Open()) return 0;
-  p.FlushOutput();
+  // Every write waits until its bytes have left, so there is no output left to drop; dropping it
+  // anyway would take bytes from a device that has not read them yet (a pseudo-terminal's).
   p.FlushInput();
   return 1;
 }

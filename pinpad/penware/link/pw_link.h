@@ -27,11 +27,13 @@ int PwOpenPort(uint16_t port, int handshake, uint32_t baud = 9600);
 // Stops the reader thread (within its bound), puts the device's settings back and closes it.
 int PwClosePort();
 int PwPortIsOpen();
+// 1 while the open port has stopped working (the device hung up): nothing more can arrive.
+int PwPortFailed();
 // RTS/CTS flow control on the open port.
 int PwSetHandshake(int flag);
 // Raises or drops RTS; 0 when the device has no modem lines (a pseudo-terminal).
 int PwSetRts(int flag);
-// Drops what waits in both directions.
+// Drops what waits to be read (writes wait until their bytes have left).
 int PwPurge();
 // The wake-up pulse of pads powered from the control lines: purges and DTR/RTS low, high, low.
 void PwPulseLines();
