@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "pinpad/penware/test_helpers/recording_notifier.h"
 #include "sim/pty_device.h"
 
 namespace penware {
@@ -18,38 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t kCom = 5;
 
-// Records every notice with the thread that posted it.
-class RecordingNotifier : public PwNotifier {
- public:
-  void Post(const PwNotice& n) noexcept override {
-    std::lock_guard lock(mutex_);
-    notices_.push_back(n);
-    threads_.push_back(std::this_thread::get_id());
-    changed_.notify_all();
-  }
-  size_t count() {
-    std::lock_guard lock(mutex_);
-    return notices_.size();
-  }
-  bool waitFor(size_t n, std::chrono::milliseconds limit = 3000ms) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return notices_.size() >= n; });
-  }
-  std::vector<PwNotice> notices() {
-    std::lock_guard lock(mutex_);
-    return notices_;
-  }
-  std::vector<std::thread::id> threads() {
-    std::lock_guard lock(mutex_);
-    return threads_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<PwNotice> notices_;
-  std::vector<std::thread::id> threads_;
-};
+using test_support::RecordingNotifier;
 
 class PwLinkTest : public testing::Test {
  protected:

@@ -3,10 +3,13 @@
 // COM1 to COM9 missing), the library put back as new after each test, and the bytes on the wire.
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "pinpad/penware/commands/pw_connect.h"
 #include "pinpad/penware/commands/pw_state.h"
+#include "pinpad/penware/test_helpers/recording_notifier.h"
 #include "sim/penware/penware_pad_sim.h"
 #include "sim/pty_device.h"
 
@@ -46,11 +49,31 @@ class PadTest : public testing::Test {
     if (model == 3000) PwSetConfiguredBaud(9600);
     ASSERT_EQ(PwDetectModel(), 1) << "no pad of model " << model;
     ASSERT_EQ(PwGetModel(), model);
+    settle();
     pad_->clearRecords();
+  }
+  // Waits until the pad has taken in everything sent so far (no new byte for 50 ms).
+  void settle() {
+    size_t seen = pad_->received().size();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const size_t now = pad_->received().size();
+      if (now == seen) return;
+      seen = now;
+    }
   }
   sim::PenWarePadSim& pad() { return *pad_; }
   // The bytes the pad heard since the last clear, as hex.
-  std::string wire() { return sim::toHex(pad_->received()); }
+  // Forgets what the pad has heard so far.
+  void clearWire() {
+    settle();
+    pad_->clearRecords();
+  }
+  std::string wire() {
+    settle();
+    return sim::toHex(pad_->received());
+  }
 
  private:
   std::unique_ptr<sim::PenWarePadSim> pad_;
