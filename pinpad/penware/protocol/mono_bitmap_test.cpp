@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pinpad/penware/test_helpers/bitmap_files.h"
 #include "platform/files.h"
 #include "testing/temp_prefix.h"
 
@@ -9,51 +10,7 @@ namespace penware {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, v);
-  put16(b, v >> 16);
-}
-
-// A 1-bit file; `rowByte(r)` is the first byte of file row r (bottom row first), the other bytes
-// of a row are 0x0F, padding 0xEE.
-Bytes bmpFile(int32_t width, int32_t height, int header, bool color0White, uint16_t bpp = 1) {
-  const uint32_t rowBytes = (static_cast<uint32_t>(width) + 7) / 8;
-  const uint32_t stride = (rowBytes + 3) / 4 * 4;
-  const uint32_t palette = header == 12 ? 6 : 8;
-  const uint32_t offset = 14 + header + palette;
-  Bytes b = {'B', 'M'};
-  put32(b, offset + stride * static_cast<uint32_t>(height));
-  put32(b, 0);
-  put32(b, offset);
-  put32(b, header);
-  if (header == 12) {
-    put16(b, width);
-    put16(b, height);
-    put16(b, 1);
-    put16(b, bpp);
-    const uint8_t c0 = color0White ? 0xFF : 0;
-    b.insert(b.end(), {c0, c0, c0, static_cast<uint8_t>(~c0), static_cast<uint8_t>(~c0),
-                       static_cast<uint8_t>(~c0)});
-  } else {
-    put32(b, width);
-    put32(b, height);
-    put16(b, 1);
-    put16(b, bpp);
-    for (int i = 0; i < 6; ++i) put32(b, 0);
-    const uint8_t c0 = color0White ? 0xFF : 0;
-    b.insert(b.end(), {c0, c0, c0, 0, static_cast<uint8_t>(~c0), static_cast<uint8_t>(~c0),
-                       static_cast<uint8_t>(~c0), 0});
-  }
-  for (int32_t r = 0; r < height; ++r)
-    for (uint32_t i = 0; i < stride; ++i)
-      b.push_back(i == 0 ? static_cast<uint8_t>(r) : i < rowBytes ? 0x0F : 0xEE);
-  return b;
-}
+using test_support::bmpFile;
 
 TEST(MonoBitmap, RowsComeTopFirstWithoutPadding) {
   for (int header : {12, 40}) {
