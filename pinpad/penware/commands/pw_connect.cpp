@@ -1,7 +1,9 @@
 #include "pinpad/penware/commands/pw_connect.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "pinpad/core/base/trace.h"
 #include "pinpad/penware/commands/pw_framing.h"
 #include "pinpad/penware/commands/pw_pen_input.h"
 #include "pinpad/penware/commands/pw_state.h"
@@ -141,15 +143,20 @@ int PwConnect() {
       found = true;
     }
   }
+  char line[96];
   if (!found) {
+    std::snprintf(line, sizeof line, "PenWare: no pad found (port %u)", s.port);
     s.lastError = 1;
   } else {
+    std::snprintf(line, sizeof line, "PenWare: model %d on COM%u at %u baud", s.model.load(),
+                  s.port, s.currentBaud);
     s.connected = true;
     s.connectBaud = s.currentBaud;
     s.savedHandshake = s.handshakeWanted;
     PwResetCaptureWindow();
     afterConnect();
   }
+  pinpad::WriteDebugLog(line);
   PwSetReadTimeout(kConnectedTimeoutMs);
   PwSetWriteTimeout(kConnectedTimeoutMs);
   if (s.connected && s.model == kModel1500) {

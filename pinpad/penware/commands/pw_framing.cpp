@@ -1,10 +1,12 @@
 #include "pinpad/penware/commands/pw_framing.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "pinpad/core/base/trace.h"
 #include "pinpad/penware/commands/pw_state.h"
 #include "pinpad/penware/link/pw_link.h"
 
@@ -32,8 +34,15 @@ class ReadTimeoutScope {
 
 namespace detail {
 
+void TraceCommand(uint16_t code, size_t length) {
+  char line[64];
+  std::snprintf(line, sizeof line, "PenWare command %04X, %zu bytes", code, length);
+  pinpad::WriteDebugLog(line);
+}
+
 int SendPacket(uint16_t code, std::span<const uint8_t> payload, bool modelCheck) {
   if (modelCheck && !IsCommandSetModel()) return 0;
+  TraceCommand(code, payload.size());
   const Bytes packet = CommandPacket(code, payload);
   return PwWrite(packet.data(), static_cast<uint32_t>(packet.size())) == packet.size() ? 1 : 0;
 }
@@ -149,6 +158,7 @@ int PwByteCommandData(uint8_t command, const uint8_t* data, uint32_t length) {
 
 int PwByteCommandData2(uint8_t command, const uint8_t* data1, uint32_t length1,
                        const uint8_t* data2, uint32_t length2) {
+  detail::TraceCommand(command, length1 + length2);
   Bytes out{command};
   if (data1) PutBytes(out, {data1, length1});
   if (data2) PutBytes(out, {data2, length2});

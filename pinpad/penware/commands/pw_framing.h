@@ -56,6 +56,8 @@ int PwGetWord(uint16_t* value);
 int PwGetWords(uint16_t* first, uint16_t* second);
 
 namespace detail {
+// The trace line of a command: its code and payload length, never its data.
+void TraceCommand(uint16_t code, size_t length);
 // A command packet in one write (header and payload); `modelCheck` as PwSendCommand.
 int SendPacket(uint16_t code, std::span<const uint8_t> payload, bool modelCheck);
 // One byte within the read time-out, as a byte source for the reply readers.
