@@ -1,11 +1,10 @@
 #include "pinpad/penware/capture/pw_card_reader.h"
 
 #include <gtest/gtest.h>
-#include <mutex>
 
-#include "pinpad/core/base/trace.h"
 #include "pinpad/penware/commands/pw_pen_input.h"
 #include "pinpad/penware/test_helpers/pw_test_pad.h"
+#include "pinpad/penware/test_helpers/trace_recorder.h"
 
 namespace penware {
 namespace {
@@ -13,23 +12,9 @@ namespace {
 const std::string kTrack1 = "%B4111111111111111^PUBLIC/JOHN^3012101000000000000?";
 const std::string kTrack2 = ";4111111111111111=30121010000000000000?";
 
-std::mutex traceMutex;
-std::vector<std::string> traceLines;
-void listen(std::string_view line) {
-  std::lock_guard lock(traceMutex);
-  traceLines.emplace_back(line);
-}
-
 class PwCardReaderTest : public test_support::PadTest {
  protected:
-  void SetUp() override {
-    traceLines.clear();
-    pinpad::SetTraceListenerForTest(listen);
-  }
-  void TearDown() override {
-    pinpad::SetTraceListenerForTest(nullptr);
-    PadTest::TearDown();
-  }
+  test_support::TraceRecorder trace;
 };
 
 TEST_F(PwCardReaderTest, TracksOfACommandSetPad) {
@@ -61,7 +46,7 @@ TEST_F(PwCardReaderTest, TracksOfACommandSetPad) {
   EXPECT_EQ(wire(), "");
   EXPECT_EQ(PwPenInputOn(), 1);
 
-  std::lock_guard lock(traceMutex);
+  const auto traceLines = trace.all();
   ASSERT_FALSE(traceLines.empty());
   for (const auto& line : traceLines) {
     EXPECT_EQ(line.find("4111"), std::string::npos) << line;

@@ -1,11 +1,10 @@
 #include "pinpad/penware/capture/pw_pin_entry.h"
 
 #include <gtest/gtest.h>
-#include <mutex>
 
-#include "pinpad/core/base/trace.h"
 #include "pinpad/penware/link/pw_link.h"
 #include "pinpad/penware/test_helpers/pw_test_pad.h"
+#include "pinpad/penware/test_helpers/trace_recorder.h"
 
 namespace penware {
 namespace {
@@ -17,23 +16,9 @@ const std::string kKey = "FFFF9876543210E00001";
 const std::string kBlock = "0123456789ABCDEF";
 const char* kAccount = "4111111111111111";
 
-std::mutex traceMutex;
-std::vector<std::string> traceLines;
-void listen(std::string_view line) {
-  std::lock_guard lock(traceMutex);
-  traceLines.emplace_back(line);
-}
-
 class PwPinEntryTest : public test_support::PadTest {
  protected:
-  void SetUp() override {
-    traceLines.clear();
-    pinpad::SetTraceListenerForTest(listen);
-  }
-  void TearDown() override {
-    pinpad::SetTraceListenerForTest(nullptr);
-    PadTest::TearDown();
-  }
+  test_support::TraceRecorder trace;
 };
 
 TEST_F(PwPinEntryTest, APinReplyComesBackAsText) {
@@ -45,7 +30,7 @@ TEST_F(PwPinEntryTest, APinReplyComesBackAsText) {
   EXPECT_EQ(wire(),
             "61 60 1D 00 09 00 45 6E 74 65 72 20 50 49 4E 10 00 "
             "34 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31");
-  std::lock_guard lock(traceMutex);
+  const auto traceLines = trace.all();
   ASSERT_FALSE(traceLines.empty());
   for (const auto& line : traceLines) {
     EXPECT_EQ(line.find("4111"), std::string::npos) << line;

@@ -1,7 +1,8 @@
 #include "pinpad/penware/protocol/display_wire.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "pinpad/penware/ink/ink_geometry.h"
 
 namespace penware {
 
@@ -10,13 +11,21 @@ uint64_t PackedImageBytes(int64_t width, int64_t height) {
   return static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>(height);
 }
 
-Bytes TextBlock2000(uint16_t x, uint16_t y, uint8_t font, std::span<const uint8_t> text) {
-  const size_t n = std::min<size_t>(text.size(), 0xFFFF - 9);
+namespace {
+// The block header's first four fields; `headerLength` counts the whole header.
+Bytes blockHeader(uint16_t headerLength, size_t dataLength, uint16_t type, uint16_t x, uint16_t y) {
   Bytes out;
-  PutU16(out, static_cast<uint16_t>(9 + n));
-  PutU16(out, kBlockText);
+  PutU16(out, static_cast<uint16_t>(headerLength + dataLength));
+  PutU16(out, type);
   PutU16(out, x);
   PutU16(out, y);
+  return out;
+}
+}  // namespace
+
+Bytes TextBlock2000(uint16_t x, uint16_t y, uint8_t font, std::span<const uint8_t> text) {
+  const size_t n = std::min<size_t>(text.size(), 0xFFFF - 9);
+  Bytes out = blockHeader(9, n, kBlockText, x, y);
   PutU8(out, font);
   PutBytes(out, text.first(n));
   return out;
@@ -25,11 +34,7 @@ Bytes TextBlock2000(uint16_t x, uint16_t y, uint8_t font, std::span<const uint8_
 Bytes ImageBlock2000(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                      std::span<const uint8_t> image) {
   const size_t n = std::min<size_t>(image.size(), 0xFFFF - 12);
-  Bytes out;
-  PutU16(out, static_cast<uint16_t>(12 + n));
-  PutU16(out, kBlockImage);
-  PutU16(out, x);
-  PutU16(out, y);
+  Bytes out = blockHeader(12, n, kBlockImage, x, y);
   PutU16(out, width);
   PutU16(out, height);
   PutBytes(out, image.first(n));
@@ -38,28 +43,13 @@ Bytes ImageBlock2000(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
 
 namespace {
 
+// The ink's segment clipping, in integer arithmetic.
 ClipBox clipLine(ClipBox b, int32_t W, int32_t H) {
-  const double x = b.x, y = b.y, dx = b.w, dy = b.h;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x, W - x, y, H - y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return {};
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-    if (t0 > t1) return {};
-  }
-  const auto sx = static_cast<int32_t>(std::trunc(x + t0 * dx));
-  const auto sy = static_cast<int32_t>(std::trunc(y + t0 * dy));
-  const auto ex = static_cast<int32_t>(std::trunc(x + t1 * dx));
-  const auto ey = static_cast<int32_t>(std::trunc(y + t1 * dy));
-  return {sx, sy, ex - sx, ey - sy};
+  int32_t x1 = b.x, y1 = b.y;
+  int32_t x2 = static_cast<int32_t>(int64_t{b.x} + b.w),
+          y2 = static_cast<int32_t>(int64_t{b.y} + b.h);
+  if (!detail::ClipSegmentToBox(W, H, &x1, &y1, &x2, &y2)) return {};
+  return {x1, y1, x2 - x1, y2 - y1};
 }
 
 ClipBox clipRect(ClipBox b, int32_t W, int32_t H) {
