@@ -137,11 +137,13 @@ void PenWarePadSim::run() {
     if (fds[0].revents & POLLIN) {
       char chunk[4096];
       ssize_t n = ::read(pty_.masterFd(), chunk, sizeof chunk);
+      ++chunksRead_;
       if (n > 0 && chunk[0] == TIOCPKT_DATA) {
         onBytes(std::string(chunk + 1, static_cast<size_t>(n - 1)));
       } else if (n > 0 && (chunk[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE))) {
         onFlush();
       }
+      ++chunksHandled_;
     }
     sendDue();
     {
@@ -424,6 +426,22 @@ std::optional<std::string> PenWarePadSim::textVariable(const std::string& name) 
   auto it = textVars_.find(name);
   if (it == textVars_.end()) return std::nullopt;
   return it->second;
+}
+
+bool PenWarePadSim::waitIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  auto idleSince = Clock::now();
+  while (Clock::now() < end) {
+    int unread = 0;
+    const int fd = pty_.masterFd();
+    const bool idle = (fd < 0 || (::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0)) &&
+                      chunksRead_ == chunksHandled_;
+    const auto now = Clock::now();
+    if (!idle) idleSince = now;
+    if (now - idleSince >= quiet) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
 }
 
 bool PenWarePadSim::waitUntil(const std::function<bool()>& condition,

@@ -9,6 +9,7 @@
 // The line settings the host gives its port are read from the master side; the purges of the
 // wake-up pulse are seen through the pseudo-terminal's packet mode. The wire is parsed here on its
 // own, independently of the library under test.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -114,6 +115,9 @@ class PenWarePadSim {
   std::map<uint16_t, std::string> storedImages() const;  // id -> width, height, packed rows
   std::optional<std::string> textVariable(const std::string& name) const;
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+  // Waits until the pad has taken in and handled every byte the host wrote: nothing unread on
+  // its side, for `quiet` without a break; false at the limit.
+  bool waitIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -150,6 +154,8 @@ class PenWarePadSim {
   PtyDevice pty_;
   std::thread thread_;
   int wakeFd_ = -1;
+  std::atomic<uint64_t> chunksRead_{0};
+  std::atomic<uint64_t> chunksHandled_{0};
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -52,24 +52,15 @@ class PadTest : public testing::Test {
     settle();
     pad_->clearRecords();
   }
-  // Waits until the pad has taken in everything sent so far (no new byte for 50 ms).
-  void settle() {
-    size_t seen = pad_->received().size();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const size_t now = pad_->received().size();
-      if (now == seen) return;
-      seen = now;
-    }
-  }
-  sim::PenWarePadSim& pad() { return *pad_; }
-  // The bytes the pad heard since the last clear, as hex.
+  // Waits until the pad has taken in everything sent so far.
+  void settle() { pad_->waitIdle(std::chrono::milliseconds(30), std::chrono::seconds(3)); }
   // Forgets what the pad has heard so far.
   void clearWire() {
     settle();
     pad_->clearRecords();
   }
+  sim::PenWarePadSim& pad() { return *pad_; }
+  // The bytes the pad heard since the last clear, as hex.
   std::string wire() {
     settle();
     return sim::toHex(pad_->received());
