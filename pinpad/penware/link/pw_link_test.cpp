@@ -139,9 +139,14 @@ TEST_F(PwLinkTest, TheReaderPostsOncePerBurstUntilAPollEmptiesTheInput) {
   EXPECT_EQ(notifier->notices()[0], (PwNotice{0x1001, 1044, 7, 9}));
   EXPECT_NE(notifier->threads()[0], std::this_thread::get_id());
 
+  // The window reads the burst at its own pace, handling other messages in between; no second
+  // notice comes while it does.
   uint8_t b;
   std::string got;
-  while (PwPollByte(&b)) got += static_cast<char>(b);
+  while (PwPollByte(&b)) {
+    got += static_cast<char>(b);
+    std::this_thread::sleep_for(30ms);
+  }
   EXPECT_EQ(got, "abcde");
   EXPECT_FALSE(notifier->waitFor(2, 200ms));  // re-armed, but nothing waits
   ASSERT_TRUE(pty.send("f"));
