@@ -1,0 +1,31 @@
+// Every program with a window, started where there is no display: one line that says so, and
+// exit code 2, before Qt could abort. (The print program needs none; its own tests run it so.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "testing/programs.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+TEST(ProgramsWithoutDisplay, EachSaysItNeedsOneInOneLineAndEndsWithTwo) {
+  testing_support::TempPrefix prefix;
+  ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
+  const std::filesystem::path bin = KEL_PROGRAMS_DIR;
+  for (const char* program : {"Pagoro", "Tresk", "Dorrin", "Palvo", "Stilloe", "Scrivo"}) {
+    std::string said;
+    EXPECT_EQ(
+        testing_support::runProgram(
+            (bin / program).string(), {"INV_100234.TXT"}, prefix,
+            {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60000, &said),
+        2)
+        << program << ": " << said;
+    EXPECT_EQ(said.rfind(std::string(program) + ": needs a display", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << program << ": " << said;
+  }
+}
+
+}  // namespace
