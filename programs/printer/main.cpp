@@ -1,11 +1,25 @@
-// Melvane, the print program: started by the spooler with the request's file name.
+// Melvane, the print program: started by the spooler with the request's file name. It shows no
+// window unless it must ask for a printer. Without a screen it runs on a Qt platform without
+// windows (fonts, pictures and PDF need no display), and where it would ask it fails saying why.
 #include <QApplication>
+#include <QGuiApplication>
+#include <memory>
 
+#include "platform/display.h"
 #include "platform/process.h"
 #include "programs/printer/modMelvane.h"
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
-  QApplication app(argc, argv);  // the report engine draws with Qt; no window is shown
-  return melvane::Main(platform::commandLineTail());
+  std::unique_ptr<QGuiApplication> app;
+  if (platform::displayKind() == platform::DisplayKind::Screen) {
+    app = std::make_unique<QApplication>(argc, argv);
+  } else {
+    // Qt's platform for programs without windows, with the system's fonts (through
+    // fontconfig, as on a screen); it starts faster than the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  // Everything is printed, written and filed once Main returns.
+  platform::exitNow(melvane::Main(platform::commandLineTail()));
 }
