@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "testing/programs.h"
 #include "testing/temp_prefix.h"
@@ -14,12 +14,14 @@ namespace {
 TEST(ProgramsWithoutDisplay, EachSaysItNeedsOneInOneLineAndEndsWithTwo) {
   testing_support::TempPrefix prefix;
   ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
-  const std::filesystem::path bin = KEL_PROGRAMS_DIR;
-  for (const char* program : {"Pagoro", "Tresk", "Dorrin", "Palvo", "Stilloe", "Scrivo"}) {
+  const std::pair<const char*, const char*> programs[] = {
+      {"Pagoro", KEL_PAGORO}, {"Tresk", KEL_TRESK},     {"Dorrin", KEL_DORRIN},
+      {"Palvo", KEL_PALVO},   {"Stilloe", KEL_STILLOE}, {"Scrivo", KEL_SCRIVO}};
+  for (const auto& [program, path] : programs) {
     std::string said;
     EXPECT_EQ(
         testing_support::runProgram(
-            (bin / program).string(), {"INV_100234.TXT"}, prefix,
+            path, {"INV_100234.TXT"}, prefix,
             {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60000, &said),
         2)
         << program << ": " << said;
