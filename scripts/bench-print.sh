@@ -7,15 +7,18 @@
 # ratio Melvane/lp.
 #
 #   scripts/bench-print.sh [rounds]        (default 15; the programs must be built in build/)
+#
+# $KEL_BENCH_MELVANE names another print program to measure (an earlier build, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 rounds=${1:-15}
 case "$rounds" in '' | *[!0-9]*) echo "usage: $0 [rounds]" >&2; exit 2 ;; esac
 [ "$rounds" -gt 0 ] || { echo "usage: $0 [rounds]" >&2; exit 2; }
-for program in Melvane kel-print-sink; do
-  [ -x "build/bin/$program" ] || {
-    echo "bench-print: build/bin/$program is missing (cmake --build build --target demo)" >&2
+melvane_program=${KEL_BENCH_MELVANE:-build/bin/Melvane}
+for program in "$melvane_program" build/bin/kel-print-sink; do
+  [ -x "$program" ] || {
+    echo "bench-print: $program is missing (cmake --build build --target demo)" >&2
     exit 3
   }
 done
@@ -52,7 +55,7 @@ stage() {
   rm -f "$store/out/$request" "$export_pdf"
 }
 melvane() {
-  build/bin/Melvane "$request" || { echo "bench-print: Melvane failed" >&2; exit 1; }
+  "$melvane_program" "$request" || { echo "bench-print: Melvane failed" >&2; exit 1; }
 }
 
 # Waits until the scheduler has sent every job to the listener.
