@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "programs/tabletsign/stilloe_app.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 
