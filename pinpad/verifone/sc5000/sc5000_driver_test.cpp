@@ -3,6 +3,7 @@
 #include "pinpad/verifone/sc5000/sc5000_driver.h"
 
 #include <QComboBox>
+#include <clocale>
 
 #include "pinpad/core/exports/setup_dialog_services.h"
 #include "pinpad/core/test_helpers/setup_dialog_actions.h"
@@ -41,6 +42,28 @@ TEST_F(SC5000Test, PinEntryWithTip) {
   EXPECT_STREQ(out[2], "2");
   EXPECT_EQ(tipAmount, 0);
   EXPECT_EQ(commandsFrom(start)[0], "S70117.00|10|;" + kTrack2 + "?");
+}
+
+TEST_F(SC5000Test, AmountsUseAPointWhateverTheLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.utf8")) GTEST_SKIP() << "no locale with a decimal comma";
+  Open();
+  pad.enterPin('A', kMac, kPinBlock, kSerial);
+  const int32_t pin = Pin(kTrack2.c_str(), "1234.5", 0, 0);
+  char mac[256] = {};
+  const int32_t macResult =
+      ex::PINDevice_GetCanadianDebitMACData(0, "", 0, "12.5", "1", "7", kTrack2.c_str(), mac);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(pin, 0);
+  EXPECT_EQ(macResult, 0);
+  const Texts sent = commandsFrom(start);
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0].substr(0, 14), "S70001234.50|0");
+  EXPECT_NE(sent[2].find("MO00000000"
+                         "1250"
+                         "1"),
+            std::string::npos)
+      << sent[2];
 }
 
 TEST_F(SC5000Test, PinEntryStatuses) {
