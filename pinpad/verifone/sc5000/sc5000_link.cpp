@@ -31,7 +31,11 @@ bool SC5000Link::Open() {
     // A port that hung up is opened anew.
     if (port_.Open() && port_.LastError()) port_.SetOpen(false);
     port_.SetOpen(true);
-    return port_.Open();
+    if (!port_.Open()) return false;
+    // The pad's port runs with DTR and RTS held low.
+    port_.SetModemLine(platform::ModemLine::Dtr, false);
+    port_.SetModemLine(platform::ModemLine::Rts, false);
+    return true;
   } catch (const std::exception& e) {
     WriteDebugLog(std::string("Error opening com port ") + e.what());
     return false;
