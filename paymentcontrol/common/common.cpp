@@ -1,5 +1,6 @@
 #include "paymentcontrol/common/common.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -64,21 +65,32 @@ std::string_view Trimmed(std::string_view s) {
 std::u32string Chars(std::string_view utf8) { return platform::utf8ToCodePoints(utf8); }
 std::string Utf8(std::u32string_view chars) { return platform::codePointsToUtf8(chars); }
 
-// A card-number run: digits, possibly grouped by blanks or hyphens. Calls
-// mask(first, last) on the positions (0-based, in `chars`) of the digits of
-// every run of at least `minDigits` digits.
+bool IsLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
+
+// "X" or "*" standing for a digit that was masked already ("411111XXXXXX1111"); one that
+// touches a letter other than "X" is part of a word ("FAX", "XL").
+bool IsMaskedDigit(const std::u32string& chars, size_t i) {
+  if (chars[i] != U'X' && chars[i] != U'*') return false;
+  auto word = [&](size_t j) { return IsLetter(chars[j]) && chars[j] != U'X'; };
+  return !(i > 0 && word(i - 1)) && !(i + 1 < chars.size() && word(i + 1));
+}
+
+// A card-number run: digits (and, with `masked`, digits masked already), possibly grouped by
+// blanks or hyphens. Calls mask(positions) with the positions (0-based, in `chars`) of the
+// run's digits and masked digits, for every run of at least `minDigits` of them.
 template <class Mask>
-void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask) {
+void ForEachDigitRun(const std::u32string& chars, size_t minDigits, bool masked, Mask&& mask) {
+  auto member = [&](size_t i) { return IsDigit(chars[i]) || (masked && IsMaskedDigit(chars, i)); };
   size_t i = 0;
   while (i < chars.size()) {
-    if (!IsDigit(chars[i])) {
+    if (!member(i)) {
       ++i;
       continue;
     }
     std::vector<size_t> digits;
     size_t j = i;
     while (j < chars.size()) {
-      if (IsDigit(chars[j])) {
+      if (member(j)) {
         digits.push_back(j);
         ++j;
         continue;
@@ -86,7 +98,7 @@ void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask)
       // A separator belongs to the run only when a digit follows it.
       size_t k = j;
       while (k < chars.size() && (chars[k] == U' ' || chars[k] == U'-')) ++k;
-      if (k > j && k < chars.size() && IsDigit(chars[k])) {
+      if (k > j && k < chars.size() && member(k)) {
         j = k;
         continue;
       }
@@ -95,6 +107,18 @@ void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask)
     if (digits.size() >= minDigits) mask(digits);
     i = j;
   }
+}
+
+// How many of a number's last characters may show: four, but never so many that fewer than
+// four stay hidden (a six-digit account shows two).
+size_t ShownOfNumber(size_t length) { return length >= 8 ? 4 : length > 4 ? length - 4 : 0; }
+
+// The same for an account number, whose leading "*" or "X" stand for digits masked already
+// ("***1111" keeps its four).
+size_t ShownOfAccount(const std::u32string& chars) {
+  size_t lead = 0;
+  while (lead < chars.size() && (chars[lead] == U'*' || chars[lead] == U'X')) ++lead;
+  return lead > 0 ? std::min<size_t>(4, chars.size() - lead) : ShownOfNumber(chars.size());
 }
 
 }  // namespace
@@ -274,8 +298,10 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 
 void MaskCardData(std::string& text) {
   std::u32string chars = Chars(text);
-  ForEachDigitRun(chars, 6, [&](const std::vector<size_t>& digits) {
-    for (size_t k = 0; k + 4 < digits.size(); ++k) chars[digits[k]] = U'*';
+  ForEachDigitRun(chars, 6, true, [&](const std::vector<size_t>& run) {
+    const size_t hidden = run.size() - ShownOfNumber(run.size());
+    for (size_t k = 0; k < hidden; ++k)
+      if (IsDigit(chars[run[k]])) chars[run[k]] = U'*';
   });
   // The track-1 name between the first two "^".
   size_t a = chars.find(U'^');
@@ -291,15 +317,24 @@ void MaskCardData(std::string& text) {
 std::string MaskAccountNumber(std::string_view account, bool /*shortMode*/) {
   if (account.empty()) return {};
   std::u32string chars = Chars(account);
-  std::u32string shown = chars.size() > 4 ? chars.substr(chars.size() - 4) : std::u32string();
+  std::u32string shown = chars.substr(chars.size() - ShownOfAccount(chars));
   for (char32_t& c : shown)
     if (c == U'X') c = U'*';
   return "***" + Utf8(shown);
 }
 
+std::string MaskReplyAccount(std::string_view account) {
+  if (HasLongDigitRun(account)) return MaskAccountNumber(account, false);
+  std::u32string chars = Chars(account);
+  const size_t hidden = chars.size() - ShownOfAccount(chars);
+  for (size_t k = 0; k < hidden; ++k)
+    if (IsDigit(chars[k])) return MaskAccountNumber(account, false);
+  return std::string(account);
+}
+
 bool HasLongDigitRun(std::string_view text) {
   bool found = false;
-  ForEachDigitRun(Chars(text), 11, [&](const std::vector<size_t>&) { found = true; });
+  ForEachDigitRun(Chars(text), 11, false, [&](const std::vector<size_t>&) { found = true; });
   return found;
 }
 

@@ -299,9 +299,12 @@ HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
 }
 
 void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) {
-  {
+  try {
     pugi::xml_document check;
     LoadXml(check, reply);  // a reply that is not well-formed changes nothing
+  } catch (const XmlFormatError&) {
+    // Cut short or garbled: the server may have done the transaction all the same.
+    throw ControlError(kReplyNotADocument);
   }
   if (operation == "CloseBatch") FCloseBatchFields->Populate(reply);
   FResultsFields->Populate(reply);

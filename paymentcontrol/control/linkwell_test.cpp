@@ -273,7 +273,12 @@ TEST(Linkwell, ReadReplyKeepsTheApprovalAndNotesWhatItCouldNotRead) {
       << message;
   // A reply that is not well-formed is refused whole.
   lw->Trans().put_AmountTotal(7);
-  EXPECT_THROW(lw->ReadReply("CreditSale", "<Results ResultStatus=\"false\""), XmlFormatError);
+  try {
+    lw->ReadReply("CreditSale", "<Results ResultStatus=\"false\"");
+    ADD_FAILURE() << "a reply cut short was read";
+  } catch (const ControlError& e) {
+    EXPECT_STREQ(e.what(), kReplyNotADocument);  // the outcome is unknown, not declined
+  }
   EXPECT_TRUE(lw->Results().Status());
   double total = 0;
   lw->Trans().get_AmountTotal(&total);

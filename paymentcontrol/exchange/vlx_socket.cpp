@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "paymentcontrol/common/common.h"
 #include "platform/process.h"
 #include "platform/pumping_wait.h"
 #include "platform/text.h"
@@ -170,8 +171,17 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     }
   }
   if (reply.empty()) return fail(ExchangeOutcome::ClosedWithoutReply, kClosedWithoutReply);
+  // A reply cut short by a normal close ends like a whole one: only its form tells them apart.
+  std::string text = reply.text();
+  try {
+    pugi::xml_document doc;
+    LoadXml(doc, text);
+    if (!doc.document_element()) throw XmlFormatError("No document element");
+  } catch (const XmlFormatError&) {
+    return fail(ExchangeOutcome::ReplyNotADocument, kReplyNotADocument);
+  }
   outcome_ = ExchangeOutcome::Replied;
-  return reply.text();
+  return text;
 }
 
 bool ReplyReader::append(std::string_view bytes) {

@@ -46,6 +46,7 @@ enum class ExchangeOutcome {
   ConnectionLost,    // an error after the request went out
   TimedOut,
   ReplyTooLarge,
+  ReplyNotADocument,  // the server closed after bytes that are not one well-formed document
   BadPort,
 };
 
@@ -83,7 +84,8 @@ class TVlxSocket {
 
   // One exchange: connects to Host:port, sends `request` (UTF-8, converted to the ANSI code page)
   // and 0x03, and gives the reply (converted back to UTF-8), or a Results error reply saying what
-  // failed. The whole exchange ends within `timeoutMs`. Never raises. While it waits, pending Qt
+  // failed (a reply that is not one well-formed document among them). The whole exchange ends
+  // within `timeoutMs`. Never raises. While it waits, pending Qt
   // events run when called on the application's thread (so the host's timers and windows do).
   std::string getRequest(const std::string& request, uint32_t timeoutMs);
 
