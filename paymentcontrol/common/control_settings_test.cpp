@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/registry.h"
+#include "platform/version_resource.h"
 #include "testing/temp_prefix.h"
 
 namespace paymentcontrol {
@@ -18,6 +21,35 @@ TEST(ControlSettings, AHiveValueReplacesTheBuiltInDefault) {
   EXPECT_EQ(ControlSettingValue(ControlSetting::ExpectedSigner), "Test Signer");
   EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone),
             ControlSettingDefault(ControlSetting::SupportTelephone));
+}
+
+TEST(ControlSettings, TimeLimitsAreWholeSecondsWithTheDefaultForAnythingElse) {
+  testing_support::TempPrefix prefix;
+  EXPECT_EQ(ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit), 180000u);
+  EXPECT_EQ(ControlSettingLimitMs(ControlSetting::DownloadTimeLimit), 1800000u);
+  struct Case {
+    const char* value;
+    uint32_t ms;
+  } cases[] = {{"1", 1000},       {"45", 45000},         {"86400", 86400000}, {"0", 180000},
+               {"86401", 180000}, {"-5", 180000},        {"1.5", 180000},     {"", 180000},
+               {"soon", 180000},  {"4294967296", 180000}};
+  for (const Case& c : cases) {
+    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExchangeTimeLimitSeconds",
+                             c.value);
+    EXPECT_EQ(ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit), c.ms) << c.value;
+  }
+}
+
+// The trust store is the control's own file, installed with it; the system's TLS bundle, which
+// trusts every web server's authority, is never what a program is checked against.
+TEST(ControlSettings, TheDefaultTrustStoreIsTheControlsOwnFile) {
+  testing_support::TempPrefix prefix;
+  const std::filesystem::path store = ControlSettingValue(ControlSetting::TrustStore);
+  EXPECT_EQ(store.filename(), kTrustStoreFile);
+  EXPECT_EQ(store.parent_path(),
+            std::filesystem::path(
+                platform::modulePathOf(reinterpret_cast<const void*>(&ControlSettingValue)))
+                .parent_path());
 }
 
 TEST(ControlSettings, TheBuiltInDownloadAddressesAreAllowed) {

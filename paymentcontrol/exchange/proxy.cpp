@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
+#include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/exchange/proxy_dialog2.h"
 #include "paymentcontrol/objects/proxy_calls.h"
 #include "paymentcontrol/objects/xml_element.h"
@@ -406,7 +407,9 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
       control.Communication().get_LWPort(&basePort);
       TVlxSocket socket;  // one per exchange
       socket.port = basePort + CurrentSessionId();
-      *Result = RunExchangeDialog(lw_, socket, text, timeoutMs_);
+      const uint32_t limit =
+          timeoutMs_ ? *timeoutMs_ : ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);
+      *Result = RunExchangeDialog(lw_, socket, text, limit);
       Log(&ILog::writeLogReply, *Result);
     }
   } catch (const std::exception& e) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "paymentcontrol/common/control_settings.h"
+#include "platform/registry.h"
 #include "sim/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
@@ -141,6 +144,22 @@ TEST_F(ProxyTest, FailuresOfTheExchangeComeBackAsResults) {
   proxy->SetExchangeTimeoutMs(400);
   EXPECT_EQ(Send("CreditSale"), LocalErrorReply(kExchangeTimedOut));
   EXPECT_FALSE(proxy->IsBusy());
+}
+
+// The exchange's time limit is a setting of the installation (ExchangeTimeLimitSeconds).
+TEST_F(ProxyTest, TheExchangeTimeLimitIsTheSetting) {
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExchangeTimeLimitSeconds",
+                           "1");
+  auto own = makeObject<TProxy>(lw->Link());  // no limit of the test's own
+  ASSERT_EQ(lw->put_Proxy(own.get()), S_OK);
+  server.scriptReply("CreditSale", ServerReply::silent());
+  QElapsedTimer clock;
+  clock.start();
+  std::string reply;
+  ASSERT_EQ(own->SendCommand("CreditSale", true, &reply), S_OK);
+  EXPECT_EQ(reply, LocalErrorReply(kExchangeTimedOut));
+  EXPECT_GE(clock.elapsed(), 1000);
+  EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(ProxyTest, LoadSetupFindsTheDocumentElementAndStampsTheVersion) {

@@ -11,7 +11,6 @@
 
 namespace paymentcontrol {
 
-inline constexpr uint32_t kDefaultExchangeTimeoutMs = 180000;
 inline constexpr std::size_t kDefaultMaxReplyBytes = 64u << 20;
 
 // Messages of the exchange's own failures, in the Results reply it then gives.
