@@ -1,8 +1,6 @@
 #include "paymentcontrol/exchange/proxy.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "paymentcontrol/dialogs/download_lw_server.h"
 #include "paymentcontrol/dialogs/download_updater2.h"
 #include "paymentcontrol/dialogs/message_box.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -133,8 +132,7 @@ void TProxy::WriteProxyLocation() {
   const std::string userPath = control.Config().UserFolder();
   int32_t port = 0;
   control.Communication().get_LWPort(&port);
-  auto host = platform::toHostPath(userPath + "ProxyLocation.txt");
-  if (host) ReplaceLWPortLine(host->string(), "LWPort: " + std::to_string(port));
+  ReplaceLWPortLine(userPath + "ProxyLocation.txt", "LWPort: " + std::to_string(port));
 }
 
 namespace {
@@ -196,12 +194,11 @@ std::u16string AsciiUnits(std::string_view ascii) {
 
 }  // namespace
 
-bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+bool ReplaceLWPortLine(const std::string& winPath, const std::string& line) {
+  // A small text file: anything larger, or no regular file (a FIFO, a folder), is left alone.
+  platform::ReadResult file = platform::readFile(winPath, {kMaxProxyLocationBytes, true});
+  if (!file.ok() && file.status != platform::ReadStatus::kMissing) return false;
+  std::string& bytes = file.bytes;
   // The file keeps the encoding its byte-order mark names: UTF-16 (either byte order) or UTF-8;
   // without one it is ANSI, in which "LWPort" and the new line are the same bytes as in UTF-8.
   std::string out;
@@ -221,21 +218,8 @@ bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
     }
     out = bom + ReplacedLines(bytes, std::string("LWPort"), line);
   }
-  // Written beside the file and moved over it, so a failed write leaves the old file whole.
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << out;
-    if (!file.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Written whole beside the file and moved over it, so a failed write leaves the old file.
+  return platform::writeFileBytes(winPath, out);
 }
 
 void TProxy::NewRequestFromSetup() {

@@ -93,9 +93,11 @@ class TProxy final
   std::optional<uint32_t> timeoutMs_;
 };
 
-// Replaces every line of the text file at `path` that contains "LWPort" by `line` (appends it
+// Replaces every line of the text file at `winPath` that contains "LWPort" by `line` (appends it
 // when none does), keeping the file's other lines and its byte-order mark; lines end in CR LF.
-// False when the file cannot be written.
-bool ReplaceLWPortLine(const std::string& path, const std::string& line);
+// The file is written whole or not at all. False, leaving the file alone, when it cannot be read
+// (larger than kMaxProxyLocationBytes, no regular file) or written.
+bool ReplaceLWPortLine(const std::string& winPath, const std::string& line);
+inline constexpr uint64_t kMaxProxyLocationBytes = 1u << 20;
 
 }  // namespace paymentcontrol
