@@ -108,6 +108,21 @@ struct EntryInfo {
 };
 EntryInfo entryInfo(std::string_view winPath);
 
+// What tells a file's content apart without reading it: the file itself (device and inode) and
+// its size and times of change. A file replaced, rewritten or touched has another stamp, so a
+// verdict on its bytes may be kept while the stamp stays.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a host file, links followed (for /proc/<pid>/exe: the file the process runs);
+// nothing when it cannot be read.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath);
+
 // An exclusive advisory lock on a regular file, held while the object lives. Child processes
 // do not inherit it, so it ends with the process that took it, however that process ends.
 class FileLock {

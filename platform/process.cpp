@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <charconv>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -259,13 +261,12 @@ bool acquireSingleInstance(std::string_view name) {
 
 namespace {
 
+// A file of /proc, read with the platform's bounded read: a process that ends while it is read
+// gives a failed read, not an exception.
 std::string readWholeFile(const fs::path& path, bool* ok = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  if (ok) *ok = static_cast<bool>(in);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (ok) *ok = !in.bad();
-  return bytes;
+  ReadResult file = readHostFile(path, ReadLimits{4u << 20, true});
+  if (ok) *ok = file.ok();
+  return file.ok() ? std::move(file.bytes) : std::string();
 }
 
 std::string fileNamePart(std::string path) {
@@ -348,6 +349,32 @@ int sessionNumberFromEnvironment(std::string_view environment) {
     start = end + 1;
   }
   return 0;
+}
+
+std::optional<uint64_t> processStartTime(int pid) {
+  if (pid <= 0) return std::nullopt;
+  bool ok = false;
+  const std::string stat = readWholeFile(fs::path("/proc") / std::to_string(pid) / "stat", &ok);
+  // The fields after the short name, which is in parentheses and may hold them itself; the
+  // start time is the 22nd field, the 20th after the name.
+  const size_t close = stat.rfind(')');
+  if (!ok || close == std::string::npos) return std::nullopt;
+  size_t at = close + 1;
+  for (int field = 3; field <= 22; ++field) {
+    while (at < stat.size() && stat[at] == ' ') ++at;
+    const size_t end = stat.find(' ', at);
+    if (field == 22) {
+      const std::string value = stat.substr(at, end == std::string::npos ? end : end - at);
+      uint64_t ticks = 0;
+      auto r = std::from_chars(value.data(), value.data() + value.size(), ticks);
+      if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size())
+        return std::nullopt;
+      return ticks;
+    }
+    if (end == std::string::npos) return std::nullopt;
+    at = end;
+  }
+  return std::nullopt;
 }
 
 bool endProcess(int pid, int graceMs) {

@@ -66,6 +66,10 @@ int currentSessionNumber();
 // with. Nothing when that environment cannot be read (another user's process, one that has
 // ended or is still starting its program).
 std::optional<int> processSessionNumber(int pid);
+// When a process started (clock ticks since the machine started, as /proc/<pid>/stat gives
+// it). With its id it names one process for good, where an id alone may be reused once the
+// process ended. Nothing when the process is gone.
+std::optional<uint64_t> processStartTime(int pid);
 // Ends a process at once, as the platform's termination of a process does: it is asked to end
 // and, when it has not ended within `graceMs`, killed. A child of this process is also waited
 // for, so no ended child stays behind. True when the process has ended.

@@ -271,6 +271,23 @@ TEST(RunningProcesses, TheSessionOfAProcessIsTheOneItStartedIn) {
   EXPECT_EQ(processSessionNumber(std::numeric_limits<int>::max()), std::nullopt);
 }
 
+// A process's start time names it for good: a later process has a later (or the same) start,
+// and an ended one has none.
+TEST(RunningProcesses, AStartTimeNamesOneProcess) {
+  const std::optional<uint64_t> mine = processStartTime(::getpid());
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(processStartTime(::getpid()), mine);  // it does not change
+  int pid = startSleeper(nullptr);
+  ASSERT_GT(pid, 0);
+  const std::optional<uint64_t> theirs = processStartTime(pid);
+  ASSERT_TRUE(theirs);
+  EXPECT_GE(*theirs, *mine);
+  EXPECT_TRUE(endProcess(pid));
+  EXPECT_EQ(processStartTime(pid), std::nullopt);
+  EXPECT_EQ(processStartTime(0), std::nullopt);
+  EXPECT_EQ(processStartTime(std::numeric_limits<int>::max()), std::nullopt);
+}
+
 TEST(RunningProcesses, EndingAProcessReapsOurChildAndOvercomesAnIgnoredRequest) {
   int pid = startSleeper(nullptr);
   ASSERT_GT(pid, 0);

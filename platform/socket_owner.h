@@ -1,8 +1,8 @@
 #pragma once
 // Who listens behind a loopback TCP connection: the listening socket's owner and the processes
-// holding it, found through the operating system (/proc/net/tcp and tcp6 for the socket's user
-// and inode, /proc/<pid>/fd for the processes holding that inode, /proc/<pid>/exe for their
-// programs).
+// holding it, found through the operating system (the kernel's socket diagnostics over netlink,
+// or /proc/net/tcp and tcp6 where those cannot be asked, for the socket's user and inode;
+// /proc/<pid>/fd for the processes holding that inode; /proc/<pid>/exe for their programs).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,6 +24,10 @@ inline constexpr int kTcpListen = 0x0A;
 
 // The entries of a /proc/net/tcp (v6 false) or tcp6 text; lines that do not parse are skipped.
 std::vector<TcpSocketEntry> ParseProcNetTcp(std::string_view text, bool v6);
+// The entries of one datagram of the kernel's answer to a socket-diagnostics dump (inet_diag
+// messages); messages that do not parse are skipped. `done` is set by the dump's last message,
+// `failed` by an error message, which ends the dump too.
+std::vector<TcpSocketEntry> ParseSockDiag(std::string_view datagram, bool& done, bool& failed);
 
 // A listening socket that a connection may have reached.
 struct ListeningSocket {
@@ -34,8 +38,12 @@ struct ListeningSocket {
 
 // The listening sockets on the port that the connected socket `fd` reached, on an address that
 // accepts connections to the peer address (the address itself or the wildcard, in IPv4 or
-// IPv6). Empty when none can be found.
+// IPv6), with the processes that hold each. Empty when none can be found.
 std::vector<ListeningSocket> ListenersBehind(int fd);
+// The same without the processes (pids empty): cheap, as it looks into no process.
+std::vector<ListeningSocket> ListeningSocketsBehind(int fd);
+// Whether process `pid` holds a descriptor of socket `inode` (it looks into that process only).
+bool ProcessHoldsSocket(int pid, uint64_t inode);
 
 // The program file a process runs (the target of /proc/<pid>/exe); "" when it cannot be read or
 // the file has been deleted or replaced since the process started it.
