@@ -12,8 +12,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -236,8 +240,61 @@ SignatureCheck VerifyFileSignature(const std::string& path, const std::string& t
   return VerifyFileSignature(path, path + ".sig", trustStorePem);
 }
 
+namespace {
+
+// Answers kept by the stamps of what they were found from.
+struct KeptAnswer {
+  FileStamp file, signature, store;
+  std::chrono::steady_clock::time_point found;
+  SignatureCheck check;
+};
+constexpr std::size_t kMaxKeptAnswers = 64;
+constexpr auto kMaxAnswerAge = std::chrono::hours(1);
+
+std::mutex& KeptMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, KeptAnswer>& Kept() {
+  static std::map<std::string, KeptAnswer> kept;
+  return kept;
+}
+
+SignatureCheck Verify(const std::string& path, const std::string& signaturePath,
+                      const std::string& trustStorePem);
+
+}  // namespace
+
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
                                    const std::string& trustStorePem) {
+  const std::string key =
+      HostPath(path) + '\0' + HostPath(signaturePath) + '\0' + HostPath(trustStorePem);
+  const auto file = fileStamp(HostPath(path));
+  const auto signature = fileStamp(HostPath(signaturePath));
+  const auto store = fileStamp(HostPath(trustStorePem));
+  const bool keepable =
+      file && signature && store && file->settled() && signature->settled() && store->settled();
+  const auto now = std::chrono::steady_clock::now();
+  if (keepable) {
+    std::lock_guard lock(KeptMutex());
+    auto it = Kept().find(key);
+    if (it != Kept().end() && it->second.file == *file && it->second.signature == *signature &&
+        it->second.store == *store && now - it->second.found < kMaxAnswerAge)
+      return it->second.check;
+  }
+  SignatureCheck check = Verify(path, signaturePath, trustStorePem);
+  if (keepable) {
+    std::lock_guard lock(KeptMutex());
+    if (Kept().size() >= kMaxKeptAnswers) Kept().clear();
+    Kept()[key] = KeptAnswer{*file, *signature, *store, now, check};
+  }
+  return check;
+}
+
+namespace {
+
+SignatureCheck Verify(const std::string& path, const std::string& signaturePath,
+                      const std::string& trustStorePem) {
   SignatureCheck check;
   ERR_clear_error();
 
@@ -320,5 +377,7 @@ SignatureCheck VerifyFileSignature(const std::string& path, const std::string& s
   ERR_clear_error();
   return check;
 }
+
+}  // namespace
 
 }  // namespace platform

@@ -30,6 +30,10 @@ struct SignatureCheck {
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& trustStorePem);
 // The same with the signature read from `signaturePath` (for a running program: its bytes from
 // /proc/<pid>/exe, its signature beside the file it was started from).
+//
+// A program is verified once: the answer is kept while the stamps of the file, its signature
+// and the trust store stay the same (and were settled when it was found) and for at most an
+// hour, as certificates expire.
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
                                    const std::string& trustStorePem);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "testing/code_signing_fixture.h"
 #include "testing/temp_prefix.h"
@@ -150,6 +151,32 @@ TEST_F(CodeSignature, TheSignerIsNamedByFingerprintSubjectAndIssuer) {
   for (char c : pin.substr(7))
     if (c != ':') hex += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(check.signerFingerprint, hex);
+}
+
+// An answer is kept once the files have settled, and only while none of them changes: a file
+// rewritten in place with other bytes of the same size, its signature or the trust store
+// replaced, are checked again.
+TEST_F(CodeSignature, AKeptAnswerGoesWhenTheFileOrItsSignatureChanges) {
+  ca.Sign(file, "Corvane Signing Ltd");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the files settle
+  ASSERT_TRUE(Check().verified);
+  ASSERT_TRUE(Check().verified);  // kept
+  Write(file,
+        "\x7f"
+        "ELF program bytez\n");
+  EXPECT_FALSE(Check().verified);
+  Write(file,
+        "\x7f"
+        "ELF program bytes\n");
+  EXPECT_TRUE(Check().verified);
+  ca.SignUntrusted(file, "Corvane Signing Ltd");
+  EXPECT_FALSE(Check().verified);
+  ca.Sign(file, "Corvane Signing Ltd");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_TRUE(Check().verified);
+  testing_support::TestSigningAuthority other;
+  fs::copy_file(other.trustStorePath(), ca.trustStorePath(), fs::copy_options::overwrite_existing);
+  EXPECT_FALSE(Check().verified);
 }
 
 TEST_F(CodeSignature, AMissingEmptyOrGarbledSignatureDoesNotVerify) {

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -442,6 +444,14 @@ EntryInfo entryInfo(std::string_view winPath) {
     info.kind = EntryKind::kOther;
   }
   return info;
+}
+
+bool FileStamp::settled() const {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  constexpr int64_t kSecondNs = 1000000000;
+  return modifiedNs < nowNs - kSecondNs && changedNs < nowNs - kSecondNs;
 }
 
 std::optional<FileStamp> fileStamp(const fs::path& hostPath) {

@@ -118,6 +118,10 @@ struct FileStamp {
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
   bool operator==(const FileStamp&) const = default;
+  // Whether the file was last changed more than a second ago. Only then may a verdict kept by
+  // its stamp be trusted: file times move in the kernel's clock ticks, so a file changed again
+  // within the tick of a check could keep size and times.
+  bool settled() const;
 };
 // The stamp of a host file, links followed (for /proc/<pid>/exe: the file the process runs);
 // nothing when it cannot be read.

@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <cerrno>
-#include <charconv>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -351,30 +350,41 @@ int sessionNumberFromEnvironment(std::string_view environment) {
   return 0;
 }
 
-std::optional<uint64_t> processStartTime(int pid) {
-  if (pid <= 0) return std::nullopt;
-  bool ok = false;
-  const std::string stat = readWholeFile(fs::path("/proc") / std::to_string(pid) / "stat", &ok);
-  // The fields after the short name, which is in parentheses and may hold them itself; the
-  // start time is the 22nd field, the 20th after the name.
-  const size_t close = stat.rfind(')');
-  if (!ok || close == std::string::npos) return std::nullopt;
-  size_t at = close + 1;
-  for (int field = 3; field <= 22; ++field) {
-    while (at < stat.size() && stat[at] == ' ') ++at;
-    const size_t end = stat.find(' ', at);
-    if (field == 22) {
-      const std::string value = stat.substr(at, end == std::string::npos ? end : end - at);
-      uint64_t ticks = 0;
-      auto r = std::from_chars(value.data(), value.data() + value.size(), ticks);
-      if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size())
-        return std::nullopt;
-      return ticks;
-    }
-    if (end == std::string::npos) return std::nullopt;
-    at = end;
+ProcessHandle ProcessHandle::open(int pid) {
+  ProcessHandle handle;
+  if (pid <= 0) return handle;
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return handle;
+  handle.fd_ = fd;
+  handle.pid_ = pid;
+  return handle;
+}
+
+ProcessHandle::~ProcessHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : fd_(other.fd_), pid_(other.pid_) {
+  other.fd_ = -1;
+  other.pid_ = 0;
+}
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    pid_ = other.pid_;
+    other.fd_ = -1;
+    other.pid_ = 0;
   }
-  return std::nullopt;
+  return *this;
+}
+
+bool ProcessHandle::running() const {
+  if (fd_ < 0) return false;
+  // A process descriptor becomes readable when its process ends.
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
 }
 
 bool endProcess(int pid, int graceMs) {

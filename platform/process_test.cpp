@@ -271,21 +271,23 @@ TEST(RunningProcesses, TheSessionOfAProcessIsTheOneItStartedIn) {
   EXPECT_EQ(processSessionNumber(std::numeric_limits<int>::max()), std::nullopt);
 }
 
-// A process's start time names it for good: a later process has a later (or the same) start,
-// and an ended one has none.
-TEST(RunningProcesses, AStartTimeNamesOneProcess) {
-  const std::optional<uint64_t> mine = processStartTime(::getpid());
-  ASSERT_TRUE(mine);
-  EXPECT_EQ(processStartTime(::getpid()), mine);  // it does not change
+// A handle holds one process: it tells that process's end, also once the process has been
+// waited for and its id could be given to another.
+TEST(RunningProcesses, AHandleHoldsOneProcessForGood) {
+  EXPECT_TRUE(ProcessHandle::open(::getpid()).running());
   int pid = startSleeper(nullptr);
   ASSERT_GT(pid, 0);
-  const std::optional<uint64_t> theirs = processStartTime(pid);
-  ASSERT_TRUE(theirs);
-  EXPECT_GE(*theirs, *mine);
+  ProcessHandle handle = ProcessHandle::open(pid);
+  ASSERT_TRUE(handle.valid());
+  EXPECT_EQ(handle.pid(), pid);
+  EXPECT_TRUE(handle.running());
+  ProcessHandle moved = std::move(handle);
+  EXPECT_FALSE(handle.valid());
+  EXPECT_TRUE(moved.running());
   EXPECT_TRUE(endProcess(pid));
-  EXPECT_EQ(processStartTime(pid), std::nullopt);
-  EXPECT_EQ(processStartTime(0), std::nullopt);
-  EXPECT_EQ(processStartTime(std::numeric_limits<int>::max()), std::nullopt);
+  EXPECT_FALSE(moved.running());
+  EXPECT_FALSE(ProcessHandle::open(0).valid());
+  EXPECT_FALSE(ProcessHandle().running());
 }
 
 TEST(RunningProcesses, EndingAProcessReapsOurChildAndOvercomesAnIgnoredRequest) {

@@ -69,10 +69,9 @@ std::string ReadProcFile(const std::string& path) {
   return file.ok() ? std::move(file.bytes) : std::string();
 }
 
-// The listening TCP sockets of one address family, asked of the kernel's socket diagnostics
-// (it walks its listening sockets only, however many connections there are). Nothing when
-// they cannot be asked.
-std::optional<std::vector<TcpSocketEntry>> DiagnosedListeners(int family) {
+// Asks the kernel's socket diagnostics one request and reads its answer (a dump when `dump`):
+// the entries, or nothing when it cannot be asked or answers with an error.
+std::optional<std::vector<TcpSocketEntry>> AskSockDiag(const inet_diag_req_v2& request, bool dump) {
   const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return std::nullopt;
   struct {
@@ -81,10 +80,8 @@ std::optional<std::vector<TcpSocketEntry>> DiagnosedListeners(int family) {
   } message{};
   message.header.nlmsg_len = sizeof message;
   message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-  message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-  message.request.sdiag_family = static_cast<uint8_t>(family);
-  message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = 1u << kTcpListen;
+  message.header.nlmsg_flags = NLM_F_REQUEST | (dump ? NLM_F_DUMP : 0);
+  message.request = request;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   std::optional<std::vector<TcpSocketEntry>> entries;
@@ -102,11 +99,23 @@ std::optional<std::vector<TcpSocketEntry>> DiagnosedListeners(int family) {
       for (auto& e : ParseSockDiag(std::string_view(buffer.data(), static_cast<std::size_t>(n)),
                                    done, failed))
         found.push_back(e);
+      // The answer to a single request is one message, without an end marker.
+      if (!dump && !found.empty()) done = true;
     }
     if (done && !failed) entries = std::move(found);
   }
   ::close(fd);
   return entries;
+}
+
+// The listening TCP sockets of one address family, asked of the kernel's socket diagnostics.
+// Nothing when they cannot be asked.
+std::optional<std::vector<TcpSocketEntry>> DiagnosedListeners(int family) {
+  inet_diag_req_v2 request{};
+  request.sdiag_family = static_cast<uint8_t>(family);
+  request.sdiag_protocol = IPPROTO_TCP;
+  request.idiag_states = 1u << kTcpListen;
+  return AskSockDiag(request, true);
 }
 
 // Every listening TCP socket: from the socket diagnostics, else from /proc/net/tcp and tcp6.
@@ -242,10 +251,42 @@ std::vector<ListeningSocket> ListeningSocketsBehind(int fd) {
   return listeners;
 }
 
-bool ProcessHoldsSocket(int pid, uint64_t inode) {
+std::optional<ListeningSocket> ListenerReachedBy(int fd) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return std::nullopt;
+  // A lookup of the peer address with no remote end finds the listener a new connection to it
+  // reaches, as the kernel's own lookup does.
+  inet_diag_req_v2 request{};
+  request.sdiag_family = static_cast<uint8_t>(peer.ss_family);
+  request.sdiag_protocol = IPPROTO_TCP;
+  request.idiag_states = 1u << kTcpListen;
+  request.id.idiag_sport = htons(PortOf(peer));
+  if (peer.ss_family == AF_INET)
+    std::memcpy(request.id.idiag_src, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, 4);
+  else if (peer.ss_family == AF_INET6)
+    std::memcpy(request.id.idiag_src, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, 16);
+  else
+    return std::nullopt;
+  request.id.idiag_cookie[0] = request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  const auto found = AskSockDiag(request, false);
+  if (!found || found->size() != 1 || (*found)[0].state != kTcpListen ||
+      (*found)[0].localPort != PortOf(peer))
+    return std::nullopt;
+  return ListeningSocket{(*found)[0].uid, (*found)[0].inode, {}};
+}
+
+bool ProcessHoldsSocket(int pid, uint64_t inode, int* fd) {
+  const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  if (fd && *fd >= 0 && SocketInode(folder / std::to_string(*fd)) == inode) return true;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-    if (SocketInode(entry.path()) == inode) return true;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (SocketInode(entry.path()) != inode) continue;
+    uint64_t number = 0;
+    if (fd && Dec(entry.path().filename().string(), number) && number <= 0x7fffffff)
+      *fd = static_cast<int>(number);
+    return true;
+  }
   return false;
 }
 

@@ -5,6 +5,7 @@
 // /proc/<pid>/fd for the processes holding that inode; /proc/<pid>/exe for their programs).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,16 @@ struct ListeningSocket {
 // accepts connections to the peer address (the address itself or the wildcard, in IPv4 or
 // IPv6), with the processes that hold each. Empty when none can be found.
 std::vector<ListeningSocket> ListenersBehind(int fd);
-// The same without the processes (pids empty): cheap, as it looks into no process.
+// The same without the processes (pids empty), as it looks into no process.
 std::vector<ListeningSocket> ListeningSocketsBehind(int fd);
+// The one listening socket that takes connections to the connected socket's peer address now,
+// as the kernel looks it up for a new connection (without processes). Nothing when the kernel's
+// socket diagnostics cannot tell. It names the listener a connection reaches, not every one
+// that could share its port.
+std::optional<ListeningSocket> ListenerReachedBy(int fd);
 // Whether process `pid` holds a descriptor of socket `inode` (it looks into that process only).
-bool ProcessHoldsSocket(int pid, uint64_t inode);
+// With `fd`: that descriptor is looked at first, and `fd` is set to the one found.
+bool ProcessHoldsSocket(int pid, uint64_t inode, int* fd = nullptr);
 
 // The program file a process runs (the target of /proc/<pid>/exe); "" when it cannot be read or
 // the file has been deleted or replaced since the process started it.

@@ -180,6 +180,10 @@ TEST(ListenersBehind, FindsThisProcessAsTheOwnerOfItsLoopbackOrWildcardListener)
     EXPECT_EQ(found[0].uid, ::geteuid());
     EXPECT_NE(std::find(found[0].pids.begin(), found[0].pids.end(), ::getpid()),
               found[0].pids.end());
+    // The kernel's own lookup reaches the same socket.
+    const std::optional<ListeningSocket> reached = ListenerReachedBy(client);
+    ASSERT_TRUE(reached) << c.address;
+    EXPECT_EQ(reached->inode, found[0].inode) << c.address;
     ::close(client);
     ::close(listener);
   }
@@ -196,8 +200,19 @@ TEST(ListenersBehind, TheSocketsAloneAndWhetherOneProcessHoldsThem) {
   EXPECT_TRUE(sockets[0].pids.empty());
   EXPECT_EQ(sockets[0].inode, ListenersBehind(client).at(0).inode);
   EXPECT_TRUE(ProcessHoldsSocket(::getpid(), sockets[0].inode));
+  const std::optional<ListeningSocket> reached = ListenerReachedBy(client);
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(reached->inode, sockets[0].inode);
+  EXPECT_EQ(reached->uid, ::geteuid());
   EXPECT_FALSE(ProcessHoldsSocket(::getpid(), sockets[0].inode + 1000000));
   EXPECT_FALSE(ProcessHoldsSocket(1, sockets[0].inode));
+  // The descriptor found is told, and looked at first next time.
+  int fd = -1;
+  EXPECT_TRUE(ProcessHoldsSocket(::getpid(), sockets[0].inode, &fd));
+  EXPECT_EQ(fd, listener);
+  fd = client;  // a wrong hint: found all the same
+  EXPECT_TRUE(ProcessHoldsSocket(::getpid(), sockets[0].inode, &fd));
+  EXPECT_EQ(fd, listener);
   ::close(client);
   ::close(listener);
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "platform/registry.h"
 #include "platform/version_resource.h"
@@ -77,10 +80,25 @@ std::string ControlSettingDefault(ControlSetting setting) {
 }
 
 std::string ControlSettingValue(ControlSetting setting) {
-  if (auto value = platform::regReadString(HKEY_LOCAL_MACHINE, kControlSettingsKey,
-                                           ControlSettingName(setting)))
-    return *value;
-  return ControlSettingDefault(setting);
+  // Every exchange reads several settings: what was read is kept while the hive file stays the
+  // same (every write replaces it).
+  static std::mutex mutex;
+  static std::optional<platform::FileStamp> hive;
+  static std::map<ControlSetting, std::optional<std::string>> read;
+  std::lock_guard lock(mutex);
+  const std::optional<platform::FileStamp> now = platform::regHiveStamp(HKEY_LOCAL_MACHINE);
+  if (!now || !now->settled() || now != hive) {
+    read.clear();
+    hive = now && now->settled() ? now : std::nullopt;
+  }
+  auto it = read.find(setting);
+  if (it == read.end() || !hive) {
+    std::optional<std::string> value = platform::regReadString(
+        HKEY_LOCAL_MACHINE, kControlSettingsKey, ControlSettingName(setting));
+    if (!hive) return value ? *value : ControlSettingDefault(setting);
+    it = read.emplace(setting, std::move(value)).first;
+  }
+  return it->second ? *it->second : ControlSettingDefault(setting);
 }
 
 uint32_t ControlSettingLimitMs(ControlSetting setting) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/registry.h"
 #include "platform/version_resource.h"
@@ -19,6 +21,27 @@ TEST(ControlSettings, AHiveValueReplacesTheBuiltInDefault) {
   platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExpectedSigner",
                            "Test Signer");
   EXPECT_EQ(ControlSettingValue(ControlSetting::ExpectedSigner), "Test Signer");
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone),
+            ControlSettingDefault(ControlSetting::SupportTelephone));
+}
+
+// Settings read from a settled hive are kept, and read again once anything writes the hive.
+TEST(ControlSettings, AKeptValueGoesWhenTheHiveIsWritten) {
+  testing_support::TempPrefix prefix;
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-2");
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-2");
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", "x", "y");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-2");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kControlSettingsKey, 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  RegDeleteValueA(key, "SupportTelephone");
+  RegCloseKey(key);
   EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone),
             ControlSettingDefault(ControlSetting::SupportTelephone));
 }

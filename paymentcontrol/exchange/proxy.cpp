@@ -233,50 +233,9 @@ pugi::xml_node TProxy::WriteRequestFields(const std::string& Trans) {
   control.Trans().setTransFields(document, Trans);
   pugi::xml_node e = FindOrAddChild(document, "TransFields");
   if (!e) throw ControlError("No request document to write the transaction fields into");
-  // The transaction fields wrote most of these already: their places stay, their values are
-  // set again here, and what is new (the form's) comes after them.
-  TTransFields& t = control.Trans();
-  auto text = [&](const char* name, HRESULT (TTransFields::*get)(std::string*)) {
-    std::string value;
-    (t.*get)(&value);
-    SetAttribute(e, name, value);
-    WipeText(value);
-  };
-  auto amount = [&](const char* name, HRESULT (TTransFields::*get)(double*)) {
-    double value = 0;
-    (t.*get)(&value);
-    SetAttribute(e, name, AmountText(value));
-  };
-  if (control.Config().EncryptedSwipe() || IsGiftTransType(Trans)) {
-    text("AccountData", &TTransFields::get_AccountData);
-    text("AccountExpirationDate", &TTransFields::get_AccountExpirationDate);
-  }
-  text("ACHFormat", &TTransFields::get_ACHFormat);
-  text("ACHType", &TTransFields::get_ACHType);
-  amount("AmountFee", &TTransFields::get_AmountFee);
-  amount("AmountTip", &TTransFields::get_AmountTip);
-  amount("AmountTotal", &TTransFields::get_AmountTotal);
-  text("ApprovalNumber", &TTransFields::get_ApprovalNumber);
-  text("BillingName", &TTransFields::get_BillingName);
-  text("BillingStreetAddress", &TTransFields::get_BillingStreetAddress);
-  text("BillingZip", &TTransFields::get_BillingZip);
-  amount("CashBack", &TTransFields::get_CashBack);
-  text("Cashier", &TTransFields::get_Cashier);
-  text("CheckNumber", &TTransFields::get_Checknumber);
-  text("CVVNumber", &TTransFields::get_CVVNumber);
-  text("Level2CustomerCode", &TTransFields::get_Level2CustomerCode);
-  text("Level2OrderNumber", &TTransFields::get_Level2OrderNumber);
-  amount("Level2Tax", &TTransFields::get_Level2Tax);
-  text("PinpadBlock", &TTransFields::get_PinpadBlock);
-  text("TransactionReference", &TTransFields::get_TransactionReference);
-  text("UniqueTransRef", &TTransFields::get_UniqueTransRef);
-  text("Text", &TTransFields::get_Text);
-  text("FileName", &TTransFields::get_FileName);
-  int32_t reduction = 0;
-  t.get_SignatureReduction(&reduction);
-  SetAttribute(e, "SignatureReduction", std::to_string(reduction));
-  text("FromDate", &TTransFields::get_FromDate);
-  text("ToDate", &TTransFields::get_ToDate);
+  // The transaction fields wrote their attributes (from the same object, so setting them
+  // again would change nothing); the report's two replace theirs in place, and the form's
+  // come after them.
   SetAttribute(e, "ReportName", control.Reports().ReportNameText());
   SetAttribute(e, "Format", control.Reports().FormatText());
   TFormFields& form = control.Form();
@@ -408,6 +367,13 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
 }
 
 void TProxy::StopLocalServer(pugi::xml_document& request) {
+  // A server that runs a file replaced since it started would be refused the stop command by
+  // the listener check: it is our own session's server, and it is ended.
+  std::string userPath;
+  if (lw_ && lw_->alive() && SUCCEEDED(Control().Config().get_UserPath(&userPath)) &&
+      !userPath.empty())
+    TUpdateOldTollbrookLWServer(userPath + kServerProgramName)
+        .endReplacedServers(CurrentSessionId());
   if (!IsServerRunningInSession(kServerProgramName, CurrentSessionId())) return;
   pugi::xml_node document = request.document_element();
   SetAttribute(document, "Command", "StopLWServer");
@@ -428,12 +394,11 @@ bool TProxy::StartLocalServer() {
   if (g_localServerStart) return g_localServerStart(*this);
 
   TLinkwell& control = Control();
-  std::string userPath;
-  control.Config().get_UserPath(&userPath);
-  const bool wasRunning = IsServerRunningInSession(kServerProgramName, CurrentSessionId());
+  // Checked on disk where the start needs it (a running server needs nothing more).
+  const std::string userPath = control.Config().UserFolderUnchecked();
   TUpdateOldTollbrookLWServer server(userPath + kServerProgramName);
   if (!server.executeServer(control, *this, ShowExceptionFlag())) return false;
-  if (!wasRunning) FetchUpdaterOnce(control, userPath);
+  if (server.startedServer()) FetchUpdaterOnce(control, userPath);
   return true;
 }
 

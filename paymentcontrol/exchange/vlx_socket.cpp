@@ -46,10 +46,6 @@ TVlxSocket::ListenerCheck& InstalledListenerCheck() {
   return check;
 }
 
-void pumpHostEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 std::string LocalErrorReply(const std::string& message) {
@@ -80,6 +76,12 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     // Rounded up, so that a step of 0 means the limit has passed.
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kStepMs));
+  };
+  auto pumpHostEvents = [this] {
+    if (whileWaiting)
+      whileWaiting();
+    else if (platform::onUiThread())
+      QCoreApplication::processEvents();
   };
   outcome_ = ExchangeOutcome::None;
   sent_ = platform::utf8ToAnsi(request);

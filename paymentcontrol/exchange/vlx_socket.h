@@ -80,6 +80,9 @@ class TVlxSocket {
   int port = 0;
   std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
   ListenerCheck listenerCheck;
+  // Called at each step of 50 ms that the exchange waits for the connection or the reply. When
+  // empty, pending Qt events run on the application's thread instead.
+  std::function<void()> whileWaiting;
 
   // One exchange: connects to Host:port, sends `request` (UTF-8, converted to the ANSI code page)
   // and 0x03, and gives the reply (converted back to UTF-8), or a Results error reply saying what

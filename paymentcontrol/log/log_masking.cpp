@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "paymentcontrol/common/common.h"
 
@@ -158,11 +159,16 @@ char MaskedChar(char c) {
 }  // namespace
 
 bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
-  if (kind == LogLineKind::Reply)
-    return std::find(std::begin(kReplyNames), std::end(kReplyNames), attributeName) !=
-           std::end(kReplyNames);
-  return std::find(std::begin(kRequestNames), std::end(kRequestNames), attributeName) !=
-         std::end(kRequestNames);
+  // Every value of every line is looked up: sorted once, searched by halves.
+  auto sorted = [](auto& names) {
+    std::vector<std::string_view> list(std::begin(names), std::end(names));
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  static const std::vector<std::string_view> reply = sorted(kReplyNames);
+  static const std::vector<std::string_view> request = sorted(kRequestNames);
+  const auto& list = kind == LogLineKind::Reply ? reply : request;
+  return std::binary_search(list.begin(), list.end(), attributeName);
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
@@ -212,7 +218,10 @@ std::string MaskSecrets(std::string_view text) {
 }
 
 std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
-  return MaskSecrets(MaskUnlistedValues(MaskPasswordValues(text), kind));
+  // The passwords go first, so that no listed name lets one through; the card data last.
+  std::string out = MaskUnlistedValues(MaskPasswordValues(text), kind);
+  MaskCardData(out);
+  return out;
 }
 
 }  // namespace paymentcontrol
