@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "platform/files.h"
@@ -72,7 +73,18 @@ std::string ReadProcFile(const std::string& path) {
 // Asks the kernel's socket diagnostics one request and reads its answer (a dump when `dump`):
 // the entries, or nothing when it cannot be asked or answers with an error.
 std::optional<std::vector<TcpSocketEntry>> AskSockDiag(const inet_diag_req_v2& request, bool dump) {
-  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  // One socket, kept while it answers (every exchange asks); a process of its own (a fork)
+  // opens its own.
+  static std::mutex mutex;
+  static int kept = -1;
+  static pid_t keptFor = 0;
+  std::lock_guard lock(mutex);
+  if (kept >= 0 && keptFor != ::getpid()) kept = -1;
+  if (kept < 0) {
+    kept = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    keptFor = ::getpid();
+  }
+  const int fd = kept;
   if (fd < 0) return std::nullopt;
   struct {
     nlmsghdr header;
@@ -104,7 +116,11 @@ std::optional<std::vector<TcpSocketEntry>> AskSockDiag(const inet_diag_req_v2& r
     }
     if (done && !failed) entries = std::move(found);
   }
-  ::close(fd);
+  // A socket that failed may hold a part of an answer: the next request gets a new one.
+  if (!entries) {
+    ::close(fd);
+    kept = -1;
+  }
   return entries;
 }
 
@@ -276,17 +292,10 @@ std::optional<ListeningSocket> ListenerReachedBy(int fd) {
   return ListeningSocket{(*found)[0].uid, (*found)[0].inode, {}};
 }
 
-bool ProcessHoldsSocket(int pid, uint64_t inode, int* fd) {
-  const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
-  if (fd && *fd >= 0 && SocketInode(folder / std::to_string(*fd)) == inode) return true;
+bool ProcessHoldsSocket(int pid, uint64_t inode) {
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (SocketInode(entry.path()) != inode) continue;
-    uint64_t number = 0;
-    if (fd && Dec(entry.path().filename().string(), number) && number <= 0x7fffffff)
-      *fd = static_cast<int>(number);
-    return true;
-  }
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (SocketInode(entry.path()) == inode) return true;
   return false;
 }
 

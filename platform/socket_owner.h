@@ -49,8 +49,7 @@ std::vector<ListeningSocket> ListeningSocketsBehind(int fd);
 // that could share its port.
 std::optional<ListeningSocket> ListenerReachedBy(int fd);
 // Whether process `pid` holds a descriptor of socket `inode` (it looks into that process only).
-// With `fd`: that descriptor is looked at first, and `fd` is set to the one found.
-bool ProcessHoldsSocket(int pid, uint64_t inode, int* fd = nullptr);
+bool ProcessHoldsSocket(int pid, uint64_t inode);
 
 // The program file a process runs (the target of /proc/<pid>/exe); "" when it cannot be read or
 // the file has been deleted or replaced since the process started it.

@@ -206,13 +206,6 @@ TEST(ListenersBehind, TheSocketsAloneAndWhetherOneProcessHoldsThem) {
   EXPECT_EQ(reached->uid, ::geteuid());
   EXPECT_FALSE(ProcessHoldsSocket(::getpid(), sockets[0].inode + 1000000));
   EXPECT_FALSE(ProcessHoldsSocket(1, sockets[0].inode));
-  // The descriptor found is told, and looked at first next time.
-  int fd = -1;
-  EXPECT_TRUE(ProcessHoldsSocket(::getpid(), sockets[0].inode, &fd));
-  EXPECT_EQ(fd, listener);
-  fd = client;  // a wrong hint: found all the same
-  EXPECT_TRUE(ProcessHoldsSocket(::getpid(), sockets[0].inode, &fd));
-  EXPECT_EQ(fd, listener);
   ::close(client);
   ::close(listener);
 }

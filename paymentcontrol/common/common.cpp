@@ -367,8 +367,12 @@ std::string MaskPasswordValues(std::string_view text) {
   // Most lines name no password at all: they are passed on as they are.
   constexpr std::string_view kWord = "password";
   bool named = false;
-  for (size_t i = 0; !named && i + kWord.size() <= text.size(); ++i)
-    named = platform::equalsNoCase(text.substr(i, kWord.size()), kWord);
+  for (size_t i = 0; !named && i + kWord.size() <= text.size(); ++i) {
+    if ((text[i] | 0x20) != 'p') continue;
+    size_t k = 1;
+    while (k < kWord.size() && (text[i + k] | 0x20) == kWord[k]) ++k;
+    named = k == kWord.size();
+  }
   if (!named) return std::string(text);
   std::string out;
   out.reserve(text.size());

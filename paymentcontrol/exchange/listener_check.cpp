@@ -24,7 +24,6 @@ std::string Refuse(const std::string& reason) {
 struct Passed {
   uint64_t inode = 0;
   platform::ProcessHandle process;
-  int fd = -1;  // the process's descriptor of the socket
   int session = 0;
   // The program file it runs, as it was when its signature was verified, and whom it was
   // verified against.
@@ -51,12 +50,12 @@ bool PassedBefore(int connectedFd, int session, const std::string& signer) {
   std::optional<Passed>& last = LastPassed();
   if (!last) return false;
   const std::optional<platform::ListeningSocket> reached = platform::ListenerReachedBy(connectedFd);
-  const int pid = last->process.pid();
-  // The same process runs the same bytes for good: its verdict stands while its program file
-  // is still the one in place and nobody asks for another signer or trust store.
+  // The socket that passed, while the process that held it runs: whoever holds it now had it
+  // from that process. The same process runs the same bytes for good: its verdict stands while
+  // its program file is still the one in place and nobody asks for another signer or trust
+  // store.
   return reached && reached->inode == last->inode && reached->uid == ::geteuid() &&
-         last->session == session && last->process.running() &&
-         platform::ProcessHoldsSocket(pid, last->inode, &last->fd) && last->signer == signer &&
+         last->session == session && last->process.running() && last->signer == signer &&
          last->trustStore == ControlSettingValue(ControlSetting::TrustStore) &&
          platform::fileStamp(last->program) == last->file;
 }
@@ -67,17 +66,15 @@ void RememberPassed(const std::vector<platform::ListeningSocket>& listeners, int
   if (listeners.size() == 1 && listeners[0].pids.size() == 1) {
     const int pid = listeners[0].pids[0];
     platform::ProcessHandle process = platform::ProcessHandle::open(pid);
-    int fd = -1;
     const std::string program = platform::ProcessProgramPath(pid);
     const std::optional<platform::FileStamp> file =
         platform::fileStamp("/proc/" + std::to_string(pid) + "/exe");
     // Held now, and still holding the socket and running its file: the handle is of the
     // process that passed.
-    if (process.valid() && platform::ProcessHoldsSocket(pid, listeners[0].inode, &fd) &&
+    if (process.valid() && platform::ProcessHoldsSocket(pid, listeners[0].inode) &&
         !program.empty() && file && platform::fileStamp(program) == file)
       passed = Passed{listeners[0].inode,
                       std::move(process),
-                      fd,
                       session,
                       program,
                       *file,

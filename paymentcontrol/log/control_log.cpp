@@ -41,8 +41,6 @@ struct LogState {
   // The current file kept open between lines, and which file that is.
   int fd = -1;
   fs::path openPath;
-  dev_t openDevice = 0;
-  ino_t openInode = 0;
   LogLimits limits;
   unsigned limitsGeneration = 1;  // counts the loads of the limits file
   std::optional<platform::FileStamp> limitsStamp;
@@ -116,14 +114,12 @@ void CloseLogFile(LogState& s) {
 }
 
 // The current log file open for appending (made when missing), and its size; -1 when it
-// cannot be opened. The file stays open between lines while it is the file of that name (not
-// deleted, replaced or another one chosen).
+// cannot be opened. The file stays open between lines while it is the chosen file and still
+// has a name (nobody deleted it).
 int LogFileFor(LogState& s, off_t& size) {
   if (!s.currentHost) return -1;
   struct stat st {};
-  const bool there = ::stat(s.currentHost->c_str(), &st) == 0;
-  if (s.fd >= 0 && there && s.openPath == *s.currentHost && st.st_dev == s.openDevice &&
-      st.st_ino == s.openInode) {
+  if (s.fd >= 0 && s.openPath == *s.currentHost && ::fstat(s.fd, &st) == 0 && st.st_nlink > 0) {
     size = st.st_size;
     return s.fd;
   }
@@ -134,8 +130,6 @@ int LogFileFor(LogState& s, off_t& size) {
     return -1;
   }
   s.openPath = *s.currentHost;
-  s.openDevice = st.st_dev;
-  s.openInode = st.st_ino;
   size = st.st_size;
   return s.fd;
 }

@@ -174,19 +174,20 @@ bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
   std::string out(text);
   enum class State { Name, BeforeValue, Value } state = State::Name;
-  std::string name;
+  size_t nameStart = 0;  // the word before "=": from here up to the "="
+  std::string_view name;
   char quote = 0;
   size_t valueStart = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const char c = out[i];
     switch (state) {
       case State::Name:
-        if (c == '=')
+        if (c == '=') {
+          name = std::string_view(text).substr(nameStart, i - nameStart);
           state = State::BeforeValue;
-        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-          name.clear();
-        else
-          name += c;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+          nameStart = i + 1;
+        }
         break;
       case State::BeforeValue:
         if (c == '"' || c == '\'') {
@@ -199,7 +200,7 @@ std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
         if (c == quote) {
           if (!IsLoggedInClear(kind, name))
             for (size_t j = valueStart; j < i; ++j) out[j] = MaskedChar(out[j]);
-          name.clear();
+          nameStart = i + 1;
           state = State::Name;
         }
         break;
