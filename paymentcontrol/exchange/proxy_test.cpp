@@ -14,7 +14,7 @@
 
 #include "paymentcontrol/common/control_settings.h"
 #include "platform/registry.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace paymentcontrol {

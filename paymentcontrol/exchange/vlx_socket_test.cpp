@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "paymentcontrol/common/common.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 
 namespace paymentcontrol {
 namespace {

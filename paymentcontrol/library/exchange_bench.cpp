@@ -22,7 +22,7 @@
 #include "paymentcontrol/exchange/command_cycle.h"
 #include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
 #include "paymentcontrol/library/test_helpers/hosted_control.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 
 namespace {
 
