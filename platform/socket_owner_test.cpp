@@ -18,6 +18,17 @@
 namespace platform {
 namespace {
 
+// The listener both sources describe in their tests: 127.0.0.1:8080, user 1000, inode 4242.
+void ExpectLoopbackListener(const TcpSocketEntry& e) {
+  EXPECT_EQ(e.localPort, 8080);
+  EXPECT_EQ(e.state, kTcpListen);
+  EXPECT_EQ(e.uid, 1000u);
+  EXPECT_EQ(e.inode, 4242u);
+  in_addr loopback{};
+  inet_pton(AF_INET, "127.0.0.1", &loopback);
+  EXPECT_EQ(std::memcmp(e.localAddress.data(), &loopback, 4), 0);
+}
+
 TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
   const char* v4 =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
@@ -34,13 +45,7 @@ TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
       "   5: 0100007F:11F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000 1 0 5\n";  // port
   auto entries = ParseProcNetTcp(v4, false);
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].localPort, 8080);
-  EXPECT_EQ(entries[0].state, kTcpListen);
-  EXPECT_EQ(entries[0].uid, 1000u);
-  EXPECT_EQ(entries[0].inode, 4242u);
-  in_addr loopback{};
-  inet_pton(AF_INET, "127.0.0.1", &loopback);
-  EXPECT_EQ(std::memcmp(entries[0].localAddress.data(), &loopback, 4), 0);
+  ExpectLoopbackListener(entries[0]);
   EXPECT_EQ(entries[2].state, 1);
 
   const char* v6 =
@@ -95,13 +100,7 @@ TEST(SockDiag, ReadsTheListenersOfADumpAndItsEnd) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_FALSE(done);
   EXPECT_FALSE(entries[0].v6);
-  EXPECT_EQ(entries[0].localPort, 8080);
-  EXPECT_EQ(entries[0].state, kTcpListen);
-  EXPECT_EQ(entries[0].uid, 1000u);
-  EXPECT_EQ(entries[0].inode, 4242u);
-  in_addr loopback{};
-  inet_pton(AF_INET, "127.0.0.1", &loopback);
-  EXPECT_EQ(std::memcmp(entries[0].localAddress.data(), &loopback, 4), 0);
+  ExpectLoopbackListener(entries[0]);
   EXPECT_TRUE(entries[1].v6);
   EXPECT_EQ(entries[1].localPort, 8081);
 
