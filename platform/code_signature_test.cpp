@@ -157,25 +157,31 @@ TEST_F(CodeSignature, TheSignerIsNamedByFingerprintSubjectAndIssuer) {
 // rewritten in place with other bytes of the same size, its signature or the trust store
 // replaced, are checked again.
 TEST_F(CodeSignature, AKeptAnswerGoesWhenTheFileOrItsSignatureChanges) {
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); };
   ca.Sign(file, "Corvane Signing Ltd");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the files settle
+  settle();
   ASSERT_TRUE(Check().verified);
   ASSERT_TRUE(Check().verified);  // kept
   Write(file,
         "\x7f"
         "ELF program bytez\n");
   EXPECT_FALSE(Check().verified);
+  settle();
+  EXPECT_FALSE(Check().verified);  // the changed file, settled, is still found out
   Write(file,
         "\x7f"
         "ELF program bytes\n");
+  settle();
   EXPECT_TRUE(Check().verified);
   ca.SignUntrusted(file, "Corvane Signing Ltd");
+  settle();
   EXPECT_FALSE(Check().verified);
   ca.Sign(file, "Corvane Signing Ltd");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  settle();
   ASSERT_TRUE(Check().verified);
   testing_support::TestSigningAuthority other;
   fs::copy_file(other.trustStorePath(), ca.trustStorePath(), fs::copy_options::overwrite_existing);
+  settle();
   EXPECT_FALSE(Check().verified);
 }
 
