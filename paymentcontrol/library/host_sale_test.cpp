@@ -73,6 +73,25 @@ TEST(HostSale, AServerWhoseProgramWasReplacedIsStartedAgainAndTheSaleGoesOn) {
   EXPECT_TRUE(ServersRunning(host).empty());
 }
 
+// The listener that passed is remembered, but not past a change of whom the installation pins:
+// the next sale checks it again and sends nothing to a server the new pin does not name.
+TEST(HostSale, APassedListenerIsCheckedAgainWhenThePinChanges) {
+  HostedControl host;
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  const char* kSettings = "SOFTWARE\\Corvane\\Veltrix32\\Settings";
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kSettings, "ExpectedSigner",
+                           host.authority().PinByFingerprint("Corvane Ltd"));
+  EXPECT_FALSE(host.sale());
+  EXPECT_NE(host.resultMessage().find("nothing was sent to it"), std::string::npos)
+      << host.resultMessage();
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kSettings, "ExpectedSigner",
+                           host.authority().PinByName(kSignerName));
+  EXPECT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_EQ(host.simulatorLines("request CreditSale", 3), 3);
+  EXPECT_EQ(host.simulatorLines("start"), 1);
+}
+
 // A prefix made by the install script, the server not running: the control finds the runtime's
 // key, starts the server and the sale succeeds.
 TEST(HostSale, APrefixMadeByTheInstallScriptStartsTheServer) {
