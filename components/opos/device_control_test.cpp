@@ -118,6 +118,10 @@ TEST_F(DeviceControls, HoldInputUntilDataEventsAreEnabledAgain) {
   openClaimEnable(msr.get());
   int32_t rc = -1, count = 0;
   form->DisplayFormOnDevice(4, "Swipe.icg", &rc);
+  ASSERT_TRUE(pumpUntil([&] {
+    msr->get_DataCount(&count);
+    return count == 1;
+  }));
   form->DisplayFormOnDevice(4, "Swipe.icg", &rc);  // a second swipe
   ASSERT_TRUE(pumpUntil([&] {
     msr->get_DataCount(&count);

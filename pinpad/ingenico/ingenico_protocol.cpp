@@ -88,9 +88,7 @@ IngenicoPadText LayoutIngenicoText(std::string_view markup, int32_t columns, int
   }
   const size_t keep = static_cast<size_t>(std::max(0, rows));
   if (lines.size() > keep) lines.erase(lines.begin(), lines.end() - static_cast<long>(keep));
-  for (const std::string& l : lines) result.text += l + "\r\n";
-  for (int i = 0; i < 2 && !result.text.empty(); ++i)
-    if (result.text.back() == '\r' || result.text.back() == '\n') result.text.pop_back();
+  result.text = JoinedListText(lines);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "components/opos/opos_constants.h"
 #include "platform/files.h"
@@ -17,6 +18,21 @@ constexpr const char* kMemoryVariable = "KEL_SIM_OPOS_MEMORY";
 
 std::mutex g_padMutex;
 std::weak_ptr<OposPad> g_pad;
+
+// The script, kept while its file stays the same.
+struct Script {
+  std::string path, content;
+  std::optional<CallScript> answers;
+};
+std::mutex g_scriptMutex;
+Script g_script;
+
+std::string FileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
 
 // The pad's form memory: a folder when the tests name one, else the loaded library's.
 std::mutex g_memoryMutex;
@@ -130,7 +146,7 @@ std::shared_ptr<OposPad> OposPad::Use() {
   return pad;
 }
 
-OposPad::OposPad() : script_(kScriptVariable), log_(kLogVariable) {
+OposPad::OposPad() : log_(kLogVariable) {
   customer_ = std::thread([this] { Run(); });
 }
 
@@ -149,12 +165,18 @@ int32_t OposPad::Answer(const std::string& key, const std::string& args, int32_t
   return fallback;
 }
 
+std::optional<ScriptedAnswer> OposPad::NextScripted(const std::string& key) {
+  std::lock_guard lock(g_scriptMutex);
+  const char* variable = std::getenv(kScriptVariable);
+  const std::string path = variable ? variable : "";
+  std::string content = FileContent(path);
+  if (!g_script.answers || path != g_script.path || content != g_script.content)
+    g_script = {path, std::move(content), CallScript(kScriptVariable)};
+  return g_script.answers->nextScripted(key);
+}
+
 std::optional<int32_t> OposPad::Scripted(const std::string& key, const std::string& args) {
-  std::optional<ScriptedAnswer> a;
-  {
-    std::lock_guard lock(mutex_);
-    a = script_.nextScripted(key);
-  }
+  const std::optional<ScriptedAnswer> a = NextScripted(key);
   if (!a) return std::nullopt;
   const int32_t result = FAILED(a->status) ? opos::OPOS_E_FAILURE : a->response;
   Log(key, args, result);
@@ -290,11 +312,7 @@ void OposPad::Report(OposDevice device, const std::function<void(IOposServiceSin
 }
 
 void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t generation) {
-  std::optional<ScriptedAnswer> a;
-  {
-    std::lock_guard lock(mutex_);
-    a = script_.nextScripted("Customer.Form" + std::to_string(index));
-  }
+  const std::optional<ScriptedAnswer> a = NextScripted("Customer.Form" + std::to_string(index));
   if (!a || a->outputs.empty()) return;
   Schedule(AfterMs(*a), [this, index, form, generation, a = *a] {
     const std::string what = "Customer.Form" + std::to_string(index);
@@ -340,11 +358,7 @@ void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t gener
 }
 
 void OposPad::CustomerAtPIN(uint64_t generation) {
-  std::optional<ScriptedAnswer> a;
-  {
-    std::lock_guard lock(mutex_);
-    a = script_.nextScripted("Customer.PIN");
-  }
+  const std::optional<ScriptedAnswer> a = NextScripted("Customer.PIN");
   if (!a || (a->outputs.empty() && a->response == 0)) return;
   if (a->outputs.size() == 1 && Has(*a, "after") && a->response == 0) return;
   Schedule(AfterMs(*a), [this, generation, a = *a] {

@@ -20,7 +20,9 @@
 //                                  (the encrypted PIN and the additional security information);
 //                                  <code> not 0: an input error of that code instead; after=
 // A customer answer without outputs does nothing: the customer never answers. An action is
-// dropped when the pad shows another form (or another PIN entry started) before it is due.
+// dropped when the pad shows another form (or another PIN entry started) before it is due. The
+// script is read again only when its file changed, so the answers used stay used when the
+// services close and open again.
 //
 // Log ($KEL_SIM_OPOS_LOG): a line per call, "<Class>.<Method>\t<args>\t-> <code>", and
 // "Customer.<What>\t<args>\t-> <code>" per action done. Tracks are logged by length, PIN data
@@ -93,9 +95,9 @@ class OposPad {
   void Report(OposDevice device, const std::function<void(IOposServiceSink&)>& report);
   void CustomerOnForm(int32_t index, const FormFile& form, uint64_t generation);
   void CustomerAtPIN(uint64_t generation);
+  std::optional<ScriptedAnswer> NextScripted(const std::string& key);
   std::optional<FormFile> LoadForm(int32_t index);
 
-  CallScript script_;
   CallLog log_;
   std::mutex logMutex_;
 
