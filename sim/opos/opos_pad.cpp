@@ -343,7 +343,7 @@ void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t gener
     }
     if (Has(a, "points") && form.signature) {
       std::string points = PointData(a.out("points"));
-      Log(what, "signed\t" + std::to_string(points.size() / 4) + " words", 0);
+      Log(what, "signed\t" + std::to_string(points.size() / 4) + " points and stroke ends", 0);
       std::lock_guard lock(mutex_);
       signature_ = std::move(points);
     }
