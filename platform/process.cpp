@@ -127,6 +127,13 @@ std::vector<std::string> commandLineWords() {
   return words;
 }
 
+std::string programName() {
+  const auto words = commandLineWords();
+  if (words.empty() || words[0].empty()) return "program";
+  const std::string name = std::filesystem::path(words[0]).filename().string();
+  return name.empty() ? "program" : name;
+}
+
 std::string commandLineTail() {
   std::lock_guard lock(g_argsMutex);
   return g_tail;

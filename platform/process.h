@@ -15,6 +15,8 @@ std::string commandLineTail();
 // The words of this process's command line, the program first: those recorded by
 // setCommandLine, else the process's own arguments (a library loaded by an outside host).
 std::vector<std::string> commandLineWords();
+// The running program's file name ("Tresk"), for messages; "program" when none is known.
+std::string programName();
 
 // Splits a Windows command line into its program (in double quotes, or up to the first blank)
 // and the raw tail after the blank that separates them. Leading blanks are skipped.

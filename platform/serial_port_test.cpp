@@ -13,7 +13,7 @@
 #include "platform/pumping_wait.h"
 #include "platform/registry.h"
 #include "platform/serial_line.h"
-#include "sim/pty_device.h"
+#include "sim/support/pty_device.h"
 #include "testing/temp_prefix.h"
 
 namespace {

@@ -6,6 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Only the options above: a typo must not run the other suite.
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) ;;
+    -h|--help) echo "usage: $0 [--sanitize]"; sed -n '2,5p' "$0" | sed 's/^#/ /'; exit 0 ;;
+    *) echo "$0: unknown option '$arg' (the only option is --sanitize)" >&2; exit 2 ;;
+  esac
+done
+
 scripts/setup.sh
 
 build=build

@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "recordengine/engine_module.h"
 #include "sigcontrol/sigcontrol_test_support.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 #include "testing/recording_ui.h"
 
 namespace sigcontrol {

@@ -1,8 +1,7 @@
 #include "pinpad/ingenico/ingenico_device.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "components/opos/opos_constants.h"
@@ -10,6 +9,7 @@
 #include "pinpad/core/base/keystrel_error.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
 #include "pinpad/ingenico/ingenico_protocol.h"
@@ -32,7 +32,7 @@ void Check(HRESULT hr, const char* call) {
 
 void PauseAndPump(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  PumpOposMessages();
+  ProcessPendingMessages();
 }
 
 template <class I>
@@ -55,21 +55,14 @@ void EnableControl(I* control, bool dataEvents) {
   if (!on) Check(control->put_DataEventEnabled(true), "DataEventEnabled");
 }
 
-// The amount as a currency value: ten-thousandths of the unit.
+// The amount as a currency value: ten-thousandths of the unit, from its whole cents.
 int64_t AmountAsCurrency(const std::string& amount) {
-  std::string text = amount;
-  if (!FormatAmountText(text)) throw KeystrelError("Invalid amount");
-  const size_t dot = text.find('.');
-  return (std::stoll(text.substr(0, dot)) * 100 + std::stoll(text.substr(dot + 1))) * 100;
+  const std::optional<int64_t> cents = ParseAmountCents(amount);
+  if (!cents || *cents < 0 || *cents > INT64_MAX / 100) throw KeystrelError("Invalid amount");
+  return *cents * 100;
 }
 
 }  // namespace
-
-void PumpOposMessages() {
-  if (QCoreApplication::instance() &&
-      QCoreApplication::instance()->thread() == QThread::currentThread())
-    QCoreApplication::processEvents();
-}
 
 void TEventResults::Clear() {
   Model = FormIndex = Status = -1;
@@ -89,6 +82,14 @@ TfrmIngenicoCtls::TfrmIngenicoCtls(Handlers handlers) {
   Advise(PL_OPOSMSR.get(), opos::DIID_OPOSMSREvents, handlers.msrData, handlers.msrError);
   Advise(PL_OPOSPINPad.get(), opos::DIID_OPOSPINPadEvents, handlers.pinData, handlers.pinError);
   Advise(PL_IVICMForm.get(), opos::DIID_IVICMFormEvents, handlers.formData, handlers.formError);
+}
+
+void TfrmIngenicoCtls::Abandon() {
+  for (Advised& a : advised_) a.control.detach();
+  advised_.clear();
+  PL_OPOSMSR.detach();
+  PL_OPOSPINPad.detach();
+  PL_IVICMForm.detach();
 }
 
 TfrmIngenicoCtls::~TfrmIngenicoCtls() {

@@ -44,6 +44,8 @@ class TfrmIngenicoCtls {
   };
   explicit TfrmIngenicoCtls(Handlers handlers);
   ~TfrmIngenicoCtls();
+  // Lets go of the controls without a call to them (while the library unloads).
+  void Abandon();
   TfrmIngenicoCtls(const TfrmIngenicoCtls&) = delete;
   TfrmIngenicoCtls& operator=(const TfrmIngenicoCtls&) = delete;
 
@@ -106,6 +108,10 @@ class TPLOPOSPINPad {
   int32_t CurrentForm() const { return currentForm_; }
   int32_t LastStatus() const { return lastStatus_; }
   bool Opened() const { return opened_; }
+  // Lets go of the controls without a call to them (while the library unloads).
+  void AbandonControls() {
+    if (controls_) controls_->Abandon();
+  }
   void SetResultsCallback(ResultsCallback callback, void* data);
 
   // The controls' events.
@@ -155,8 +161,5 @@ class TIngenico final : public TPLOPOSPINPad {
   bool ValidateFormsExistOnDevice() override;
   bool IsFormSupported(int32_t index) override;
 };
-
-// Lets pending window messages run (the controls' events among them).
-void PumpOposMessages();
 
 }  // namespace pinpad

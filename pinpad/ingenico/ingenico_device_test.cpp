@@ -20,8 +20,8 @@ class IngenicoDevice : public opos_test::OposTest {
     pad->SetResultsCallback(
         [this](void*, const TEventResults& r) {
           events.push_back(std::to_string(r.FormIndex) + " " + std::to_string(r.Status));
-          tracks.push_back(r.Track1.str() + "|" + r.Track2.str());
-          pinKeys.push_back(r.PINBlock.str() + "|" + r.PINKey.str());
+          tracks.push_back(std::string(r.Track1.view()) + "|" + std::string(r.Track2.view()));
+          pinKeys.push_back(std::string(r.PINBlock.view()) + "|" + std::string(r.PINKey.view()));
         },
         nullptr);
     return pad;

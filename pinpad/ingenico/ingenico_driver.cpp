@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/device/application_object.h"
@@ -59,7 +60,7 @@ bool Run(Window& window, int message) {
 void PumpFor25Steps() {
   for (int i = 0; i < 25; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    PumpOposMessages();
+    ProcessPendingMessages();
   }
 }
 
@@ -184,8 +185,8 @@ int32_t OPOS_TransactionDebitPIN(HWND hHandle, const std::string& title, const s
   window.lblStatus->setText(QStringLiteral("Waiting for Debit PIN"));
   const bool entered = Run(window, Window::kMsgDebitPIN);
   if (entered) {
-    *pinBlock = window.PINBlock.str();
-    *pinKey = window.PINKey.str();
+    pinBlock->assign(window.PINBlock.view());
+    pinKey->assign(window.PINKey.view());
   }
   window.WipeCallData();
   return entered ? kSuccess : window.FailureResult;

@@ -8,14 +8,15 @@
 
 #include "components/opos/opos_constants.h"
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/base/trace.h"
+#include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/core/settings/customer_wait.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/ingenico/ingenico_protocol.h"
 #include "pinpad/ingenico/ingenico_status_form.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/known_folders.h"
 
 namespace pinpad {
 namespace {
@@ -25,7 +26,7 @@ constexpr int32_t kBitmapFormat = 1;
 }  // namespace
 
 bool TfrmOPOSStatus::WaitStep(uint32_t start) {
-  PumpOposMessages();
+  ProcessPendingMessages();
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (platform::tickCount() - start < waitLimitMs_) return true;
   WriteDebugLog("OPOS: no answer within the customer's limit");
@@ -34,14 +35,14 @@ bool TfrmOPOSStatus::WaitStep(uint32_t start) {
 
 int TfrmOPOSStatus::EndWithSuccess() {
   if (CurrentOPOSPad) CurrentOPOSPad->ShowLogo();
-  PumpOposMessages();
+  ProcessPendingMessages();
   Waiting = false;
   return kSuccess;
 }
 
 int TfrmOPOSStatus::EndWithFailure(int32_t result) {
   if (CurrentOPOSPad) CurrentOPOSPad->ShowLogo();
-  PumpOposMessages();
+  ProcessPendingMessages();
   Waiting = false;
   FailureResult = result;
   return kFailure;
@@ -53,7 +54,7 @@ static int32_t FailureOf(int32_t key) {
 }
 
 int TfrmOPOSStatus::InitRequest() {
-  PumpOposMessages();
+  ProcessPendingMessages();
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (CurrentOPOSPad && CurrentOPOSPad->Init()) return kSuccess;
   FailureResult = kDeviceInitializationError;
@@ -124,7 +125,7 @@ int TfrmOPOSStatus::SignatureRequest() {
 }
 
 bool TfrmOPOSStatus::SaveSignatureToBMP() {
-  FileName = platform::tempFolder() + "Signature.bmp";
+  FileName = SignatureFilePath();
   platform::deleteFile(FileName);
   int32_t rc = opos::OPOS_E_FAILURE;
   const HRESULT hr = sigDisplay_->WriteSignatureToFile(FileName, kBitmapFormat, SigDisplay->width(),
@@ -173,7 +174,8 @@ int TfrmOPOSStatus::DebitPINRequest() {
   PINKey.clear();
   Waiting = true;
   Key = kKeyNone;
-  CurrentOPOSPad->PromptPIN(CCNum.str(), Amount);
+  const PlainCopy account(CCNum);
+  CurrentOPOSPad->PromptPIN(account.str(), Amount);
   const uint32_t start = platform::tickCount();
   int32_t ended = kKeyCancel;
   while (Waiting) {
@@ -196,7 +198,7 @@ int TfrmOPOSStatus::DebitOrCreditRequest() {
   ReadConfiguredDeviceName(name);
   waitLimitMs_ = ReadCustomerWaitMs(name);
   ShowDebitCreditLayout();
-  PumpOposMessages();
+  ProcessPendingMessages();
   Waiting = true;
   Key = kKeyNone;
   CurrentOPOSPad->PromptDebitOrCredit();
@@ -219,7 +221,7 @@ int TfrmOPOSStatus::YesNoRequest() {
   std::string name;
   ReadConfiguredDeviceName(name);
   waitLimitMs_ = ReadCustomerWaitMs(name);
-  PumpOposMessages();
+  ProcessPendingMessages();
   ShowYesNoLayout();
   Waiting = true;
   Key = kKeyNone;

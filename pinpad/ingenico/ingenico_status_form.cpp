@@ -12,9 +12,10 @@
 
 #include "components/opos/opos_constants.h"
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/base/keystrel_error.h"
 #include "pinpad/core/base/trace.h"
-#include "pinpad/core/card/process_cc.h"
+#include "pinpad/core/card/card_swipe.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/ingenico/ingenico_protocol.h"
@@ -165,6 +166,11 @@ TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner) : QDialog(owner) {
 
 TfrmOPOSStatus::~TfrmOPOSStatus() {
   WipeCallData();
+  if (_ClosingApplication) {
+    // The library unloads: no call to an outside control any more.
+    if (pad_) pad_->AbandonControls();
+    sigDisplay_.detach();
+  }
   if (pad_ && CurrentOPOSPad == pad_.get()) CurrentOPOSPad = nullptr;
   pad_.reset();
   // The display's widget is a child of this window and goes with it; the control lets it go.
@@ -365,20 +371,12 @@ void TfrmOPOSStatus::SwipeReceived(const TEventResults& results) {
   WipeText(swipe->track1);
   WipeText(swipe->track2);
   WipeText(swipe->trackData);
-  try {
-    TProcessCC parser;
-    const int32_t parsed = parser.Parse(TrackData.view(), IgnoreErrorTracks);
-    if (parsed == 0) {
-      CCNum = parser.Account;
-      ExpMonth = parser.ExpMonth;
-      ExpYear = parser.ExpYear;
-      Name = parser.Name;
-    } else if (parsed == 1) {
-      IgnoreErrorTracks = true;
-    }
-  } catch (const std::exception& e) {
-    WriteDebugLog(std::string("OPOS swipe parse: ") + e.what());
-  }
+  ParseCardSwipe(TrackData.view(), IgnoreErrorTracks,
+                 {.ccNum = CCNum.Out(),
+                  .expMonth = ExpMonth.Out(),
+                  .expYear = ExpYear.Out(),
+                  .name = Name.Out()});
+  for (SecureText* t : {&CCNum, &ExpMonth, &ExpYear, &Name}) t->Settle();
   Key = kKeyDone;
 }
 
@@ -421,7 +419,7 @@ bool TfrmOPOSStatus::ClosePad() {
   if (_ClosingApplication || !CurrentOPOSPad) return true;
   CurrentOPOSPad->ShowLogo();
   const bool closed = CurrentOPOSPad->Close();
-  PumpOposMessages();
+  ProcessPendingMessages();
   return closed;
 }
 

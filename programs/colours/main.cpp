@@ -1,11 +1,13 @@
 // Palvo: the e-mail colour selector.
 #include <QApplication>
 
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "programs/colours/palvo_app.h"
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
+  if (!platform::requirePrefix()) return 2;  // a KEL_PREFIX that names no folder
   QApplication app(argc, argv);
   return palvo::Run();
 }

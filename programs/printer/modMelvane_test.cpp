@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -117,9 +118,17 @@ TEST_F(MelvaneTest, BadRequestsExitNonZeroWithTheReasonInTheRejectLog) {
       {"INV_4.TXT", "*\t0\t0\t1\t0\tI\t0\t../2\r\n", "Invalid data set number"},
       {"INV_5.TXT", "*\t0\t0\t9\t0\tI\t0\r\n", " Transaction Header Record"},
       {"INV_6.txt", nullptr, "File not found"},
+      // Something that stands there but is no request says what it is.
+      {"INV_7.TXT", nullptr, "INV_7.TXT is larger than 16 MB"},
+      {"INV_8.TXT", nullptr, "INV_8.TXT is a folder, not a file"},
       {"SHOPX1.TXT", "*\t0\t0\t1\t0\tI\t0\r\n", "Unknown report layout"},
       {"TICK_1.TXT", "*\r\n", "Unknown report layout"},
   };
+  {
+    std::ofstream(prefix.host(store("temp", "INV_7.TXT")));
+    fs::resize_file(prefix.host(store("temp", "INV_7.TXT")), 2ull << 30);  // sparse
+    fs::create_directory(prefix.host(store("temp", "INV_8.TXT")));
+  }
   for (const auto& c : cases) {
     if (c.text) stage(c.name, c.text);
     EXPECT_EQ(runMelvane(c.name), melvane::kExitRejected) << c.name;

@@ -31,6 +31,12 @@ bool haveDisplay() {
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
+  if (platform::commandLineTail().empty())
+    std::cerr << "Pagoro: no request named (an empty viewer is shown). usage: Pagoro <request>, "
+                 "the name of an invoice request (INV_...) in \\\\<Server>\\VOXHUB\\ or of a "
+                 "shop request (SHOPR..., SHOPQ...) in the store's \"temp\\\" folder"
+              << std::endl;
+  if (!platform::requirePrefix()) return 2;  // a KEL_PREFIX that names no folder
   if (!haveDisplay()) {
     std::cerr << "Pagoro: no display to show the viewer on (set DISPLAY, or run it under xvfb-run)"
               << std::endl;

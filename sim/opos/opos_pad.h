@@ -5,7 +5,8 @@
 // a scripted customer who acts on what the pad shows, from the pad's own thread (as a device's
 // input arrives), after a scripted pause.
 //
-// Script ($KEL_SIM_OPOS_SCRIPT, sim/com_script): answers by key, used in order, the last kept.
+// Script ($KEL_SIM_OPOS_SCRIPT, sim/outside_servers/com_script): answers by key, used in order, the
+// last kept.
 //   <Class>.<Method>    <code>     the OPOS result of that call ("MSR.Open", "PINPad.ClaimDevice",
 //                                  "SignatureCapture.DisplayFormOnDevice",
 //                                  "SignatureCapture.DirectIO:12")
@@ -43,7 +44,7 @@
 
 #include "components/opos/opos_service.h"
 #include "platform/com/unknown.h"
-#include "sim/com_script/com_script.h"
+#include "sim/outside_servers/com_script/com_script.h"
 #include "sim/opos/form_file.h"
 
 namespace sim {

@@ -1,5 +1,7 @@
 #include "pinpad/core/device/pinpad_status_form.h"
 
+#include "pinpad/core/device/message_pump.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -20,7 +22,6 @@
 #include "pinpad/core/base/trace.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "platform/pumping_wait.h"
 
 namespace pinpad {
 namespace {
@@ -230,7 +231,7 @@ void TfrmPINPadStatus::closeFromButton() {
 
 void TfrmPINPadStatus::btnCancelClick() {
   btnCancel->setEnabled(false);
-  processPendingEvents();
+  ProcessPendingMessages();
   KeyCode = kKeyCancel;
   closeFromButton();
 }
@@ -315,10 +316,6 @@ void TfrmPINPadStatus::SetStayOnTop() {
 
 // --- Layouts ---------------------------------------------------------------------------------
 
-void TfrmPINPadStatus::processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
-
 void TfrmPINPadStatus::busyCursor() {
   if (cursorSet_) return;
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -355,7 +352,7 @@ void TfrmPINPadStatus::LayoutInitializing(const std::string& deviceName) {
   SetCaptionText("Initializing");
   setClientSize(kStatusWidth, kRowTop + kBtnCancel.height + kPanelStatus.top);
   busyCursor();
-  processPendingEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmPINPadStatus::LayoutLoadingForms() {
@@ -365,7 +362,7 @@ void TfrmPINPadStatus::LayoutLoadingForms() {
   SetCaptionText("Loading");
   setClientSize(kStatusWidth, kRowTop + kBtnCancel.height + kPanelStatus.top);
   busyCursor();
-  processPendingEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmPINPadStatus::LayoutLoadingImage() {
@@ -375,7 +372,7 @@ void TfrmPINPadStatus::LayoutLoadingImage() {
   SetCaptionText("Loading");
   setClientSize(kStatusWidth, kRowTop + kBtnCancel.height + kPanelStatus.top);
   busyCursor();
-  processPendingEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmPINPadStatus::LayoutBusy() {

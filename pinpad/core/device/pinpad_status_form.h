@@ -160,7 +160,6 @@ class TfrmPINPadStatus : public QDialog {
   void showCancelRow(bool enabled);
   void setClientSize(int width, int height);
   void busyCursor();
-  void processPendingEvents();
 
   Operation operation_;     // the posted request's operation
   bool modalLoop_ = false;  // RunModal's loop is running

@@ -1,11 +1,11 @@
 #include "pinpad/core/link/verifone_serial_device.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
 
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/base/trace.h"
 #include "platform/clock.h"
@@ -15,10 +15,6 @@ namespace pinpad {
 namespace {
 
 constexpr auto kOpenSettleTime = std::chrono::milliseconds(50);
-
-void processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
 
 bool isHandshake(std::string_view packet) {
   return packet.size() == 1 && (packet[0] == ACK || packet[0] == NAK);
@@ -50,6 +46,19 @@ bool VeriFoneSerialDevice::FilterReceivedChar(char) { return false; }
 void VeriFoneSerialDevice::ResetReceiveFilter() {}
 
 bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
+
+bool VeriFoneSerialDevice::ReplyReceived() {
+  return WithReceive([](RcvData& r) { return r.FrameComplete() || !r.Frames.empty(); });
+}
+
+int32_t VeriFoneSerialDevice::Failure() {
+  return LinkDown() ? kCommunicationError : kFunctionFailed;
+}
+
+void VeriFoneSerialDevice::Closing() {
+  HideStatusForm();
+  SetToIdlePrompt();
+}
 
 bool VeriFoneSerialDevice::KeyPending() const {
   return StatusForm && StatusForm->KeyCode != kKeyNone;
@@ -91,6 +100,10 @@ bool VeriFoneSerialDevice::ReplyAckNak(std::string_view text) {
   if (!isHandshake(text)) return false;
   ComPort.PutString(text);
   return true;
+}
+
+void VeriFoneSerialDevice::SetFrameLimits(const FrameLimits& limits) {
+  WithReceive([&](RcvData& r) { r.Limits = limits; });
 }
 
 void VeriFoneSerialDevice::ResetReceiveState() {
@@ -225,7 +238,7 @@ int32_t VeriFoneSerialDevice::InitPINPad(platform::HWND ownerWindow) {
   if (Initialized) return kSuccess;
   LoadSettings();
   OwnerWindow = ownerWindow;
-  processPendingEvents();
+  ProcessPendingMessages();
 
   bool opened = false;
   try {
@@ -258,7 +271,7 @@ int32_t VeriFoneSerialDevice::ClosePINPad() {
   if (!ComPort.Open()) return kSuccess;
   SetToIdlePrompt();
   ComPort.SetOpen(false);
-  processPendingEvents();
+  ProcessPendingMessages();
   return kSuccess;
 }
 
