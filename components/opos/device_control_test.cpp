@@ -17,6 +17,31 @@ using opos::OPOS_SUCCESS;
 
 class DeviceControls : public OposTest {};
 
+// A card reader and the form control opened, claimed and enabled, the swipe form stored; the
+// reader's events recorded.
+class SwipeControls : public DeviceControls {
+ protected:
+  void SetUp() override {
+    DeviceControls::SetUp();
+    pad.storeSampleForm(4, "Swipe.icg");
+    form = create<IIVICMForm>(opos::kProgIdForm);
+    msr = create<IOPOSMSR>(opos::kProgIdMSR);
+    events = std::make_unique<RecordedEvents>(msr.get(), opos::DIID_OPOSMSREvents);
+    openClaimEnable(form.get());
+    openClaimEnable(msr.get());
+  }
+  // The customer sees the swipe form.
+  void showSwipeForm() {
+    int32_t rc = -1;
+    form->DisplayFormOnDevice(4, "Swipe.icg", &rc);
+    ASSERT_EQ(rc, OPOS_SUCCESS);
+  }
+
+  ComPtr<IIVICMForm> form;
+  ComPtr<IOPOSMSR> msr;
+  std::unique_ptr<RecordedEvents> events;
+};
+
 TEST_F(DeviceControls, FindTheirServiceByTheLogicalDeviceName) {
   auto msr = create<IOPOSMSR>(opos::kProgIdMSR);
   int32_t rc = -1;
@@ -75,27 +100,19 @@ TEST_F(DeviceControls, PassOnTheServicesRefusals) {
   EXPECT_EQ(rc, OPOS_E_CLOSED);
 }
 
-TEST_F(DeviceControls, RaiseInputOnTheirOwnThreadOnlyWhileItProcessesEvents) {
-  pad.storeSampleForm(4, "Swipe.icg");
+TEST_F(SwipeControls, RaiseInputOnTheirOwnThreadOnlyWhileItProcessesEvents) {
   pad.script(
       {"Customer.Form4\t0\ttrack1=B4111111111111111^DOE/JOHN^2512101\t"
        "track2=4111111111111111=2512101\tafter=20"});
-  auto form = create<IIVICMForm>(opos::kProgIdForm);
-  auto msr = create<IOPOSMSR>(opos::kProgIdMSR);
-  RecordedEvents events(msr.get(), opos::DIID_OPOSMSREvents);
-  openClaimEnable(form.get());
-  openClaimEnable(msr.get());
   msr->put_DataEventEnabled(true);
-  int32_t rc = -1;
-  form->DisplayFormOnDevice(4, "Swipe.icg", &rc);
-  ASSERT_EQ(rc, OPOS_SUCCESS);
+  showSwipeForm();
 
   // The swipe comes from the pad's own thread, but reaches the host only through its events.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(events.count(), 0u);
-  ASSERT_TRUE(pumpUntil([&] { return events.count() == 1; }));
-  EXPECT_EQ(events.lines()[0], "DataEvent " + std::to_string(34 | (24 << 8)));
-  EXPECT_EQ(events.threads()[0], std::this_thread::get_id());
+  EXPECT_EQ(events->count(), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return events->count() == 1; }));
+  EXPECT_EQ(events->lines()[0], "DataEvent " + std::to_string(34 | (24 << 8)));
+  EXPECT_EQ(events->threads()[0], std::this_thread::get_id());
   std::string track1, track2;
   msr->get_Track1Data(&track1);
   msr->get_Track2Data(&track2);
@@ -108,52 +125,39 @@ TEST_F(DeviceControls, RaiseInputOnTheirOwnThreadOnlyWhileItProcessesEvents) {
             std::string::npos);
 }
 
-TEST_F(DeviceControls, HoldInputUntilDataEventsAreEnabledAgain) {
-  pad.storeSampleForm(4, "Swipe.icg");
+TEST_F(SwipeControls, HoldInputUntilDataEventsAreEnabledAgain) {
   pad.script({"Customer.Form4\t0\ttrack2=4111111111111111=2512101"});
-  auto form = create<IIVICMForm>(opos::kProgIdForm);
-  auto msr = create<IOPOSMSR>(opos::kProgIdMSR);
-  RecordedEvents events(msr.get(), opos::DIID_OPOSMSREvents);
-  openClaimEnable(form.get());
-  openClaimEnable(msr.get());
   int32_t rc = -1, count = 0;
-  form->DisplayFormOnDevice(4, "Swipe.icg", &rc);
+  showSwipeForm();
   ASSERT_TRUE(pumpUntil([&] {
     msr->get_DataCount(&count);
     return count == 1;
   }));
-  form->DisplayFormOnDevice(4, "Swipe.icg", &rc);  // a second swipe
+  showSwipeForm();  // a second swipe
   ASSERT_TRUE(pumpUntil([&] {
     msr->get_DataCount(&count);
     return count == 2;
   }));
-  EXPECT_EQ(events.count(), 0u);
+  EXPECT_EQ(events->count(), 0u);
   msr->put_DataEventEnabled(true);
-  ASSERT_TRUE(pumpUntil([&] { return events.count() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return events->count() == 1; }));
   pumpFor(50);
-  EXPECT_EQ(events.count(), 1u);
+  EXPECT_EQ(events->count(), 1u);
   msr->get_DataCount(&count);
   EXPECT_EQ(count, 1);
   msr->ClearInput(&rc);
   EXPECT_EQ(rc, OPOS_SUCCESS);
   msr->put_DataEventEnabled(true);
   pumpFor(50);
-  EXPECT_EQ(events.count(), 1u) << "cleared input is not raised";
+  EXPECT_EQ(events->count(), 1u) << "cleared input is not raised";
 }
 
-TEST_F(DeviceControls, ReportInputErrorsAsErrorEvents) {
-  pad.storeSampleForm(4, "Swipe.icg");
+TEST_F(SwipeControls, ReportInputErrorsAsErrorEvents) {
   pad.script({"Customer.Form4\t111\ttrack1="});
-  auto form = create<IIVICMForm>(opos::kProgIdForm);
-  auto msr = create<IOPOSMSR>(opos::kProgIdMSR);
-  RecordedEvents events(msr.get(), opos::DIID_OPOSMSREvents);
-  openClaimEnable(form.get());
-  openClaimEnable(msr.get());
   msr->put_DataEventEnabled(true);
-  int32_t rc = -1;
-  form->DisplayFormOnDevice(4, "Swipe.icg", &rc);
-  ASSERT_TRUE(pumpUntil([&] { return events.count() == 1; }));
-  EXPECT_EQ(events.lines()[0], "ErrorEvent 111 0 2");
+  showSwipeForm();
+  ASSERT_TRUE(pumpUntil([&] { return events->count() == 1; }));
+  EXPECT_EQ(events->lines()[0], "ErrorEvent 111 0 2");
 }
 
 TEST_F(DeviceControls, RefuseCallsFromAnotherThread) {
@@ -185,7 +189,7 @@ TEST_F(DeviceControls, EnterAPINForTheAccountAndAmount) {
   pad.script({"Customer.PIN\t0\tpin=1A2B3C4D5E6F7081\tinfo=FFFF9876543210E00001\tafter=10",
               "Customer.PIN\t9"});
   auto pin = create<IOPOSPINPad>(opos::kProgIdPINPad);
-  RecordedEvents events(pin.get(), opos::DIID_OPOSPINPadEvents);
+  auto events = std::make_unique<RecordedEvents>(pin.get(), opos::DIID_OPOSPINPadEvents);
   openClaimEnable(pin.get());
   pin->put_DataEventEnabled(true);
   pin->put_Amount(123400);
@@ -195,7 +199,7 @@ TEST_F(DeviceControls, EnterAPINForTheAccountAndAmount) {
   EXPECT_EQ(rc, OPOS_SUCCESS);
   pin->EnablePINEntry(&rc);
   EXPECT_EQ(rc, OPOS_SUCCESS);
-  ASSERT_TRUE(pumpUntil([&] { return events.count() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return events->count() == 1; }));
   std::string block, info;
   pin->get_EncryptedPIN(&block);
   pin->get_AdditionalSecurityInformation(&info);
@@ -208,8 +212,8 @@ TEST_F(DeviceControls, EnterAPINForTheAccountAndAmount) {
   // The next entry is cancelled on the pad.
   pin->put_DataEventEnabled(true);
   pin->EnablePINEntry(&rc);
-  ASSERT_TRUE(pumpUntil([&] { return events.count() == 2; }));
-  EXPECT_EQ(events.lines()[1], "ErrorEvent 9 0 2");
+  ASSERT_TRUE(pumpUntil([&] { return events->count() == 2; }));
+  EXPECT_EQ(events->lines()[1], "ErrorEvent 9 0 2");
   pin->Close(&rc);
   pin->get_EncryptedPIN(&block);
   EXPECT_EQ(block, "") << "closing forgets the PIN data";

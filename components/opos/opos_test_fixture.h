@@ -55,6 +55,16 @@ class RecordedEvents {
   DWORD cookie_ = 0;
 };
 
+// OPOS point data of these words, each little-endian (0xFFFF, 0xFFFF ends a stroke).
+inline std::string PointWords(std::initializer_list<uint16_t> words) {
+  std::string bytes;
+  for (uint16_t w : words) {
+    bytes.push_back(static_cast<char>(w & 0xFF));
+    bytes.push_back(static_cast<char>(w >> 8));
+  }
+  return bytes;
+}
+
 class OposTest : public ::testing::Test {
  protected:
   void SetUp() override {

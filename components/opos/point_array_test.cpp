@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "components/opos/opos_test_fixture.h"
+
 namespace opos {
 namespace {
 
-std::string Words(std::initializer_list<uint16_t> words) {
-  std::string bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<char>(w & 0xFF));
-    bytes.push_back(static_cast<char>(w >> 8));
-  }
-  return bytes;
-}
+using opos_test::PointWords;
 
 TEST(PointArray, NibbleTextCarriesEveryByte) {
   std::string all;
@@ -27,10 +22,10 @@ TEST(PointArray, NibbleTextCarriesEveryByte) {
 
 TEST(PointArray, StrokesEndAtTheMarker) {
   const std::pair<std::string, std::vector<SignatureStroke>> cases[] = {
-      {Words({1, 2, 3, 4, 0xFFFF, 0xFFFF, 5, 6}), {{{1, 2}, {3, 4}}, {{5, 6}}}},
-      {Words({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}), {}},
-      {Words({7, 8}) + "\x01\x02\x03", {{{7, 8}}}},
-      {Words({0xFFFF, 9}), {{{0xFFFF, 9}}}},
+      {PointWords({1, 2, 3, 4, 0xFFFF, 0xFFFF, 5, 6}), {{{1, 2}, {3, 4}}, {{5, 6}}}},
+      {PointWords({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}), {}},
+      {PointWords({7, 8}) + "\x01\x02\x03", {{{7, 8}}}},
+      {PointWords({0xFFFF, 9}), {{{0xFFFF, 9}}}},
       {"", {}},
   };
   for (const auto& [bytes, strokes] : cases) EXPECT_EQ(DecodePoints(bytes), strokes);

@@ -10,12 +10,7 @@ namespace opos_test {
 namespace {
 
 std::string Nibbles(std::initializer_list<uint16_t> words) {
-  std::string bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<char>(w & 0xFF));
-    bytes.push_back(static_cast<char>(w >> 8));
-  }
-  return opos::NibbleEncode(bytes);
+  return opos::NibbleEncode(PointWords(words));
 }
 
 int InkPixels(const QImage& image) {

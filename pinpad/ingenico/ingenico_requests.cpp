@@ -33,6 +33,32 @@ bool TfrmOPOSStatus::WaitStep(uint32_t start) {
   return false;
 }
 
+void TfrmOPOSStatus::BeginWait() {
+  std::string name;
+  ReadConfiguredDeviceName(name);
+  waitLimitMs_ = ReadCustomerWaitMs(name);
+  Waiting = true;
+  Key = kKeyNone;
+}
+
+int32_t TfrmOPOSStatus::AwaitKey() {
+  const uint32_t start = platform::tickCount();
+  int32_t key = kKeyCancel;
+  while (Waiting && WaitStep(start)) {
+    if (Key != kKeyNone) {
+      key = Key;
+      Waiting = false;
+    }
+  }
+  return key;
+}
+
+void TfrmOPOSStatus::OfferCancel() {
+  btnCancel->setText(QStringLiteral("&Cancel"));
+  btnCancel->setEnabled(true);
+  btnCancel->show();
+}
+
 int TfrmOPOSStatus::EndWithSuccess() {
   if (CurrentOPOSPad) CurrentOPOSPad->ShowLogo();
   ProcessPendingMessages();
@@ -62,26 +88,19 @@ int TfrmOPOSStatus::InitRequest() {
 }
 
 int TfrmOPOSStatus::SignatureRequest() {
-  std::string name;
-  ReadConfiguredDeviceName(name);
-  waitLimitMs_ = ReadCustomerWaitMs(name);
   for (;;) {
     if (DisplayCapturedSignature) {
       ShowSignatureLayout();
     } else {
       ShowStatusLayout();
-      // The operator can end the wait for the customer.
-      btnCancel->setText(QStringLiteral("&Cancel"));
-      btnCancel->setEnabled(true);
-      btnCancel->show();
+      OfferCancel();  // the operator can end the wait for the customer
     }
     btnAccept->setEnabled(false);
     btnRetry->setEnabled(false);
     btnDecline->setEnabled(true);
     SigDisplay->hide();
     ImageSignature->setPixmap(ImageBlank);
-    Waiting = true;
-    Key = kKeyNone;
+    BeginWait();
     CurrentOPOSPad->PromptSignature(Title);
     const uint32_t start = platform::tickCount();
     bool retry = false;
@@ -137,54 +156,26 @@ bool TfrmOPOSStatus::SaveSignatureToBMP() {
 }
 
 int TfrmOPOSStatus::CardSwipeRequest() {
-  std::string name;
-  ReadConfiguredDeviceName(name);
-  waitLimitMs_ = ReadCustomerWaitMs(name);
   ShowStatusLayout();
-  btnCancel->setText(QStringLiteral("&Cancel"));
-  btnCancel->setEnabled(true);
-  btnCancel->show();
+  OfferCancel();
   for (SecureText* t : {&TrackData, &Track1, &Track2, &Track3, &CCNum, &ExpMonth, &ExpYear, &Name})
     t->clear();
-  Waiting = true;
-  Key = kKeyNone;
+  BeginWait();
   CurrentOPOSPad->PromptCardSwipe();
-  const uint32_t start = platform::tickCount();
-  int32_t ended = kKeyCancel;
-  while (Waiting) {
-    if (!WaitStep(start)) break;
-    if (Key != kKeyNone) {
-      ended = Key;
-      Waiting = false;
-    }
-  }
+  const int32_t ended = AwaitKey();
   if (TrackData.empty()) return EndWithFailure(FailureOf(ended));
   return EndWithSuccess();
 }
 
 int TfrmOPOSStatus::DebitPINRequest() {
-  std::string name;
-  ReadConfiguredDeviceName(name);
-  waitLimitMs_ = ReadCustomerWaitMs(name);
   ShowStatusLayout();
-  btnCancel->setText(QStringLiteral("&Cancel"));
-  btnCancel->setEnabled(true);
-  btnCancel->show();
+  OfferCancel();
   PINBlock.clear();
   PINKey.clear();
-  Waiting = true;
-  Key = kKeyNone;
+  BeginWait();
   const PlainCopy account(CCNum);
   CurrentOPOSPad->PromptPIN(account.str(), Amount);
-  const uint32_t start = platform::tickCount();
-  int32_t ended = kKeyCancel;
-  while (Waiting) {
-    if (!WaitStep(start)) break;
-    if (Key != kKeyNone) {
-      ended = Key;
-      Waiting = false;
-    }
-  }
+  const int32_t ended = AwaitKey();
   if (ended != kKeyDone || PINBlock.empty() || PINKey.empty()) {
     PINBlock.clear();
     PINKey.clear();
@@ -194,23 +185,11 @@ int TfrmOPOSStatus::DebitPINRequest() {
 }
 
 int TfrmOPOSStatus::DebitOrCreditRequest() {
-  std::string name;
-  ReadConfiguredDeviceName(name);
-  waitLimitMs_ = ReadCustomerWaitMs(name);
   ShowDebitCreditLayout();
   ProcessPendingMessages();
-  Waiting = true;
-  Key = kKeyNone;
+  BeginWait();
   CurrentOPOSPad->PromptDebitOrCredit();
-  const uint32_t start = platform::tickCount();
-  int32_t ended = kKeyCancel;
-  while (Waiting) {
-    if (!WaitStep(start)) break;
-    if (Key != kKeyNone) {
-      ended = Key;
-      Waiting = false;
-    }
-  }
+  const int32_t ended = AwaitKey();
   // Only a choice is an answer; a cancel or an error of the pad is not "debit".
   if (ended != kKeyCredit && ended != kKeyDebit) return EndWithFailure(FailureOf(ended));
   CardType = ended == kKeyCredit ? 1 : 0;
@@ -218,24 +197,12 @@ int TfrmOPOSStatus::DebitOrCreditRequest() {
 }
 
 int TfrmOPOSStatus::YesNoRequest() {
-  std::string name;
-  ReadConfiguredDeviceName(name);
-  waitLimitMs_ = ReadCustomerWaitMs(name);
   ProcessPendingMessages();
   ShowYesNoLayout();
-  Waiting = true;
-  Key = kKeyNone;
+  BeginWait();
   CurrentOPOSPad->PromptYesNo(Question);
   lblStatus->setText(QString::fromStdString(Question));
-  const uint32_t start = platform::tickCount();
-  int32_t ended = kKeyCancel;
-  while (Waiting) {
-    if (!WaitStep(start)) break;
-    if (Key != kKeyNone) {
-      ended = Key;
-      Waiting = false;
-    }
-  }
+  const int32_t ended = AwaitKey();
   // Only Yes and No answer; a cancel or an error of the pad is not "No".
   if (ended != kKeyYes && ended != kKeyNo) return EndWithFailure(FailureOf(ended));
   YesNo = ended == kKeyYes ? 1 : 0;

@@ -150,9 +150,15 @@ class TfrmOPOSStatus : public QDialog {
   int EndWithSuccess();
   int EndWithFailure(int32_t result);
 
+  // A wait for the customer begins: the device's limit read, Waiting set, Key cleared.
+  void BeginWait();
   // One step of a wait: events processed, a 1-ms pause; true while the customer's limit has not
   // passed since `start`.
   bool WaitStep(uint32_t start);
+  // The first key of the wait (a PC button or the pad's status); Cancel at the limit.
+  int32_t AwaitKey();
+  // The Cancel button shown and enabled under its own caption.
+  void OfferCancel();
   uint32_t waitLimitMs_ = 0;
 
   void SwipeReceived(const TEventResults& results);

@@ -25,6 +25,24 @@ inline const char* const kSampleForms[] = {
     "Logo.icg",     "YesNo.icg",    "DebOrCrd.icg", "Swipe.icg",    "Sign.icg", "SlideSh1.icg",
     "SlideSh2.icg", "SlideSh3.icg", "SlideSh4.icg", "SlideSh5.icg", "PIN.icg"};
 
+// The model configured with a customer limit, the sample forms in its form folder and, under
+// their numbers, in the pad.
+inline void ConfigureIngenico(const testing_support::TempPrefix& prefix,
+                              const sim::OposSimFiles& pad, int32_t model,
+                              const char* customerTimeout = "2") {
+  const pinpad::TIngenicoInfo info(model);
+  pinpad::WriteConfiguredDeviceName(info.DisplayName());
+  platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey(info.DisplayName()),
+                           "Customer Timeout", customerTimeout);
+  for (int i = 0; i < 11; ++i) {
+    std::ifstream in(sim::SampleFormsFolder() / kSampleForms[i], std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    prefix.writeFile(info.GetFormFolder() + "\\" + kSampleForms[i], bytes.str());
+    pad.storeSampleForm(i + 1, kSampleForms[i]);
+  }
+}
+
 class IngenicoTest : public opos_test::OposTest {
  protected:
   void SetUp() override {
@@ -38,19 +56,8 @@ class IngenicoTest : public opos_test::OposTest {
     ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD");
   }
 
-  // The model configured, its forms in its folder and (numbered) in the pad, a customer limit.
   void configure(int32_t model, const char* customerTimeout = "2") {
-    const pinpad::TIngenicoInfo info(model);
-    pinpad::WriteConfiguredDeviceName(info.DisplayName());
-    platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey(info.DisplayName()),
-                             "Customer Timeout", customerTimeout);
-    for (int i = 0; i < 11; ++i) {
-      std::ifstream in(sim::SampleFormsFolder() / kSampleForms[i], std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      prefix.writeFile(info.GetFormFolder() + "\\" + kSampleForms[i], bytes.str());
-      pad.storeSampleForm(i + 1, kSampleForms[i]);
-    }
+    ConfigureIngenico(prefix, pad, model, customerTimeout);
   }
 
   // Does `action` on the family's window once `condition` holds for it (while a call runs).

@@ -2,7 +2,6 @@
 // libKeystrel.so with an Ingenico model configured, the OPOS-style controls and the simulated
 // pad's services registered, runs a list of exports, and the pad's log shows what reached it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,10 +13,12 @@
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/ingenico/ingenico_models.h"
+#include "pinpad/ingenico/ingenico_test_fixture.h"
 #include "platform/com/activation.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "sim/opos/opos_sim_files.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 #include "testing/temp_prefix.h"
 
 namespace {
@@ -25,26 +26,8 @@ namespace {
 using testing_support::TempPrefix;
 
 std::vector<std::string> RunHost(const std::vector<std::string>& calls) {
-  std::string command = std::string("'") + KEL_KEYSTREL2_HOST + "' '" + KEL_KEYSTREL_LIBRARY + "'";
-  for (const std::string& c : calls) command += " '" + c + "'";
-  command += " 2>&1";
-  std::vector<std::string> lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {"cannot start the host"};
-  std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  size_t start = 0;
-  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(output.substr(start, end - start));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("host failed");
-  return lines;
+  return pinpad_test::RunDeviceHost(KEL_KEYSTREL2_HOST, KEL_KEYSTREL_LIBRARY, calls);
 }
-
-const char* const kForms[] = {"Logo.icg",     "YesNo.icg",    "DebOrCrd.icg", "Swipe.icg",
-                              "Sign.icg",     "SlideSh1.icg", "SlideSh2.icg", "SlideSh3.icg",
-                              "SlideSh4.icg", "SlideSh5.icg", "PIN.icg"};
 
 // A workstation with the model configured, its forms in its folder and in the pad's memory.
 struct Workstation {
@@ -53,17 +36,7 @@ struct Workstation {
     EXPECT_EQ(platform::com::registerServerLibrary(KEL_SIM_OPOS_LIBRARY), S_OK);
     ::setenv("KEL_SIM_CARD_DATA_PASSWORD", std::string(64, 'k').c_str(), 1);
     pinpad::ProvisionCardDataAccessPassword(std::string(64, 'k'));
-    const pinpad::TIngenicoInfo info(model);
-    pinpad::WriteConfiguredDeviceName(info.DisplayName());
-    platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey(info.DisplayName()),
-                             "Customer Timeout", "2");
-    for (int i = 0; i < 11; ++i) {
-      std::ifstream in(sim::SampleFormsFolder() / kForms[i], std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      prefix.writeFile(info.GetFormFolder() + "\\" + kForms[i], bytes.str());
-      pad.storeSampleForm(i + 1, kForms[i]);
-    }
+    pinpad_test::ConfigureIngenico(prefix, pad, model);
   }
   ~Workstation() { ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD"); }
 
