@@ -12,7 +12,7 @@ HRESULT FormControl::Claim(int32_t timeoutMs, int32_t* result) {
   return call(result, [&] { return claim(timeoutMs); });
 }
 
-HRESULT FormControl::Release(int32_t* result) {
+HRESULT FormControl::ReleaseClaim(int32_t* result) {
   return call(result, [&] { return release(); });
 }
 

@@ -14,8 +14,7 @@ class FormControl final : public DeviceControl<FormControl, IIVICMForm> {
   FormControl();
 
   HRESULT Claim(int32_t timeoutMs, int32_t* result) override;
-  using DeviceControl::Release;
-  HRESULT Release(int32_t* result) override;
+  HRESULT ReleaseClaim(int32_t* result) override;
   HRESULT get_BinaryConversion(int32_t* value) override;
   HRESULT put_BinaryConversion(int32_t value) override;
   HRESULT get_FontTypeface(int32_t* value) override;

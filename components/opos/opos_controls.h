@@ -65,9 +65,11 @@ struct IOPOSPINPad : IOposDeviceControl {
 struct IIVICMForm : IOposDeviceControl {
   static constexpr IID iid = platform::com::makeGuid("{CA89A4AF-AA91-475A-BDD6-2DE3C096145A}");
   virtual HRESULT Claim(int32_t timeoutMs, int32_t* result) = 0;
-  // The control's Release (of its claim) beside the reference count's.
+  // Gives the claim up: the form's Release, which its implementation serves under this name so
+  // that it overrides nothing of the reference count's Release.
+  virtual HRESULT ReleaseClaim(int32_t* result) = 0;
+  HRESULT Release(int32_t* result) { return ReleaseClaim(result); }
   using IUnknown::Release;
-  virtual HRESULT Release(int32_t* result) = 0;
   virtual HRESULT get_BinaryConversion(int32_t* value) = 0;
   virtual HRESULT put_BinaryConversion(int32_t value) = 0;
   virtual HRESULT get_FontTypeface(int32_t* value) = 0;
