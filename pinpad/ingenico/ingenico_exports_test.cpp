@@ -67,5 +67,14 @@ TEST_F(IngenicoExports, The3070AsksItsYesNoQuestionOnThePC) {
   EXPECT_EQ(exports::PINDevice_PromptSignature(0, "Sign", file, 0), kFunctionNotSupported);
 }
 
+TEST_F(IngenicoExports, WithoutTheControlsTheCallFailsAndTheNextOneTriesAgain) {
+  ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_OPOS_LIBRARY), S_OK);
+  EXPECT_EQ(exports::PINDevice_Init(0), kFunctionFailed);
+  EXPECT_EQ(frmOPOSStatus, nullptr);
+  EXPECT_EQ(CurrentOPOSPad, nullptr);
+  ASSERT_EQ(platform::com::registerServerLibrary(KEL_OPOS_LIBRARY), S_OK);
+  EXPECT_EQ(exports::PINDevice_Init(0), kSuccess);
+}
+
 }  // namespace
 }  // namespace pinpad
