@@ -4,20 +4,23 @@
 // local server is the payment server simulator installed and signed as the server program,
 // which the control starts itself. The bare client sends the bytes the control sends to that
 // same server process and reads its reply. The goal is a time per sale of the control at most
-// 1.3 times the bare client's; the ratio is printed after the two benchmarks.
+// 1.3 times the bare client's; the ratio is printed after the benchmark.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "paymentcontrol/exchange/command_cycle.h"
 #include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
@@ -29,7 +32,9 @@ namespace {
 using namespace paymentcontrol;
 using platform::com::Variant;
 
-constexpr int kSales = 1000;
+// 41 rounds (an odd number: the median is one round's) of 50 sales a side: 2,050 sales each.
+constexpr int kRounds = 41;
+constexpr int kSalesPerRound = 50;
 
 std::string Setup(int port) {
   return "<Document Store=\"7\"><Params LwPort=\"" + std::to_string(port) +
@@ -53,7 +58,9 @@ testing_host::HostedControl& Host() {
 }
 
 // The request bytes of the same sale, as the control's code writes them: an in-process control
-// with the same setup and fields, against a simulator inside this process.
+// with the same setup and fields, against a simulator inside this process. From its second sale
+// on, a control sends the result fields that the first reply filled: the bytes of the second
+// sale are the ones the hosted control sends in every round.
 std::string SaleRequest(int basePort) {
   sim::PaymentServerSim inside;
   inside.setFallbackReply(sim::ServerReply::whole(sim::approvedReply()));
@@ -65,13 +72,15 @@ std::string SaleRequest(int basePort) {
     lw->LoadSetup(Setup(basePort), &ok);
     lw->Config().put_UserPath(testing_host::kUserPath);
     lw->Communication().put_LWPort(inside.port() - SessionNumber());
-    lw->Trans().put_AmountTotal(12.5);
-    lw->Trans().put_Cashier("Till 2");
-    lw->CreditSale(&ok);
-    if (!ok) throw std::runtime_error("the in-process sale failed");
+    for (int sale = 0; sale < 2; ++sale) {
+      lw->Trans().put_AmountTotal(12.5);
+      lw->Trans().put_Cashier("Till 2");
+      lw->CreditSale(&ok);
+      if (!ok) throw std::runtime_error("the in-process sale failed");
+    }
   }
   SetLinkwellParts({});
-  return inside.requests().at(0);
+  return inside.requests().at(1);
 }
 
 // One exchange with a plain blocking socket: send all bytes, read until the server closes.
@@ -96,36 +105,109 @@ std::size_t BareExchange(int port, const std::string& request) {
   return reply.size();
 }
 
-void BM_ControlCreditSale(benchmark::State& state) {
-  testing_host::HostedControl& host = Host();
-  for (auto _ : state)
-    if (!host.sale()) state.SkipWithError(("the sale failed: " + host.resultMessage()).c_str());
-  state.SetItemsProcessed(state.iterations());
+// Each side's sales in a function of their own (a profiler can collect exactly these). What a
+// batch of sales took: the time that passed and the processor time of this thread (the
+// control has no threads of its own; the server is another process and counts on neither side).
+struct Spent {
+  double seconds = 0, cpuSeconds = 0;
+};
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_BareClientCreditSale(benchmark::State& state) {
+template <typename Sales>
+Spent Timed(Sales&& sales) {
+  const double cpu = ThreadCpuSeconds();
+  const auto start = Clock::now();
+  sales();
+  return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpu};
+}
+
+[[gnu::noinline]] Spent ControlSales(testing_host::HostedControl& host, int count) {
+  return Timed([&] {
+    for (int i = 0; i < count; ++i)
+      if (!host.sale()) throw std::runtime_error("the sale failed: " + host.resultMessage());
+  });
+}
+
+[[gnu::noinline]] Spent BareSales(int port, const std::string& request, int count) {
+  return Timed([&] {
+    for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(BareExchange(port, request));
+  });
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// What the rounds measured, for the line printed after the report.
+struct Measured {
+  double ratio = 0, lowest = 0, highest = 0;  // the rounds' control/bare: median and range
+  double totalRatio = 0;                      // all control time over all bare time
+  double controlUs = 0, bareUs = 0;           // median time per sale of each side
+  double controlCpuUs = 0, bareCpuUs = 0;     // processor time per sale of each side
+};
+Measured g_measured;
+
+// Rounds of kSalesPerRound sales of each side, one side right after the other, the side that
+// goes first alternating: a machine that gets busier or quieter meanwhile weighs on both sides
+// alike. Each round gives a ratio; the median of the rounds is the result, printed with their
+// range and with the ratio of the sides' whole times.
+void BM_ControlVsBareCreditSale(benchmark::State& state) {
   testing_host::HostedControl& host = Host();
   const std::string request = SaleRequest(host.port() - host.session());
-  for (auto _ : state) benchmark::DoNotOptimize(BareExchange(host.port(), request));
-  state.SetItemsProcessed(state.iterations());
+  // Warm both paths (caches, the server's first connections) before anything counts.
+  ControlSales(host, kSalesPerRound);
+  BareSales(host.port(), request, kSalesPerRound);
+  std::vector<double> control, bare, ratios;
+  Spent controlTotal, bareTotal;
+  try {
+    for (auto _ : state) {
+      Spent c, b;
+      if (control.size() % 2 == 0) {
+        c = ControlSales(host, kSalesPerRound);
+        b = BareSales(host.port(), request, kSalesPerRound);
+      } else {
+        b = BareSales(host.port(), request, kSalesPerRound);
+        c = ControlSales(host, kSalesPerRound);
+      }
+      control.push_back(c.seconds / kSalesPerRound * 1e6);
+      bare.push_back(b.seconds / kSalesPerRound * 1e6);
+      ratios.push_back(c.seconds / b.seconds);
+      controlTotal.seconds += c.seconds;
+      controlTotal.cpuSeconds += c.cpuSeconds;
+      bareTotal.seconds += b.seconds;
+      bareTotal.cpuSeconds += b.cpuSeconds;
+      state.SetIterationTime(c.seconds);
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const double sales = static_cast<double>(control.size()) * kSalesPerRound;
+  g_measured = {Median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()),
+                controlTotal.seconds / bareTotal.seconds,
+                Median(control),
+                Median(bare),
+                controlTotal.cpuSeconds / sales * 1e6,
+                bareTotal.cpuSeconds / sales * 1e6};
+  state.counters["control_us"] = g_measured.controlUs;
+  state.counters["bare_us"] = g_measured.bareUs;
+  state.counters["control/bare"] = g_measured.ratio;
 }
 
-BENCHMARK(BM_ControlCreditSale)->Iterations(kSales)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BareClientCreditSale)
-    ->Iterations(kSales)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-
-// The console's report, and each benchmark's real time per sale kept for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> realTime;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+// The reported time is the control's per round of kSalesPerRound sales.
+BENCHMARK(BM_ControlVsBareCreditSale)
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -134,12 +216,15 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double control = reporter.realTime["BM_ControlCreditSale"];
-  const double bare = reporter.realTime["BM_BareClientCreditSale"];
-  if (control > 0 && bare > 0)
-    std::printf("control/bare: %.2f (goal: at most 1.3)\n", control / bare);
+  benchmark::RunSpecifiedBenchmarks();
+  if (g_measured.ratio > 0)
+    std::printf(
+        "control/bare: %.2f (goal: at most 1.3), median of %d rounds of %d sales a side "
+        "(rounds %.2f to %.2f; all sales %.2f)\n"
+        "per sale: control %.0f us (cpu %.0f us), bare %.0f us (cpu %.0f us)\n",
+        g_measured.ratio, kRounds, kSalesPerRound, g_measured.lowest, g_measured.highest,
+        g_measured.totalRatio, g_measured.controlUs, g_measured.controlCpuUs, g_measured.bareUs,
+        g_measured.bareCpuUs);
   benchmark::Shutdown();
   g_host.reset();
   return 0;
