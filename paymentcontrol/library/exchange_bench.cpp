@@ -105,11 +105,16 @@ std::size_t BareExchange(int port, const std::string& request) {
   return reply.size();
 }
 
-// Each side's sales in a function of their own (a profiler can collect exactly these). What a
-// batch of sales took: the time that passed and the processor time of this thread (the
-// control has no threads of its own; the server is another process and counts on neither side).
+// Each side's sale in a function of its own (a profiler can collect exactly these). What sales
+// took: the time that passed and the processor time of this thread (the control has no threads
+// of its own; the server is another process and counts on neither side).
 struct Spent {
   double seconds = 0, cpuSeconds = 0;
+  Spent& operator+=(const Spent& other) {
+    seconds += other.seconds;
+    cpuSeconds += other.cpuSeconds;
+    return *this;
+  }
 };
 using Clock = std::chrono::steady_clock;
 
@@ -119,25 +124,38 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-template <typename Sales>
-Spent Timed(Sales&& sales) {
+template <typename Sale>
+Spent Timed(Sale&& sale) {
   const double cpu = ThreadCpuSeconds();
   const auto start = Clock::now();
-  sales();
+  sale();
   return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpu};
 }
 
-[[gnu::noinline]] Spent ControlSales(testing_host::HostedControl& host, int count) {
+[[gnu::noinline]] Spent ControlSale(testing_host::HostedControl& host) {
   return Timed([&] {
-    for (int i = 0; i < count; ++i)
-      if (!host.sale()) throw std::runtime_error("the sale failed: " + host.resultMessage());
+    if (!host.sale()) throw std::runtime_error("the sale failed: " + host.resultMessage());
   });
 }
 
-[[gnu::noinline]] Spent BareSales(int port, const std::string& request, int count) {
-  return Timed([&] {
-    for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(BareExchange(port, request));
-  });
+[[gnu::noinline]] Spent BareSale(int port, const std::string& request) {
+  return Timed([&] { benchmark::DoNotOptimize(BareExchange(port, request)); });
+}
+
+// A round: kSalesPerRound sales of each side, a control sale and a bare one in turn, the side
+// that goes first changing with each pair, so that a machine whose load changes (other builds,
+// other tests) weighs on both sides alike.
+void Round(testing_host::HostedControl& host, const std::string& request, Spent& control,
+           Spent& bare) {
+  for (int i = 0; i < kSalesPerRound; ++i) {
+    if (i % 2 == 0) {
+      control += ControlSale(host);
+      bare += BareSale(host.port(), request);
+    } else {
+      bare += BareSale(host.port(), request);
+      control += ControlSale(host);
+    }
+  }
 }
 
 double Median(std::vector<double> values) {
@@ -154,35 +172,25 @@ struct Measured {
 };
 Measured g_measured;
 
-// Rounds of kSalesPerRound sales of each side, one side right after the other, the side that
-// goes first alternating: a machine that gets busier or quieter meanwhile weighs on both sides
-// alike. Each round gives a ratio; the median of the rounds is the result, printed with their
-// range and with the ratio of the sides' whole times.
+// Rounds of paired sales; each round gives a ratio, and the median of the rounds is the result,
+// printed with their range and with the ratio of the sides' whole times.
 void BM_ControlVsBareCreditSale(benchmark::State& state) {
   testing_host::HostedControl& host = Host();
   const std::string request = SaleRequest(host.port() - host.session());
-  // Warm both paths (caches, the server's first connections) before anything counts.
-  ControlSales(host, kSalesPerRound);
-  BareSales(host.port(), request, kSalesPerRound);
   std::vector<double> control, bare, ratios;
   Spent controlTotal, bareTotal;
   try {
+    // Warm both paths (caches, the server's first connections) before anything counts.
+    Spent warmControl, warmBare;
+    Round(host, request, warmControl, warmBare);
     for (auto _ : state) {
       Spent c, b;
-      if (control.size() % 2 == 0) {
-        c = ControlSales(host, kSalesPerRound);
-        b = BareSales(host.port(), request, kSalesPerRound);
-      } else {
-        b = BareSales(host.port(), request, kSalesPerRound);
-        c = ControlSales(host, kSalesPerRound);
-      }
+      Round(host, request, c, b);
       control.push_back(c.seconds / kSalesPerRound * 1e6);
       bare.push_back(b.seconds / kSalesPerRound * 1e6);
       ratios.push_back(c.seconds / b.seconds);
-      controlTotal.seconds += c.seconds;
-      controlTotal.cpuSeconds += c.cpuSeconds;
-      bareTotal.seconds += b.seconds;
-      bareTotal.cpuSeconds += b.cpuSeconds;
+      controlTotal += c;
+      bareTotal += b;
       state.SetIterationTime(c.seconds);
     }
   } catch (const std::exception& e) {
