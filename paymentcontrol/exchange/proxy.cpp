@@ -1,7 +1,6 @@
 #include "paymentcontrol/exchange/proxy.h"
 
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
@@ -21,10 +20,18 @@
 namespace paymentcontrol {
 namespace {
 
+// Collects the printed document in a string (no stream between).
+struct TextWriter final : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, size_t size) override {
+    text.append(static_cast<const char*>(data), size);
+  }
+};
+
 std::string ElementText(pugi::xml_node node) {
-  std::ostringstream out;
+  TextWriter out;
   node.print(out, "", pugi::format_raw);
-  return out.str();
+  return std::move(out.text);
 }
 
 }  // namespace

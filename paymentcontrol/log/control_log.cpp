@@ -46,6 +46,9 @@ struct LogState {
   std::optional<platform::FileStamp> limitsStamp;
   int session = 0;
   std::optional<std::string> preparedPath;  // the UserPath the log was last prepared for
+  // The time stamp's text up to its milliseconds, and the second it was made for.
+  std::time_t stampSecond = 0;
+  std::string stampText;
 };
 
 LogState& State() {
@@ -58,19 +61,28 @@ std::optional<fs::path> Host(const std::string& winPath) {
   return platform::toHostPath(winPath);
 }
 
-// "yyyy-mm-dd hh:nn:ss.zzz", local time.
-std::string TimeStamp() {
+// "yyyy-mm-dd hh:nn:ss.zzz", local time. The text of the last second is kept: every line of an
+// exchange asks within it.
+std::string TimeStamp(LogState& s) {
   const auto now = platform::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
+  auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(millis < 0 ? 0 : millis));
-  return text;
+  if (millis < 0) millis = 0;
+  if (s.stampSecond != seconds || s.stampText.empty()) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    s.stampSecond = seconds;
+    s.stampText = text;
+  }
+  std::string stamp = s.stampText;
+  stamp += static_cast<char>('0' + millis / 100);
+  stamp += static_cast<char>('0' + millis / 10 % 10);
+  stamp += static_cast<char>('0' + millis % 10);
+  return stamp;
 }
 
 std::string BuildLogFileName(const LogState& s) {
@@ -277,7 +289,7 @@ HRESULT TLog::WriteMasked(const std::string& text) {
     RefreshLogLimits(s);
     ApplyLimits();
     if (!FIsActive || s.currentFile.empty()) return S_OK;
-    const std::string stamp = TimeStamp();
+    const std::string stamp = TimeStamp(s);
     const std::string entry = platform::utf8ToAnsi(stamp + "\t" + std::to_string(s.session) +
                                                    "\t1\t" + text + std::string(10, '\t')) +
                               "\r\n";
@@ -350,6 +362,7 @@ void ResetLogStateForTest() {
   s.limits = LogLimits();
   ++s.limitsGeneration;
   s.limitsStamp.reset();
+  s.stampText.clear();
   s.preparedPath.reset();
 }
 

@@ -83,6 +83,31 @@ TEST_F(ControlLog, TheFirstLineMakesTheFolderChainTheLimitsFileAndTheFirstFile) 
                                Line("Reply: <Results ResultMessage=\"APPROVED\"/>"));
 }
 
+TEST_F(ControlLog, EveryLineCarriesTheTimeItWasWritten) {
+  // One after the other, as the clock moves: within a second, across one, across midnight and
+  // back (a clock set back).
+  const auto base = std::chrono::system_clock::from_time_t(1797496205);
+  const struct {
+    std::chrono::milliseconds at;
+    const char* stamp;
+  } cases[] = {
+      {std::chrono::milliseconds(42), "2026-12-17 08:30:05.042"},
+      {std::chrono::milliseconds(999), "2026-12-17 08:30:05.999"},
+      {std::chrono::milliseconds(1000), "2026-12-17 08:30:06.000"},
+      {std::chrono::milliseconds(1007), "2026-12-17 08:30:06.007"},
+      {std::chrono::milliseconds(55794999), "2026-12-17 23:59:59.999"},
+      {std::chrono::milliseconds(55795000), "2026-12-18 00:00:00.000"},
+      {std::chrono::milliseconds(5), "2026-12-17 08:30:05.005"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    platform::setNowForTest(base + c.at);
+    log->writeLog("tick");
+    expected += std::string(c.stamp) + "\t0\t1\ttick" + std::string(10, '\t') + "\r\n";
+  }
+  EXPECT_EQ(Read(File(1)), expected);
+}
+
 TEST_F(ControlLog, TheAllUsersProfileMayPointAnywhereAndTheWholeChainIsMade) {
   setenv("ALLUSERSPROFILE", "D:\\Shared\\Profiles\\All", 1);
   log->writeLog("x");

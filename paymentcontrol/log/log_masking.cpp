@@ -1,8 +1,7 @@
 #include "paymentcontrol/log/log_masking.h"
 
-#include <algorithm>
 #include <iterator>
-#include <vector>
+#include <unordered_set>
 
 #include "paymentcontrol/common/common.h"
 
@@ -159,16 +158,11 @@ char MaskedChar(char c) {
 }  // namespace
 
 bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
-  // Every value of every line is looked up: sorted once, searched by halves.
-  auto sorted = [](auto& names) {
-    std::vector<std::string_view> list(std::begin(names), std::end(names));
-    std::sort(list.begin(), list.end());
-    return list;
-  };
-  static const std::vector<std::string_view> reply = sorted(kReplyNames);
-  static const std::vector<std::string_view> request = sorted(kRequestNames);
-  const auto& list = kind == LogLineKind::Reply ? reply : request;
-  return std::binary_search(list.begin(), list.end(), attributeName);
+  // Every value of every line is looked up: the names are hashed once.
+  using Names = std::unordered_set<std::string_view>;
+  static const Names reply(std::begin(kReplyNames), std::end(kReplyNames));
+  static const Names request(std::begin(kRequestNames), std::end(kRequestNames));
+  return (kind == LogLineKind::Reply ? reply : request).contains(attributeName);
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
