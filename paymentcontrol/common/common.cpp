@@ -210,8 +210,11 @@ std::string_view UpToNul(std::string_view text) { return text.substr(0, text.fin
 // of attributes, each looked up by name).
 pugi::xml_attribute AttributeNamed(pugi::xml_node node, std::string_view name) {
   name = UpToNul(name);
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-    if (name == a.name()) return a;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    // Compared up to the first difference, not measured first.
+    const char* other = a.name();
+    if (std::strncmp(other, name.data(), name.size()) == 0 && other[name.size()] == '\0') return a;
+  }
   return {};
 }
 
@@ -274,13 +277,13 @@ double ParseAmount(std::string_view text) {
 std::string AmountText(double value) {
   if (!std::isfinite(value)) return "0";
   if (value == 0) return "0";  // also -0
+  // printf's "%.15G", always with "." (no locale), without the cost of printf.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15G", value);
-  std::string text = buffer;
-  // %G may use the locale's separator in some C libraries: the request form is
-  // always ".".
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string text(buffer, written.ptr);
   for (char& c : text)
-    if (c == ',') c = '.';
+    if (c == 'e') c = 'E';
   return text;
 }
 

@@ -191,6 +191,26 @@ TEST(Numbers, AmountsAreReadAndWrittenWithAFullStopWhateverTheLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+TEST(Numbers, AmountsInTheGeneralFormWithFifteenDigits) {
+  // Large, tiny and long amounts switch to the exponent form as a %.15G format does.
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1e15, "1E+15"},
+      {123456789012345.0, "123456789012345"},
+      {1234567890123456.0, "1.23456789012346E+15"},
+      {999999999999999.9, "1E+15"},
+      {0.0001, "0.0001"},
+      {0.00001234, "1.234E-05"},
+      {-0.5, "-0.5"},
+      {1e-300, "1E-300"},
+      {2.0 / 3, "0.666666666666667"},
+      {100, "100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AmountText(c.value), c.text) << c.value;
+}
+
 TEST(Numbers, IntegersAndTruthValues) {
   EXPECT_EQ(TextToIntDef("12", 7), 12);
   EXPECT_EQ(TextToIntDef("12.0", 7), 7);
@@ -239,6 +259,22 @@ TEST(Xml, AttributesKeepTheirPlaceWhenSetAgain) {
   std::ostringstream out;
   doc.document_element().print(out, "", pugi::format_raw);
   EXPECT_EQ(out.str(), "<T A=\"9\" B=\"2\" C=\"3\"/>");
+}
+
+TEST(Xml, AttributesAreFoundByTheirWholeName) {
+  // Names that begin alike: each is its own attribute.
+  pugi::xml_document doc;
+  LoadXml(doc, "<T AmountTotal='2' Amount='1'/>");
+  pugi::xml_node t = doc.document_element();
+  EXPECT_EQ(GetAttributeDef(t, "Amount", "d"), "1");
+  EXPECT_EQ(GetAttributeDef(t, "AmountTotal", "d"), "2");
+  EXPECT_EQ(GetAttributeDef(t, "AmountT", "d"), "d");
+  EXPECT_EQ(GetAttributeDef(t, "AmountTotalX", "d"), "d");
+  SetAttribute(t, "Amount", "5");
+  SetAttribute(t, "Amoun", "6");
+  std::ostringstream out;
+  t.print(out, "", pugi::format_raw);
+  EXPECT_EQ(out.str(), "<T AmountTotal=\"2\" Amount=\"5\" Amoun=\"6\"/>");
 }
 
 TEST(Xml, AttributeReadersAndTheirDefaults) {

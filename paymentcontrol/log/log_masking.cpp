@@ -1,7 +1,8 @@
 #include "paymentcontrol/log/log_masking.h"
 
+#include <array>
 #include <iterator>
-#include <unordered_set>
+#include <vector>
 
 #include "paymentcontrol/common/common.h"
 
@@ -149,6 +150,24 @@ constexpr std::string_view kRequestNames[] = {"LocationPhone",
                                               "ProxyVersion"};
 static_assert(std::size(kRequestNames) == 102);
 
+// The allowed names by length: a name is compared with the few of its length only.
+class NameTable {
+ public:
+  template <std::size_t N>
+  explicit NameTable(const std::string_view (&names)[N]) {
+    for (std::string_view name : names) byLength_.at(name.size()).push_back(name);
+  }
+  bool contains(std::string_view name) const {
+    if (name.size() >= byLength_.size()) return false;
+    for (std::string_view listed : byLength_[name.size()])
+      if (listed == name) return true;
+    return false;
+  }
+
+ private:
+  std::array<std::vector<std::string_view>, 32> byLength_;
+};
+
 char MaskedChar(char c) {
   if (c >= '0' && c <= '9') return '9';
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 'Z';
@@ -158,10 +177,9 @@ char MaskedChar(char c) {
 }  // namespace
 
 bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
-  // Every value of every line is looked up: the names are hashed once.
-  using Names = std::unordered_set<std::string_view>;
-  static const Names reply(std::begin(kReplyNames), std::end(kReplyNames));
-  static const Names request(std::begin(kRequestNames), std::end(kRequestNames));
+  // Every value of every line is looked up.
+  static const NameTable reply(kReplyNames);
+  static const NameTable request(kRequestNames);
   return (kind == LogLineKind::Reply ? reply : request).contains(attributeName);
 }
 
