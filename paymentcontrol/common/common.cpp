@@ -201,35 +201,16 @@ pugi::xml_node FindOrAddChild(pugi::xml_node node, std::string_view name) {
   return node.append_child(std::string(name).c_str());
 }
 
-namespace {
-
-// A text as far as its first NUL: what the XML library keeps of a name or value.
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-// The attribute of that name, found without copying the name (requests and replies have dozens
-// of attributes, each looked up by name).
-pugi::xml_attribute AttributeNamed(pugi::xml_node node, std::string_view name) {
-  name = UpToNul(name);
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-    // Compared up to the first difference, not measured first.
-    const char* other = a.name();
-    if (std::strncmp(other, name.data(), name.size()) == 0 && other[name.size()] == '\0') return a;
-  }
-  return {};
-}
-
-}  // namespace
-
 void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
-  pugi::xml_attribute attr = AttributeNamed(node, name);
-  if (!attr) attr = node.append_attribute(std::string(UpToNul(name)).c_str());
-  value = UpToNul(value);
-  attr.set_value(value.data(), value.size());
+  const std::string key(name);
+  pugi::xml_attribute attr = node.attribute(key.c_str());
+  if (!attr) attr = node.append_attribute(key.c_str());
+  attr.set_value(std::string(value).c_str());
 }
 
 std::string GetAttributeDef(pugi::xml_node node, std::string_view name, std::string_view def) {
   if (!node) return std::string(def);
-  pugi::xml_attribute attr = AttributeNamed(node, name);
+  pugi::xml_attribute attr = node.attribute(std::string(name).c_str());
   if (!attr) return std::string(def);
   return attr.value();
 }

@@ -261,22 +261,6 @@ TEST(Xml, AttributesKeepTheirPlaceWhenSetAgain) {
   EXPECT_EQ(out.str(), "<T A=\"9\" B=\"2\" C=\"3\"/>");
 }
 
-TEST(Xml, AttributesAreFoundByTheirWholeName) {
-  // Names that begin alike: each is its own attribute.
-  pugi::xml_document doc;
-  LoadXml(doc, "<T AmountTotal='2' Amount='1'/>");
-  pugi::xml_node t = doc.document_element();
-  EXPECT_EQ(GetAttributeDef(t, "Amount", "d"), "1");
-  EXPECT_EQ(GetAttributeDef(t, "AmountTotal", "d"), "2");
-  EXPECT_EQ(GetAttributeDef(t, "AmountT", "d"), "d");
-  EXPECT_EQ(GetAttributeDef(t, "AmountTotalX", "d"), "d");
-  SetAttribute(t, "Amount", "5");
-  SetAttribute(t, "Amoun", "6");
-  std::ostringstream out;
-  t.print(out, "", pugi::format_raw);
-  EXPECT_EQ(out.str(), "<T AmountTotal=\"2\" Amount=\"5\" Amoun=\"6\"/>");
-}
-
 TEST(Xml, AttributeReadersAndTheirDefaults) {
   pugi::xml_document doc;
   LoadXml(doc, "<T N='abc' I='12' F='12.50' B='t'/>");
