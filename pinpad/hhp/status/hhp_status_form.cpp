@@ -1,0 +1,440 @@
+#include "pinpad/hhp/status/hhp_status_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/device/message_pump.h"
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/hhp/common/hhp_pad_data.h"
+#include "platform/paths.h"
+#include "platform/pumping_wait.h"
+#include "platform/system_sound.h"
+
+namespace pinpad::hhp {
+namespace {
+
+constexpr Bounds kPanel2{8, 10, 369, 35};
+constexpr Bounds kLblStatus{12, 8, 345, 21};  // inside Panel2
+constexpr Bounds kPanel1{8, 55, 370, 174};
+constexpr Bounds kImageSignature{2, 2, 366, 170};  // inside Panel1
+constexpr Bounds kBtnCancel{140, 236, 105, 25};
+constexpr Bounds kBtnCredit{84, 269, 105, 25};
+constexpr Bounds kBtnDebit{196, 269, 105, 25};
+constexpr Bounds kBtnRetry{138, 300, 106, 25};
+constexpr Bounds kBtnDecline{254, 300, 106, 25};
+constexpr Bounds kBtnAccept{26, 300, 105, 25};
+constexpr Bounds kBtnYes{84, 328, 105, 25};
+constexpr Bounds kBtnNo{196, 328, 105, 25};
+constexpr Bounds kCanceledPicture{0, 0, 345, 55};
+
+constexpr int kStatusPanelHeight = 35;
+constexpr int kYesNoPanelHeight = 151;
+constexpr int kYesNoLabelHeight = 133;
+constexpr int kFirstRowTop = 52;
+constexpr int kSignatureRowTop = 236;
+constexpr int kYesNoRowTop = 172;
+constexpr uint32_t kJobPollStepMs = 5;
+
+// The posted message: one event type for the process, the message number inside.
+const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class MessageEvent : public QEvent {
+ public:
+  explicit MessageEvent(int message) : QEvent(kMessageEvent), message_(message) {}
+  int message() const { return message_; }
+
+ private:
+  int message_;
+};
+
+void place(QWidget* w, const Bounds& b) { w->setGeometry(b.left, b.top, b.width, b.height); }
+
+QPushButton* makeButton(QWidget* parent, const char* caption, const Bounds& b) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  place(button, b);
+  button->setAutoDefault(false);
+  button->hide();
+  return button;
+}
+
+}  // namespace
+
+Bounds FitImageInBox(Bounds control, int boxWidth, int boxHeight, int pictureWidth,
+                     int pictureHeight) {
+  const float bw = static_cast<float>(boxWidth), bh = static_cast<float>(boxHeight);
+  const float w = static_cast<float>(pictureWidth), h = static_cast<float>(pictureHeight);
+  if (bw > w && bh > h) {
+    control.width = pictureWidth;
+    control.height = pictureHeight;
+    control.left += (boxWidth - control.width) / 2;
+    control.top += (boxHeight - control.height) / 2;
+  } else if (w > h) {
+    const float r = h / w;
+    control.height = static_cast<int>(bw * r);
+    if (control.height > boxHeight) {
+      control.width = static_cast<int>(bh / r);
+      control.height = boxHeight;
+      control.left += (boxWidth - control.width) / 2;
+    } else {
+      control.width = boxWidth;
+    }
+    control.top += (boxHeight - control.height) / 2;
+  } else {
+    const float r = h > 0 ? w / h : 0.0f;
+    control.width = static_cast<int>(bh * r);
+    if (control.width > boxWidth) {
+      control.height = r > 0 ? static_cast<int>(bw / r) : boxHeight;
+      control.width = boxWidth;
+      control.top += (boxHeight - control.height) / 2;
+    } else {
+      control.height = boxHeight;
+    }
+    control.left += (boxWidth - control.width) / 2;
+  }
+  return control;
+}
+
+QImage SignatureCanceledPicture() {
+  QImage image(kCanceledPicture.width, kCanceledPicture.height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setBold(true);
+  font.setPixelSize(32);
+  painter.setFont(font);
+  painter.setPen(QColor(0x8B, 0, 0));
+  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Signature Canceled"));
+  return image;
+}
+
+THHPStatusForm::THHPStatusForm(const HHPWindowDesign& design, QWidget* owner)
+    : QDialog(owner), design_(design) {
+  setWindowTitle(QStringLiteral("Signature Pad Status"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+  setPalette(pal);
+  QFont f(QStringLiteral("MS Sans Serif"));
+  const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
+  f.setPointSize(std::max(1, static_cast<int>(8.0 * 96.0 / dpi + 0.5)));
+  setFont(f);
+
+  Panel2 = new QFrame(this);
+  place(Panel2, kPanel2);
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel2->setAutoFillBackground(true);
+  QPalette white = Panel2->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  Panel2->setPalette(white);
+  lblStatus = new QLabel(Panel2);
+  place(lblStatus, kLblStatus);
+  lblStatus->setAlignment(Qt::AlignCenter);
+  lblStatus->setWordWrap(true);
+  QFont lf(QStringLiteral("MS Sans Serif"));
+  lf.setPixelSize(17);
+  lblStatus->setFont(lf);
+  QPalette black = lblStatus->palette();
+  black.setColor(QPalette::WindowText, Qt::black);
+  lblStatus->setPalette(black);
+
+  Panel1 = new QFrame(this);
+  place(Panel1, kPanel1);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setLineWidth(1);
+  Panel1->setAutoFillBackground(true);
+  QPalette workspace = Panel1->palette();
+  workspace.setColor(QPalette::Window, QColor(0xAB, 0xAB, 0xAB));  // application workspace
+  Panel1->setPalette(workspace);
+  Panel1->hide();
+  ImageSignature = new QLabel(Panel1);
+  place(ImageSignature, kImageSignature);
+  ImageSignature->setScaledContents(true);  // stretched into its bounds
+  ImageCanceled = SignatureCanceledPicture();
+
+  // Created in tab order.
+  btnCancel = makeButton(this, "&Cancel", kBtnCancel);
+  btnCredit = makeButton(this, "&Credit", kBtnCredit);
+  btnDebit = makeButton(this, "&Debit", kBtnDebit);
+  btnRetry = makeButton(this, "&Retry", kBtnRetry);
+  btnDecline = makeButton(this, "&Decline", kBtnDecline);
+  btnAccept = makeButton(this, "&OK", kBtnAccept);
+  btnYes = makeButton(this, "&Yes", kBtnYes);
+  btnNo = makeButton(this, "&No", kBtnNo);
+  btnCancel->show();
+
+  MemoText = new QPlainTextEdit(this);
+  place(MemoText, design.memo);
+  MemoText->setReadOnly(true);
+  QFont mf(QStringLiteral("Courier New"));
+  mf.setPixelSize(14);
+  MemoText->setFont(mf);
+  MemoText->hide();
+
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  connect(btnCredit, &QPushButton::clicked, this, [this] { btnCreditClick(); });
+  connect(btnDebit, &QPushButton::clicked, this, [this] { btnDebitClick(); });
+  connect(btnRetry, &QPushButton::clicked, this, [this] { btnRetryClick(); });
+  connect(btnDecline, &QPushButton::clicked, this, [this] { btnDeclineClick(); });
+  connect(btnAccept, &QPushButton::clicked, this, [this] { btnAcceptClick(); });
+  connect(btnYes, &QPushButton::clicked, this, [this] { btnYesClick(); });
+  connect(btnNo, &QPushButton::clicked, this, [this] { btnNoClick(); });
+
+  setFixedSize(design.clientWidth, design.clientHeight);
+}
+
+THHPStatusForm::~THHPStatusForm() {
+  // A job still running here is stopped and joined (within its bound) before anything goes.
+  worker_.reset();
+  WipeCallData();
+}
+
+void THHPStatusForm::WipeCallData() {
+  Card.Clear();
+  PINBlock.clear();
+  PINKey.clear();
+  WipeText(Amount);
+}
+
+std::vector<std::string> THHPStatusForm::QuestionLines() const {
+  return WrapQuestionLines(Question, static_cast<size_t>(design_.memoLineWidth));
+}
+
+// --- Layouts -----------------------------------------------------------------------------------
+
+void THHPStatusForm::hideAll() {
+  for (QPushButton* b :
+       {btnCancel, btnCredit, btnDebit, btnRetry, btnDecline, btnAccept, btnYes, btnNo})
+    b->hide();
+  Panel1->hide();
+}
+
+void THHPStatusForm::setClientHeight(int height, bool centred) {
+  setFixedSize(design_.clientWidth, height);
+  if (!centred) return;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const int frameHeight = frameGeometry().height() - geometry().height() + height;
+  move(x(), screen->availableGeometry().height() / 2 - frameHeight / 2);
+}
+
+void THHPStatusForm::applyLayout(HHPLayout layout, int panel2Height, int firstButtonTop,
+                                 bool centred) {
+  layout_ = layout;
+  hideAll();
+  Panel2->resize(kPanel2.width, panel2Height);
+  lblStatus->resize(kLblStatus.width,
+                    panel2Height == kYesNoPanelHeight ? kYesNoLabelHeight : kLblStatus.height);
+  const int margin = (design_.clientWidth - kPanel2.width) / 2;
+  setClientHeight(margin + firstButtonTop + kBtnCancel.height, centred);
+}
+
+void THHPStatusForm::ShowProgressLayout() {
+  applyLayout(HHPLayout::Progress, kStatusPanelHeight, kFirstRowTop, true);
+  btnCancel->move(kBtnCancel.left, kFirstRowTop);
+  btnCancel->show();
+}
+
+void THHPStatusForm::ShowSignatureLayout() {
+  applyLayout(HHPLayout::Signature, kStatusPanelHeight, kSignatureRowTop, true);
+  Panel1->resize(kPanel1.width, kPanel1.height);
+  Panel1->show();
+  for (QPushButton* b : {btnAccept, btnRetry, btnDecline}) {
+    b->move(b->x(), kSignatureRowTop);
+    b->show();
+  }
+}
+
+void THHPStatusForm::ShowCreditDebitLayout() {
+  applyLayout(HHPLayout::CreditDebit, kStatusPanelHeight, kFirstRowTop, false);
+  for (QPushButton* b : {btnCredit, btnDebit}) {
+    b->move(b->x(), kFirstRowTop);
+    b->setEnabled(true);
+    b->show();
+  }
+}
+
+void THHPStatusForm::ShowYesNoLayout() {
+  applyLayout(HHPLayout::YesNo, kYesNoPanelHeight, kYesNoRowTop, false);
+  for (QPushButton* b : {btnYes, btnNo}) {
+    b->move(b->x(), kYesNoRowTop);
+    b->setEnabled(true);
+    b->show();
+  }
+}
+
+// --- Call frame --------------------------------------------------------------------------------
+
+void THHPStatusForm::Post(int message) {
+  QCoreApplication::postEvent(this, new MessageEvent(message));
+}
+
+int THHPStatusForm::RunModal() {
+  finished_.reset();
+  cancelRequested_ = false;
+  handlerError_ = nullptr;
+  modalLoop_ = true;
+  const int result = exec();
+  modalLoop_ = false;
+  if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
+  return result;
+}
+
+void THHPStatusForm::Finish(int modalResult) {
+  if (!finished_) finished_ = modalResult;
+  if (handlerDepth_ == 0 && modalLoop_ && isVisible()) done(*finished_);
+}
+
+bool THHPStatusForm::event(QEvent* e) {
+  if (e->type() != kMessageEvent) return QDialog::event(e);
+  const int message = static_cast<MessageEvent*>(e)->message();
+  if (!modalLoop_) {
+    // Messages processed before the window went modal wait for its loop.
+    Post(message);
+    return true;
+  }
+  dispatch(message);
+  return true;
+}
+
+void THHPStatusForm::Deliver(int message) {
+  if (modalLoop_) dispatch(message);
+}
+
+void THHPStatusForm::dispatch(int message) {
+  ++handlerDepth_;
+  try {
+    HandleMessage(message);
+  } catch (...) {
+    // Nothing crosses the event loop: the error ends the run and reaches the caller after it.
+    if (!handlerError_) handlerError_ = std::current_exception();
+    Finish(2);
+  }
+  --handlerDepth_;
+  if (handlerDepth_ == 0 && finished_ && isVisible()) done(*finished_);
+}
+
+void THHPStatusForm::keyPressEvent(QKeyEvent* e) {
+  // Enter and Esc press the visible one of the two default-and-cancel buttons.
+  const int key = e->key();
+  if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    for (QPushButton* b : {btnCancel, btnAccept})
+      if (b->isVisible() && b->isEnabled()) {
+        b->click();
+        break;
+      }
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void THHPStatusForm::closeEvent(QCloseEvent* e) {
+  // While a handler works, only its end (or a button) closes the window.
+  if (handlerDepth_ > 0) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+// --- Worker ------------------------------------------------------------------------------------
+
+HHPJobResult THHPStatusForm::RunJob(HHPJob job) {
+  worker_ = std::make_unique<THHPWorker>(std::move(job), JobRunner(), JobInterrupt());
+  worker_->Start();
+  THHPWorker& w = *worker_;
+  if (!platform::pumpingWait([&w] { return w.Done() || w.StopRequested(); }, kLongestWaitMs,
+                             kJobPollStepMs))
+    w.RequestStop();
+  HHPJobResult result;
+  if (w.Join() && !w.StopRequested()) result = w.Result();
+  worker_.reset();
+  return result;
+}
+
+void THHPStatusForm::StopWorker() {
+  if (worker_) worker_->RequestStop();
+}
+
+// --- Signature result --------------------------------------------------------------------------
+
+void THHPStatusForm::ShowSignatureResult(bool captured) {
+  for (QPushButton* b : {btnAccept, btnRetry, btnDecline}) b->setEnabled(true);
+  place(ImageSignature, kImageSignature);
+  ImageSignature->hide();
+  QImage picture;
+  if (captured) {
+    if (auto host = platform::toHostPath(FileName))
+      picture.load(QString::fromStdString(host->string()));
+  } else {
+    picture = ImageCanceled;
+  }
+  ImageSignature->setPixmap(QPixmap::fromImage(picture));
+  const Bounds placed = FitImageInBox(kImageSignature, Panel1->width() - 4, Panel1->height() - 4,
+                                      std::max(1, picture.width()), std::max(1, picture.height()));
+  place(ImageSignature, placed);
+  ImageSignature->show();
+  platform::playSystemSound(captured ? "SystemDefault" : "SystemExclamation");
+  btnAccept->setText(captured ? QStringLiteral("&OK") : QStringLiteral("&Cancel"));
+}
+
+// --- PC buttons --------------------------------------------------------------------------------
+
+void THHPStatusForm::btnCancelClick() {
+  if (!btnCancel->isEnabled()) return;
+  Waiting = false;
+  cancelRequested_ = true;
+  StopWorker();
+  Finish(btnCancel->text() == QStringLiteral("&OK") ? 1 : 2);
+}
+
+void THHPStatusForm::btnAcceptClick() {
+  StopWorker();
+  Finish(btnAccept->text() == QStringLiteral("&OK") ? 1 : 2);
+}
+
+void THHPStatusForm::btnDeclineClick() {
+  if (worker_) cancelRequested_ = true;
+  StopWorker();
+  Finish(2);
+}
+
+void THHPStatusForm::btnRetryClick() {
+  ImageSignature->setPixmap(QPixmap::fromImage(ImageBlank));
+  lblStatus->setText(QString::fromStdString(Prompt));
+}
+
+void THHPStatusForm::AnswerFromPC(int32_t* field, int32_t value) {
+  if (!Waiting || pcAnswered_) return;
+  *field = value;
+  pcAnswered_ = true;
+  Waiting = false;
+}
+
+void THHPStatusForm::AnswerFromPC(uint8_t* field, uint8_t value) {
+  if (!Waiting || pcAnswered_) return;
+  *field = value;
+  pcAnswered_ = true;
+  Waiting = false;
+}
+
+void THHPStatusForm::btnCreditClick() { AnswerFromPC(&CardType, 1); }
+void THHPStatusForm::btnDebitClick() { AnswerFromPC(&CardType, 0); }
+void THHPStatusForm::btnYesClick() { AnswerFromPC(&YesNo, 1); }
+void THHPStatusForm::btnNoClick() { AnswerFromPC(&YesNo, 0); }
+
+}  // namespace pinpad::hhp
