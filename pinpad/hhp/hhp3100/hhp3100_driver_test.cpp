@@ -1,6 +1,7 @@
 // The HHP 3100 through the library's exports against the PenWare pad simulator: opening and
 // closing, the signature file, the PIN prompt and its checks, a pad that stops answering.
 #include "pinpad/hhp/hhp3100/hhp3100_driver.h"
+#include "pinpad/hhp/hhp3100/hhp_jobs.h"
 
 #include <QImage>
 #include <QLabel>
@@ -72,6 +73,41 @@ TEST_F(HHP3100Test, SignatureBecomesAReadableBitmapInTheTemporaryFolder) {
   const auto capture = With(0x6070);
   ASSERT_EQ(capture.size(), 1u);
   EXPECT_NE(capture[0].payload.find("Sign here"), std::string::npos);
+}
+
+TEST(SignatureResolution, TheScreensUnlessAWholePadComesOutTooSmall) {
+  struct Case {
+    int32_t width, height, resX, resY;
+    SignatureResolution at;
+  } cases[] = {
+      {4096, 4096, 1024, 1365, {0, 0}},        // 384 x 288 at 96 dpi
+      {320, 240, 512, 512, {512, 512}},        // 60 x 45: the pad's own resolution
+      {2084, 640, 1000, 1000, {0, 0}},         // 200 x 61
+      {2080, 4096, 1000, 1000, {1000, 1000}},  // 199 wide
+      {4096, 600, 1000, 1000, {1000, 1000}},   // 57 high
+      {4096, 4096, 0, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const SignatureResolution r = SignatureRenderResolution(c.width, c.height, c.resX, c.resY);
+    EXPECT_EQ(r.x, c.at.x) << c.width << " x " << c.height;
+    EXPECT_EQ(r.y, c.at.y) << c.width << " x " << c.height;
+  }
+}
+
+TEST_F(HHP3100Test, ASmallDensePadGivesItsSignatureAtThePadsResolution) {
+  // A pad of 1024 x 1024 points on one square inch: 96 x 96 pixels for all of it at 96 dpi.
+  pad().setSignature({});
+  ASSERT_EQ(ex::PINDevice_Close(0), 0);
+  Pad::Options small = HHP3100Pad();
+  small.tabletWidth = small.tabletHeight = 1024;
+  small.tabletActiveX = small.tabletActiveY = 100;
+  Plug(small, "WelchAllyn HHP 3100");
+  pad().setSignature({Line(100, 400, 900, 300, 20), Line(150, 700, 850, 650, 20)});
+  std::string path;
+  ASSERT_EQ(Signature("Sign here", false, &path), 0);
+  const report::Picture picture = report::Picture::load(path);
+  EXPECT_GE(picture.image().width(), 700) << "one pixel per pad point";
+  EXPECT_GE(picture.image().height(), 300);
 }
 
 TEST_F(HHP3100Test, AnEmptySignatureIsNoFile) {
