@@ -18,6 +18,8 @@
 #include "pinpad/core/windows/slide_show.h"
 #include "pinpad/hhp/welchallyn/welchallyn_family.h"
 #include "pinpad/verifone/mx/mx_family.h"
+#include "pinpad/verifone/sc5000/sc5000_family.h"
+#include "pinpad/verifone/vx810/vx810_family.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ namespace {
 // family here.
 void RegisterFamilies() {
   pinpad::RegisterMxFamily();
+  pinpad::RegisterVx810Family();
+  pinpad::RegisterSC5000Family();
   pinpad::RegisterWelchAllynFamily();
 }
 

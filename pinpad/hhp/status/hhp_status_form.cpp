@@ -49,18 +49,6 @@ constexpr int kSignatureRowTop = 236;
 constexpr int kYesNoRowTop = 172;
 constexpr uint32_t kJobPollStepMs = 5;
 
-// The posted message: one event type for the process, the message number inside.
-const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class MessageEvent : public QEvent {
- public:
-  explicit MessageEvent(int message) : QEvent(kMessageEvent), message_(message) {}
-  int message() const { return message_; }
-
- private:
-  int message_;
-};
-
 void place(QWidget* w, const Bounds& b) { w->setGeometry(b.left, b.top, b.width, b.height); }
 
 QPushButton* makeButton(QWidget* parent, const char* caption, const Bounds& b) {
@@ -122,7 +110,7 @@ QImage SignatureCanceledPicture() {
 }
 
 THHPStatusForm::THHPStatusForm(const HHPWindowDesign& design, QWidget* owner)
-    : QDialog(owner), design_(design) {
+    : QDialog(owner), design_(design), frame_(*this, [this](int message) { dispatch(message); }) {
   setWindowTitle(QStringLiteral("Signature Pad Status"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setAutoFillBackground(true);
@@ -279,16 +267,14 @@ void THHPStatusForm::ShowYesNoLayout() {
 
 // --- Call frame --------------------------------------------------------------------------------
 
-void THHPStatusForm::Post(int message) {
-  QCoreApplication::postEvent(this, new MessageEvent(message));
-}
+void THHPStatusForm::Post(int message) { frame_.Post(message); }
 
 int THHPStatusForm::RunModal() {
   finished_.reset();
   cancelRequested_ = false;
   handlerError_ = nullptr;
   modalLoop_ = true;
-  const int result = exec();
+  const int result = frame_.RunModal();
   modalLoop_ = false;
   if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
   return result;
@@ -299,17 +285,7 @@ void THHPStatusForm::Finish(int modalResult) {
   if (handlerDepth_ == 0 && modalLoop_ && isVisible()) done(*finished_);
 }
 
-bool THHPStatusForm::event(QEvent* e) {
-  if (e->type() != kMessageEvent) return QDialog::event(e);
-  const int message = static_cast<MessageEvent*>(e)->message();
-  if (!modalLoop_) {
-    // Messages processed before the window went modal wait for its loop.
-    Post(message);
-    return true;
-  }
-  dispatch(message);
-  return true;
-}
+bool THHPStatusForm::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
 void THHPStatusForm::Deliver(int message) {
   if (modalLoop_) dispatch(message);

@@ -10,10 +10,11 @@
 //    card and PIN data on excluded pages and wiped by WipeCallData;
 //  - the four layouts (progress, signature, credit/debit, yes/no), whose client height always
 //    leaves a bottom margin equal to the side margin;
-//  - the call frame: Post one message, RunModal; the message is handled once the modal loop
-//    runs, by the family's HandleMessage, which ends the run with Finish (1 success, 2 failure or
-//    cancel). A PC button that ends the run while a handler still works only records its result;
-//    the run ends when the handler returns, and the first result recorded stands;
+//  - the call frame (core's StatusFormFrame): Post one message, RunModal; the message is handled
+//    once the modal loop runs, by the family's HandleMessage, which ends the run with Finish (1
+//    success, 2 failure or cancel). A PC button that ends the run while a handler still works
+//    only records its result; the run ends when the handler returns, and the first result
+//    recorded stands;
 //  - RunJob: one worker job (hhp_worker.h) while the window keeps processing its messages, ended
 //    early by the buttons (StopWorker) and joined within a bound before it returns;
 //  - the signature result display (FitImageInBox, the picture or the cancel picture, the beep).
@@ -30,6 +31,7 @@
 
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/device/status_form_frame.h"
 #include "pinpad/hhp/status/hhp_worker.h"
 
 class QFrame;
@@ -187,8 +189,9 @@ class THHPStatusForm : public QDialog {
 
   HHPWindowDesign design_;
   HHPLayout layout_ = HHPLayout::None;
+  StatusFormFrame frame_;
   std::unique_ptr<THHPWorker> worker_;
-  bool modalLoop_ = false;
+  bool modalLoop_ = false;  // RunModal runs
   int handlerDepth_ = 0;
   std::optional<int> finished_;
   bool cancelRequested_ = false;
