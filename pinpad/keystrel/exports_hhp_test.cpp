@@ -3,11 +3,9 @@
 // pseudo-terminal, with the simulated card-data object parsing the swipes (see
 // test_hosts/hhp_host.c). The signature file it reports is opened as the report programs open it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "pinpad/penware/test_helpers/pw_test_pad.h"
 #include "platform/registry.h"
 #include "sim/penware/penware_pad_sim.h"
+#include "testing/programs.h"
 #include "testing/temp_prefix.h"
 
 namespace {
@@ -28,23 +27,19 @@ using Pad = sim::PenWarePadSim;
 const std::string kTrack1 = "%B4111111111111111^DOE/JOHN^2512101?";
 const std::string kTrack2 = ";4111111111111111=25121010000000000000?";
 
-// The host's lines, one per call; "host failed" last when it did not end with 0. It inherits the
-// prefix and the COM ports of the running test.
-Lines RunHost(const Lines& calls) {
-  std::string command = std::string("'") + KEL_HHP_HOST + "' '" + KEL_KEYSTREL_LIBRARY + "'";
-  for (const std::string& c : calls) command += " '" + c + "'";
-  command += " 2>/dev/null";  // the library's platform notes; failures print on stdout
-  Lines lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {"cannot start the host"};
+// The host's lines, one per call; "host failed" last when it did not end with 0. It runs in the
+// prefix and inherits the COM ports of the running test.
+Lines RunHost(const testing_support::TempPrefix& prefix, const Lines& calls) {
+  Lines arguments{KEL_KEYSTREL_LIBRARY};
+  arguments.insert(arguments.end(), calls.begin(), calls.end());
   std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
+  const int code =
+      testing_support::runProgram(KEL_HHP_HOST, arguments, prefix, {}, 120000, nullptr, &output);
+  Lines lines;
   size_t start = 0;
   for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(output.substr(start, end - start));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("host failed");
+  if (code != 0) lines.push_back("host failed");
   return lines;
 }
 
@@ -68,7 +63,7 @@ class HHPFromACHost : public ::testing::Test {
   // Lines from the host, the signature's path replaced by whether the report programs open it
   // as a picture of at least 200 x 60 pixels.
   Lines Run(const Lines& calls) {
-    Lines lines = RunHost(calls);
+    Lines lines = RunHost(prefix, calls);
     for (std::string& l : lines)
       if (l.rfind("sig 0 ", 0) == 0) {
         const report::Picture picture = report::Picture::load(l.substr(6));

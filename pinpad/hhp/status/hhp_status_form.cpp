@@ -27,18 +27,9 @@
 namespace pinpad::hhp {
 namespace {
 
-constexpr Bounds kPanel2{8, 10, 369, 35};
-constexpr Bounds kLblStatus{12, 8, 345, 21};  // inside Panel2
-constexpr Bounds kPanel1{8, 55, 370, 174};
 constexpr Bounds kImageSignature{2, 2, 366, 170};  // inside Panel1
-constexpr Bounds kBtnCancel{140, 236, 105, 25};
-constexpr Bounds kBtnCredit{84, 269, 105, 25};
-constexpr Bounds kBtnDebit{196, 269, 105, 25};
 constexpr Bounds kBtnRetry{138, 300, 106, 25};
-constexpr Bounds kBtnDecline{254, 300, 106, 25};
 constexpr Bounds kBtnAccept{26, 300, 105, 25};
-constexpr Bounds kBtnYes{84, 328, 105, 25};
-constexpr Bounds kBtnNo{196, 328, 105, 25};
 constexpr Bounds kCanceledPicture{0, 0, 345, 55};
 
 constexpr int kStatusPanelHeight = 35;
@@ -48,16 +39,6 @@ constexpr int kFirstRowTop = 52;
 constexpr int kSignatureRowTop = 236;
 constexpr int kYesNoRowTop = 172;
 constexpr uint32_t kJobPollStepMs = 5;
-
-void place(QWidget* w, const Bounds& b) { w->setGeometry(b.left, b.top, b.width, b.height); }
-
-QPushButton* makeButton(QWidget* parent, const char* caption, const Bounds& b) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  place(button, b);
-  button->setAutoDefault(false);
-  button->hide();
-  return button;
-}
 
 }  // namespace
 
@@ -111,62 +92,29 @@ QImage SignatureCanceledPicture() {
 
 THHPStatusForm::THHPStatusForm(const HHPWindowDesign& design, QWidget* owner)
     : QDialog(owner), design_(design), frame_(*this, [this](int message) { dispatch(message); }) {
-  setWindowTitle(QStringLiteral("Signature Pad Status"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-  setPalette(pal);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
-  f.setPointSize(std::max(1, static_cast<int>(8.0 * 96.0 / dpi + 0.5)));
-  setFont(f);
-
-  Panel2 = new QFrame(this);
-  place(Panel2, kPanel2);
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel2->setAutoFillBackground(true);
-  QPalette white = Panel2->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  Panel2->setPalette(white);
-  lblStatus = new QLabel(Panel2);
-  place(lblStatus, kLblStatus);
-  lblStatus->setAlignment(Qt::AlignCenter);
-  lblStatus->setWordWrap(true);
-  QFont lf(QStringLiteral("MS Sans Serif"));
-  lf.setPixelSize(17);
-  lblStatus->setFont(lf);
-  QPalette black = lblStatus->palette();
-  black.setColor(QPalette::WindowText, Qt::black);
-  lblStatus->setPalette(black);
-
-  Panel1 = new QFrame(this);
-  place(Panel1, kPanel1);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(1);
-  Panel1->setAutoFillBackground(true);
-  QPalette workspace = Panel1->palette();
-  workspace.setColor(QPalette::Window, QColor(0xAB, 0xAB, 0xAB));  // application workspace
-  Panel1->setPalette(workspace);
+  StyleStatusWindow(*this, QStringLiteral("Signature Pad Status"));
+  Panel2 = MakeStatusPanel(this);
+  lblStatus = MakeStatusLabel(Panel2, 17);
+  Panel1 = MakePicturePanel(this);
   Panel1->hide();
   ImageSignature = new QLabel(Panel1);
-  place(ImageSignature, kImageSignature);
+  PlaceWidget(ImageSignature, kImageSignature);
   ImageSignature->setScaledContents(true);  // stretched into its bounds
   ImageCanceled = SignatureCanceledPicture();
 
   // Created in tab order.
-  btnCancel = makeButton(this, "&Cancel", kBtnCancel);
-  btnCredit = makeButton(this, "&Credit", kBtnCredit);
-  btnDebit = makeButton(this, "&Debit", kBtnDebit);
-  btnRetry = makeButton(this, "&Retry", kBtnRetry);
-  btnDecline = makeButton(this, "&Decline", kBtnDecline);
-  btnAccept = makeButton(this, "&OK", kBtnAccept);
-  btnYes = makeButton(this, "&Yes", kBtnYes);
-  btnNo = makeButton(this, "&No", kBtnNo);
+  btnCancel = MakeStatusButton(this, "&Cancel", kCancelButtonBounds);
+  btnCredit = MakeStatusButton(this, "&Credit", kCreditButtonBounds);
+  btnDebit = MakeStatusButton(this, "&Debit", kDebitButtonBounds);
+  btnRetry = MakeStatusButton(this, "&Retry", kBtnRetry);
+  btnDecline = MakeStatusButton(this, "&Decline", kDeclineButtonBounds);
+  btnAccept = MakeStatusButton(this, "&OK", kBtnAccept);
+  btnYes = MakeStatusButton(this, "&Yes", kYesButtonBounds);
+  btnNo = MakeStatusButton(this, "&No", kNoButtonBounds);
   btnCancel->show();
 
   MemoText = new QPlainTextEdit(this);
-  place(MemoText, design.memo);
+  PlaceWidget(MemoText, design.memo);
   MemoText->setReadOnly(true);
   QFont mf(QStringLiteral("Courier New"));
   mf.setPixelSize(14);
@@ -224,22 +172,23 @@ void THHPStatusForm::applyLayout(HHPLayout layout, int panel2Height, int firstBu
                                  bool centred) {
   layout_ = layout;
   hideAll();
-  Panel2->resize(kPanel2.width, panel2Height);
-  lblStatus->resize(kLblStatus.width,
-                    panel2Height == kYesNoPanelHeight ? kYesNoLabelHeight : kLblStatus.height);
-  const int margin = (design_.clientWidth - kPanel2.width) / 2;
-  setClientHeight(margin + firstButtonTop + kBtnCancel.height, centred);
+  Panel2->resize(kStatusPanelBounds.width, panel2Height);
+  lblStatus->resize(kStatusLabelBounds.width, panel2Height == kYesNoPanelHeight
+                                                  ? kYesNoLabelHeight
+                                                  : kStatusLabelBounds.height);
+  const int margin = (design_.clientWidth - kStatusPanelBounds.width) / 2;
+  setClientHeight(margin + firstButtonTop + kCancelButtonBounds.height, centred);
 }
 
 void THHPStatusForm::ShowProgressLayout() {
   applyLayout(HHPLayout::Progress, kStatusPanelHeight, kFirstRowTop, true);
-  btnCancel->move(kBtnCancel.left, kFirstRowTop);
+  btnCancel->move(kCancelButtonBounds.left, kFirstRowTop);
   btnCancel->show();
 }
 
 void THHPStatusForm::ShowSignatureLayout() {
   applyLayout(HHPLayout::Signature, kStatusPanelHeight, kSignatureRowTop, true);
-  Panel1->resize(kPanel1.width, kPanel1.height);
+  Panel1->resize(kPicturePanelBounds.width, kPicturePanelBounds.height);
   Panel1->show();
   for (QPushButton* b : {btnAccept, btnRetry, btnDecline}) {
     b->move(b->x(), kSignatureRowTop);
@@ -350,7 +299,7 @@ void THHPStatusForm::StopWorker() {
 
 void THHPStatusForm::ShowSignatureResult(bool captured) {
   for (QPushButton* b : {btnAccept, btnRetry, btnDecline}) b->setEnabled(true);
-  place(ImageSignature, kImageSignature);
+  PlaceWidget(ImageSignature, kImageSignature);
   ImageSignature->hide();
   QImage picture;
   if (captured) {
@@ -362,7 +311,7 @@ void THHPStatusForm::ShowSignatureResult(bool captured) {
   ImageSignature->setPixmap(QPixmap::fromImage(picture));
   const Bounds placed = FitImageInBox(kImageSignature, Panel1->width() - 4, Panel1->height() - 4,
                                       std::max(1, picture.width()), std::max(1, picture.height()));
-  place(ImageSignature, placed);
+  PlaceWidget(ImageSignature, placed);
   ImageSignature->show();
   platform::playSystemSound(captured ? "SystemDefault" : "SystemExclamation");
   btnAccept->setText(captured ? QStringLiteral("&OK") : QStringLiteral("&Cancel"));

@@ -32,6 +32,7 @@
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/card/secure_text.h"
 #include "pinpad/core/device/status_form_frame.h"
+#include "pinpad/core/device/status_window_parts.h"
 #include "pinpad/hhp/status/hhp_worker.h"
 
 class QFrame;
@@ -41,11 +42,7 @@ class QPushButton;
 
 namespace pinpad::hhp {
 
-// A component's place: left, top, width, height in client pixels.
-struct Bounds {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool operator==(const Bounds&) const = default;
-};
+using Bounds = WindowBounds;
 
 // What differs between the HHP windows' designs.
 struct HHPWindowDesign {
