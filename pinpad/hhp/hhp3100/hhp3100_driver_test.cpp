@@ -9,6 +9,7 @@
 #include "components/report/picture.h"
 #include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/hhp/hhp3100/hhp_test_fixture.h"
+#include "pinpad/penware/link/pw_link.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -274,6 +275,17 @@ TEST_F(HHP3100Test, CloseClosesWhatItsInitOpenedWhateverIsConfigured) {
   EXPECT_TRUE(Received(0x1000)) << "the pad was closed";
   // Nothing of the HHP 3100 open now, another device configured: nothing to close.
   EXPECT_EQ(HHP3100_Close(0), 6);
+}
+
+TEST_F(HHP3100Test, ACloseWhileTheLibraryUnloadsSaysNothingToThePad) {
+  Open();
+  _ClosingApplication = 1;
+  const int32_t result = HHP3100_Close(0);
+  _ClosingApplication = 0;
+  EXPECT_EQ(result, 0);
+  Settle();
+  EXPECT_EQ(pad().received(), "");
+  EXPECT_FALSE(penware::PwPortIsOpen());
 }
 
 TEST_F(HHP3100Test, OpeningOnAPortForAnotherConfiguredDeviceLeavesTheFlagAlone) {

@@ -4,6 +4,7 @@
 
 #include "pinpad/core/card/card_swipe.h"
 #include "pinpad/core/device/message_pump.h"
+#include "pinpad/core/settings/device_settings.h"
 #include "pinpad/hhp/common/hhp_pad_data.h"
 #include "pinpad/hhp/hhp3100/hhp_jobs.h"
 #include "pinpad/hhp/hhp3100/hhp_pad.h"
@@ -55,6 +56,12 @@ void TfrmHHP3100Status::HandleMessage(int message) {
     case kMsgDebitPINRequest: return JobRequest(kJobPIN, true);
     case kMsgLogoRequest: return JobRequest(kJobLogo, false);
     case kMsgInitOnPortRequest: return JobRequest(kJobConnectOnPort, false);
+    case kMsgInitRequest3100: {
+      int32_t port = 1;  // "COM Port", 1 when missing
+      ReadHHP3100Settings(port);
+      PortNumber = port;
+      return JobRequest(kJobConnect, false);
+    }
     case kMsgCardSwipeRequest: return CardSwipeRequest();
     case kMsgDebitOrCreditRequest: return AnswerScreen(false, kMsgCardTypeAnswered);
     case kMsgCardTypeAnswered: return Answered();

@@ -6,7 +6,6 @@
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/card/secure_text.h"
 #include "pinpad/core/device/signature_prompt.h"
-#include "pinpad/core/settings/device_settings.h"
 #include "pinpad/hhp/common/hhp_pad_data.h"
 #include "pinpad/penware/capture/pw_pin_entry.h"
 #include "pinpad/penware/capture/pw_prompts.h"
@@ -142,12 +141,7 @@ HHPJobRunner HHP3100Jobs() {
       case kJobSignature: Signature(job, r); break;
       case kJobLogo: Logo(job, r); break;
       case kJobPIN: Pin(job, r); break;
-      case kJobConnect: {
-        int32_t port = 1;
-        ReadHHP3100Settings(port);
-        ConnectCommandSet(port, r);
-        break;
-      }
+      case kJobConnect:
       case kJobConnectOnPort: ConnectCommandSet(job.PortNumber, r); break;
       default: break;
     }

@@ -12,8 +12,8 @@ struct PwInk;
 
 namespace pinpad::hhp {
 
-// The HHP 3100's jobs (2, 3, 4, 6, 7, 9): job 7 connects on the port of its settings, 9 on the
-// job's port, both detecting a command-set pad.
+// The HHP 3100's jobs (2, 3, 4, 6, 7, 9): jobs 7 and 9 connect a command-set pad on the job's
+// port (for job 7 the window reads it from the settings, on its own thread).
 HHPJobRunner HHP3100Jobs();
 // The HHP 1500's jobs (3, and 7: the detection on the library's current port and state).
 HHPJobRunner HHP1500Jobs();

@@ -175,8 +175,8 @@ void TPenWareStatusForm::Answered() {
 }
 
 void TPenWareStatusForm::PadInput() {
-  // The answer screens read their pen packets themselves.
-  if (ScreenMode == kModeCreditDebit || ScreenMode == kModeYesNo) return;
+  // The answer screens read their pen packets themselves; a worker's job owns the pad.
+  if (ScreenMode == kModeCreditDebit || ScreenMode == kModeYesNo || JobRunning()) return;
   DrainPenPackets();
 }
 
