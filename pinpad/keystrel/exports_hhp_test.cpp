@@ -119,11 +119,14 @@ TEST_F(HHPFromACHost, TheHHP1500) {
                    "logo 1", "close 0", "close 0"}));
 }
 
-TEST_F(HHPFromACHost, WithoutAPadInitialisationFails) {
+TEST_F(HHPFromACHost, WithoutAPadOrWithASilentOneInitialisationFails) {
   Plug({.model = 3000}, "WelchAllyn HHP 3100");
   pinpad::WriteHHP3100Settings("4");  // nothing there
   EXPECT_EQ(Run({"init", "sig", "Sign here", "0", "close"}),
             (Lines{"init 7", "sig 7 -", "close 0"}));
+  pinpad::WriteHHP3100Settings("3");
+  pad->setBehaviour(Pad::Behaviour::Silent);
+  EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}), (Lines{"init 7", "yesno 7 0", "close 0"}));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ bool TfrmHHP1500Status::ResetPad() {
   return WaitPadEchoWithin(Limits.echoMs);
 }
 
-void TfrmHHP1500Status::PadCancel() { penware::PwClearDisplay(); }
+void TfrmHHP1500Status::PadCancel(bool) { penware::PwClearDisplay(); }
 void TfrmHHP1500Status::PadAccept() { penware::PwClearDisplay(); }
 
 }  // namespace pinpad::hhp

@@ -33,7 +33,7 @@ class TfrmHHP1500Status : public TPenWareStatusForm {
   HHPJobRunner JobRunner() const override;
   PadScreen YesNoScreen(const std::vector<std::string>& lines) const override;
   std::vector<AnswerBox> YesNoBoxes() const override;
-  void PadCancel() override;
+  void PadCancel(bool answering = true) override;
   void PadAccept() override;
 };
 

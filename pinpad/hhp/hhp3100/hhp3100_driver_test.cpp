@@ -268,6 +268,38 @@ TEST_F(HHP3100Test, AnUnpluggedPadFailsWithinTheLimit) {
   }
 }
 
+TEST_F(HHP3100Test, APadThatStopsAnsweringEndsEveryWaitAtItsLimit) {
+  Open();
+  pad().setBehaviour(Pad::Behaviour::Silent);
+  struct Step {
+    const char* name;
+    std::function<int32_t()> call;
+    int32_t result;
+    uint32_t limitMs;  // the customer's 2 s, then the echo's 1 s for each exchange that waits
+  } steps[] = {
+      {"signature", [&] { return Signature("Sign", false); }, 3, 4000},
+      {"yes/no",
+       [] {
+         uint8_t yes = 0;
+         return ex::PINDevice_PromptYesNo(0, "Is it?", &yes);
+       },
+       3, 4500},
+      {"reset", [] { return ex::PINDevice_Reset(0); }, 7, 3000},
+      {"swipe",
+       [] {
+         char d[1024] = "", t1[256] = "", t2[256] = "", t3[256] = "", cc[64] = "", mm[8] = "",
+              yy[8] = "", nm[256] = "";
+         return ex::PINDevice_PromptCardSwipe(0, d, t1, t2, t3, cc, mm, yy, nm);
+       },
+       3, 5500},
+  };
+  for (const Step& s : steps) {
+    const uint32_t start = platform::tickCount();
+    EXPECT_EQ(s.call(), s.result) << s.name;
+    EXPECT_LT(Since(start), s.limitMs) << s.name;
+  }
+}
+
 TEST_F(HHP3100Test, CloseClosesWhatItsInitOpenedWhateverIsConfigured) {
   Open();
   WriteConfiguredDeviceName("VeriFone Mx 850");

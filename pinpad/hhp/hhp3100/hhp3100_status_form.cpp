@@ -88,10 +88,12 @@ bool TfrmHHP3100Status::ShowLogo() {
   return true;
 }
 
-void TfrmHHP3100Status::PadCancel() {
+void TfrmHHP3100Status::PadCancel(bool answering) {
   PwCancelPrompt();
   PwClearDisplay();
   PwShowIdleScreen();
+  if (!answering) return;
+  PadReadLimit quick(Limits.echoMs);
   DropCardTracks();
 }
 
@@ -111,8 +113,11 @@ void TfrmHHP3100Status::CardSwipeRequest() {
   PwRunCommand(0x3034, Payload().u16(0));
   StartPenInput();
   // Card data still waiting from before is dropped.
-  PwReadCardTrack(0, nullptr, 0);
-  PwCheckCard();
+  {
+    PadReadLimit quick(Limits.echoMs);
+    PwReadCardTrack(0, nullptr, 0);
+    PwCheckCard();
+  }
   const uint32_t start = platform::tickCount();
   Waiting = true;
   while (Waiting) {
@@ -133,8 +138,11 @@ TfrmHHP3100Status::SwipeLook TfrmHHP3100Status::ReadSwipe() {
   if (!WaitPadEchoWithin(Limits.echoMs)) return SwipeLook::PadSilent;
   SecureText tracks[3];
   bool swiped = false;
-  for (uint8_t i = 0; i < 3; ++i)
-    swiped |= PwReadCardTrack(static_cast<uint8_t>(i + 1), &tracks[i], kTrackCapacity) > 1;
+  {
+    PadReadLimit quick(Limits.echoMs);
+    for (uint8_t i = 0; i < 3; ++i)
+      swiped |= PwReadCardTrack(static_cast<uint8_t>(i + 1), &tracks[i], kTrackCapacity) > 1;
+  }
   if (!swiped) {
     StartPenInput();
     return SwipeLook::None;

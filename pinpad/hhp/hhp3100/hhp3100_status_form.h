@@ -46,7 +46,7 @@ class TfrmHHP3100Status : public TPenWareStatusForm {
   HHPJobRunner JobRunner() const override;
   PadScreen YesNoScreen(const std::vector<std::string>& lines) const override;
   std::vector<AnswerBox> YesNoBoxes() const override;
-  void PadCancel() override;
+  void PadCancel(bool answering = true) override;
   void PadAccept() override;
 
  private:

@@ -157,6 +157,12 @@ bool QuietPenInput(uint32_t echoLimitMs) {
   return echoed;
 }
 
+PadReadLimit::PadReadLimit(uint32_t limitMs) : before_(PwGetReadTimeout()) {
+  PwSetReadTimeout(std::min(before_, std::max<uint32_t>(limitMs, 1)));
+}
+
+PadReadLimit::~PadReadLimit() { PwSetReadTimeout(before_); }
+
 void DropCardTracks() {
   SecureText scratch;
   for (uint8_t track = 1; track <= 3; ++track) PwReadCardTrack(track, &scratch, kTrackCapacity);

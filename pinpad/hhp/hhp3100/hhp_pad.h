@@ -30,6 +30,20 @@ bool QuietPenInput(uint32_t echoLimitMs);
 // Reads tracks 1, 2 and 3 and drops them, which leaves the card reader empty.
 void DropCardTracks();
 
+// Holds every read of the pad within `limitMs` for the life of the object (the library's own
+// read time-out, up to 20 s once connected, is for the customer's answers), so that the window's
+// quick exchanges with a pad that stopped answering end at the window's limit.
+class PadReadLimit {
+ public:
+  explicit PadReadLimit(uint32_t limitMs);
+  ~PadReadLimit();
+  PadReadLimit(const PadReadLimit&) = delete;
+  PadReadLimit& operator=(const PadReadLimit&) = delete;
+
+ private:
+  uint32_t before_;
+};
+
 // The answer screens' pen loop. Waits until a pen-down point lies inside one of `tabletBoxes`
 // (the first point of a touch only, unless `everyPoint`), `keepWaiting` turns false (a PC
 // answer or Cancel) or `limitMs` pass; processes the caller's messages all the while. The index

@@ -160,8 +160,7 @@ void TPenWareStatusForm::AnswerScreen(bool yesNo, int answeredMessage) {
 
 void TPenWareStatusForm::GiveUpScreen() {
   Waiting = false;
-  QuietPenInput(Limits.echoMs);
-  PadCancel();
+  PadCancel(QuietPenInput(Limits.echoMs));
   Finish(2);
 }
 

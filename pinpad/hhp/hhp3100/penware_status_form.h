@@ -62,8 +62,9 @@ class TPenWareStatusForm : public THHPStatusForm {
   // The model's screens.
   virtual PadScreen YesNoScreen(const std::vector<std::string>& lines) const = 0;
   virtual std::vector<AnswerBox> YesNoBoxes() const = 0;
-  // What the pad does when a PC button gives up the operation (after any job has ended).
-  virtual void PadCancel() = 0;
+  // What the pad does when the operation is given up (after any job has ended); `answering`
+  // false: the pad stopped answering, so nothing is asked of it that waits for a reply.
+  virtual void PadCancel(bool answering = true) = 0;
   // The pad back to its idle screen when the operator accepts.
   virtual void PadAccept() = 0;
 
