@@ -14,6 +14,7 @@
 
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
+#include "pinpad/hhp/status/hhp_call.h"
 #include "testing/temp_prefix.h"
 
 namespace pinpad::hhp {
@@ -219,6 +220,29 @@ TEST(HHPStatusForm, CallDataIsWipedAndQuestionsWrapByDesign) {
   small.Question = form.Question;
   EXPECT_EQ(small.QuestionLines(),
             (std::vector<std::string>{"Do you want cash", "back with this", "purchase today?"}));
+}
+
+// Tells what card and PIN data the window still held when it was freed.
+class WipeCheckForm : public TestForm {
+ public:
+  explicit WipeCheckForm(QWidget*) {}
+  ~WipeCheckForm() override { heldAtTheEnd = !Card.CCNum.empty() || !PINBlock.empty(); }
+  static inline bool heldAtTheEnd = true;
+};
+
+TEST(HHPStatusForm, TheWindowOfACallIsWipedAndForgottenWhenTheCallEnds) {
+  testing_support::TempPrefix prefix;
+  WipeCheckForm* current = nullptr;
+  try {
+    CallWindow<WipeCheckForm> w(current);
+    EXPECT_EQ(current, &*w);
+    w->Card.CCNum.assign("4111111111111111");
+    w->PINBlock.assign("0123456789ABCDEF");
+    throw std::runtime_error("the call fails");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(current, nullptr);
+  EXPECT_FALSE(WipeCheckForm::heldAtTheEnd);
 }
 
 }  // namespace
