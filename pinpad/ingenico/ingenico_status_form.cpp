@@ -1,7 +1,5 @@
 #include "pinpad/ingenico/ingenico_status_form.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,17 +43,6 @@ constexpr int kButtonHeight = 25;
 // Below the answer buttons, the PC's Cancel of the yes/no and debit-or-credit waits.
 constexpr int kAnswerCancelGap = 33;
 
-const QEvent::Type kRequestEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class RequestEvent : public QEvent {
- public:
-  explicit RequestEvent(int message) : QEvent(kRequestEvent), message_(message) {}
-  int message() const { return message_; }
-
- private:
-  int message_;
-};
-
 QPushButton* MakeButton(QWidget* parent, const char* caption, Bounds b, bool visible) {
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
   button->setGeometry(b.left, b.top, b.width, b.height);
@@ -82,7 +69,8 @@ QPixmap CanceledPicture() {
 
 }  // namespace
 
-TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner) : QDialog(owner) {
+TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner)
+    : QDialog(owner), frame_(*this, [this](int message) { HandleMessage(message); }) {
   setObjectName(QStringLiteral("frmOPOSStatus"));
   setWindowTitle(QStringLiteral("Signature Pad Status"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -187,34 +175,17 @@ void TfrmOPOSStatus::WipeCallData() {
 
 // --- Call frame ------------------------------------------------------------------------------
 
-void TfrmOPOSStatus::PostRequest(int message) {
-  QCoreApplication::postEvent(this, new RequestEvent(message));
-}
+void TfrmOPOSStatus::PostRequest(int message) { frame_.Post(message); }
 
 int TfrmOPOSStatus::RunModal() {
-  modalLoop_ = true;
-  const int result = exec();
-  modalLoop_ = false;
+  const int result = frame_.RunModal();
   hide();
   return result;
 }
 
-bool TfrmOPOSStatus::event(QEvent* e) {
-  if (e->type() == kRequestEvent) {
-    const int message = static_cast<RequestEvent*>(e)->message();
-    if (!modalLoop_) {
-      // Events were processed before the window went modal: the message waits for its loop.
-      QCoreApplication::postEvent(this, new RequestEvent(message));
-      return true;
-    }
-    HandleMessage(message);
-    return true;
-  }
-  return QDialog::event(e);
-}
+bool TfrmOPOSStatus::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
 void TfrmOPOSStatus::HandleMessage(int message) {
-  running_ = true;
   FailureResult = kFunctionCanceled;
   int result = kFailure;
   // Nothing crosses the event loop: a failure inside a handler ends the run as failed.
@@ -225,7 +196,6 @@ void TfrmOPOSStatus::HandleMessage(int message) {
     FailureResult = kFunctionFailed;
     result = kFailure;
   }
-  running_ = false;
   done(result);
 }
 
@@ -256,15 +226,6 @@ void TfrmOPOSStatus::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDialog::keyPressEvent(e);
-}
-
-void TfrmOPOSStatus::closeEvent(QCloseEvent* e) {
-  // A close asked while a handler waits would leave it without its window.
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
 }
 
 // --- Layouts ---------------------------------------------------------------------------------

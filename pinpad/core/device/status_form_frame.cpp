@@ -34,6 +34,10 @@ int StatusFormFrame::RunModal() {
 }
 
 bool StatusFormFrame::Event(QEvent* e) {
+  if (e->type() == QEvent::Close && running_) {
+    e->ignore();
+    return true;
+  }
   if (e->type() != kFrameEvent) return false;
   const int message = static_cast<FrameEvent*>(e)->message();
   if (!modalLoop_) {
@@ -41,6 +45,11 @@ bool StatusFormFrame::Event(QEvent* e) {
     Post(message);
     return true;
   }
+  struct RunningScope {
+    bool& running;
+    explicit RunningScope(bool& r) : running(r) { running = true; }
+    ~RunningScope() { running = false; }
+  } scope(running_);
   handler_(message);
   return true;
 }

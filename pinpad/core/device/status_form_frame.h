@@ -3,7 +3,8 @@
 // device families' own). The driver writes the call's inputs into the window, posts one message
 // and runs the window modally; the message is handled only once the modal loop runs (an event
 // processed earlier, by a wait before the window went modal, is posted again), the handler
-// performs the operation and closes the window with its result.
+// performs the operation and closes the window with its result. A close asked of the window
+// while the handler runs is refused: the handler would be left without its window.
 //
 // The window owns a frame and forwards its event() to it. UI thread only.
 #include <QEvent>
@@ -22,8 +23,11 @@ class StatusFormFrame {
   void Post(int message);
   // Runs the window modally; its result.
   int RunModal();
-  // For the window's event(): true when `e` was the frame's (handled, or posted again).
+  // For the window's event(): true when `e` was the frame's (the message handled or posted
+  // again, or a close refused while the handler runs).
   bool Event(QEvent* e);
+  // True while the handler runs.
+  bool Running() const { return running_; }
 
   // The type of the event that carries a posted message.
   static QEvent::Type EventType();
@@ -32,6 +36,7 @@ class StatusFormFrame {
   QDialog& window_;
   std::function<void(int)> handler_;
   bool modalLoop_ = false;
+  bool running_ = false;
 };
 
 }  // namespace pinpad
