@@ -133,7 +133,7 @@ class TfrmOPOSStatus : public QDialog {
   QPixmap ImageCanceled;
 
   // True while a message's handler runs.
-  bool RequestRunning() const { return frame_.Running(); }
+  bool RequestRunning() const { return frame_.HandlerRunning(); }
 
  protected:
   bool event(QEvent* e) override;

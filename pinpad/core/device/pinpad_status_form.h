@@ -137,7 +137,7 @@ class TfrmPINPadStatus : public QDialog {
   static QEvent::Type RequestEventType();
 
   // True while a request handler runs its operation.
-  bool RequestRunning() const { return frame_.Running(); }
+  bool RequestRunning() const { return frame_.HandlerRunning(); }
 
  protected:
   bool event(QEvent* e) override;
