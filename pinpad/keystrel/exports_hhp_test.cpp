@@ -129,4 +129,27 @@ TEST_F(HHPFromACHost, WithoutAPadOrWithASilentOneInitialisationFails) {
   EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}), (Lines{"init 7", "yesno 7 0", "close 0"}));
 }
 
+TEST_F(HHPFromACHost, APadUnpluggedAfterInitialisationFailsEachCallWithinTheLimit) {
+  Plug({.model = 3000}, "WelchAllyn HHP 3100");
+  pinpad::WriteHHP3100Settings("3");
+  pad->setSignature({Line(400, 2000, 3600, 1500)}, 60000);  // the customer never signs
+  // The plug is pulled once the pad has been set up.
+  std::atomic<bool> done{false};
+  std::thread pull([&] {
+    while (!done && pad->commandsWith(0x3620).empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!done) pad->unplug();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Lines lines = Run({"init", "sig", "Sign here", "0", "yesno", "Anyone?", "display", "Hello",
+                           "logo", "close", "close"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  pull.join();
+  EXPECT_EQ(lines, (Lines{"init 0", "sig 3 -", "yesno 3 0", "display 4", "logo 4", "close 0",
+                          "close 0"}));
+  // Far below the customer's 5 s for each of the two prompts.
+  EXPECT_LT(took, std::chrono::seconds(9));
+}
+
 }  // namespace

@@ -339,6 +339,15 @@ void PenWarePadSim::swipeCard(std::string t1, std::string t2, std::string t3) {
   tracks_[2] = std::move(t3);
 }
 
+void PenWarePadSim::swipeCardAtTrackQuery(uint8_t track, std::string t1, std::string t2,
+                                          std::string t3) {
+  std::lock_guard lock(mutex_);
+  swipeAtQuery_ = track;
+  swipeTracks_[0] = std::move(t1);
+  swipeTracks_[1] = std::move(t2);
+  swipeTracks_[2] = std::move(t3);
+}
+
 void PenWarePadSim::setPinReply(std::string text, uint32_t delayMs) {
   std::lock_guard lock(mutex_);
   pinReply_ = std::move(text);

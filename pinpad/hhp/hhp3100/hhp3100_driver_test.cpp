@@ -221,7 +221,8 @@ TEST_F(HHP3100Test, DisplayTextAndLogo) {
   EXPECT_EQ(texts[0].payload, std::string("\x8c\x00\x04\x00\x05\x00Hello", 11));
   pad().clearRecords();
   EXPECT_EQ(ex::PINDevice_ShowLogo(0), 0);
-  EXPECT_EQ(Codes(), std::vector<uint16_t>{0x32F0});
+  // The idle screen, then the echo that tells the pad took it.
+  EXPECT_EQ(Codes(), (std::vector<uint16_t>{0x32F0, 0x1240}));
 }
 
 TEST_F(HHP3100Test, ResetCancelsAndEchoes) {
@@ -260,6 +261,8 @@ TEST_F(HHP3100Test, AnUnpluggedPadFailsWithinTheLimit) {
        },
        3},
       {"reset", [] { return ex::PINDevice_Reset(0); }, 7},
+      {"display", [] { return ex::PINDevice_DisplayText(0, "Hello"); }, 4},
+      {"logo", [] { return ex::PINDevice_ShowLogo(0); }, 4},
   };
   for (const Step& s : steps) {
     const uint32_t start = platform::tickCount();
@@ -285,6 +288,8 @@ TEST_F(HHP3100Test, APadThatStopsAnsweringEndsEveryWaitAtItsLimit) {
        },
        3, 4500},
       {"reset", [] { return ex::PINDevice_Reset(0); }, 7, 3000},
+      {"display", [] { return ex::PINDevice_DisplayText(0, "Hello"); }, 4, 3000},
+      {"logo", [] { return ex::PINDevice_ShowLogo(0); }, 4, 3000},
       {"swipe",
        [] {
          char d[1024] = "", t1[256] = "", t2[256] = "", t3[256] = "", cc[64] = "", mm[8] = "",

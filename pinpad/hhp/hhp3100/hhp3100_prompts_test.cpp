@@ -81,6 +81,18 @@ TEST_F(HHP3100Prompts, TheTrackDataIsMadeOfTheTracksThePadRead) {
   }
 }
 
+TEST_F(HHP3100Prompts, ACardSwipedWhileTheTracksAreReadKeepsEveryTrack) {
+  // Track 1 was found empty a moment before the card went through.
+  for (uint8_t track : {2, 3}) {
+    pad().swipeCardAtTrackQuery(track, kTrack1, kTrack2, "");
+    CardOutputs card;
+    ASSERT_EQ(HHP3100_CardSwipe(0, "", card), 0);
+    EXPECT_EQ(card.Track1.view(), kTrack1) << "swiped at track " << int{track};
+    EXPECT_EQ(card.TrackData.view(), kTrack1 + kTrack2);
+    EXPECT_EQ(card.Name.view(), "DOE/JOHN");
+  }
+}
+
 TEST_F(HHP3100Prompts, CancelEndsTheSwipeAndEmptiesTheReader) {
   ClickWhenShown(&context, [](THHPStatusForm& w) { return w.btnCancel; });
   const uint32_t start = platform::tickCount();

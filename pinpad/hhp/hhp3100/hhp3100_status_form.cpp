@@ -78,14 +78,14 @@ bool TfrmHHP3100Status::ResetPad() {
   return echoed;
 }
 
+// A pad that is gone or no longer answers is a failed display, not a success: the echo behind the
+// commands tells that the pad took them.
 bool TfrmHHP3100Status::DisplayText(const std::string& markup) {
-  DrawScreen(DisplayTextScreen(markup));
-  return true;
+  return DrawScreen(DisplayTextScreen(markup)) && WaitPadEchoWithin(Limits.echoMs);
 }
 
 bool TfrmHHP3100Status::ShowLogo() {
-  PwShowIdleScreen();
-  return true;
+  return PwShowIdleScreen() != 0 && WaitPadEchoWithin(Limits.echoMs);
 }
 
 void TfrmHHP3100Status::PadCancel(bool answering) {
@@ -137,11 +137,20 @@ TfrmHHP3100Status::SwipeLook TfrmHHP3100Status::ReadSwipe() {
   PwStopPenInput();
   if (!WaitPadEchoWithin(Limits.echoMs)) return SwipeLook::PadSilent;
   SecureText tracks[3];
+  bool found[3] = {false, false, false};
   bool swiped = false;
   {
     PadReadLimit quick(Limits.echoMs);
-    for (uint8_t i = 0; i < 3; ++i)
-      swiped |= PwReadCardTrack(static_cast<uint8_t>(i + 1), &tracks[i], kTrackCapacity) > 1;
+    auto read = [&](int i) {
+      found[i] = PwReadCardTrack(static_cast<uint8_t>(i + 1), &tracks[i], kTrackCapacity) > 1;
+      swiped |= found[i];
+    };
+    for (int i = 0; i < 3; ++i) read(i);
+    // A card swiped while the tracks were read leaves the tracks asked before it empty: they are
+    // asked once more.
+    if (swiped)
+      for (int i = 0; i < 3; ++i)
+        if (!found[i]) read(i);
   }
   if (!swiped) {
     StartPenInput();

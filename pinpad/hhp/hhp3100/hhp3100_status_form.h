@@ -36,9 +36,9 @@ class TfrmHHP3100Status : public TPenWareStatusForm {
 
   // Called by the driver functions without showing the window.
   bool ResetPad() override;
-  // Draws marked-up text; true.
+  // Draws marked-up text; true once the pad has echoed behind it within the echo limit.
   bool DisplayText(const std::string& markup);
-  // The pad's idle screen; true whatever the pad answers.
+  // The pad's idle screen; true once the pad has echoed behind it within the echo limit.
   bool ShowLogo();
 
  protected:

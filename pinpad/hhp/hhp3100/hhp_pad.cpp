@@ -36,8 +36,9 @@ constexpr int kMaxPacketsPerDrain = 4096;
 constexpr uint16_t kTrackCapacity = 128;
 constexpr auto kAnswerPollStep = std::chrono::milliseconds(10);
 
-void point(int32_t x, int32_t y) {
-  PwRunCommand(0x3241, Payload().u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y)));
+bool point(int32_t x, int32_t y) {
+  return PwRunCommand(0x3241,
+                      Payload().u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y))) != 0;
 }
 
 // The reader's notice on its way to the caller's thread.
@@ -98,23 +99,25 @@ class PadNotifier : public PwNotifier {
 
 }  // namespace
 
-void DrawScreen(const PadScreen& screen) {
+bool DrawScreen(const PadScreen& screen) {
   const uint8_t found = PwGetFont();
+  bool sent = true;
   for (const PadOp& op : screen) {
     switch (op.kind) {
-      case PadOp::Clear: PwClearDisplay(); break;
+      case PadOp::Clear: sent &= PwClearDisplay() != 0; break;
       case PadOp::Font: PwSetFont(static_cast<uint8_t>(op.a)); break;
       case PadOp::RestoreFont: PwSetFont(found); break;
       case PadOp::Text:
-        PwDrawText(static_cast<uint16_t>(op.a), static_cast<uint16_t>(op.b),
-                   platform::utf8ToAnsi(op.text));
+        sent &= PwDrawText(static_cast<uint16_t>(op.a), static_cast<uint16_t>(op.b),
+                           platform::utf8ToAnsi(op.text)) != 0;
         break;
-      case PadOp::Line: PwDrawLine(op.a, op.b, op.c, op.d); break;
-      case PadOp::Rect: PwDrawRect(op.a, op.b, op.c, op.d); break;
-      case PadOp::Fill: PwFillRect(op.a, op.b, op.c, op.d); break;
-      case PadOp::Point: point(op.a, op.b); break;
+      case PadOp::Line: sent &= PwDrawLine(op.a, op.b, op.c, op.d) != 0; break;
+      case PadOp::Rect: sent &= PwDrawRect(op.a, op.b, op.c, op.d) != 0; break;
+      case PadOp::Fill: sent &= PwFillRect(op.a, op.b, op.c, op.d) != 0; break;
+      case PadOp::Point: sent &= point(op.a, op.b); break;
     }
   }
+  return sent;
 }
 
 bool WaitPadEchoWithin(uint32_t limitMs) {

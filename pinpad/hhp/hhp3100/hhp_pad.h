@@ -14,8 +14,8 @@
 namespace pinpad::hhp {
 
 // Sends the screen's commands (texts in Windows-1252); the font in force before is put back where
-// the screen says.
-void DrawScreen(const PadScreen& screen);
+// the screen says. False when a command could not be sent.
+bool DrawScreen(const PadScreen& screen);
 
 // Repeats the echo exchange (100 passes each) until the pad answers or `limitMs` have passed;
 // while it waits no read lasts beyond the limit. False at the limit or once the port has failed.
