@@ -3,7 +3,6 @@
 #include "pinpad/core/device/message_pump.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -119,7 +118,6 @@ bool TfrmPINPadStatus::event(QEvent* e) { return frame_.Event(e) || QDialog::eve
 QEvent::Type TfrmPINPadStatus::RequestEventType() { return StatusFormFrame::EventType(); }
 
 void TfrmPINPadStatus::HandleRequest(int message) {
-  running_ = true;
   OperationRan = true;
   // Nothing crosses the event loop: any failure of the operation ends the request with 4.
   try {
@@ -142,7 +140,6 @@ void TfrmPINPadStatus::HandleRequest(int message) {
     WriteDebugLog("!! Status window request " + std::to_string(message) + " - unknown failure");
     OperationResult = kFunctionFailed;
   }
-  running_ = false;
   done(1);
 }
 
@@ -196,16 +193,6 @@ void TfrmPINPadStatus::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDialog::keyPressEvent(e);
-}
-
-void TfrmPINPadStatus::closeEvent(QCloseEvent* e) {
-  // The window has no close box; a close asked of it while an operation runs would leave the
-  // operation without its window, so it is refused then.
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
 }
 
 // --- Device side -----------------------------------------------------------------------------

@@ -27,6 +27,10 @@ inline constexpr WindowBounds kDebitButtonBounds{196, 269, 105, 25};
 inline constexpr WindowBounds kDeclineButtonBounds{254, 300, 106, 25};
 inline constexpr WindowBounds kYesButtonBounds{84, 328, 105, 25};
 inline constexpr WindowBounds kNoButtonBounds{196, 328, 105, 25};
+// Where the families' windows (not the generic one) put these.
+inline constexpr WindowBounds kSignatureImageBounds{2, 2, 366, 170};  // inside the picture panel
+inline constexpr WindowBounds kAcceptButtonBounds{26, 300, 105, 25};
+inline constexpr WindowBounds kRetryButtonBounds{138, 300, 106, 25};
 
 void PlaceWidget(QWidget* widget, const WindowBounds& bounds);
 // The caption, a dialog border without border icons, the button-face background and MS Sans

@@ -1,6 +1,5 @@
 #include "pinpad/hhp/status/hhp_status_form.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
@@ -27,9 +26,7 @@
 namespace pinpad::hhp {
 namespace {
 
-constexpr Bounds kImageSignature{2, 2, 366, 170};  // inside Panel1
-constexpr Bounds kBtnRetry{138, 300, 106, 25};
-constexpr Bounds kBtnAccept{26, 300, 105, 25};
+constexpr Bounds kImageSignature = kSignatureImageBounds;
 constexpr Bounds kCanceledPicture{0, 0, 345, 55};
 
 constexpr int kStatusPanelHeight = 35;
@@ -106,9 +103,9 @@ THHPStatusForm::THHPStatusForm(const HHPWindowDesign& design, QWidget* owner)
   btnCancel = MakeStatusButton(this, "&Cancel", kCancelButtonBounds);
   btnCredit = MakeStatusButton(this, "&Credit", kCreditButtonBounds);
   btnDebit = MakeStatusButton(this, "&Debit", kDebitButtonBounds);
-  btnRetry = MakeStatusButton(this, "&Retry", kBtnRetry);
+  btnRetry = MakeStatusButton(this, "&Retry", kRetryButtonBounds);
   btnDecline = MakeStatusButton(this, "&Decline", kDeclineButtonBounds);
-  btnAccept = MakeStatusButton(this, "&OK", kBtnAccept);
+  btnAccept = MakeStatusButton(this, "&OK", kAcceptButtonBounds);
   btnYes = MakeStatusButton(this, "&Yes", kYesButtonBounds);
   btnNo = MakeStatusButton(this, "&No", kNoButtonBounds);
   btnCancel->show();
@@ -219,29 +216,20 @@ void THHPStatusForm::ShowYesNoLayout() {
 void THHPStatusForm::Post(int message) { frame_.Post(message); }
 
 int THHPStatusForm::RunModal() {
-  finished_.reset();
   cancelRequested_ = false;
   handlerError_ = nullptr;
-  modalLoop_ = true;
   const int result = frame_.RunModal();
-  modalLoop_ = false;
   if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
   return result;
 }
 
-void THHPStatusForm::Finish(int modalResult) {
-  if (!finished_) finished_ = modalResult;
-  if (handlerDepth_ == 0 && modalLoop_ && isVisible()) done(*finished_);
-}
+void THHPStatusForm::Finish(int modalResult) { frame_.Finish(modalResult); }
 
 bool THHPStatusForm::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
-void THHPStatusForm::Deliver(int message) {
-  if (modalLoop_) dispatch(message);
-}
+void THHPStatusForm::Deliver(int message) { frame_.Deliver(message); }
 
 void THHPStatusForm::dispatch(int message) {
-  ++handlerDepth_;
   try {
     HandleMessage(message);
   } catch (...) {
@@ -249,8 +237,6 @@ void THHPStatusForm::dispatch(int message) {
     if (!handlerError_) handlerError_ = std::current_exception();
     Finish(2);
   }
-  --handlerDepth_;
-  if (handlerDepth_ == 0 && finished_ && isVisible()) done(*finished_);
 }
 
 void THHPStatusForm::keyPressEvent(QKeyEvent* e) {
@@ -265,15 +251,6 @@ void THHPStatusForm::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDialog::keyPressEvent(e);
-}
-
-void THHPStatusForm::closeEvent(QCloseEvent* e) {
-  // While a handler works, only its end (or a button) closes the window.
-  if (handlerDepth_ > 0) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
 }
 
 // --- Worker ------------------------------------------------------------------------------------

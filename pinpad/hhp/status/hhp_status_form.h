@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,8 +131,8 @@ class THHPStatusForm : public QDialog {
   // Ends the run with `modalResult` (first call of a run wins); while a handler runs, when it
   // returns.
   void Finish(int modalResult);
-  bool Finished() const { return finished_.has_value(); }
-  bool HandlerRunning() const { return handlerDepth_ > 0; }
+  bool Finished() const { return frame_.Finished(); }
+  bool HandlerRunning() const { return frame_.HandlerRunning(); }
   // A PC button asked to give up the operation under way (Cancel, or Decline during a capture).
   bool CancelRequested() const { return cancelRequested_; }
 
@@ -176,7 +175,6 @@ class THHPStatusForm : public QDialog {
 
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void dispatch(int message);
@@ -188,9 +186,6 @@ class THHPStatusForm : public QDialog {
   HHPLayout layout_ = HHPLayout::None;
   StatusFormFrame frame_;
   std::unique_ptr<THHPWorker> worker_;
-  bool modalLoop_ = false;  // RunModal runs
-  int handlerDepth_ = 0;
-  std::optional<int> finished_;
   bool cancelRequested_ = false;
   std::exception_ptr handlerError_;
 };
