@@ -146,8 +146,8 @@ TEST_F(HHPFromACHost, APadUnpluggedAfterInitialisationFailsEachCallWithinTheLimi
   const auto took = std::chrono::steady_clock::now() - start;
   done = true;
   pull.join();
-  EXPECT_EQ(lines, (Lines{"init 0", "sig 3 -", "yesno 3 0", "display 4", "logo 4", "close 0",
-                          "close 0"}));
+  EXPECT_EQ(lines,
+            (Lines{"init 0", "sig 3 -", "yesno 3 0", "display 4", "logo 4", "close 0", "close 0"}));
   // Far below the customer's 5 s for each of the two prompts.
   EXPECT_LT(took, std::chrono::seconds(9));
 }
