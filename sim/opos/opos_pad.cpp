@@ -314,6 +314,8 @@ void OposPad::Report(OposDevice device, const std::function<void(IOposServiceSin
 void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t generation) {
   const std::optional<ScriptedAnswer> a = NextScripted("Customer.Form" + std::to_string(index));
   if (!a || a->outputs.empty()) return;
+  // Each customer action is logged before the control hears of it, so the log keeps the order
+  // in which the host saw things happen.
   Schedule(AfterMs(*a), [this, index, form, generation, a = *a] {
     const std::string what = "Customer.Form" + std::to_string(index);
     int32_t tracks;
@@ -325,21 +327,21 @@ void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t gener
     const bool swipe = Has(a, "track1") || Has(a, "track2");
     const OposDevice device = swipe ? OposDevice::MSR : OposDevice::SignatureCapture;
     if (a.response != 0) {
-      Report(device, [&](IOposServiceSink& s) { s.SOError(a.response, 0, opos::OPOS_EL_INPUT); });
       Log(what, "error", a.response);
+      Report(device, [&](IOposServiceSink& s) { s.SOError(a.response, 0, opos::OPOS_EL_INPUT); });
       return;
     }
     if (swipe) {
       const std::string t1 = (tracks & opos::MSR_TR_1) ? a.out("track1") : "";
       const std::string t2 = (tracks & opos::MSR_TR_2) ? a.out("track2") : "";
       const int32_t status = static_cast<int32_t>((t1.size() & 0xFF) | ((t2.size() & 0xFF) << 8));
-      Report(OposDevice::MSR, [&](IOposServiceSink& s) {
-        s.SOData(status, {{"Track1Data", t1}, {"Track2Data", t2}});
-      });
       Log(what,
           "swipe\ttrack1=" + std::to_string(t1.size()) +
               " characters\ttrack2=" + std::to_string(t2.size()) + " characters",
           0);
+      Report(OposDevice::MSR, [&](IOposServiceSink& s) {
+        s.SOData(status, {{"Track1Data", t1}, {"Track2Data", t2}});
+      });
     }
     if (Has(a, "points") && form.signature) {
       std::string points = PointData(a.out("points"));
@@ -351,8 +353,8 @@ void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t gener
     if (Has(a, "key")) code = form.codeOf(a.out("key"));
     if (!code && Has(a, "code")) code = a.outNumber("code", 0);
     if (code) {
-      Report(OposDevice::SignatureCapture, [&](IOposServiceSink& s) { s.SOData(*code, {}); });
       Log(what, "pressed\tcode=" + std::to_string(*code), 0);
+      Report(OposDevice::SignatureCapture, [&](IOposServiceSink& s) { s.SOData(*code, {}); });
     }
   });
 }
@@ -368,16 +370,16 @@ void OposPad::CustomerAtPIN(uint64_t generation) {
       pinEntry_ = false;
     }
     if (a.response != 0) {
+      Log("Customer.PIN", "error", a.response);
       Report(OposDevice::PINPad,
              [&](IOposServiceSink& s) { s.SOError(a.response, 0, opos::OPOS_EL_INPUT); });
-      Log("Customer.PIN", "error", a.response);
       return;
     }
+    Log("Customer.PIN", "entered", 0);
     Report(OposDevice::PINPad, [&](IOposServiceSink& s) {
       s.SOData(0,
                {{"EncryptedPIN", a.out("pin")}, {"AdditionalSecurityInformation", a.out("info")}});
     });
-    Log("Customer.PIN", "entered", 0);
   });
 }
 

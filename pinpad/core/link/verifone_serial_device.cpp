@@ -224,16 +224,18 @@ std::optional<std::vector<std::string>> VeriFoneSerialDevice::WaitForPacketBurst
     return WithReceive([](RcvData& r) { return r.QuietTime() >= kBurstQuietMs; });
   };
 
+  // A frame counts once it is complete, whether it still lies in the buffer or was moved on
+  // when the next frame began: while a burst streams in, the buffer mostly holds a partial one.
   platform::pumpingWait(
-      [&] { return FrameComplete() || StatusFormCancelled() || LinkDown() || Interrupted(); },
+      [&] { return ReplyReceived() || StatusFormCancelled() || LinkDown() || Interrupted(); },
       remaining(start, limit), kBurstStepMs);
-  if (FrameComplete() && !StatusFormCancelled())
+  if (ReplyReceived() && !StatusFormCancelled())
     platform::pumpingWait([&] { return quiet() || StatusFormCancelled() || Interrupted(); },
                           remaining(start, limit), kBurstStepMs);
 
   if (StatusFormCancelled() || Interrupted() || !quiet()) return std::nullopt;
   return WithReceive([](RcvData& r) -> std::optional<std::vector<std::string>> {
-    if (!r.FrameComplete()) return std::nullopt;
+    if (!r.FrameComplete() && r.Frames.empty()) return std::nullopt;
     return r.TakeFrames();
   });
 }

@@ -159,6 +159,24 @@ TEST_F(SerialLinkTest, GarbageBetweenFramesIsDroppedAndEveryFrameIsAcknowledged)
   EXPECT_EQ(sim.pad.naksReceived(), 0);
 }
 
+// While a burst streams in, the buffer mostly holds the next frame's first bytes: the frames
+// already whole still count, also when the next one never ends.
+TEST_F(SerialLinkTest, APacketBurstKeepsItsWholeFramesWhileTheNextIsUnfinished) {
+  FastTicks fast(10);
+  sim.pad.setHandler([](sim::VeriFonePadSim& p, const std::string& text) {
+    if (text != "S00") return false;
+    p.sendFrame("S010000400320BL096");
+    p.sendFrame("S020004ABCD");
+    p.sendRaw("\x02S0200");
+    return true;
+  });
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S00"), true));
+  auto frames = device.WaitForPacketBurst(2000, true);
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, (std::vector<std::string>{BuildFrame("S010000400320BL096"),
+                                               BuildFrame("S020004ABCD")}));
+}
+
 TEST_F(SerialLinkTest, AReplyOfZeroIsAReplyAndNoReplyIsNothing) {
   sim.pad.queueReply({"0"});
   ASSERT_TRUE(device.SendPacket(BuildPacket("S01"), true));
