@@ -26,17 +26,10 @@ bool PrintableOf64(const std::string& pw) {
   return true;
 }
 
-class CardDataObject final : public ComObject<CardDataObject, ICardData> {
+class CardDataObject final : public ComObject<CardDataObject, EarlyBoundOnly<ICardData>> {
  public:
   ~CardDataObject() override { Wipe(); }
 
-  HRESULT GetIDsOfNames(std::string_view, DISPID* id) override {
-    if (id) *id = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<Variant>, Variant*, ExcepInfo*, uint32_t*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
   HRESULT Unused10() override { return E_NOTIMPL; }
   HRESULT Unused11() override { return E_NOTIMPL; }
   HRESULT Unused12() override { return E_NOTIMPL; }
