@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Links the built programs into the prefix's "C:\KEL\" folder, so the Windows command lines the
 # programs start one another with ("C:\KEL\Melvane.exe INV_1.TXT") find them, registers the
-# built libraries (libKeystrel.so, libVeltrix32.so, libQuorra.so) in the prefix's registry with
-# the platform's regsvr32, so programs there can create their classes, and writes the machine's
+# built libraries (libKeystrel.so, libVeltrix32.so, libQuorra.so, and libKelOPOS.so, the
+# OPOS-style controls the Ingenico pads are driven through) in the prefix's registry with the
+# platform's regsvr32, so programs there can create their classes, and writes the machine's
 # .NET Framework 4 key, which the payment control looks for before it starts its local server.
 #   scripts/install-prefix.sh <build-dir> [prefix]
 # The prefix defaults to $KEL_PREFIX, else ~/.local/share/brightmoor. Programs and libraries not
@@ -10,7 +11,7 @@
 set -euo pipefail
 
 PROGRAMS=(Pagoro Melvane Tresk Dorrin Palvo Stilloe Scrivo)
-LIBRARIES=(libKeystrel.so libVeltrix32.so libQuorra.so)
+LIBRARIES=(libKeystrel.so libVeltrix32.so libQuorra.so libKelOPOS.so)
 
 # The comment above, as the usage.
 usage() {

@@ -1,7 +1,5 @@
 #include "pinpad/ingenico/ingenico_status_form.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +15,7 @@
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/card/card_swipe.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/status_window_parts.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/ingenico/ingenico_protocol.h"
 #include "platform/com/control_site.h"
@@ -28,13 +27,8 @@ TPLOPOSPINPad* CurrentOPOSPad = nullptr;
 
 namespace {
 
-struct Bounds {
-  int left, top, width, height;
-};
-constexpr Bounds kPanel2{8, 10, 369, 35};
-constexpr Bounds kLblStatus{12, 8, 345, 21};
-constexpr Bounds kPanel1{8, 55, 370, 174};
-constexpr Bounds kImageSignature{2, 2, 366, 170};
+using Bounds = WindowBounds;
+constexpr Bounds kPanel2 = kStatusPanelBounds;
 constexpr Bounds kSigDisplay{12, 12, 345, 149};
 constexpr int kClientWidth = 385;
 constexpr int kSideMargin = (kClientWidth - kPanel2.width) / 2;  // 8
@@ -44,25 +38,6 @@ constexpr int kYesNoRowTop = 172;
 constexpr int kButtonHeight = 25;
 // Below the answer buttons, the PC's Cancel of the yes/no and debit-or-credit waits.
 constexpr int kAnswerCancelGap = 33;
-
-const QEvent::Type kRequestEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class RequestEvent : public QEvent {
- public:
-  explicit RequestEvent(int message) : QEvent(kRequestEvent), message_(message) {}
-  int message() const { return message_; }
-
- private:
-  int message_;
-};
-
-QPushButton* MakeButton(QWidget* parent, const char* caption, Bounds b, bool visible) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  button->setGeometry(b.left, b.top, b.width, b.height);
-  button->setAutoDefault(false);
-  button->setVisible(visible);
-  return button;
-}
 
 void Place(QWidget* w, int top) { w->move(w->x(), top); }
 
@@ -82,52 +57,28 @@ QPixmap CanceledPicture() {
 
 }  // namespace
 
-TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner) : QDialog(owner) {
+TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner)
+    : QDialog(owner), frame_(*this, [this](int message) { HandleMessage(message); }) {
   setObjectName(QStringLiteral("frmOPOSStatus"));
-  setWindowTitle(QStringLiteral("Signature Pad Status"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-  font.setPointSize(std::max(1, 8 * 96 / dpi));
-  setFont(font);
+  StyleStatusWindow(*this, QStringLiteral("Signature Pad Status"));
   setFixedSize(kClientWidth, 359);
 
-  Panel2 = new QFrame(this);
-  Panel2->setGeometry(kPanel2.left, kPanel2.top, kPanel2.width, kPanel2.height);
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel2->setAutoFillBackground(true);
-  QPalette white = Panel2->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  Panel2->setPalette(white);
-  lblStatus = new QLabel(Panel2);
-  lblStatus->setGeometry(kLblStatus.left, kLblStatus.top, kLblStatus.width, kLblStatus.height);
-  lblStatus->setAlignment(Qt::AlignCenter);
-  lblStatus->setWordWrap(true);
-  QFont labelFont(QStringLiteral("MS Sans Serif"));
-  labelFont.setPixelSize(17);
-  lblStatus->setFont(labelFont);
-
-  Panel1 = new QFrame(this);
-  Panel1->setGeometry(kPanel1.left, kPanel1.top, kPanel1.width, kPanel1.height);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(1);
-  Panel1->setAutoFillBackground(true);
-  QPalette workspace = Panel1->palette();
-  workspace.setColor(QPalette::Window, QColor(0xAB, 0xAB, 0xAB));
-  Panel1->setPalette(workspace);
+  Panel2 = MakeStatusPanel(this);
+  lblStatus = MakeStatusLabel(Panel2, 17);
+  Panel1 = MakePicturePanel(this);
   ImageSignature = new QLabel(Panel1);
-  ImageSignature->setGeometry(kImageSignature.left, kImageSignature.top, kImageSignature.width,
-                              kImageSignature.height);
+  PlaceWidget(ImageSignature, kSignatureImageBounds);
   ImageSignature->setAlignment(Qt::AlignCenter);
 
-  btnCancel = MakeButton(this, "&Cancel", {140, 236, 105, 25}, true);
-  btnCredit = MakeButton(this, "&Credit", {84, 269, 105, 25}, false);
-  btnDebit = MakeButton(this, "&Debit", {196, 269, 105, 25}, false);
-  btnAccept = MakeButton(this, "&OK", {26, 300, 105, 25}, false);
-  btnRetry = MakeButton(this, "&Retry", {138, 300, 106, 25}, false);
-  btnDecline = MakeButton(this, "&Decline", {254, 300, 106, 25}, false);
-  btnYes = MakeButton(this, "&Yes", {84, 328, 105, 25}, true);
-  btnNo = MakeButton(this, "&No", {196, 328, 105, 25}, true);
+  btnCancel = MakeStatusButton(this, "&Cancel", kCancelButtonBounds);
+  btnCredit = MakeStatusButton(this, "&Credit", kCreditButtonBounds);
+  btnDebit = MakeStatusButton(this, "&Debit", kDebitButtonBounds);
+  btnAccept = MakeStatusButton(this, "&OK", kAcceptButtonBounds);
+  btnRetry = MakeStatusButton(this, "&Retry", kRetryButtonBounds);
+  btnDecline = MakeStatusButton(this, "&Decline", kDeclineButtonBounds);
+  btnYes = MakeStatusButton(this, "&Yes", kYesButtonBounds);
+  btnNo = MakeStatusButton(this, "&No", kNoButtonBounds);
+  for (QPushButton* b : {btnCancel, btnYes, btnNo}) b->show();
   btnCancel->setDefault(true);
   connect(btnYes, &QPushButton::clicked, this, [this] { press(kKeyYes); });
   connect(btnNo, &QPushButton::clicked, this, [this] { press(kKeyNo); });
@@ -148,7 +99,7 @@ TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner) : QDialog(owner) {
   platform::com::ComPtr<IControlSite> site = sigDisplay_.as<IControlSite>();
   if (!site || FAILED(site->SetParentWidget(Panel1)) || FAILED(site->GetWidget(&SigDisplay)))
     throw KeystrelError("Cannot place the signature display");
-  SigDisplay->setGeometry(kSigDisplay.left, kSigDisplay.top, kSigDisplay.width, kSigDisplay.height);
+  PlaceWidget(SigDisplay, kSigDisplay);
 
   // The pad object of the configured model.
   if (!CurrentOPOSPad) {
@@ -187,34 +138,17 @@ void TfrmOPOSStatus::WipeCallData() {
 
 // --- Call frame ------------------------------------------------------------------------------
 
-void TfrmOPOSStatus::PostRequest(int message) {
-  QCoreApplication::postEvent(this, new RequestEvent(message));
-}
+void TfrmOPOSStatus::PostRequest(int message) { frame_.Post(message); }
 
 int TfrmOPOSStatus::RunModal() {
-  modalLoop_ = true;
-  const int result = exec();
-  modalLoop_ = false;
+  const int result = frame_.RunModal();
   hide();
   return result;
 }
 
-bool TfrmOPOSStatus::event(QEvent* e) {
-  if (e->type() == kRequestEvent) {
-    const int message = static_cast<RequestEvent*>(e)->message();
-    if (!modalLoop_) {
-      // Events were processed before the window went modal: the message waits for its loop.
-      QCoreApplication::postEvent(this, new RequestEvent(message));
-      return true;
-    }
-    HandleMessage(message);
-    return true;
-  }
-  return QDialog::event(e);
-}
+bool TfrmOPOSStatus::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
 void TfrmOPOSStatus::HandleMessage(int message) {
-  running_ = true;
   FailureResult = kFunctionCanceled;
   int result = kFailure;
   // Nothing crosses the event loop: a failure inside a handler ends the run as failed.
@@ -225,7 +159,6 @@ void TfrmOPOSStatus::HandleMessage(int message) {
     FailureResult = kFunctionFailed;
     result = kFailure;
   }
-  running_ = false;
   done(result);
 }
 
@@ -258,15 +191,6 @@ void TfrmOPOSStatus::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void TfrmOPOSStatus::closeEvent(QCloseEvent* e) {
-  // A close asked while a handler waits would leave it without its window.
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
 // --- Layouts ---------------------------------------------------------------------------------
 
 void TfrmOPOSStatus::setClientHeight(int buttonTop, bool centre) {
@@ -292,7 +216,7 @@ void TfrmOPOSStatus::ShowSignatureLayout() {
     Place(b, kSignatureRowTop);
     b->show();
   }
-  Panel1->resize(kPanel1.width, kPanel1.height);
+  Panel1->resize(kPicturePanelBounds.width, kPicturePanelBounds.height);
   Panel1->show();
   Panel2->resize(kPanel2.width, kPanel2.height);
   for (QPushButton* b : {btnCancel, btnCredit, btnDebit, btnYes, btnNo}) b->hide();
@@ -315,7 +239,7 @@ static void ShowAnswerRow(QPushButton* first, QPushButton* second, QPushButton* 
 void TfrmOPOSStatus::ShowDebitCreditLayout() {
   ShowAnswerRow(btnCredit, btnDebit, btnCancel, kRowTop);
   Panel2->resize(kPanel2.width, kPanel2.height);
-  lblStatus->resize(kLblStatus.width, kLblStatus.height);
+  lblStatus->resize(kStatusLabelBounds.width, kStatusLabelBounds.height);
   for (QWidget* w : {static_cast<QWidget*>(btnAccept), static_cast<QWidget*>(btnRetry),
                      static_cast<QWidget*>(btnDecline), static_cast<QWidget*>(btnYes),
                      static_cast<QWidget*>(btnNo), static_cast<QWidget*>(Panel1)})
@@ -326,7 +250,7 @@ void TfrmOPOSStatus::ShowDebitCreditLayout() {
 void TfrmOPOSStatus::ShowYesNoLayout() {
   ShowAnswerRow(btnYes, btnNo, btnCancel, kYesNoRowTop);
   Panel2->resize(kPanel2.width, 151);
-  lblStatus->resize(kLblStatus.width, 133);
+  lblStatus->resize(kStatusLabelBounds.width, 133);
   for (QWidget* w : {static_cast<QWidget*>(btnAccept), static_cast<QWidget*>(btnRetry),
                      static_cast<QWidget*>(btnDecline), static_cast<QWidget*>(btnDebit),
                      static_cast<QWidget*>(btnCredit), static_cast<QWidget*>(Panel1)})

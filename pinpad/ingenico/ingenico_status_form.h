@@ -21,6 +21,7 @@
 
 #include "components/opos/opos_controls.h"
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/device/status_form_frame.h"
 #include "pinpad/ingenico/ingenico_device.h"
 #include "platform/com/com.h"
 
@@ -75,7 +76,10 @@ class TfrmOPOSStatus : public QDialog {
   ~TfrmOPOSStatus() override;
 
   // --- Call frame ----------------------------------------------------------------------------
+  // Posts the message; it is handled once RunModal's loop runs.
   void PostRequest(int message);
+  // Shows the window modally until the message's handler ends the run, then hides it (the
+  // window is kept); the run's result.
   int RunModal();
 
   // --- Fields --------------------------------------------------------------------------------
@@ -129,12 +133,11 @@ class TfrmOPOSStatus : public QDialog {
   QPixmap ImageCanceled;
 
   // True while a message's handler runs.
-  bool RequestRunning() const { return running_; }
+  bool RequestRunning() const { return frame_.HandlerRunning(); }
 
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void HandleMessage(int message);
@@ -169,8 +172,7 @@ class TfrmOPOSStatus : public QDialog {
 
   std::unique_ptr<TPLOPOSPINPad> pad_;
   platform::com::ComPtr<ISigDisplay> sigDisplay_;
-  bool modalLoop_ = false;
-  bool running_ = false;
+  StatusFormFrame frame_;
 };
 
 }  // namespace pinpad

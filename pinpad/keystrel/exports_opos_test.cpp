@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,10 +30,16 @@ std::vector<std::string> RunHost(const std::vector<std::string>& calls) {
   return pinpad_test::RunDeviceHost(KEL_KEYSTREL2_HOST, KEL_KEYSTREL_LIBRARY, calls);
 }
 
-// A workstation with the model configured, its forms in its folder and in the pad's memory.
+// Who registers the controls: the test, or the install step the test runs.
+enum class Controls { Registered, LeftToTheInstallStep };
+
+// A workstation with the model configured, its forms in its folder and in the pad's memory, and
+// the pad's own services registered.
 struct Workstation {
-  explicit Workstation(int32_t model) {
-    EXPECT_EQ(platform::com::registerServerLibrary(KEL_OPOS_LIBRARY), S_OK);
+  explicit Workstation(int32_t model, Controls controls = Controls::Registered) {
+    if (controls == Controls::Registered) {
+      EXPECT_EQ(platform::com::registerServerLibrary(KEL_OPOS_LIBRARY), S_OK);
+    }
     EXPECT_EQ(platform::com::registerServerLibrary(KEL_SIM_OPOS_LIBRARY), S_OK);
     ::setenv("KEL_SIM_CARD_DATA_PASSWORD", std::string(64, 'k').c_str(), 1);
     pinpad::ProvisionCardDataAccessPassword(std::string(64, 'k'));
@@ -70,6 +77,16 @@ std::string LastFourteenLines() {
     text += line + std::string(40 - line.size(), ' ') + (i < 16 ? "\\r\\n" : "");
   }
   return text;
+}
+
+// The pad's log holds each part, in this order.
+void ExpectLogged(const std::string& log, const std::vector<std::string>& parts) {
+  size_t from = 0;
+  for (const std::string& part : parts) {
+    const size_t at = log.find(part, from);
+    EXPECT_NE(at, std::string::npos) << part << "\nin:\n" << log.substr(from);
+    if (at != std::string::npos) from = at + part.size();
+  }
 }
 
 TEST(OposExports, ACHostDrivesEachModelThroughTheControls) {
@@ -128,14 +145,76 @@ TEST(OposExports, ACHostDrivesEachModelThroughTheControls) {
       expected.push_back(line);
     }
     EXPECT_EQ(RunHost(row.calls), expected);
-    const std::string log = station.pad.logText();
-    size_t from = 0;
-    for (const std::string& part : row.logged) {
-      const size_t at = log.find(part, from);
-      EXPECT_NE(at, std::string::npos) << part << "\nin:\n" << log.substr(from);
-      if (at != std::string::npos) from = at + part.size();
-    }
+    ExpectLogged(station.pad.logText(), row.logged);
   }
+}
+
+// An initialisation that fails part way gives back what it claimed and closes what it opened,
+// so nothing is left held on the pad; a close after that, or a second close, is answered 0 and
+// reaches no control.
+TEST(OposExports, AFailedInitGivesBackWhatItClaimedAndCloseTwiceIsHarmless) {
+  struct Case {
+    const char* name;
+    int32_t model;
+    std::vector<std::string> script, calls, output;
+    std::vector<std::string> logged;  // each a part of the pad's log, in this order
+    std::vector<std::string> absent;  // never in the pad's log
+  } cases[] = {
+      {"6780: the form's claim fails",
+       pinpad::kIngenico6780,
+       {"SignatureCapture.ClaimDevice\t111"},
+       {"Init", "Close", "Close"},
+       {"Init 7", "Close 0", "Close 0"},
+       {"MSR.ClaimDevice\ttimeout=5000\t-> 0", "PINPad.ClaimDevice\ttimeout=5000\t-> 0",
+        "SignatureCapture.ClaimDevice\ttimeout=5000\t-> 111", "MSR.ReleaseDevice",
+        "PINPad.ReleaseDevice", "SignatureCapture.CloseService", "MSR.CloseService",
+        "PINPad.CloseService", "PINPad.Destroyed"},
+       {}},
+      {"6550: the reader's claim fails",
+       pinpad::kIngenico6550,
+       {"MSR.ClaimDevice\t111"},
+       {"Init", "Close", "Close"},
+       {"Init 7", "Close 0", "Close 0"},
+       {"MSR.ClaimDevice\ttimeout=5000\t-> 111", "MSR.CloseService", "MSR.Destroyed"},
+       {"PINPad.Open", "MSR.ReleaseDevice"}},
+      {"6550: opened, closed twice",
+       pinpad::kIngenico6550,
+       {},
+       {"Init", "Close", "Close"},
+       {"Init 0", "Close 0", "Close 0"},
+       {"SignatureCapture.ClaimDevice\ttimeout=5000\t-> 0", "MSR.ReleaseDevice",
+        "PINPad.ReleaseDevice", "SignatureCapture.ReleaseDevice", "SignatureCapture.CloseService",
+        "MSR.CloseService", "PINPad.CloseService"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workstation station(c.model);
+    station.pad.script(c.script);
+    EXPECT_EQ(RunHost(c.calls), c.output);
+    const std::string log = station.pad.logText();
+    ExpectLogged(log, c.logged);
+    for (const std::string& part : c.absent) EXPECT_EQ(log.find(part), std::string::npos) << part;
+    // Each service was opened and closed once at most: the second close reached none.
+    for (const char* service : {"MSR", "PINPad", "SignatureCapture"})
+      EXPECT_LE(station.pad.logOf(std::string(service) + ".CloseService").size(), 1u) << service;
+  }
+}
+
+// The install step registers the controls: in a fresh prefix that holds only the pad's own
+// services (the simulated pad standing for its maker's), a host drives the pad with no step of
+// its own; before the install step the same host cannot make the controls.
+TEST(OposExports, TheInstallStepRegistersTheControls) {
+  Workstation station(pinpad::kIngenico6780, Controls::LeftToTheInstallStep);
+  EXPECT_EQ(RunHost({"Init"}), std::vector<std::string>{"Init 4"});
+
+  const std::string install = "bash '" KEL_INSTALL_SCRIPT "' '" KEL_BUILD_FOLDER "' '" +
+                              station.prefix.root().string() + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  station.pad.script({"Customer.Form4\t0\ttrack1=\ttrack2=" + kTrack2});
+  EXPECT_EQ(
+      RunHost({"Swipe", "Close"}),
+      (std::vector<std::string>{"Swipe 0 ccNum=XXXXXXXXXXXX1111 exp=1230 idGiven=1", "Close 0"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/hhp/welchallyn/welchallyn_family.h"
 #include "pinpad/ingenico/ingenico_family.h"
 #include "pinpad/verifone/mx/mx_family.h"
 #include "pinpad/verifone/sc5000/sc5000_family.h"
@@ -29,6 +30,7 @@ void RegisterFamilies() {
   pinpad::RegisterMxFamily();
   pinpad::RegisterVx810Family();
   pinpad::RegisterSC5000Family();
+  pinpad::RegisterWelchAllynFamily();
   pinpad::RegisterIngenicoFamily();
 }
 

@@ -228,6 +228,10 @@ void PenWarePadSim::handleCustomer(uint16_t code, const std::string& p) {
       break;
     case 0xE040: {
       const uint8_t t = p.empty() ? 0 : static_cast<uint8_t>(p[0]);
+      if (swipeAtQuery_ != 0 && swipeAtQuery_ == t) {
+        swipeAtQuery_ = 0;
+        for (int i = 0; i < 3; ++i) tracks_[i] = std::move(swipeTracks_[i]);
+      }
       answer(code, byte(t >= 1 && t <= 3 && !tracks_[t - 1].empty() ? 1 : 0));
       break;
     }

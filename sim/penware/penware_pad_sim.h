@@ -80,12 +80,17 @@ class PenWarePadSim {
   // --- The customer and the pad ------------------------------------------------------------
   void setBehaviour(Behaviour behaviour);
   // Pen strokes sent as pen packets (pen down for every point, then one pen-up packet) once pen
-  // input is on, all in one burst.
-  void penStrokes(std::vector<Stroke> strokes);
+  // input is on, all in one burst, `delayMs` after it came on (a customer touches a moment after
+  // the screen is up).
+  void penStrokes(std::vector<Stroke> strokes, uint32_t delayMs = 0);
   // The signature returned for command 0x6070, after `delayMs`; no strokes: an empty reply.
   void setSignature(std::vector<Stroke> strokes, uint32_t delayMs = 0);
   // A card swiped through the reader (empty tracks are missing ones).
   void swipeCard(std::string track1, std::string track2, std::string track3);
+  // The same card swiped just as the host asks whether track `track` (1 to 3) is there: the
+  // host's questions about the tracks before it found nothing.
+  void swipeCardAtTrackQuery(uint8_t track, std::string track1, std::string track2,
+                             std::string track3);
   // The PIN reply text of 0x6061 and 0x6065, after `delayMs`; empty: the pad never answers.
   void setPinReply(std::string text, uint32_t delayMs = 0);
   // 0x6060 (18 bytes) and 0x6064 (8 bytes), and the model-2000 record of byte command 0xE9.
@@ -169,9 +174,12 @@ class PenWarePadSim {
   bool legacyHandshake_ = false;  // model 1500: RTS/CTS once switched on
   bool penOn_ = false;
   std::vector<Stroke> penQueue_;
+  uint32_t penDelayMs_ = 0;
   std::vector<Stroke> signature_;
   uint32_t signatureDelayMs_ = 0;
   std::string tracks_[3];
+  uint8_t swipeAtQuery_ = 0;
+  std::string swipeTracks_[3];
   std::string pinReply_;
   uint32_t pinDelayMs_ = 0;
   std::string pinData_ = std::string(18, '\x11');

@@ -137,12 +137,11 @@ class TfrmPINPadStatus : public QDialog {
   static QEvent::Type RequestEventType();
 
   // True while a request handler runs its operation.
-  bool RequestRunning() const { return running_; }
+  bool RequestRunning() const { return frame_.HandlerRunning(); }
 
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void btnCancelClick();
@@ -165,7 +164,6 @@ class TfrmPINPadStatus : public QDialog {
 
   Operation operation_;  // the posted request's operation
   StatusFormFrame frame_;
-  bool running_ = false;    // a request handler is running
   bool cursorSet_ = false;  // this window set the busy cursor
 };
 

@@ -26,14 +26,28 @@ void StatusFormFrame::Post(int message) {
   QCoreApplication::postEvent(&window_, new FrameEvent(message));
 }
 
+void StatusFormFrame::Deliver(int message) {
+  if (modalLoop_) handle(message);
+}
+
 int StatusFormFrame::RunModal() {
+  finished_.reset();
   modalLoop_ = true;
   const int result = window_.exec();
   modalLoop_ = false;
   return result;
 }
 
+void StatusFormFrame::Finish(int result) {
+  if (!finished_) finished_ = result;
+  if (depth_ == 0 && modalLoop_ && window_.isVisible()) window_.done(*finished_);
+}
+
 bool StatusFormFrame::Event(QEvent* e) {
+  if (e->type() == QEvent::Close && depth_ > 0) {
+    e->ignore();
+    return true;
+  }
   if (e->type() != kFrameEvent) return false;
   const int message = static_cast<FrameEvent*>(e)->message();
   if (!modalLoop_) {
@@ -41,8 +55,21 @@ bool StatusFormFrame::Event(QEvent* e) {
     Post(message);
     return true;
   }
-  handler_(message);
+  handle(message);
   return true;
+}
+
+void StatusFormFrame::handle(int message) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  };
+  {
+    Depth scope(depth_);
+    handler_(message);
+  }
+  if (depth_ == 0 && finished_ && window_.isVisible()) window_.done(*finished_);
 }
 
 QEvent::Type StatusFormFrame::EventType() { return kFrameEvent; }

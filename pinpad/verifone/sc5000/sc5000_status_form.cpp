@@ -1,7 +1,6 @@
 #include "pinpad/verifone/sc5000/sc5000_status_form.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -100,7 +99,6 @@ int TfrmSC5000Status::RunModal() {
 bool TfrmSC5000Status::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
 void TfrmSC5000Status::HandleMessage(int message) {
-  running_ = true;
   int result = kFailure;
   // Nothing crosses the event loop: a failure inside a handler ends it with 2.
   try {
@@ -115,7 +113,6 @@ void TfrmSC5000Status::HandleMessage(int message) {
                   e.what());
     result = kFailure;
   }
-  running_ = false;
   done(result);
 }
 
@@ -138,7 +135,7 @@ int TfrmSC5000Status::Handle(int message) {
   }
 }
 
-// --- Buttons and closing ---------------------------------------------------------------------
+// --- Buttons ---------------------------------------------------------------------------------
 
 void TfrmSC5000Status::btnCancelClick() {
   btnCancel->setEnabled(false);
@@ -155,15 +152,6 @@ void TfrmSC5000Status::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDialog::keyPressEvent(e);
-}
-
-void TfrmSC5000Status::closeEvent(QCloseEvent* e) {
-  // A close asked while a handler runs would leave it without its window.
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
 }
 
 // --- Helpers ---------------------------------------------------------------------------------
@@ -195,8 +183,7 @@ bool TfrmSC5000Status::WaitForReply() {
 }
 
 bool TfrmSC5000Status::WaitForCustomer() {
-  if (ComPort.WaitForFrame(ReadCustomerWaitMs(kDeviceName),
-                           [this] { return Cancelled; }))
+  if (ComPort.WaitForFrame(ReadCustomerWaitMs(kDeviceName), [this] { return Cancelled; }))
     return true;
   if (!Cancelled && !ComPort.LinkDown()) {
     // The customer's limit passed: the prompt ends as if cancelled.

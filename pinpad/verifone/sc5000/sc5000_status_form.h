@@ -109,7 +109,6 @@ class TfrmSC5000Status : public QDialog {
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void btnCancelClick();
@@ -149,7 +148,6 @@ class TfrmSC5000Status : public QDialog {
   void busyCursor(bool on);
 
   StatusFormFrame frame_;
-  bool running_ = false;
   bool cursorSet_ = false;
   bool cancelAsked_ = false;  // Cancel or the customer's limit: the pad's prompt is to be ended
   bool cancelSent_ = false;   // ... and it was
