@@ -83,4 +83,28 @@ class KeyedCollection {
   std::vector<Entry> entries_;
 };
 
+// A table that adds its elements its own way (a typed Add built on AddUnder) and otherwise reads
+// and removes them as the collection does.
+template <typename T>
+class KeyedTable {
+ public:
+  const std::shared_ptr<T>& Item(std::string_view key) const { return items_.Item(key); }
+  const std::shared_ptr<T>& Item(long position) const { return items_.Item(position); }
+  bool Contains(std::string_view key) const { return items_.Contains(key); }
+  long Count() const { return items_.Count(); }
+  void Remove(std::string_view key) { items_.Remove(key); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ protected:
+  ~KeyedTable() = default;
+  // Adds `element` under `key`, with no key when it is empty; error 457 for a key present.
+  void AddUnder(std::shared_ptr<T> element, const std::string& key) {
+    items_.Add(std::move(element), key.empty() ? std::nullopt : std::optional<std::string>(key));
+  }
+
+ private:
+  KeyedCollection<T> items_;
+};
+
 }  // namespace common

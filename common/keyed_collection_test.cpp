@@ -58,6 +58,29 @@ TEST(KeyedCollection, DuplicateKeyFailsAndChangesNothing) {
   EXPECT_EQ(*c.Item("key"), "a");
 }
 
+// A table adding its own way: an empty key adds the element with none, so it is reached by
+// position only and never clashes.
+class Names : public common::KeyedTable<std::string> {
+ public:
+  void Add(const char* v, const std::string& key) { AddUnder(s(v), key); }
+};
+
+TEST(KeyedTable, AnEmptyKeyAddsWithoutAKey) {
+  Names t;
+  t.Add("a", "");
+  t.Add("b", "");
+  t.Add("c", "Key");
+  EXPECT_EQ(t.Count(), 3);
+  EXPECT_FALSE(t.Contains(""));
+  EXPECT_EQ(errorOf([&] { t.Item(""); }), 5);
+  EXPECT_EQ(*t.Item(2), "b");
+  EXPECT_EQ(errorOf([&] { t.Add("d", "KEY"); }), 457);
+  t.Remove("key");
+  std::string joined;
+  for (const auto& e : t) joined += *e;
+  EXPECT_EQ(joined, "ab");
+}
+
 TEST(KeyedCollection, ElementsOutliveRemovalWhileHeld) {
   Coll c;
   c.Add(s("kept"));

@@ -91,7 +91,7 @@ cLinks::cLinks() {
 std::shared_ptr<cLink> cLinks::Add(const std::string& LinkFile, const std::string& ResolutionFile,
                                    const std::string& sKey) {
   auto link = std::make_shared<cLink>(cLink{LinkFile, ResolutionFile});
-  items_.Add(link, sKey.empty() ? std::nullopt : std::optional<std::string>(sKey));
+  AddUnder(link, sKey);
   return link;
 }
 
@@ -143,7 +143,7 @@ std::shared_ptr<cLogicalFile> cLogicalFiles::Add(const std::string& FileName,
   lf->Flags = Flags;
   lf->RecordLength = RecordLength;
   lf->LastRecord = LastRecord;
-  items_.Add(lf, sKey.empty() ? std::nullopt : std::optional<std::string>(sKey));
+  AddUnder(lf, sKey);
   return lf;
 }
 

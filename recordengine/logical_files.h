@@ -29,7 +29,7 @@ inline constexpr size_t kDirectoryEntrySize = 32;
 std::vector<cLink> ParseLinksFile(std::string_view bytes);
 
 // The link table, keyed by link name (without regard to case).
-class cLinks {
+class cLinks : public common::KeyedTable<cLink> {
  public:
   // Loads LINKSFILE from the link share; fails (error 53) when it is missing or unreadable. The
   // first of two entries with the same name stays.
@@ -39,16 +39,6 @@ class cLinks {
 
   std::shared_ptr<cLink> Add(const std::string& LinkFile, const std::string& ResolutionFile,
                              const std::string& sKey);
-  const std::shared_ptr<cLink>& Item(std::string_view key) const { return items_.Item(key); }
-  const std::shared_ptr<cLink>& Item(long position) const { return items_.Item(position); }
-  bool Contains(std::string_view key) const { return items_.Contains(key); }
-  long Count() const { return items_.Count(); }
-  void Remove(std::string_view key) { items_.Remove(key); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  common::KeyedCollection<cLink> items_;
 };
 
 // One directory entry of a resolution file.
@@ -84,22 +74,12 @@ class cLogicalFile {
   int64_t BlockOffset(int64_t b) const { return (static_cast<int64_t>(Position) + b) * 512; }
 };
 
-class cLogicalFiles {
+class cLogicalFiles : public common::KeyedTable<cLogicalFile> {
  public:
   std::shared_ptr<cLogicalFile> Add(const std::string& FileName, const std::string& FileType,
                                     std::shared_ptr<cOpenFile> OpenFile, int32_t Position,
                                     int32_t Flags, int32_t RecordLength, int32_t LastRecord,
                                     const std::string& sKey);
-  const std::shared_ptr<cLogicalFile>& Item(std::string_view key) const { return items_.Item(key); }
-  const std::shared_ptr<cLogicalFile>& Item(long position) const { return items_.Item(position); }
-  bool Contains(std::string_view key) const { return items_.Contains(key); }
-  long Count() const { return items_.Count(); }
-  void Remove(std::string_view key) { items_.Remove(key); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  common::KeyedCollection<cLogicalFile> items_;
 };
 
 // A logical file argument: an opened one, or a logical name (opened with LogicalOpen; error -10

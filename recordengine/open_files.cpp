@@ -311,7 +311,7 @@ BlockCacheStatistics& BlockCacheStats() {
 }
 
 cOpenFiles::~cOpenFiles() {
-  for (const auto& f : items_)
+  for (const auto& f : *this)
     if (f->handle) f->handle->close();
 }
 
@@ -323,7 +323,7 @@ std::shared_ptr<cOpenFile> cOpenFiles::Add(std::shared_ptr<FileHandle> handle,
   f->Path = Path;
   f->Position = Position;
   f->handle = std::move(handle);
-  items_.Add(f, sKey.empty() ? std::nullopt : std::optional<std::string>(sKey));
+  AddUnder(f, sKey);
   return f;
 }
 

@@ -112,21 +112,11 @@ class cOpenFile {
 };
 
 // The open-file table, keyed by path (without regard to case). Its end closes every file it holds.
-class cOpenFiles {
+class cOpenFiles : public common::KeyedTable<cOpenFile> {
  public:
   ~cOpenFiles();
   std::shared_ptr<cOpenFile> Add(std::shared_ptr<FileHandle> handle, const std::string& Path,
                                  int32_t Position, const std::string& sKey);
-  const std::shared_ptr<cOpenFile>& Item(std::string_view key) const { return items_.Item(key); }
-  const std::shared_ptr<cOpenFile>& Item(long position) const { return items_.Item(position); }
-  bool Contains(std::string_view key) const { return items_.Contains(key); }
-  long Count() const { return items_.Count(); }
-  void Remove(std::string_view key) { items_.Remove(key); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  common::KeyedCollection<cOpenFile> items_;
 };
 
 // A file argument: an open file, or a path that is opened first.

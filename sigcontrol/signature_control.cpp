@@ -13,7 +13,6 @@
 #include "common/signature_command.h"
 #include "common/version.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/ui_services.h"
 #include "recordengine/engine_module.h"
 #include "recordengine/engine_startup.h"
@@ -178,13 +177,7 @@ void SignatureControl::PadHotSpotEvent() {
   t.callMethod(tablet::kArmEvents, {1});
 }
 
-void SignatureControl::closingSequence() {
-  tablet::TabletControl& t = *tablet_;
-  t.putProperty(tablet::kTabletState, 1);
-  t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
-  t.putProperty(tablet::kCaptureMode, 1);
-  t.putProperty(tablet::kTabletState, 0);
-}
+void SignatureControl::closingSequence() { tablet::CloseSigningScreen(*tablet_); }
 
 SignatureControl::Acceptance SignatureControl::OkayClick() {
   bool saved = false;
@@ -204,19 +197,8 @@ SignatureControl::Acceptance SignatureControl::OkayClick() {
       failure = common::RefusedNumberMessage(refused);
       return;
     }
-    t.putProperty(tablet::kTabletState, 0);
-    t.putProperty(tablet::kImageWidth, 1500);
-    t.putProperty(tablet::kImageHeight, 500);
-    t.putProperty(tablet::kImageBorderX, 10);
-    t.putProperty(tablet::kImageBorderY, 10);
-    t.putProperty(tablet::kImageFormat, 4);
-    t.putProperty(tablet::kImageCompression, 8);
-    t.putProperty(tablet::kImagePenWidth, 5);
     path = imagePath();
-    // An older image of this name must never pass as the new one: it goes first.
-    const bool cleared = !platform::fileExists(path) || platform::deleteFile(path);
-    saved =
-        cleared && t.callMethod(tablet::kWriteImageFile, {path}) > 0 && platform::fileExists(path);
+    saved = tablet::WriteSignatureImage(t, path);
     closingSequence();
   });
   if (noSignature) {

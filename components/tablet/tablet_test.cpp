@@ -4,6 +4,7 @@
 
 #include "components/tablet/lcd_picture.h"
 #include "components/tablet/signature_tablet.h"
+#include "components/tablet/signing_screen.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "sim/tablet/scripted_tablet.h"
@@ -149,6 +150,46 @@ TEST(SignatureTablet, AFolderThatIsMissingGivesNoFileAndAnswersZero) {
   EXPECT_EQ(t.callMethod(71, {path}), 0);
   EXPECT_FALSE(platform::fileExists(path));
   EXPECT_EQ(t.callMethod(71, {""}), 0);
+}
+
+// The shared write: an older file at the path is gone before the write, so a failed write
+// leaves no file to pass as the new signature; closing leaves the tablet off.
+TEST(SigningScreen, WriteReplacesAnOlderImageAndAFailedWriteLeavesNone) {
+  const std::string path = "\\\\S1\\KELLINK\\KEL2\\sign\\shop\\SR88.jpg";
+  struct Case {
+    const char* what;
+    bool older;
+    bool failWrite;
+    bool saved;
+  } cases[] = {
+      {"fresh", false, false, true},
+      {"older replaced", true, false, true},
+      {"older then failed write", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempPrefix prefix;
+    prefix.writeFile("\\\\S1\\KELLINK\\KEL2\\sign\\shop\\keep.txt", "x");
+    if (c.older) prefix.writeFile(path, "old signature");
+    sim::ScriptedTablet t;
+    tablet::LcdPicture start(tablet::SignScreenPicture(false));
+    startSigning(t, start);
+    t.sign(10);
+    if (c.failWrite) t.failNextWrite();
+    t.clearCalls();
+    EXPECT_EQ(tablet::WriteSignatureImage(t, path), c.saved);
+    EXPECT_EQ(t.calls(), (std::vector<std::string>{"put 28 0", "put 2 1500", "put 3 500",
+                                                   "put 30 10", "put 31 10", "put 1 4", "put 4 8",
+                                                   "put 32 5", "call 71 " + path}));
+    EXPECT_EQ(platform::fileExists(path), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(prefix.readFile(path).substr(0, 3), std::string("\xFF\xD8\xFF"));
+    }
+
+    tablet::CloseSigningScreen(t);
+    EXPECT_EQ(t.getProperty(28), 0);
+    EXPECT_EQ(t.getProperty(60), 1);
+  }
 }
 
 TEST(SignatureTablet, BadMembersAndArgumentsFailWithTheirErrorNumbers) {

@@ -382,6 +382,23 @@ class DispatchImpl : public I {
   ~DispatchImpl() = default;
 };
 
+// IDispatch of an interface that its clients call early-bound only: no name is known and no
+// member can be invoked. Derive the object from this in place of I.
+template <class I>
+class EarlyBoundOnly : public I {
+ public:
+  HRESULT GetIDsOfNames(std::string_view, DISPID* id) override {
+    if (id) *id = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID, uint16_t, std::span<Variant>, Variant*, ExcepInfo*, uint32_t*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ protected:
+  ~EarlyBoundOnly() = default;
+};
+
 // Late-bound call by name: GetIDsOfNames, then Invoke.
 HRESULT invokeByName(IDispatch& target, std::string_view name, uint16_t flags,
                      std::span<Variant> args, Variant* result, ExcepInfo* excepInfo = nullptr);

@@ -333,6 +333,34 @@ TEST(Dispatch, RefusesATableThatContradictsItsInterface) {
   EXPECT_NO_THROW(Table({propGet("Value", 1, &IBroken::Get), propPut("Value", 1, &IBroken::Set)}));
 }
 
+struct IPlain : IDispatch {
+  static constexpr IID iid = makeGuid("{5B0F7C1E-2D8A-4E61-9C3B-7A4E2F9D1B60}");
+  virtual HRESULT Ping(int32_t* answer) = 0;
+};
+
+class Plain final : public ComObject<Plain, EarlyBoundOnly<IPlain>> {
+ public:
+  HRESULT Ping(int32_t* answer) override {
+    *answer = 7;
+    return S_OK;
+  }
+};
+
+TEST(Dispatch, AnEarlyBoundOnlyObjectKnowsNoNamesAndInvokesNothing) {
+  ComPtr<Plain> plain = makeObject<Plain>();
+  ComPtr<IDispatch> dispatch;
+  ASSERT_EQ(plain->QueryInterface(IDispatch::iid, dispatch.putVoid()), S_OK);
+  DISPID id = 12;
+  EXPECT_EQ(dispatch->GetIDsOfNames("Ping", &id), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(id, DISPID_UNKNOWN);
+  Variant result(5);
+  EXPECT_EQ(dispatch->Invoke(1, DISPATCH_METHOD, {}, &result, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
+  int32_t answer = 0;
+  EXPECT_EQ(plain->Ping(&answer), S_OK);  // the early-bound call still works
+  EXPECT_EQ(answer, 7);
+}
+
 TEST(ComObject, AnswersItsInterfacesWithOneIdentity) {
   ComPtr<Calc> calc = makeObject<Calc>();
   ComPtr<IUnknown> unk;

@@ -1,7 +1,7 @@
 #pragma once
 // In-process servers: a shared library that declares its creatable classes once and exports
 // (extern "C") DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer,
-// each a line over the helpers below.
+// each a line over the helpers below; KEL_COM_SERVER_EXPORTS (at the end) defines all four.
 //
 // Registration writes, under HKEY_CLASSES_ROOT (HKLM "Software\Classes"):
 //   CLSID\{clsid}                        = description
@@ -114,3 +114,17 @@ using DllCanUnloadNowFn = decltype(&DllCanUnloadNow);
 using DllRegisterServerFn = decltype(&DllRegisterServer);
 using DllUnregisterServerFn = decltype(&DllUnregisterServer);
 }
+
+// Defines the four exports of a server that `declaration` describes: an expression giving its
+// `const platform::com::ServerDeclaration&`, evaluated at each call. Used once at file scope.
+#define KEL_COM_SERVER_EXPORTS(declaration)                                              \
+  extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {  \
+    return ::platform::com::serverGetClassObject((declaration), clsid, id, out);         \
+  }                                                                                      \
+  extern "C" HRESULT DllCanUnloadNow() { return ::platform::com::serverCanUnloadNow(); } \
+  extern "C" HRESULT DllRegisterServer() {                                               \
+    return ::platform::com::serverRegister((declaration));                               \
+  }                                                                                      \
+  extern "C" HRESULT DllUnregisterServer() {                                             \
+    return ::platform::com::serverUnregister((declaration));                             \
+  }

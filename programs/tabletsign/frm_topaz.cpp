@@ -14,7 +14,6 @@
 #include "common/settings.h"
 #include "platform/clipboard.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/ui_services.h"
 
 namespace stilloe {
@@ -136,13 +135,7 @@ void FrmTopaz::PadHotSpotEvent() {
   t.callMethod(tablet::kArmEvents, {1});
 }
 
-void FrmTopaz::closingSequence() {
-  tablet::TabletControl& t = *tablet_;
-  t.putProperty(tablet::kTabletState, 1);
-  t.callMethod(tablet::kClearScreenArea, {0, 0, 0, 240, 128});
-  t.putProperty(tablet::kCaptureMode, 1);
-  t.putProperty(tablet::kTabletState, 0);
-}
+void FrmTopaz::closingSequence() { tablet::CloseSigningScreen(*tablet_); }
 
 void FrmTopaz::OkayClick() {
   if (unloaded_) return;
@@ -155,18 +148,7 @@ void FrmTopaz::OkayClick() {
       refused = true;
       return;
     }
-    t.putProperty(tablet::kTabletState, 0);
-    t.putProperty(tablet::kImageWidth, 1500);
-    t.putProperty(tablet::kImageHeight, 500);
-    t.putProperty(tablet::kImageBorderX, 10);
-    t.putProperty(tablet::kImageBorderY, 10);
-    t.putProperty(tablet::kImageFormat, 4);
-    t.putProperty(tablet::kImageCompression, 8);
-    t.putProperty(tablet::kImagePenWidth, 5);
-    // An older image of this name must never pass as the new one: it goes first.
-    const bool cleared = !platform::fileExists(imagePath_) || platform::deleteFile(imagePath_);
-    saved = cleared && t.callMethod(tablet::kWriteImageFile, {imagePath_}) > 0 &&
-            platform::fileExists(imagePath_);
+    saved = tablet::WriteSignatureImage(t, imagePath_);
     closingSequence();
   });
   if (refused) return;

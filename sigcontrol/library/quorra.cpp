@@ -13,13 +13,4 @@ const bool kTabletChosen = [] {
 }();
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
-  return platform::com::serverGetClassObject(sigcontrol::QuorraServer(), clsid, id, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return platform::com::serverCanUnloadNow(); }
-extern "C" HRESULT DllRegisterServer() {
-  return platform::com::serverRegister(sigcontrol::QuorraServer());
-}
-extern "C" HRESULT DllUnregisterServer() {
-  return platform::com::serverUnregister(sigcontrol::QuorraServer());
-}
+KEL_COM_SERVER_EXPORTS(sigcontrol::QuorraServer())

@@ -3,15 +3,13 @@
 // answers HTTP/1.1 GET requests from files it was given, one response per connection, then
 // closes. A file may be sent in pieces with pauses between them (so the client sees progress
 // reports), stall after its headers, or be answered with any status (404, a redirect).
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "sim/support/loopback_listener.h"
+#include "sim/support/loopback_server.h"
 
 namespace sim {
 
@@ -36,7 +34,7 @@ class DownloadServerSim {
   DownloadServerSim(const DownloadServerSim&) = delete;
   DownloadServerSim& operator=(const DownloadServerSim&) = delete;
 
-  uint16_t port() const { return listener_.port; }
+  uint16_t port() const { return server_.port(); }
   // "http://127.0.0.1:<port>" followed by `path`.
   std::string url(const std::string& path) const;
 
@@ -48,19 +46,12 @@ class DownloadServerSim {
   std::size_t connections() const;
 
  private:
-  void acceptLoop();
   void answer(int fd);
-  bool sleepUnlessStopping(uint32_t ms);
 
-  LoopbackListener listener_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopping_ = false;
   std::map<std::string, DownloadResponse> files_;
   std::vector<std::string> requests_;
-  std::size_t connections_ = 0;
-  std::vector<std::thread> workers_;
-  std::thread acceptor_;
+  LoopbackServer server_;  // last: stopped first, while the maps its connections use live
 };
 
 }  // namespace sim

@@ -1,17 +1,7 @@
 #include "sim/payment/payment_server_sim.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <algorithm>
-#include <cstring>
-#include <stdexcept>
+#include <chrono>
 
 namespace sim {
 
@@ -89,22 +79,11 @@ bool RequestReader::feed(std::string_view bytes) {
   return complete_;
 }
 
-PaymentServerSim::PaymentServerSim(uint16_t port) {
-  listener_ = OpenLoopbackListener(port);
-  acceptor_ = std::thread([this] { acceptLoop(); });
+PaymentServerSim::PaymentServerSim(uint16_t port) : server_(port) {
+  server_.start([this](int fd) { serve(fd); });
 }
 
-PaymentServerSim::~PaymentServerSim() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  WakeLoopbackListener(listener_);
-  acceptor_.join();
-  for (auto& w : workers_) w.thread.join();
-  CloseLoopbackListener(listener_);
-}
+PaymentServerSim::~PaymentServerSim() { server_.stop(); }
 
 void PaymentServerSim::scriptReply(const std::string& command, ServerReply reply) {
   std::lock_guard lock(mutex_);
@@ -134,10 +113,7 @@ std::vector<std::string> PaymentServerSim::requestsFrom(std::size_t first) const
                                   requests_.end());
 }
 
-std::size_t PaymentServerSim::connections() const {
-  std::lock_guard lock(mutex_);
-  return connections_;
-}
+std::size_t PaymentServerSim::connections() const { return server_.connections(); }
 
 bool PaymentServerSim::waitForRequests(std::size_t count, uint32_t timeoutMs) const {
   std::unique_lock lock(mutex_);
@@ -176,51 +152,14 @@ ServerReply PaymentServerSim::replyFor(const std::string& command) {
   return ServerReply::whole(declinedReply("No reply scripted for " + command));
 }
 
-bool PaymentServerSim::sleepUnlessStopping(uint32_t ms) {
-  std::unique_lock lock(mutex_);
-  return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
-}
-
-void PaymentServerSim::acceptLoop() {
-  for (;;) {
-    const int fd = AcceptOrWake(listener_);
-    if (fd < 0) return;
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      ::close(fd);
-      return;
-    }
-    ++connections_;
-    // A long run (a benchmark's thousands of exchanges) keeps only the workers still serving.
-    std::erase_if(workers_, [](Worker& w) {
-      if (!w.done->load()) return false;
-      w.thread.join();
-      return true;
-    });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({std::thread([this, fd, done] {
-                          serve(fd);
-                          done->store(true);
-                        }),
-                        done});
-  }
-}
-
 void PaymentServerSim::serve(int fd) {
   // Read up to the 0x03, the client's close, or the size cap; poll so that stopping ends it.
   RequestReader reader(kMaxRequestBytes);
   char buf[65536];
   while (!reader.complete() && !reader.full()) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {listener_.wakeFds[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents) break;
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    reader.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    const std::size_t n = server_.receive(fd, buf, sizeof buf);
+    if (n == 0) break;
+    reader.feed(std::string_view(buf, n));
   }
   const std::string& request = reader.request();
   const bool complete = reader.complete();
@@ -229,30 +168,18 @@ void PaymentServerSim::serve(int fd) {
     requests_.push_back(request);
   }
   changed_.notify_all();
-  if (!complete) {
-    ::close(fd);
-    return;
-  }
+  if (!complete) return;
   ServerReply reply = replyFor(commandOf(request));
-  if (reply.delayMs && !sleepUnlessStopping(reply.delayMs)) reply.kind = ServerReply::Kind::Close;
+  if (reply.delayMs && !server_.sleepUnlessStopping(reply.delayMs))
+    reply.kind = ServerReply::Kind::Close;
   if (reply.kind == ServerReply::Kind::Silent) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopping_; });
+    server_.waitUntilStopping();
   } else if (reply.kind == ServerReply::Kind::Reply) {
     for (std::size_t i = 0; i < reply.parts.size(); ++i) {
-      if (i > 0 && reply.gapMs && !sleepUnlessStopping(reply.gapMs)) break;
-      const std::string& part = reply.parts[i];
-      std::size_t sent = 0;
-      while (sent < part.size()) {
-        ssize_t n = ::send(fd, part.data() + sent, part.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      if (sent < part.size()) break;
+      if (i > 0 && reply.gapMs && !server_.sleepUnlessStopping(reply.gapMs)) break;
+      if (!SendAll(fd, reply.parts[i])) break;
     }
   }
-  ::close(fd);
 }
 
 }  // namespace sim

@@ -7,19 +7,16 @@
 //
 // The command of a request is read from its Command="..." attribute here, on its own, without the
 // control's XML code.
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "sim/support/loopback_listener.h"
+#include "sim/support/loopback_server.h"
 
 namespace sim {
 
@@ -76,7 +73,7 @@ class PaymentServerSim {
   PaymentServerSim(const PaymentServerSim&) = delete;
   PaymentServerSim& operator=(const PaymentServerSim&) = delete;
 
-  uint16_t port() const { return listener_.port; }
+  uint16_t port() const { return server_.port(); }
 
   // The next request for `command` gets `reply` (each script is used once, in order).
   void scriptReply(const std::string& command, ServerReply reply);
@@ -102,27 +99,17 @@ class PaymentServerSim {
   static constexpr std::size_t kMaxRequestBytes = 16u << 20;
 
  private:
-  void acceptLoop();
   void serve(int fd);
   ServerReply replyFor(const std::string& command);
-  bool sleepUnlessStopping(uint32_t ms);
 
-  LoopbackListener listener_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool stopping_ = false;
   std::map<std::string, std::deque<ServerReply>> scripts_;
   std::map<std::string, ServerReply> standing_;
   ServerReply fallback_;
   bool hasFallback_ = false;
   std::vector<std::string> requests_;
-  std::size_t connections_ = 0;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::vector<Worker> workers_;  // finished ones are joined as new connections come
-  std::thread acceptor_;
+  LoopbackServer server_;  // last: stopped first, while the state its connections use lives
 };
 
 }  // namespace sim

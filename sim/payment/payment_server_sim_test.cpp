@@ -1,9 +1,7 @@
 // The payment server simulator, driven by a bare loopback client written here.
 #include "sim/payment/payment_server_sim.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,12 +12,8 @@ namespace sim {
 namespace {
 
 int connectTo(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = sim::ConnectLoopback(port);
+  EXPECT_GE(fd, 0);
   return fd;
 }
 

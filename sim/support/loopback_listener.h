@@ -19,4 +19,7 @@ void CloseLoopbackListener(LoopbackListener& listener);
 // The next accepted connection (close-on-exec), or -1 once the listener was woken.
 int AcceptOrWake(const LoopbackListener& listener);
 
+// The client side, for tests: a socket (close-on-exec) connected to 127.0.0.1:`port`, or -1.
+int ConnectLoopback(uint16_t port);
+
 }  // namespace sim

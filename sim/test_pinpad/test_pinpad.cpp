@@ -65,17 +65,9 @@ std::string smallBitmap() {
 int g_nextObject = 0;
 std::mutex g_lock;
 
-class PINPad final : public ComObject<PINPad, IPINPad10> {
+class PINPad final : public ComObject<PINPad, EarlyBoundOnly<IPINPad10>> {
  public:
   PINPad() : name_("pad" + std::to_string(++g_nextObject)) {}
-
-  HRESULT GetIDsOfNames(std::string_view, DISPID* id) override {
-    if (id) *id = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<Variant>, Variant*, ExcepInfo*, uint32_t*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
 
   HRESULT PromptSignature(int32_t hHandle, const std::string& Title, std::string* FileName,
                           int32_t* TranResult) override {
@@ -214,9 +206,4 @@ const ServerDeclaration& server() {
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
-  return serverGetClassObject(server(), clsid, id, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return serverCanUnloadNow(); }
-extern "C" HRESULT DllRegisterServer() { return serverRegister(server()); }
-extern "C" HRESULT DllUnregisterServer() { return serverUnregister(server()); }
+KEL_COM_SERVER_EXPORTS(server())

@@ -94,9 +94,4 @@ const ServerDeclaration& server() {
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
-  return serverGetClassObject(server(), clsid, id, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return serverCanUnloadNow(); }
-extern "C" HRESULT DllRegisterServer() { return serverRegister(server()); }
-extern "C" HRESULT DllUnregisterServer() { return serverUnregister(server()); }
+KEL_COM_SERVER_EXPORTS(server())

@@ -26,17 +26,10 @@ bool PrintableOf64(const std::string& pw) {
   return true;
 }
 
-class CardDataObject final : public ComObject<CardDataObject, ICardData> {
+class CardDataObject final : public ComObject<CardDataObject, EarlyBoundOnly<ICardData>> {
  public:
   ~CardDataObject() override { Wipe(); }
 
-  HRESULT GetIDsOfNames(std::string_view, DISPID* id) override {
-    if (id) *id = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<Variant>, Variant*, ExcepInfo*, uint32_t*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
   HRESULT Unused10() override { return E_NOTIMPL; }
   HRESULT Unused11() override { return E_NOTIMPL; }
   HRESULT Unused12() override { return E_NOTIMPL; }
@@ -126,9 +119,4 @@ const ServerDeclaration& server() {
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
-  return serverGetClassObject(server(), clsid, id, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return serverCanUnloadNow(); }
-extern "C" HRESULT DllRegisterServer() { return serverRegister(server()); }
-extern "C" HRESULT DllUnregisterServer() { return serverUnregister(server()); }
+KEL_COM_SERVER_EXPORTS(server())

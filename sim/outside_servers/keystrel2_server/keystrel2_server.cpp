@@ -19,17 +19,8 @@ constexpr const char* kProgId = "Keystrel2Sim.Keystrel2";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-class Keystrel2Server final : public ComObject<Keystrel2Server, IKeystrel2> {
+class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<IKeystrel2>> {
  public:
-  // IDispatch: the library calls the server early-bound only.
-  HRESULT GetIDsOfNames(std::string_view, DISPID* id) override {
-    if (id) *id = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<Variant>, Variant*, ExcepInfo*, uint32_t*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-
   HRESULT Unused7() override { return E_NOTIMPL; }
   HRESULT Unused14() override { return E_NOTIMPL; }
   HRESULT Unused15() override { return E_NOTIMPL; }
@@ -255,9 +246,4 @@ const ServerDeclaration& server() {
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& id, void** out) {
-  return serverGetClassObject(server(), clsid, id, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return serverCanUnloadNow(); }
-extern "C" HRESULT DllRegisterServer() { return serverRegister(server()); }
-extern "C" HRESULT DllUnregisterServer() { return serverUnregister(server()); }
+KEL_COM_SERVER_EXPORTS(server())
