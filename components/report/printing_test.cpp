@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <memory>
 
 #include "components/report/pdf_export.h"
@@ -221,6 +222,46 @@ TEST_F(Printing, HeldPrintsAreSentTogetherInOrderEachWithItsDrawingAndName) {
   ASSERT_EQ(cups_->waitForJobs("Receipts", 4).size(), 4u);
   EXPECT_EQ(cups_->jobNames("Receipts").back(), "Report");
   EXPECT_FALSE(contains(pdfText(cups_->jobs("Receipts").back().documents().at(0)), "DROPPED"));
+}
+
+// Held prints go out in order until one cannot be sent: those before it are printed, it and
+// those after it are not, and the error says why.
+TEST_F(Printing, APrintThatCannotBeSentStopsTheHeldPrintsSayingWhy) {
+  ScriptedReport r;
+  build(r);
+  r.run();
+  auto hold = [&r](const std::string& queue, const std::string& name) {
+    r.printer().setDeviceName(queue);
+    r.setDocumentName(name);
+    ASSERT_TRUE(r.holdPrint(false));
+  };
+  auto sendFails = [&r]() -> std::string {
+    try {
+      r.sendPrints();
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.number(), 482);
+      return e.description();
+    }
+    ADD_FAILURE() << "the prints were sent";
+    return {};
+  };
+
+  ASSERT_EQ(QProcess::execute("cupsreject", {"Receipts"}), 0);
+  hold("Invoices", "FIRST");
+  hold("Receipts", "REFUSED");
+  hold("Invoices", "AFTER");
+  EXPECT_TRUE(contains(sendFails(), "Printer error: the job for \"Receipts\" was refused ("));
+  ASSERT_EQ(cups_->waitForJobs("Invoices", 1).size(), 1u);
+  EXPECT_EQ(cups_->jobNames("Invoices"), std::vector<std::string>{"FIRST"});
+  EXPECT_TRUE(cups_->jobNames("Receipts").empty());
+
+  // The scheduler named when the prints are sent is the one asked.
+  hold("Invoices", "NOWHERE");
+  const std::string missing = cups_->folder().string() + "/none.sock";
+  setenv("CUPS_SERVER", missing.c_str(), 1);
+  EXPECT_EQ(sendFails(), "Printer error: no print scheduler answers at " + missing);
+  cups_->exportServer();
+  EXPECT_EQ(cups_->jobNames("Invoices"), std::vector<std::string>{"FIRST"});
 }
 
 TEST_F(Printing, TheDialogsChoiceBecomesThePrinters) {

@@ -184,8 +184,10 @@ void Report::sendPrints() {
   for (const HeldPrint& p : prints)
     requests.push_back({p.name, Overlay{&p.drawing, p.originX, p.originY, p.page}});
   const std::vector<QByteArray> documents = pages_.rendering().documents(pages_, requests);
+  std::vector<PrintJob> jobs;
   for (size_t i = 0; i < prints.size(); ++i)
-    submitPrintJob(prints[i].queue, prints[i].copies, prints[i].name, documents[i]);
+    jobs.push_back({prints[i].queue, prints[i].copies, prints[i].name, documents[i]});
+  submitPrintJobs(jobs);
 }
 
 }  // namespace report
