@@ -1,6 +1,7 @@
 #include "reports/report_output.h"
 
-#include "components/report/pdf_export.h"
+#include <exception>
+
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "reports/printer_table.h"
@@ -55,7 +56,8 @@ void ReportOutput::choosePrinter(const std::string& terminal, int column) {
 
 void ReportOutput::preparePrinter() { report_.printer().setSetting(61, 0); }
 
-void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
+void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp,
+                                    std::optional<std::string_view> pdfFolder) {
   report_.printer().setCopies(1);
   // The copies are sent together, so their pages and stamps are drawn once; a copy that fails
   // before it is held still lets the copies before it print.
@@ -75,7 +77,7 @@ void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
     report_.sendPrints();
     throw;
   }
-  report_.sendPrints();
+  printThenExport(pdfFolder);
 }
 
 // A dialog that was cancelled (or closed by its time limit) printed nothing: that is a failure,
@@ -90,19 +92,42 @@ void ReportOutput::holdOnce() {
                             : std::string(kPrintingCancelledText) + "; " + copies_.promptReason);
 }
 
-void ReportOutput::printCopies() {
+void ReportOutput::printCopies(std::optional<std::string_view> pdfFolder) {
   report_.printer().setCopies(copies_.copyCount);
   report_.setDocumentName(RequestDocumentName(state_.requestName));
   holdOnce();
-  report_.sendPrints();
+  printThenExport(pdfFolder);
 }
 
-void ReportOutput::exportPdf(std::string_view pdfFolder) {
+void ReportOutput::printThenExport(std::optional<std::string_view> pdfFolder) {
+  if (!pdfFolder) {
+    report_.sendPrints();
+    return;
+  }
+  const report::PdfExport pdf = pdfExport(*pdfFolder);
+  std::optional<report::PreparedPdf> prepared;
+  std::exception_ptr failed;
+  report_.sendPrints([&] {
+    try {
+      prepared.emplace(pdf.Prepare(report_.pages()));
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  });
+  if (failed) std::rethrow_exception(failed);
+  prepared->commit();
+}
+
+report::PdfExport ReportOutput::pdfExport(std::string_view pdfFolder) const {
   report::PdfExport pdf;
   pdf.FileName = PdfPath(state_.linkRoot, pdfFolder, state_.requestName);
   pdf.AcrobatVersion = 0;
   pdf.Title = RequestDocumentName(state_.requestName);
-  pdf.Export(report_.pages());
+  return pdf;
+}
+
+void ReportOutput::exportPdf(std::string_view pdfFolder) {
+  pdfExport(pdfFolder).Export(report_.pages());
 }
 
 }  // namespace reports

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "components/report/pdf_export.h"
 #include "components/report/report.h"
 #include "reports/report_state.h"
 
@@ -51,15 +52,23 @@ class ReportOutput {
   // drawing surface (none when `stamp` is empty). The drawing belongs to that print only; the
   // finished pages and the PDF never carry it. Only the first copy asks for the printer when the
   // prompt flag is set. Each job is named after the request and its copy (CopyJobName).
-  void printNamedCopies(const std::optional<CopyStamp>& stamp);
+  // With `pdfFolder`, then the PDF as exportPdf writes it (see printThenExport).
+  void printNamedCopies(const std::optional<CopyStamp>& stamp,
+                        std::optional<std::string_view> pdfFolder = std::nullopt);
   // One print of the copy count in copies (the printer makes the copies), named after the
-  // request.
-  void printCopies();
+  // request; with `pdfFolder`, then the PDF.
+  void printCopies(std::optional<std::string_view> pdfFolder = std::nullopt);
   // The finished pages as link root + `pdfFolder` + the request's name with ".PDF", titled
   // after the request.
   void exportPdf(std::string_view pdfFolder);
 
  private:
+  // Sends the held prints; with `pdfFolder` the PDF is written and synced while the scheduler
+  // takes the jobs, and put in place only when every print went out: a failed print leaves no
+  // PDF, and the PDF's own failure is raised after the prints, as when it followed them.
+  void printThenExport(std::optional<std::string_view> pdfFolder);
+  report::PdfExport pdfExport(std::string_view pdfFolder) const;
+
   // One print held for sending, asking for the printer when the prompt flag is set (then
   // cleared); a cancelled dialog throws kPrintingCancelled.
   void holdOnce();
