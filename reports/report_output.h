@@ -43,8 +43,12 @@ class ReportOutput {
   // no number: error 13; outside 0 to 99: error 9); the printer is the row's entry in `column`,
   // or in the invoice column when that is empty and `column` is another. No printer, or one the
   // report cannot select, sets the prompt flag; reading goes on. The prompt reason says which
-  // printer of which terminal could not be used, and why.
+  // printer of which terminal could not be used, and why. The scheduler is asked on a thread of
+  // its own while the request is read on; settlePrinter takes its answer.
   void choosePrinter(const std::string& terminal, int column);
+  // Waits for the answer about the printer choosePrinter asked for and applies it: the report's
+  // printer, or the prompt flag with its reason. Printing and the next choice do this first.
+  void settlePrinter();
 
   // Printer setting 61 to 0, as every layout sets it before printing.
   void preparePrinter();

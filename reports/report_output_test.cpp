@@ -92,11 +92,40 @@ TEST_F(ReportOutputTest, ThePrinterComesFromTheTerminalsRow) {
     } catch (const platform::Error& e) {
       error = e.number();
     }
+    out.settlePrinter();
     EXPECT_EQ(error, c.error) << c.terminal;
     EXPECT_EQ(fresh.printer().deviceName(), c.device) << c.terminal;
     EXPECT_EQ(settings.promptFlag, c.prompt) << c.terminal;
     EXPECT_EQ(settings.promptReason, c.reason) << c.terminal;
   }
+}
+
+// The scheduler is asked while the request is read on; its answer counts from the first print,
+// and a second choice replaces the first only after the first was answered.
+TEST_F(ReportOutputTest, ThePrintersAnswerIsTakenBeforeTheFirstPrint) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  cups.exportServer();
+  cups.addQueue("Invoices");
+  build();
+  testing_support::RecordingUi ui;
+  ui.printAnswers.push_back(platform::PrintChoice{"Invoices", 1});
+  state.requestName = "INV_3.TXT";
+  copies.copyCount = 1;
+  ReportOutput out(r, state, copies);
+  out.choosePrinter("7", kInvoicePrinterColumn);  // a queue the scheduler does not have
+  out.choosePrinter("6", kInvoicePrinterColumn);
+  EXPECT_TRUE(copies.promptFlag);  // from the first choice, already answered
+  copies.promptFlag = false;       // as a new reading would
+  out.choosePrinter("7", kInvoicePrinterColumn);
+  out.printNamedCopies(std::nullopt);
+  ASSERT_EQ(ui.printRequests.size(), 1u);
+  EXPECT_EQ(ui.printRequests[0].printerName, "Invoices");  // the queue of terminal 6
+  EXPECT_EQ(ui.printRequests[0].reason,
+            "the printer \"NoSuchQueue\" of terminal 7 cannot be used: there is no print queue "
+            "\"NoSuchQueue\" at the print scheduler " +
+                cups.server());
+  EXPECT_EQ(cups.waitForJobs("Invoices", 1).size(), 1u) << cups.log();
 }
 
 // Jobs and PDFs are named after the request (without its extension) and the copy.
