@@ -243,8 +243,8 @@ void CashReceipt2::reportEnd() {
     if (state_.chosenPrinter.empty()) copies_.promptFlag = true;
     ReportOutput output(*this, state_, copies_);
     output.preparePrinter();
-    output.printNamedCopies(copyNameStamp());
-    if (state_.pdfFlag) output.exportPdf(kInvoicePdfFolder);
+    output.printNamedCopies(copyNameStamp(),
+                            state_.pdfFlag ? std::optional(kInvoicePdfFolder) : std::nullopt);
     input_.close();
   } catch (const std::exception& e) {
     // Copies already printed stay printed; the request stays in place for the reject log.

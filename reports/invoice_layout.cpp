@@ -336,8 +336,8 @@ void InvoiceLayout::reportEnd() {
     if (form_ == Form::Laser) hideZeroDept();
     ReportOutput output(*this, state_, copies_);
     output.preparePrinter();
-    output.printNamedCopies(copyStamp());
-    if (state_.pdfFlag) output.exportPdf(kInvoicePdfFolder);
+    output.printNamedCopies(copyStamp(),
+                            state_.pdfFlag ? std::optional(kInvoicePdfFolder) : std::nullopt);
     input_.close();
   } catch (const std::exception& e) {
     // The request stays open and in place; the start writes the reject log.

@@ -1,18 +1,16 @@
 #include "reports/report_output.h"
 
-#include "components/report/pdf_export.h"
+#include <exception>
+#include <future>
+
+#include "components/report/printing.h"
+
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "reports/printer_table.h"
 #include "reports/request_paths.h"
 
 namespace reports {
-namespace {
-
-// How the report engine begins the text of a printer failure.
-constexpr const char* kPrinterErrorPrefix = "Printer error: ";
-
-}  // namespace
 
 std::string RequestDocumentName(const std::string& requestName) {
   const size_t dot = requestName.rfind('.');
@@ -26,6 +24,7 @@ std::string CopyJobName(const std::string& requestName, int copy, const std::str
 }
 
 void ReportOutput::choosePrinter(const std::string& terminal, int column) {
+  settlePrinter();
   if (platform::IsNumeric(terminal) && platform::CDbl(terminal) == 0) {
     copies_.promptFlag = true;
     copies_.promptReason = "the request names no terminal (\"" + terminal + "\")";
@@ -41,21 +40,36 @@ void ReportOutput::choosePrinter(const std::string& terminal, int column) {
     copies_.promptReason = "no printer is assigned to terminal " + std::to_string(row);
     return;
   }
-  try {
-    report_.printer().setDeviceName(printer);
-  } catch (const std::exception& e) {
-    copies_.promptFlag = true;
-    std::string why = FailureDescription(e);
-    if (why.rfind(kPrinterErrorPrefix, 0) == 0)
-      why.erase(0, std::string(kPrinterErrorPrefix).size());
-    copies_.promptReason = "the printer \"" + printer + "\" of terminal " + std::to_string(row) +
-                           " cannot be used: " + why;
+  // The scheduler's answer takes a round trip or more, which the pictures and the layout need
+  // not wait for (a thread of its own, when one can be started).
+  copies_.printerLookup = std::async(std::launch::async | std::launch::deferred, [printer, row] {
+    PrinterLookup lookup{printer, row, std::nullopt, {}};
+    try {
+      lookup.queue = report::findPrintQueue(printer, &lookup.why);
+    } catch (const std::exception& e) {
+      lookup.why = FailureDescription(e);
+    }
+    return lookup;
+  });
+}
+
+void ReportOutput::settlePrinter() {
+  if (!copies_.printerLookup.valid()) return;
+  const PrinterLookup lookup = copies_.printerLookup.get();
+  if (lookup.queue) {
+    report_.printer().setFoundQueue(*lookup.queue);
+    return;
   }
+  // Only the first copy asks for the printer, saying why.
+  copies_.promptFlag = true;
+  copies_.promptReason = "the printer \"" + lookup.printer + "\" of terminal " +
+                         std::to_string(lookup.terminal) + " cannot be used: " + lookup.why;
 }
 
 void ReportOutput::preparePrinter() { report_.printer().setSetting(61, 0); }
 
-void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
+void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp,
+                                    std::optional<std::string_view> pdfFolder) {
   report_.printer().setCopies(1);
   // The copies are sent together, so their pages and stamps are drawn once; a copy that fails
   // before it is held still lets the copies before it print.
@@ -75,12 +89,13 @@ void ReportOutput::printNamedCopies(const std::optional<CopyStamp>& stamp) {
     report_.sendPrints();
     throw;
   }
-  report_.sendPrints();
+  printThenExport(pdfFolder);
 }
 
 // A dialog that was cancelled (or closed by its time limit) printed nothing: that is a failure,
 // never a finished print.
 void ReportOutput::holdOnce() {
+  settlePrinter();
   const bool asked = copies_.promptFlag;
   copies_.promptFlag = false;
   if (report_.holdPrint(asked, asked ? copies_.promptReason : std::string())) return;
@@ -90,19 +105,42 @@ void ReportOutput::holdOnce() {
                             : std::string(kPrintingCancelledText) + "; " + copies_.promptReason);
 }
 
-void ReportOutput::printCopies() {
+void ReportOutput::printCopies(std::optional<std::string_view> pdfFolder) {
   report_.printer().setCopies(copies_.copyCount);
   report_.setDocumentName(RequestDocumentName(state_.requestName));
   holdOnce();
-  report_.sendPrints();
+  printThenExport(pdfFolder);
 }
 
-void ReportOutput::exportPdf(std::string_view pdfFolder) {
+void ReportOutput::printThenExport(std::optional<std::string_view> pdfFolder) {
+  if (!pdfFolder) {
+    report_.sendPrints();
+    return;
+  }
+  const report::PdfExport pdf = pdfExport(*pdfFolder);
+  std::optional<report::PreparedPdf> prepared;
+  std::exception_ptr failed;
+  report_.sendPrints([&] {
+    try {
+      prepared.emplace(pdf.Prepare(report_.pages()));
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  });
+  if (failed) std::rethrow_exception(failed);
+  prepared->commit();
+}
+
+report::PdfExport ReportOutput::pdfExport(std::string_view pdfFolder) const {
   report::PdfExport pdf;
   pdf.FileName = PdfPath(state_.linkRoot, pdfFolder, state_.requestName);
   pdf.AcrobatVersion = 0;
   pdf.Title = RequestDocumentName(state_.requestName);
-  pdf.Export(report_.pages());
+  return pdf;
+}
+
+void ReportOutput::exportPdf(std::string_view pdfFolder) {
+  pdfExport(pdfFolder).Export(report_.pages());
 }
 
 }  // namespace reports

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "components/report/pdf_export.h"
 #include "components/report/report.h"
 #include "reports/report_state.h"
 
@@ -42,8 +43,12 @@ class ReportOutput {
   // no number: error 13; outside 0 to 99: error 9); the printer is the row's entry in `column`,
   // or in the invoice column when that is empty and `column` is another. No printer, or one the
   // report cannot select, sets the prompt flag; reading goes on. The prompt reason says which
-  // printer of which terminal could not be used, and why.
+  // printer of which terminal could not be used, and why. The scheduler is asked on a thread of
+  // its own while the request is read on; settlePrinter takes its answer.
   void choosePrinter(const std::string& terminal, int column);
+  // Waits for the answer about the printer choosePrinter asked for and applies it: the report's
+  // printer, or the prompt flag with its reason. Printing and the next choice do this first.
+  void settlePrinter();
 
   // Printer setting 61 to 0, as every layout sets it before printing.
   void preparePrinter();
@@ -51,15 +56,23 @@ class ReportOutput {
   // drawing surface (none when `stamp` is empty). The drawing belongs to that print only; the
   // finished pages and the PDF never carry it. Only the first copy asks for the printer when the
   // prompt flag is set. Each job is named after the request and its copy (CopyJobName).
-  void printNamedCopies(const std::optional<CopyStamp>& stamp);
+  // With `pdfFolder`, then the PDF as exportPdf writes it (see printThenExport).
+  void printNamedCopies(const std::optional<CopyStamp>& stamp,
+                        std::optional<std::string_view> pdfFolder = std::nullopt);
   // One print of the copy count in copies (the printer makes the copies), named after the
-  // request.
-  void printCopies();
+  // request; with `pdfFolder`, then the PDF.
+  void printCopies(std::optional<std::string_view> pdfFolder = std::nullopt);
   // The finished pages as link root + `pdfFolder` + the request's name with ".PDF", titled
   // after the request.
   void exportPdf(std::string_view pdfFolder);
 
  private:
+  // Sends the held prints; with `pdfFolder` the PDF is written and synced while the scheduler
+  // takes the jobs, and put in place only when every print went out: a failed print leaves no
+  // PDF, and the PDF's own failure is raised after the prints, as when it followed them.
+  void printThenExport(std::optional<std::string_view> pdfFolder);
+  report::PdfExport pdfExport(std::string_view pdfFolder) const;
+
   // One print held for sending, asking for the printer when the prompt flag is set (then
   // cleared); a cancelled dialog throws kPrintingCancelled.
   void holdOnce();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "components/report/scripted_report.h"
@@ -89,11 +92,40 @@ TEST_F(ReportOutputTest, ThePrinterComesFromTheTerminalsRow) {
     } catch (const platform::Error& e) {
       error = e.number();
     }
+    out.settlePrinter();
     EXPECT_EQ(error, c.error) << c.terminal;
     EXPECT_EQ(fresh.printer().deviceName(), c.device) << c.terminal;
     EXPECT_EQ(settings.promptFlag, c.prompt) << c.terminal;
     EXPECT_EQ(settings.promptReason, c.reason) << c.terminal;
   }
+}
+
+// The scheduler is asked while the request is read on; its answer counts from the first print,
+// and a second choice replaces the first only after the first was answered.
+TEST_F(ReportOutputTest, ThePrintersAnswerIsTakenBeforeTheFirstPrint) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups cups;
+  cups.exportServer();
+  cups.addQueue("Invoices");
+  build();
+  testing_support::RecordingUi ui;
+  ui.printAnswers.push_back(platform::PrintChoice{"Invoices", 1});
+  state.requestName = "INV_3.TXT";
+  copies.copyCount = 1;
+  ReportOutput out(r, state, copies);
+  out.choosePrinter("7", kInvoicePrinterColumn);  // a queue the scheduler does not have
+  out.choosePrinter("6", kInvoicePrinterColumn);
+  EXPECT_TRUE(copies.promptFlag);  // from the first choice, already answered
+  copies.promptFlag = false;       // as a new reading would
+  out.choosePrinter("7", kInvoicePrinterColumn);
+  out.printNamedCopies(std::nullopt);
+  ASSERT_EQ(ui.printRequests.size(), 1u);
+  EXPECT_EQ(ui.printRequests[0].printerName, "Invoices");  // the queue of terminal 6
+  EXPECT_EQ(ui.printRequests[0].reason,
+            "the printer \"NoSuchQueue\" of terminal 7 cannot be used: there is no print queue "
+            "\"NoSuchQueue\" at the print scheduler " +
+                cups.server());
+  EXPECT_EQ(cups.waitForJobs("Invoices", 1).size(), 1u) << cups.log();
 }
 
 // Jobs and PDFs are named after the request (without its extension) and the copy.
@@ -186,6 +218,79 @@ TEST_F(ReportOutputTest, CopyCountZeroPrintsNothingAndAJobOfCopiesIsOnePrint) {
   auto jobs = cups.waitForJobs("Invoices", 1);
   ASSERT_EQ(jobs.size(), 1u) << cups.log();
   EXPECT_EQ(jobs[0].documents().size(), 3u);
+}
+
+// The PDF follows the prints: written while they are sent, in place only when all went out.
+// A refused print leaves no PDF (an earlier one stays) and is the error even when the PDF
+// fails too; the PDF's own failure is raised after the prints went out.
+TEST_F(ReportOutputTest, ThePdfIsInPlaceOnlyAfterThePrintsWentOut) {
+  if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd is not installed";
+  struct Case {
+    const char* what;
+    int copies;
+    bool refused;
+    bool folder;
+    bool oneJobOfCopies;
+    long error;  // 0: none
+    bool pdf;    // a new PDF is in place
+  } cases[] = {
+      {"printed", 2, false, true, false, 0, true},
+      {"one job of copies", 2, false, true, true, 0, true},
+      {"no copies", 0, false, true, false, 0, true},
+      {"refused", 2, true, true, false, 482, false},
+      {"refused, one job", 2, true, true, true, 482, false},
+      {"no folder", 2, false, false, false, 76, false},
+      {"refused, no folder", 2, true, false, false, 482, false},
+  };
+  for (const auto& c : cases) {
+    PrivateCups cups;
+    cups.exportServer();
+    cups.addQueue("Invoices");
+    if (c.refused) {
+      ASSERT_EQ(QProcess::execute("cupsreject", {"Invoices"}), 0);
+    }
+    testing_support::TempPrefix prefix;
+    const std::string pdfPath = "\\\\S\\KELLINK\\KEL2\\tresk\\invoice\\INV_9.PDF";
+    if (c.folder) prefix.writeFile(pdfPath, "earlier");
+    report::ScriptedReport r;
+    r.pageHeader().setHeight(600);
+    r.pageHeader().addLabel("Title", 0, 0, 4000, 270, "BODY");
+    r.run();
+    ReportState s = state;
+    s.linkRoot = "\\\\S\\KELLINK\\KEL2";
+    s.requestName = "INV_9.TXT";
+    s.setCopyName(1, "CUSTOMER");
+    CopySettings settings;
+    settings.copyCount = c.copies;
+    ReportOutput out(r, s, settings);
+    out.choosePrinter("6", kInvoicePrinterColumn);
+    long error = 0;
+    try {
+      if (c.oneJobOfCopies)
+        out.printCopies(kInvoicePdfFolder);
+      else
+        out.printNamedCopies(CopyStamp{10120, 900}, kInvoicePdfFolder);
+    } catch (const platform::Error& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(error, c.error) << c.what;
+    if (c.folder) {
+      const std::string pdf = prefix.readFile(pdfPath);
+      EXPECT_EQ(pdf != "earlier", c.pdf) << c.what;
+      if (c.pdf) {
+        EXPECT_EQ(testing_support::pdfTitle(pdf), "INV_9") << c.what;
+        EXPECT_EQ(pdfText(pdf).find("CUSTOMER"), std::string::npos) << c.what;
+        EXPECT_TRUE(contains(pdfText(pdf), "BODY")) << c.what;
+      }
+      const auto folder = prefix.host("\\\\S\\KELLINK\\KEL2\\tresk\\invoice");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.what;
+    }
+    const size_t printed = c.refused || c.copies == 0 ? 0 : c.oneJobOfCopies ? 1 : 2;
+    if (printed > 0) {
+      EXPECT_EQ(cups.waitForJobs("Invoices", printed).size(), printed) << c.what;
+    }
+    EXPECT_EQ(cups.jobNames("Invoices").size(), printed) << c.what;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "common/settings.h"
@@ -40,10 +42,19 @@ inline constexpr int kCopyNameCount = 4;
 inline constexpr int32_t kNoColor = -1;
 
 // What the "*" record asks of one report's printing.
+// The terminal's printer while the print scheduler is asked whether it can be used.
+struct PrinterLookup {
+  std::string printer;
+  int32_t terminal = 0;
+  std::optional<std::string> queue;  // the queue found
+  std::string why;                   // why there is none
+};
+
 struct CopySettings {
   bool promptFlag = false;   // ask for the printer before the first copy
   std::string promptReason;  // why: the terminal's printer and what is wrong with it
   int32_t copyCount = 0;
+  std::future<PrinterLookup> printerLookup;  // see ReportOutput::settlePrinter
 };
 
 struct ReportState {

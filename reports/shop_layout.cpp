@@ -109,8 +109,8 @@ void ShopLayout::reportEnd() {
     }
     ReportOutput output(*this, state_, copies_);
     output.preparePrinter();
-    output.printCopies();
-    if (const auto folder = pdfFolder(); folder && state_.pdfFlag) output.exportPdf(*folder);
+    const auto folder = pdfFolder();
+    output.printCopies(state_.pdfFlag ? folder : std::nullopt);
     input_.close();
   } catch (const std::exception& e) {
     // A failed print or export is a report error: the request stays for the reject log.

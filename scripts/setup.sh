@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
-  libpugixml-dev libssl-dev libzint-dev libcups2-dev
+  libpugixml-dev libssl-dev libzint-dev libcups2-dev libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 poppler-utils locales zbar-tools xdg-utils
   cups cups-client cups-bsd

@@ -105,3 +105,45 @@ TEST(PdfExport, FailuresAreErrorsAndWriteNothing) {
 }
 
 }  // namespace
+
+// The two-step export: nothing under the file's name until the commit, an earlier file kept
+// when the prepared one is dropped, and the same document as a one-step export.
+TEST(PdfExport, APreparedExportIsInPlaceOnlyOnceCommitted) {
+  testing_support::TempPrefix prefix;
+  ScriptedReport r;
+  buildSample(r);
+  r.run();
+  PdfExport pdf;
+  pdf.FileName = "C:\\KEL\\tresk\\invoice\\INV_1.PDF";
+  prefix.writeFile(pdf.FileName, "earlier");
+  const auto folderEntries = [&prefix] {
+    std::vector<std::string> names;
+    for (const auto& e :
+         std::filesystem::directory_iterator(prefix.host("C:\\KEL\\tresk\\invoice")))
+      names.push_back(e.path().filename().string());
+    return names;
+  };
+  {
+    PreparedPdf dropped = pdf.Prepare(r.pages());
+    EXPECT_EQ(prefix.readFile(pdf.FileName), "earlier");
+  }
+  EXPECT_EQ(prefix.readFile(pdf.FileName), "earlier");
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"INV_1.PDF"});
+
+  PreparedPdf prepared = pdf.Prepare(r.pages());
+  EXPECT_EQ(prefix.readFile(pdf.FileName), "earlier");
+  prepared.commit();
+  const std::string bytes = prefix.readFile(pdf.FileName);
+  EXPECT_EQ(pdfPageCount(bytes), 3);
+  EXPECT_NE(pdfText(bytes, 3).find("Alpha 6"), std::string::npos);
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"INV_1.PDF"});
+
+  // The errors come from the preparing step.
+  pdf.FileName = "C:\\missing\\x.pdf";
+  try {
+    pdf.Prepare(r.pages());
+    ADD_FAILURE() << "prepared into a missing folder";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), 76);
+  }
+}

@@ -13,7 +13,7 @@ void Printer::setDeviceName(const std::string& name) {
   std::string why;
   auto queue = findPrintQueue(name, &why);
   if (!queue) throw platform::Error(482, "Printer", "Printer error: " + why);
-  deviceName_ = *queue;
+  setFoundQueue(*queue);
 }
 
 void Printer::setCopies(int copies) {

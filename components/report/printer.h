@@ -13,6 +13,8 @@ class Printer {
   // Selects a queue by name (without regard to case); platform::Error 482 saying why when it
   // cannot (no such queue, no scheduler), and the previous name stays.
   void setDeviceName(const std::string& name);
+  // Selects a queue that findPrintQueue (printing.h) found, by the name it gave.
+  void setFoundQueue(const std::string& queue) { deviceName_ = queue; }
 
   int copies() const { return copies_; }
   void setCopies(int copies);  // platform::Error 380 when negative

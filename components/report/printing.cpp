@@ -3,7 +3,10 @@
 #include <cups/cups.h>
 
 #include <QByteArray>
+#include <cerrno>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 
@@ -22,6 +25,83 @@ platform::Error printerError(const std::string& what) {
   return platform::Error(482, "Printer", text);
 }
 
+// A connection to the scheduler named now (CUPS_SERVER read again), or null when none answers
+// within the limit; `where` names the place it was looked for.
+http_t* connectScheduler(std::string* where) {
+  resetScheduler();
+  const std::string server = cupsServer();
+  // Its socket, or its host and port.
+  *where = server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(ippPort());
+  return httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                      kConnectTimeoutMs, nullptr);
+}
+
+// A file in memory holding `bytes`, or -1.
+int memoryFile(const QByteArray& bytes) {
+  const int fd = memfd_create("print-job", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  const char* at = bytes.constData();
+  size_t left = static_cast<size_t>(bytes.size());
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  return fd;
+}
+
+// One Print-Job request that carries the document: the job's attributes are those a created
+// job gets, and nothing is asked of the scheduler first. The document goes from a file in
+// memory, so that libcups can send it again when the scheduler asks for credentials first.
+int printJob(http_t* http, const PrintJob& job) {
+  cups_option_t* options = nullptr;
+  int count = cupsAddOption("copies", std::to_string(job.copies).c_str(), 0, &options);
+  count = cupsAddOption("collate", "true", count, &options);
+  count = cupsAddOption("document-format", CUPS_FORMAT_PDF, count, &options);
+  // The queue as the scheduler names its own queues (the scheduler finds it by the path).
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                   "/printers/%s", job.queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+               job.title.c_str());
+  cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+  cupsFreeOptions(count, options);
+
+  const int document = memoryFile(job.pdf);
+  if (document < 0) {
+    ippDelete(request);
+    throw platform::Error(
+        482, "Printer",
+        "Printer error: the document for \"" + job.queue + "\" could not be held in memory");
+  }
+  // Frees the request; retries and authenticates as libcups does for its own calls.
+  ipp_t* response =
+      cupsDoIORequest(http, request, ("/printers/" + job.queue).c_str(), document, -1);
+  ::close(document);
+  int id = 0;
+  if (response) {
+    if (ipp_attribute_t* attr = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+      id = ippGetInteger(attr, 0);
+    ippDelete(response);
+  }
+  if (!response) throw printerError("the document could not be sent to \"" + job.queue + "\"");
+  // Status codes up to 0x00FF are the successful ones.
+  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
+    throw printerError("the job for \"" + job.queue + "\" was refused");
+  return id;
+}
+
 }  // namespace
 
 std::optional<std::string> findPrintQueue(const std::string& name, std::string* why) {
@@ -30,15 +110,10 @@ std::optional<std::string> findPrintQueue(const std::string& name, std::string* 
   if (name.empty() || name.find('/') != std::string::npos) {
     problem = "\"" + name + "\" is no print queue name";
   } else {
-    resetScheduler();
-    const std::string server = cupsServer();
-    // The scheduler's socket, or its host and port.
-    const std::string where =
-        server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(ippPort());
     // A scheduler that does not answer is told apart from a queue that does not exist, within
     // a bounded wait.
-    http_t* http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kConnectTimeoutMs, nullptr);
+    std::string where;
+    http_t* http = connectScheduler(&where);
     if (!http) {
       problem = "no print scheduler answers at " + where;
     } else {
@@ -63,31 +138,21 @@ std::optional<std::string> defaultPrintQueue() {
   return name;
 }
 
-int submitPrintJob(const std::string& queue, int copies, const std::string& title,
-                   const QByteArray& pdf) {
-  resetScheduler();
-  cups_option_t* options = nullptr;
-  int count = cupsAddOption("copies", std::to_string(copies).c_str(), 0, &options);
-  count = cupsAddOption("collate", "true", count, &options);
-  int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
-  cupsFreeOptions(count, options);
-  if (job <= 0) throw printerError("the job for \"" + queue + "\" was refused");
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
-          HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<size_t>(pdf.size())) !=
-          HTTP_STATUS_CONTINUE) {
-    platform::Error error = printerError("the document could not be sent to \"" + queue + "\"");
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-    throw error;
+std::vector<int> submitPrintJobs(const std::vector<PrintJob>& jobs) {
+  std::vector<int> ids;
+  if (jobs.empty()) return ids;
+  std::string where;
+  http_t* http = connectScheduler(&where);
+  if (!http)
+    throw platform::Error(482, "Printer", "Printer error: no print scheduler answers at " + where);
+  try {
+    for (const PrintJob& job : jobs) ids.push_back(printJob(http, job));
+  } catch (...) {
+    httpClose(http);
+    throw;
   }
-  // Status codes up to 0x00FF are the successful ones.
-  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    platform::Error error = printerError("the document could not be sent to \"" + queue + "\"");
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-    throw error;
-  }
-  return job;
+  httpClose(http);
+  return ids;
 }
 
 }  // namespace report

@@ -3,6 +3,7 @@
 // is the one named by CUPS_SERVER (read again at each call), otherwise the system's.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 
@@ -15,9 +16,18 @@ std::optional<std::string> findPrintQueue(const std::string& name, std::string* 
 // The default queue, when there is one.
 std::optional<std::string> defaultPrintQueue();
 
-// Sends a PDF document as one job of `copies` copies named `title`; returns the job id. Raises
-// platform::Error 482 with the scheduler's reason when the job is refused.
-int submitPrintJob(const std::string& queue, int copies, const std::string& title,
-                   const QByteArray& pdf);
+// A PDF document to be printed as one job of `copies` copies named `title`.
+struct PrintJob {
+  std::string queue;
+  int copies = 1;
+  std::string title;
+  QByteArray pdf;
+};
+
+// Sends the jobs in order over one connection to the scheduler, each in one request that
+// carries the document (no questions to the scheduler before it); returns their job ids. Stops
+// at the first job that cannot be sent and raises platform::Error 482 saying why (the
+// scheduler's reason, or no scheduler answering); the jobs before it are printed.
+std::vector<int> submitPrintJobs(const std::vector<PrintJob>& jobs);
 
 }  // namespace report

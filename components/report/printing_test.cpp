@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "components/report/pdf_export.h"
+#include "components/report/pdf_writer.h"
 #include "components/report/scripted_report.h"
 #include "platform/errors.h"
 #include "testing/print_harness.h"
@@ -223,6 +228,46 @@ TEST_F(Printing, HeldPrintsAreSentTogetherInOrderEachWithItsDrawingAndName) {
   EXPECT_FALSE(contains(pdfText(cups_->jobs("Receipts").back().documents().at(0)), "DROPPED"));
 }
 
+// Held prints go out in order until one cannot be sent: those before it are printed, it and
+// those after it are not, and the error says why.
+TEST_F(Printing, APrintThatCannotBeSentStopsTheHeldPrintsSayingWhy) {
+  ScriptedReport r;
+  build(r);
+  r.run();
+  auto hold = [&r](const std::string& queue, const std::string& name) {
+    r.printer().setDeviceName(queue);
+    r.setDocumentName(name);
+    ASSERT_TRUE(r.holdPrint(false));
+  };
+  auto sendFails = [&r]() -> std::string {
+    try {
+      r.sendPrints();
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.number(), 482);
+      return e.description();
+    }
+    ADD_FAILURE() << "the prints were sent";
+    return {};
+  };
+
+  ASSERT_EQ(QProcess::execute("cupsreject", {"Receipts"}), 0);
+  hold("Invoices", "FIRST");
+  hold("Receipts", "REFUSED");
+  hold("Invoices", "AFTER");
+  EXPECT_TRUE(contains(sendFails(), "Printer error: the job for \"Receipts\" was refused ("));
+  ASSERT_EQ(cups_->waitForJobs("Invoices", 1).size(), 1u);
+  EXPECT_EQ(cups_->jobNames("Invoices"), std::vector<std::string>{"FIRST"});
+  EXPECT_TRUE(cups_->jobNames("Receipts").empty());
+
+  // The scheduler named when the prints are sent is the one asked.
+  hold("Invoices", "NOWHERE");
+  const std::string missing = cups_->folder().string() + "/none.sock";
+  setenv("CUPS_SERVER", missing.c_str(), 1);
+  EXPECT_EQ(sendFails(), "Printer error: no print scheduler answers at " + missing);
+  cups_->exportServer();
+  EXPECT_EQ(cups_->jobNames("Invoices"), std::vector<std::string>{"FIRST"});
+}
+
 TEST_F(Printing, TheDialogsChoiceBecomesThePrinters) {
   testing_support::RecordingUi ui;
   ScriptedReport r;
@@ -291,6 +336,54 @@ TEST_F(Printing, AReportWithoutPagesIsNotPrinted) {
     number = e.number();
   }
   EXPECT_EQ(number, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Work given to sendPrints runs beside the sending (on a thread of its own when there is
+// something to send), and is finished by the time sendPrints returns or raises.
+TEST_F(Printing, WorkAlongsideTheSendingIsFinishedWhenItReturnsOrRaises) {
+  struct Case {
+    const char* queue;  // nullptr: nothing held
+    bool refused;
+    long error;
+  } cases[] = {{"Invoices", false, 0}, {"Receipts", true, 482}, {nullptr, false, 0}};
+  for (const auto& c : cases) {
+    ScriptedReport r;
+    build(r);
+    r.run();
+    if (c.refused) {
+      ASSERT_EQ(QProcess::execute("cupsreject", {c.queue}), 0);
+    }
+    if (c.queue) {
+      r.printer().setDeviceName(c.queue);
+      r.setDocumentName("ALONGSIDE");
+      ASSERT_TRUE(r.holdPrint(false));
+    }
+    std::atomic<bool> finished = false;
+    std::thread::id ranOn;
+    long error = 0;
+    try {
+      r.sendPrints([&] {
+        ranOn = std::this_thread::get_id();
+        // Reads the drawn pages, as the PDF export does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished = !r.pages().rendering().document(r.pages(), "beside").isEmpty();
+      });
+    } catch (const platform::Error& e) {
+      error = e.number();
+    }
+    const std::string name = c.queue ? c.queue : "nothing held";
+    EXPECT_EQ(error, c.error) << name;
+    EXPECT_TRUE(finished) << name;
+    EXPECT_EQ(ranOn != std::this_thread::get_id(), c.queue != nullptr) << name;
+    if (c.queue && !c.refused) {
+      EXPECT_EQ(cups_->waitForJobs(c.queue, 1).size(), 1u) << cups_->log();
+    }
+  }
+  EXPECT_TRUE(cups_->jobNames("Receipts").empty());
 }
 
 }  // namespace

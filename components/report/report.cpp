@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "components/report/page_layout.h"
 #include "components/report/pdf_writer.h"
@@ -176,16 +177,33 @@ bool Report::holdPrint(bool showDialog, const std::string& dialogReason) {
   return true;
 }
 
-void Report::sendPrints() {
+void Report::sendPrints() { sendPrints({}); }
+
+void Report::sendPrints(const std::function<void()>& alongside) {
   std::vector<HeldPrint> prints = std::move(held_);
   held_.clear();
-  if (prints.empty()) return;
+  if (prints.empty()) {
+    if (alongside) alongside();
+    return;
+  }
   std::vector<PdfRequest> requests;
   for (const HeldPrint& p : prints)
     requests.push_back({p.name, Overlay{&p.drawing, p.originX, p.originY, p.page}});
   const std::vector<QByteArray> documents = pages_.rendering().documents(pages_, requests);
+  std::vector<PrintJob> jobs;
   for (size_t i = 0; i < prints.size(); ++i)
-    submitPrintJob(prints[i].queue, prints[i].copies, prints[i].name, documents[i]);
+    jobs.push_back({prints[i].queue, prints[i].copies, prints[i].name, documents[i]});
+  // The scheduler's answers are waited for; meanwhile the other work runs. The pages are drawn
+  // by now, so both only read them.
+  std::thread other;
+  if (alongside) other = std::thread(alongside);
+  try {
+    submitPrintJobs(jobs);
+  } catch (...) {
+    if (other.joinable()) other.join();
+    throw;
+  }
+  if (other.joinable()) other.join();
 }
 
 }  // namespace report

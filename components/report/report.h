@@ -8,6 +8,7 @@
 //   reportEnd once every page is finished.
 //
 // cancel() from any event ends the run at once: no further event is raised and no page is kept.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,10 @@ class Report {
   // in order and stops at the first failure, which it raises. A new run drops held prints.
   bool holdPrint(bool showDialog, const std::string& dialogReason = {});
   void sendPrints();
+  // sendPrints, and `alongside` on a thread of its own while the jobs go to the scheduler, once
+  // the pages are drawn (without held prints it runs here). It may read the pages; it must not
+  // raise. Both are finished when this returns or raises.
+  void sendPrints(const std::function<void()>& alongside);
 
  protected:
   virtual void dataInitialize() {}

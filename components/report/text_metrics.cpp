@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/fonts.h"
+
 namespace report {
 namespace {
 
@@ -22,6 +24,7 @@ TextMetrics::Face& TextMetrics::face(const Font& requested) {
   // Fonts need the application object; without one Qt would crash.
   if (!QGuiApplication::instance())
     throw std::logic_error("the report engine needs a QApplication");
+  if (faces_.empty()) platform::awaitFonts();
   QFont font(QString::fromStdString(requested.name));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(requested.size * kTwipsPerPoint))));
   font.setBold(requested.bold);

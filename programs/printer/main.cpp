@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "programs/printer/modMelvane.h"
@@ -29,7 +30,11 @@ int main(int argc, char** argv) {
     // fontconfig, as on a screen); it starts faster than the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     app = std::make_unique<QGuiApplication>(argc, argv);
+    // The fonts are read while the request is read and the printer looked up.
+    platform::prepareFontsInBackground();
   }
   // Everything is printed, written and filed once Main returns.
-  platform::exitNow(melvane::Main(request));
+  const int exitCode = melvane::Main(request);
+  platform::awaitFonts();
+  platform::exitNow(exitCode);
 }
