@@ -38,6 +38,8 @@ class CallScript {
   // Reads the script file named by the environment variable (none: every answer is the default).
   explicit CallScript(const char* scriptVariable);
   ScriptedAnswer next(const std::string& key);
+  // Whether the script answers `key` at all (a key it does not name gets the defaults).
+  bool has(const std::string& key) const { return answers_.count(key) != 0; }
 
  private:
   std::map<std::string, std::deque<ScriptedAnswer>> answers_;
