@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -157,6 +159,20 @@ std::string programFolder() {
 std::string commandLineTail() {
   std::lock_guard lock(g_argsMutex);
   return g_tail;
+}
+
+void exitNow(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  std::exit(code);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  std::exit(code);
+#endif
+#endif
+  _exit(code);
 }
 
 CommandLine splitCommandLine(std::string_view commandLine) {
