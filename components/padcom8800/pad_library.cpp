@@ -24,14 +24,31 @@ PadLibrary::~PadLibrary() {
   thread_.run([&] { binder_.reset(); });
 }
 
-std::shared_ptr<PadLibrary> AcquirePadLibrary(int32_t connectionType, const CLSID& ownClass) {
+namespace {
+
+std::mutex& HeldMutex() {
   static std::mutex mutex;
+  return mutex;
+}
+std::map<int32_t, std::weak_ptr<PadLibrary>>& Held() {
   static std::map<int32_t, std::weak_ptr<PadLibrary>> held;
-  std::lock_guard lock(mutex);
-  if (auto existing = held[connectionType].lock()) return existing;
+  return held;
+}
+
+}  // namespace
+
+std::shared_ptr<PadLibrary> AcquirePadLibrary(int32_t connectionType, const CLSID& ownClass) {
+  std::lock_guard lock(HeldMutex());
+  if (auto existing = Held()[connectionType].lock()) return existing;
   auto made = std::make_shared<PadLibrary>(connectionType, ownClass);
-  held[connectionType] = made;
+  Held()[connectionType] = made;
   return made;
+}
+
+std::shared_ptr<PadLibrary> HeldPadLibrary(int32_t connectionType) {
+  std::lock_guard lock(HeldMutex());
+  auto it = Held().find(connectionType);
+  return it == Held().end() ? nullptr : it->second.lock();
 }
 
 }  // namespace padcom

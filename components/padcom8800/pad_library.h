@@ -54,5 +54,8 @@ class PadLibrary {
 // The process's one bound library of that connection type while anyone holds it: a new one
 // when none is held. The library thereby stays on one thread for everyone who uses it.
 std::shared_ptr<PadLibrary> AcquirePadLibrary(int32_t connectionType, const CLSID& ownClass);
+// The library someone holds, without binding one: nothing when nobody holds it. For callers that
+// must not load it themselves (the slide show's thread, which shows no message box).
+std::shared_ptr<PadLibrary> HeldPadLibrary(int32_t connectionType);
 
 }  // namespace padcom

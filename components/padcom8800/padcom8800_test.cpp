@@ -111,6 +111,7 @@ TEST_F(Binder, EveryCallRunsOnTheThreadThatLoadedTheLibrary) {
     ASSERT_TRUE(library->Loaded());
     // Whoever acquires it while it is held gets the same library on the same thread.
     EXPECT_EQ(AcquirePadLibrary(0, kOwnClass), library);
+    EXPECT_EQ(HeldPadLibrary(0), library);
     library->Call(&Pad8800Table::pad8800SetPort, 3);
     std::thread other([&] { library->Call(&Pad8800Table::pad8800Connect); });
     other.join();
@@ -120,6 +121,7 @@ TEST_F(Binder, EveryCallRunsOnTheThreadThatLoadedTheLibrary) {
     });
     EXPECT_EQ(job.get(), 1);
   }
+  EXPECT_EQ(HeldPadLibrary(0), nullptr);  // let go: nobody holds it
   const std::vector<std::string> threads = pad_.calls("thread");
   ASSERT_EQ(threads.size(), 1u) << pad_.logText();
   EXPECT_NE(threads[0], "thread\t" + std::to_string(gettid()));
