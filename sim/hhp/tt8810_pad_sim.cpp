@@ -411,8 +411,10 @@ int32_t TT8810PadSim::PromptSignature(const char* prompt, int32_t a, uint8_t* bl
     const std::vector<uint8_t> bytes = SignatureBlob(signature->strokes);
     const size_t n = std::min(bytes.size(), static_cast<size_t>(size));
     std::memcpy(blob, bytes.data(), n);
+    // The blob's whole length, also when the buffer took only its start.
     if (length)
-      *length = static_cast<uint16_t>(signature->reportedLength.value_or(static_cast<int32_t>(n)));
+      *length = static_cast<uint16_t>(
+          signature->reportedLength.value_or(static_cast<int32_t>(bytes.size())));
     result = 1;
   }
   Log("pad8800PromptSignature",

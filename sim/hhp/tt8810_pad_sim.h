@@ -11,7 +11,8 @@
 //   delay <ms>               how long a prompt (text, signature, PIN) waits before it answers
 //   text [<value>]           the next text entry: the value, or nothing entered (result 0)
 //   signature [<strokes> [<length>]]  the next signature: strokes "x,y x,y;x,y ..." (none: not
-//                            signed), reporting <length> in place of the blob's own when given
+//                            signed); the buffer takes what fits, and the blob's whole length
+//                            is reported, or <length> when given
 //   pin <reply>              the next PIN entry's reply text (result 0); "pin-fail": result 1
 //   logo <0|1>               what pad8800SetLogoBmpFile answers (default: whether the file exists)
 //   card <t1> <t2> <t3>      the next card, read once the swipe screen polled `swipe-polls` times

@@ -128,6 +128,11 @@ TEST_F(Tt8810Pad, ASignatureReplacesTheOlderFileAndIsReportedOnlyWhenWritten) {
   // Four bytes or fewer, or no signature at all: nothing.
   EXPECT_FALSE(SignatureJob(pad(), "Sign here"));
   EXPECT_FALSE(SignatureJob(pad(), "Sign here"));
+  // A blob larger than the buffer is read only as far as the buffer, and so not taken.
+  std::string many;
+  for (int i = 0; i < 1100; ++i) many += std::to_string(i % 300) + ",50 ";
+  stand_.script({"signature\t" + many});
+  EXPECT_FALSE(SignatureJob(pad(), "Sign here"));
   // A file that cannot be written is not reported as written.
   stand_.script({"signature\t10,10 60,40"});
   platform::deleteFile(path);
