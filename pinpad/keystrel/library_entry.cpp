@@ -17,12 +17,18 @@
 #include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/windows/slide_show.h"
 #include "pinpad/verifone/mx/mx_family.h"
+#include "pinpad/verifone/sc5000/sc5000_family.h"
+#include "pinpad/verifone/vx810/vx810_family.h"
 
 namespace {
 
 // Every device family built into the library: one registration call each, and nothing else of a
 // family here.
-void RegisterFamilies() { pinpad::RegisterMxFamily(); }
+void RegisterFamilies() {
+  pinpad::RegisterMxFamily();
+  pinpad::RegisterVx810Family();
+  pinpad::RegisterSC5000Family();
+}
 
 // Qt cannot be unloaded and loaded again in one process (its global state, and any application
 // object made for the library's windows, would go with it): the Qt libraries that came with

@@ -191,9 +191,9 @@ TEST_F(LibrarySetupPagesTest,
   EXPECT_EQ(ui.messages[0].style & 0xF0, platform::kMbIconError);
 }
 
-// The Vx 810's family is not built into the library yet: the list does not offer it even where
-// the product's version would, and a configured one shows that it is not available.
-TEST_F(LibrarySetupPagesTest, TheVx810IsNotOfferedWhileItsFamilyIsNotBuilt) {
+// A family the library does not register (here the Vx 810's, whose version gate is open): the
+// list does not offer its device, and a configured one shows that it is not available.
+TEST_F(LibrarySetupPagesTest, ADeviceOfAFamilyNotRegisteredIsNotOffered) {
   platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
   WriteConfiguredDeviceName("VeriFone Vx 810 (Canadian Debit)");
   TfrmPinPadSetup dialog(services);

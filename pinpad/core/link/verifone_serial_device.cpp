@@ -8,6 +8,7 @@
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/base/trace.h"
+#include "pinpad/core/card/secure_text.h"
 #include "platform/clock.h"
 #include "platform/pumping_wait.h"
 
@@ -117,6 +118,11 @@ void VeriFoneSerialDevice::ResetReceiveState() {
 // --- Sending ---------------------------------------------------------------------------------
 
 bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
+  // A packet can carry an account number or a PIN block: this copy is wiped however it ends.
+  struct Wipe {
+    std::string& text;
+    ~Wipe() { WipeText(text); }
+  } wipe{packet};
   const bool handshake = isHandshake(packet);
   if (!handshake) {
     WithReceive([this](RcvData& r) {
