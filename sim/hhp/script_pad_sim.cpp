@@ -1,7 +1,5 @@
 #include "sim/hhp/script_pad_sim.h"
 
-#include <unistd.h>
-
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -12,24 +10,12 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "sim/hhp/sim_files.h"
 
 namespace sim {
 namespace {
 
 constexpr const char* kScriptVariable = "KEL_SIM_SCRIPTIFACE_SCRIPT";
-
-std::string EnvPath(const char* variable) {
-  const char* v = std::getenv(variable);
-  return v ? v : "";
-}
-
-std::string FileText(const std::string& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::optional<std::filesystem::path> HostFile(const std::string& file) {
   return platform::libraryHostPath(file);
@@ -51,7 +37,7 @@ ScriptPadSim::ScriptPadSim(std::string server) : server_(std::move(server)) {
 }
 
 void ScriptPadSim::Refresh() {
-  std::string text = FileText(EnvPath(kScriptVariable));
+  std::string text = ScriptFileText(kScriptVariable);
   if (script_ && text == scriptText_) return;
   scriptText_ = text;
   script_ = std::make_unique<CallScript>(kScriptVariable);
@@ -66,21 +52,12 @@ std::string ScriptPadSim::Shown(const std::string& name, const std::string& valu
 
 void ScriptPadSim::Log(const std::string& method, const std::string& args,
                        const ScriptCallResult& r) {
-  const std::string path = EnvPath("KEL_SIM_SCRIPTIFACE_LOG");
-  if (path.empty()) return;
-  std::ofstream out(path, std::ios::app);
-  std::ostringstream thread;
-  thread << std::this_thread::get_id();
-  if (thread.str() != lastThread_) {
-    lastThread_ = thread.str();
-    out << "thread\t" << gettid() << '\n';
-  }
   if (method == "Create") {
-    out << method << '\t' << args << '\n';
+    log_.write(method + "\t" + args);
     return;
   }
-  out << method << '\t' << args << "\t-> "
-      << (FAILED(r.status) ? std::string("fail") : std::to_string(r.value)) << '\n';
+  log_.write(method + "\t" + args + "\t-> " +
+             (FAILED(r.status) ? std::string("fail") : std::to_string(r.value)));
 }
 
 ScriptCallResult ScriptPadSim::Answer(const std::string& method, const std::string& args,

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/com/hresult.h"
+#include "sim/hhp/sim_files.h"
 #include "sim/outside_servers/com_script/com_script.h"
 
 namespace sim {
@@ -75,7 +76,7 @@ class ScriptPadSim {
   std::unique_ptr<CallScript> script_;
   std::map<std::string, std::string> vars_;
   std::optional<Pending> pending_;
-  std::string lastThread_;
+  ThreadMarkingLog log_{"KEL_SIM_SCRIPTIFACE_LOG"};
 };
 
 }  // namespace sim

@@ -7,29 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/hhp/hhp_stand_ins.h"
 #include "testing/temp_prefix.h"
 
 namespace {
 
 class ScriptPad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    script_ = (prefix_.root() / "server.script").string();
-    log_ = (prefix_.root() / "server.log").string();
-    ::setenv("KEL_SIM_SCRIPTIFACE_SCRIPT", script_.c_str(), 1);
-    ::setenv("KEL_SIM_SCRIPTIFACE_LOG", log_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("KEL_SIM_SCRIPTIFACE_SCRIPT");
-    ::unsetenv("KEL_SIM_SCRIPTIFACE_LOG");
-  }
-  void Script(const std::string& text) { std::ofstream(script_, std::ios::trunc) << text; }
-  std::string Log() {
-    std::ifstream in(log_);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  void Script(const std::string& text) { files_.script({text}); }
+  std::string Log() { return files_.logText(); }
   static std::vector<uint8_t> Utf16(const std::u16string& s) {
     std::vector<uint8_t> out;
     for (char16_t c : s) {
@@ -40,7 +26,7 @@ class ScriptPad : public ::testing::Test {
   }
 
   testing_support::TempPrefix prefix_;
-  std::string script_, log_;
+  sim::ScriptedLog files_{prefix_.root(), "KEL_SIM_SCRIPTIFACE"};
 };
 
 TEST_F(ScriptPad, ALabelCompletesAfterItsPollsWithItsVariables) {

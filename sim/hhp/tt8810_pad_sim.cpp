@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "sim/hhp/sim_files.h"
 
 namespace sim {
 namespace {
@@ -120,13 +121,7 @@ TT8810PadSim::Script TT8810PadSim::Parse(const std::string& text) {
 }
 
 void TT8810PadSim::Refresh() {
-  std::string path = EnvPath("KEL_SIM_PADCOM_SCRIPT"), text;
-  if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
+  const std::string text = ScriptFileText("KEL_SIM_PADCOM_SCRIPT");
   if (scriptRead_ && text == scriptText_) return;
   scriptRead_ = true;
   scriptText_ = text;
@@ -135,16 +130,7 @@ void TT8810PadSim::Refresh() {
 }
 
 void TT8810PadSim::Log(std::string_view entry, const std::string& args, const std::string& result) {
-  const std::string path = EnvPath("KEL_SIM_PADCOM_LOG");
-  if (path.empty()) return;
-  std::ofstream out(path, std::ios::app);
-  std::ostringstream thread;
-  thread << std::this_thread::get_id();
-  if (thread.str() != lastThread_) {
-    lastThread_ = thread.str();
-    out << "thread\t" << gettid() << '\n';
-  }
-  out << entry << '\t' << args << "\t-> " << result << '\n';
+  log_.write(std::string(entry) + "\t" + args + "\t-> " + result);
 }
 
 void TT8810PadSim::LogLoad(const std::string& file) {
@@ -338,19 +324,25 @@ int32_t TT8810PadSim::SetFont(int32_t font) {
   return 1;
 }
 
-int32_t TT8810PadSim::PromptString(const char* prompt, int32_t max, char* reply) {
-  std::unique_lock lock(mutex_);
+template <class Queue>
+auto TT8810PadSim::TakeAfterDelay(std::unique_lock<std::recursive_mutex>& lock,
+                                  Queue Script::*queue) -> typename Queue::value_type {
   Refresh();
   const int32_t delay = script_.delayMs;
   lock.unlock();
   Wait(delay);
   lock.lock();
   Refresh();
-  std::optional<std::string> text;
-  if (!script_.silent && !script_.texts.empty()) {
-    text = script_.texts.front();
-    script_.texts.pop_front();
-  }
+  Queue& q = script_.*queue;
+  if (script_.silent || q.empty()) return std::nullopt;
+  auto next = q.front();
+  q.pop_front();
+  return next;
+}
+
+int32_t TT8810PadSim::PromptString(const char* prompt, int32_t max, char* reply) {
+  std::unique_lock lock(mutex_);
+  const std::optional<std::string> text = TakeAfterDelay(lock, &Script::texts);
   int32_t result = 0;
   if (text && reply && max > 0) {
     const size_t n = std::min<size_t>(text->size(), static_cast<size_t>(max));
@@ -395,17 +387,7 @@ std::vector<uint8_t> TT8810PadSim::SignatureBlob(std::string_view strokes) {
 int32_t TT8810PadSim::PromptSignature(const char* prompt, int32_t a, uint8_t* blob, int32_t size,
                                       uint16_t* length) {
   std::unique_lock lock(mutex_);
-  Refresh();
-  const int32_t delay = script_.delayMs;
-  lock.unlock();
-  Wait(delay);
-  lock.lock();
-  Refresh();
-  std::optional<Script::Signature> signature;
-  if (!script_.silent && !script_.signatures.empty()) {
-    signature = script_.signatures.front();
-    script_.signatures.pop_front();
-  }
+  const std::optional<Script::Signature> signature = TakeAfterDelay(lock, &Script::signatures);
   int32_t result = 0;
   if (signature && blob && size > 0) {
     const std::vector<uint8_t> bytes = SignatureBlob(signature->strokes);
@@ -426,18 +408,8 @@ int32_t TT8810PadSim::PromptSignature(const char* prompt, int32_t a, uint8_t* bl
 int32_t TT8810PadSim::GetDUKPTtextPIN(const char* prompt, const char* account, char* reply,
                                       int32_t n) {
   std::unique_lock lock(mutex_);
-  Refresh();
-  const int32_t delay = script_.delayMs;
-  lock.unlock();
-  Wait(delay);
-  lock.lock();
-  Refresh();
+  const std::optional<std::string> pin = TakeAfterDelay(lock, &Script::pins);
   int32_t result = 1;
-  std::optional<std::string> pin;
-  if (!script_.silent && !script_.pins.empty()) {
-    pin = script_.pins.front();
-    script_.pins.pop_front();
-  }
   if (pin && reply && n > 0) {
     const size_t k = std::min(pin->size(), static_cast<size_t>(n - 1));
     std::memcpy(reply, pin->data(), k);

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/hhp/sim_files.h"
+
 namespace sim {
 
 struct PadPenSample {
@@ -104,6 +106,11 @@ class TT8810PadSim {
   static Script Parse(const std::string& text);
   void Log(std::string_view entry, const std::string& args, const std::string& result);
   void Wait(int32_t ms);
+  // The next answer of a prompt's queue, after the prompt's delay (without the lock meanwhile);
+  // nothing from a silent pad or an empty queue.
+  template <class Queue>
+  auto TakeAfterDelay(std::unique_lock<std::recursive_mutex>& lock, Queue Script::*queue) ->
+      typename Queue::value_type;
 
   std::recursive_mutex mutex_;
   std::string scriptText_;
@@ -116,7 +123,7 @@ class TT8810PadSim {
   bool opCodeSent_ = false;
   int32_t swipePolls_ = 0;
   std::optional<Card> presentCard_;
-  std::string lastThread_;
+  ThreadMarkingLog log_{"KEL_SIM_PADCOM_LOG"};
   std::set<int32_t> objects_;  // images in the pad's memory
 };
 

@@ -7,29 +7,15 @@
 #include <sstream>
 
 #include "pinpad/penware/ink/ink_blob.h"
+#include "sim/hhp/hhp_stand_ins.h"
 #include "testing/temp_prefix.h"
 
 namespace {
 
 class PadSim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    script_ = (prefix_.root() / "pad.script").string();
-    log_ = (prefix_.root() / "pad.log").string();
-    ::setenv("KEL_SIM_PADCOM_SCRIPT", script_.c_str(), 1);
-    ::setenv("KEL_SIM_PADCOM_LOG", log_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("KEL_SIM_PADCOM_SCRIPT");
-    ::unsetenv("KEL_SIM_PADCOM_LOG");
-  }
-  void Script(const std::string& text) { std::ofstream(script_, std::ios::trunc) << text; }
-  std::string Log() {
-    std::ifstream in(log_);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  void Script(const std::string& text) { files_.script({text}); }
+  std::string Log() { return files_.logText(); }
   // The echo exchange as the driver starts it; the bytes the pad then sends.
   std::vector<uint8_t> Echo(sim::TT8810PadSim& pad) {
     const uint8_t ff[4] = {0xff, 0xff, 0xff, 0xff};
@@ -41,7 +27,7 @@ class PadSim : public ::testing::Test {
   }
 
   testing_support::TempPrefix prefix_;
-  std::string script_, log_;
+  sim::ScriptedLog files_{prefix_.root(), "KEL_SIM_PADCOM"};
 };
 
 TEST_F(PadSim, EchoesTheVariableBehindItsNoise) {

@@ -100,36 +100,40 @@ std::optional<hhp::PinEntry> PinExchange(THHPIScriptInterface& pad, std::string_
   return pin;
 }
 
+namespace {
+
+// A label answered through a text variable: the variable blanked, "DIALOGRESULT" 0, the label,
+// the poll until the pad reports 1; the variable's text then; afterwards "padStart".
+std::optional<std::string> AnswerExchange(THHPIScriptInterface& pad, std::string_view label,
+                                          std::string_view answerVariable, const ScriptLoop& loop) {
+  pad.SetTextVar(S(answerVariable), " ");
+  pad.SetNumVar(S(kDialogResult), 0);
+  pad.GotoLabel(S(label));
+  std::optional<std::string> answer;
+  if (PollDialogResult(pad, loop, [](int32_t r) { return r == 1; })) {
+    answer.emplace();
+    pad.GetTextVar(S(answerVariable), *answer);
+  }
+  pad.GotoLabel(S(kLabelStart));
+  return answer;
+}
+
+}  // namespace
+
 std::optional<bool> YesNoExchange(THHPIScriptInterface& pad, std::string_view question,
                                   const ScriptLoop& loop) {
   const std::vector<std::string> lines = YesNoTextLines(question);
   for (int i = 0; i < 7; ++i)
     pad.SetTextVar(YesNoTextVariable(i + 1), lines[static_cast<size_t>(i)]);
-  pad.SetTextVar(S(kYesNo), " ");
-  pad.SetNumVar(S(kDialogResult), 0);
-  pad.GotoLabel(S(kLabelYesNo));
-  std::optional<bool> yes;
-  if (PollDialogResult(pad, loop, [](int32_t r) { return r == 1; })) {
-    std::string answer;
-    pad.GetTextVar(S(kYesNo), answer);
-    yes = IsYesAnswer(answer);
-  }
-  pad.GotoLabel(S(kLabelStart));
-  return yes;
+  const auto answer = AnswerExchange(pad, kLabelYesNo, kYesNo, loop);
+  if (!answer) return std::nullopt;
+  return IsYesAnswer(*answer);
 }
 
 std::optional<int32_t> CreditDebitExchange(THHPIScriptInterface& pad, const ScriptLoop& loop) {
-  pad.SetTextVar(S(kCreditDebit), " ");
-  pad.SetNumVar(S(kDialogResult), 0);
-  pad.GotoLabel(S(kLabelCreditDebit));
-  std::optional<int32_t> cardType;
-  if (PollDialogResult(pad, loop, [](int32_t r) { return r == 1; })) {
-    std::string answer;
-    pad.GetTextVar(S(kCreditDebit), answer);
-    cardType = IsCreditAnswer(answer) ? 1 : 0;
-  }
-  pad.GotoLabel(S(kLabelStart));
-  return cardType;
+  const auto answer = AnswerExchange(pad, kLabelCreditDebit, kCreditDebit, loop);
+  if (!answer) return std::nullopt;
+  return IsCreditAnswer(*answer) ? 1 : 0;
 }
 
 void RunScriptCalls(THHPIScriptInterface& pad, const std::vector<ScriptCall>& calls) {

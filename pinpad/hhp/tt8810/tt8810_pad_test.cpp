@@ -1,4 +1,5 @@
 #include "pinpad/hhp/tt8810/tt8810_pad.h"
+#include "pinpad/hhp/tt8810/tt8810_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,14 @@
 namespace pinpad::tt8810 {
 namespace {
 
-constexpr const char* kInstalled = "C:\\Program Files\\Keystrel\\";
-
-class Tt8810Pad : public ::testing::Test {
+class Tt8810Pad : public Tt8810PadFixture {
  protected:
-  void SetUp() override {
-    sim::RegisterServerFolder(CLSID_PINPad, kInstalled);
-    library_ = std::make_unique<PadLibrary>(0, CLSID_PINPad);
-    ASSERT_TRUE(library_->Loaded());
-  }
-  void TearDown() override {
-    library_.reset();
-    platform::setTickScaleForTest(1);
-  }
-  PadLibrary& pad() { return *library_; }
   std::vector<std::string> Drawn() {
     std::vector<std::string> out;
     for (const std::string& l : stand_.log())
       if (l.rfind("pad8800PutText", 0) == 0) out.push_back(l);
     return out;
   }
-
-  testing_support::TempPrefix prefix_;
-  testing_support::RecordingUi ui_;
-  sim::TT8810StandIn stand_{prefix_.root(), KEL_SIM_PADCOM8810, kInstalled};
-  std::unique_ptr<PadLibrary> library_;
 };
 
 TEST_F(Tt8810Pad, ConnectsOnThePortAsAn8800) {

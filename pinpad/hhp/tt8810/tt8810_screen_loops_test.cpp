@@ -1,4 +1,5 @@
 #include "pinpad/hhp/tt8810/tt8810_screen_loops.h"
+#include "pinpad/hhp/tt8810/tt8810_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,16 @@
 namespace pinpad::tt8810 {
 namespace {
 
-constexpr const char* kInstalled = "C:\\Program Files\\Keystrel\\";
-
-class Tt8810ScreenLoops : public ::testing::Test {
+class Tt8810ScreenLoops : public Tt8810PadFixture {
  protected:
   void SetUp() override {
-    sim::RegisterServerFolder(CLSID_PINPad, kInstalled);
-    library_ = std::make_unique<PadLibrary>(0, CLSID_PINPad);
-    ASSERT_TRUE(ConnectJob(*library_, 1));
+    Tt8810PadFixture::SetUp();
+    ASSERT_TRUE(ConnectJob(pad(), 1));
     loop_.window = 77;
     loop_.pump = [this] { ++pumps_; };
     loop_.stopped = [this] { return stopAfter_ >= 0 && pumps_ > stopAfter_; };
   }
-  void TearDown() override {
-    library_.reset();
-    platform::setTickScaleForTest(1);
-  }
-  PadLibrary& pad() { return *library_; }
 
-  testing_support::TempPrefix prefix_;
-  testing_support::RecordingUi ui_;
-  sim::TT8810StandIn stand_{prefix_.root(), KEL_SIM_PADCOM8810, kInstalled};
-  std::unique_ptr<PadLibrary> library_;
   ScreenLoop loop_;
   int pumps_ = 0;
   int stopAfter_ = -1;  // a PC button after that many pumps

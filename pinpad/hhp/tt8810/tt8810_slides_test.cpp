@@ -1,4 +1,5 @@
 #include "pinpad/hhp/tt8810/tt8810_slides.h"
+#include "pinpad/hhp/tt8810/tt8810_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,11 @@
 namespace pinpad::tt8810 {
 namespace {
 
-constexpr const char* kInstalled = "C:\\Program Files\\Keystrel\\";
-
 TEST(Tt8810Slides, ShownThroughTheLibraryTheWindowHoldsAndOnItsThread) {
   testing_support::TempPrefix prefix;
   testing_support::RecordingUi ui;
-  sim::TT8810StandIn stand(prefix.root(), KEL_SIM_PADCOM8810, kInstalled);
-  sim::RegisterServerFolder(CLSID_PINPad, kInstalled);
+  sim::TT8810StandIn stand(prefix.root(), KEL_SIM_PADCOM8810, kInstalledFolder);
+  sim::RegisterServerFolder(CLSID_PINPad, kInstalledFolder);
   stand.script({"object\t3"});
   const SlideDevice slides = TT8810SlideDevice();
   std::atomic<bool> stop{false};
