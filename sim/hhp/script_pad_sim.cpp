@@ -64,10 +64,9 @@ ScriptCallResult ScriptPadSim::Answer(const std::string& method, const std::stri
                                       int32_t fallback) {
   Refresh();
   ScriptCallResult r{S_OK, fallback};
-  if (script_->has(method)) {
-    ScriptedAnswer a = script_->next(method);
-    r.status = a.status;
-    r.value = a.response;
+  if (auto a = script_->nextScripted(method)) {
+    r.status = a->status;
+    r.value = a->response;
   }
   Log(method, args, r);
   return r;
@@ -89,10 +88,7 @@ ScriptCallResult ScriptPadSim::GotoLabel(const std::string& label) {
   ScriptCallResult r = Answer("GotoLabel", Quoted(label));
   if (FAILED(r.status)) return r;
   pending_.reset();
-  if (script_->has(label)) {
-    ScriptedAnswer a = script_->next(label);
-    pending_ = Pending{label, a.response, a.outputs};
-  }
+  if (auto a = script_->nextScripted(label)) pending_ = Pending{label, a->response, a->outputs};
   return r;
 }
 
@@ -153,7 +149,11 @@ ScriptCallResult ScriptPadSim::SaveSigAs(const std::vector<uint8_t>& points, int
   Refresh();
   const std::string args =
       std::to_string(points.size()) + " bytes\t" + std::to_string(count) + "\t" + Quoted(file);
-  if (script_->has("SaveSigAs")) return Answer("SaveSigAs", args);
+  if (auto a = script_->nextScripted("SaveSigAs")) {
+    const ScriptCallResult scripted{a->status, a->response};
+    Log("SaveSigAs", args, scripted);
+    return scripted;
+  }
   // The points are UTF-16 code units, little-endian; the count is the array's length.
   bool ok = count >= 0 && static_cast<size_t>(count) == points.size() && points.size() % 2 == 0;
   if (ok) {
