@@ -301,7 +301,7 @@ std::string PenWarePadSim::penPackets(const std::vector<Stroke>& strokes) const 
 
 void PenWarePadSim::sendPen() {
   if (!penOn_ || penQueue_.empty()) return;
-  answer(0, penPackets(penQueue_));
+  answer(0, penPackets(penQueue_), penDelayMs_);
   penQueue_.clear();
 }
 
@@ -315,9 +315,10 @@ void PenWarePadSim::setBehaviour(Behaviour b) {
   [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
 }
 
-void PenWarePadSim::penStrokes(std::vector<Stroke> strokes) {
+void PenWarePadSim::penStrokes(std::vector<Stroke> strokes, uint32_t delayMs) {
   {
     std::lock_guard lock(mutex_);
+    penDelayMs_ = delayMs;
     penQueue_.insert(penQueue_.end(), strokes.begin(), strokes.end());
     sendPen();
   }

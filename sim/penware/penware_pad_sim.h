@@ -80,8 +80,9 @@ class PenWarePadSim {
   // --- The customer and the pad ------------------------------------------------------------
   void setBehaviour(Behaviour behaviour);
   // Pen strokes sent as pen packets (pen down for every point, then one pen-up packet) once pen
-  // input is on, all in one burst.
-  void penStrokes(std::vector<Stroke> strokes);
+  // input is on, all in one burst, `delayMs` after it came on (a customer touches a moment after
+  // the screen is up).
+  void penStrokes(std::vector<Stroke> strokes, uint32_t delayMs = 0);
   // The signature returned for command 0x6070, after `delayMs`; no strokes: an empty reply.
   void setSignature(std::vector<Stroke> strokes, uint32_t delayMs = 0);
   // A card swiped through the reader (empty tracks are missing ones).
@@ -169,6 +170,7 @@ class PenWarePadSim {
   bool legacyHandshake_ = false;  // model 1500: RTS/CTS once switched on
   bool penOn_ = false;
   std::vector<Stroke> penQueue_;
+  uint32_t penDelayMs_ = 0;
   std::vector<Stroke> signature_;
   uint32_t signatureDelayMs_ = 0;
   std::string tracks_[3];

@@ -19,6 +19,7 @@
 
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/device/status_window_parts.h"
 #include "pinpad/core/base/trace.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -26,23 +27,12 @@
 namespace pinpad {
 namespace {
 
-// Design bounds: left, top, width, height in pixels.
-struct Bounds {
-  int left, top, width, height;
-  int bottom() const { return top + height; }
-};
-constexpr Bounds kPanelStatus{8, 10, 369, 35};
-constexpr Bounds kLblStatus{12, 8, 345, 21};  // inside panelStatus
-constexpr Bounds kPanelSignature{8, 55, 370, 174};
+using Bounds = WindowBounds;
+constexpr Bounds kPanelStatus = kStatusPanelBounds;
 constexpr Bounds kImageSignature{8, 8, 353, 158};  // inside panelSignature
-constexpr Bounds kBtnCancel{140, 236, 105, 25};
-constexpr Bounds kBtnCredit{84, 269, 105, 25};
-constexpr Bounds kBtnDebit{196, 269, 105, 25};
+constexpr Bounds kBtnCancel = kCancelButtonBounds;
 constexpr Bounds kBtnRetry{140, 300, 106, 25};
-constexpr Bounds kBtnDecline{254, 300, 106, 25};
 constexpr Bounds kBtnAccept{26, 300, 106, 25};
-constexpr Bounds kBtnYes{84, 328, 105, 25};
-constexpr Bounds kBtnNo{196, 328, 105, 25};
 constexpr Bounds kMemoText{12, 345, 365, 121};
 
 constexpr int kRowTop = 52;  // the Cancel row and the Credit/Debit row
@@ -50,10 +40,7 @@ constexpr int kStatusWidth = kPanelStatus.width + 2 * kPanelStatus.left;  // 385
 constexpr uint32_t kYesNoClosePauseMs = 300;
 
 QPushButton* makeButton(QWidget* parent, const char* caption, const Bounds& b) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  button->setGeometry(b.left, b.top, b.width, b.height);
-  button->setAutoDefault(false);
-  button->hide();
+  QPushButton* button = MakeStatusButton(parent, caption, b);
   button->setEnabled(false);
   return button;
 }
@@ -64,49 +51,14 @@ void place(QWidget* w, int top) { w->move(w->x(), top); }
 
 TfrmPINPadStatus::TfrmPINPadStatus(QWidget* owner)
     : QDialog(owner), frame_(*this, [this](int message) { HandleRequest(message); }) {
-  setWindowTitle(QStringLiteral("PINPad Status"));
-  // Dialog border without border icons.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-  setPalette(pal);
-  QFont f(QStringLiteral("MS Sans Serif"));
-  const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
-  f.setPointSize(std::max(1, static_cast<int>(8.0 * 96.0 / dpi + 0.5)));
-  setFont(f);
+  StyleStatusWindow(*this, QStringLiteral("PINPad Status"));
 
-  panelStatus = new QFrame(this);
-  panelStatus->setGeometry(kPanelStatus.left, kPanelStatus.top, kPanelStatus.width,
-                           kPanelStatus.height);
-  panelStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panelStatus->setAutoFillBackground(true);
-  QPalette white = panelStatus->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  panelStatus->setPalette(white);
+  panelStatus = MakeStatusPanel(this);
   panelStatus->hide();
   panelStatus->setEnabled(false);
+  lblStatus = MakeStatusLabel(panelStatus, 16);
 
-  lblStatus = new QLabel(panelStatus);
-  lblStatus->setGeometry(kLblStatus.left, kLblStatus.top, kLblStatus.width, kLblStatus.height);
-  lblStatus->setAlignment(Qt::AlignCenter);
-  lblStatus->setWordWrap(true);
-  QFont lf(QStringLiteral("MS Sans Serif"));
-  lf.setPixelSize(16);
-  lblStatus->setFont(lf);
-  QPalette black = lblStatus->palette();
-  black.setColor(QPalette::WindowText, Qt::black);
-  lblStatus->setPalette(black);
-
-  panelSignature = new QFrame(this);
-  panelSignature->setGeometry(kPanelSignature.left, kPanelSignature.top, kPanelSignature.width,
-                              kPanelSignature.height);
-  panelSignature->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panelSignature->setLineWidth(1);
-  panelSignature->setAutoFillBackground(true);
-  QPalette workspace = panelSignature->palette();
-  workspace.setColor(QPalette::Window, QColor(0xAB, 0xAB, 0xAB));  // application workspace
-  panelSignature->setPalette(workspace);
+  panelSignature = MakePicturePanel(this);
   panelSignature->setFocusPolicy(Qt::StrongFocus);
   panelSignature->hide();
   panelSignature->setEnabled(false);
@@ -118,13 +70,13 @@ TfrmPINPadStatus::TfrmPINPadStatus(QWidget* owner)
 
   // Created in tab order.
   btnCancel = makeButton(this, "&Cancel", kBtnCancel);
-  btnCredit = makeButton(this, "&Credit", kBtnCredit);
-  btnDebit = makeButton(this, "&Debit", kBtnDebit);
+  btnCredit = makeButton(this, "&Credit", kCreditButtonBounds);
+  btnDebit = makeButton(this, "&Debit", kDebitButtonBounds);
   btnAccept = makeButton(this, "&OK", kBtnAccept);
   btnRetry = makeButton(this, "&Retry", kBtnRetry);
-  btnDecline = makeButton(this, "&Decline", kBtnDecline);
-  btnYes = makeButton(this, "&Yes", kBtnYes);
-  btnNo = makeButton(this, "&No", kBtnNo);
+  btnDecline = makeButton(this, "&Decline", kDeclineButtonBounds);
+  btnYes = makeButton(this, "&Yes", kYesButtonBounds);
+  btnNo = makeButton(this, "&No", kNoButtonBounds);
   btnAccept->setDefault(true);  // Enter
 
   MemoText = new QPlainTextEdit(this);
@@ -298,7 +250,7 @@ void TfrmPINPadStatus::showStatusRow() {
   panelStatus->resize(panelStatus->width(), kPanelStatus.height);
   panelStatus->setEnabled(true);
   panelStatus->show();
-  lblStatus->resize(lblStatus->width(), kLblStatus.height);
+  lblStatus->resize(lblStatus->width(), kStatusLabelBounds.height);
   lblStatus->show();
 }
 

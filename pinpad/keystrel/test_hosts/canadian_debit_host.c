@@ -15,28 +15,11 @@
  *   op <operation> <language> <value1> <value2> -> "op <result>"
  *   close                                      -> "close <result>"
  * An empty output prints as "-". Exits 0 when every call could be made, 2 on a usage error. */
-#include <dlfcn.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
 #include "pinpad/core/exports/keystrel_exports.h"
-
-#define BIND(lib, name) __typeof__(name)* p_##name = (__typeof__(name)*)dlsym(lib, #name)
-
-static const char* arg(const char* a) { return strcmp(a, "-") == 0 ? "" : a; }
-static const char* out(const char* s) { return s[0] ? s : "-"; }
+#include "pinpad/keystrel/test_hosts/c_host.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: %s <library> <call>...\n", argv[0]);
-    return 2;
-  }
-  void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    printf("FAIL: dlopen: %s\n", dlerror());
-    return 1;
-  }
+  void* lib = OpenHostLibrary(argc, argv);
   BIND(lib, PINDevice_Init);
   BIND(lib, PINDevice_Close);
   BIND(lib, PINDevice_PromptCanadianDebitPIN);
