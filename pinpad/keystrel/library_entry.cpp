@@ -17,6 +17,7 @@
 #include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/windows/slide_show.h"
 #include "pinpad/ingenico/ingenico_family.h"
+#include "pinpad/hhp/tt/tt_family.h"
 #include "pinpad/hhp/welchallyn/welchallyn_family.h"
 #include "pinpad/verifone/mx/mx_family.h"
 #include "pinpad/verifone/sc5000/sc5000_family.h"
@@ -32,6 +33,7 @@ void RegisterFamilies() {
   pinpad::RegisterSC5000Family();
   pinpad::RegisterIngenicoFamily();
   pinpad::RegisterWelchAllynFamily();
+  pinpad::RegisterHHPTTFamily();
 }
 
 // Qt cannot be unloaded and loaded again in one process (its global state, and any application

@@ -124,6 +124,9 @@ std::optional<std::string> TextEntryJob(PadLibrary& pad, const std::string& prom
 std::optional<std::string> SignatureJob(PadLibrary& pad, std::string prompt) {
   penware::PwInkPtr ink(penware::PwCreateInk(320, 240, 512, 512));
   if (prompt.empty()) prompt = "Enter Signature";
+  // An older signature never passes for this one, even when the customer does not sign.
+  const std::string path = SignatureFilePath();
+  platform::deleteFile(path);
   std::array<uint8_t, kBlobSize> blob{};
   uint16_t reported = 0;
   if (!pad.Call(&T::pad8800PromptSignature, prompt.c_str(), int32_t{kBlobSize}, blob.data(),
@@ -134,8 +137,6 @@ std::optional<std::string> SignatureJob(PadLibrary& pad, std::string prompt) {
   if (length <= 4 || !penware::PwLoadInk(ink.get(), blob.data(), length)) return std::nullopt;
   penware::PwCropInk(ink.get());
   penware::PwSmoothInkWeighted(ink.get(), 0.8f, 0.2f);
-  const std::string path = SignatureFilePath();
-  platform::deleteFile(path);
   // Handed back only when written whole: a failed write leaves no file behind.
   if (!penware::PwSaveInkBitmap(ink.get(), path.c_str())) {
     platform::deleteFile(path);

@@ -1,0 +1,19 @@
+#include "pinpad/hhp/tt/tt_family.h"
+
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/drivers/driver_table.h"
+#include "pinpad/core/windows/idle_slide_show.h"
+#include "pinpad/hhp/tt8500/tt8500_slides.h"
+#include "pinpad/hhp/tt8810/tt8810_driver.h"
+#include "pinpad/hhp/tt8810/tt8810_slides.h"
+
+namespace pinpad {
+
+void RegisterHHPTTFamily() {
+  RegisterDriverEntries("HHP8810", tt8810::HHP8810DriverEntries());
+  RegisterSlideDevice(kHHPTT8810, tt8810::TT8810SlideDevice());
+  RegisterSlideDevice(kHHPTT8500, tt8500::TT8500SlideDevice());
+  RegisterSlideDevice(kHHPTT8501, tt8500::TT8500SlideDevice());
+}
+
+}  // namespace pinpad
