@@ -3,6 +3,7 @@
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/windows/idle_slide_show.h"
+#include "pinpad/hhp/tt8500/tt8500_driver.h"
 #include "pinpad/hhp/tt8500/tt8500_slides.h"
 #include "pinpad/hhp/tt8810/tt8810_driver.h"
 #include "pinpad/hhp/tt8810/tt8810_slides.h"
@@ -11,6 +12,8 @@ namespace pinpad {
 
 void RegisterHHPTTFamily() {
   RegisterDriverEntries("HHP8810", tt8810::HHP8810DriverEntries());
+  RegisterDriverEntries("HHP8500", tt8500::HHP8500DriverEntries());
+  RegisterDriverEntries("HHP8501", tt8500::HHP8501DriverEntries());
   RegisterSlideDevice(kHHPTT8810, tt8810::TT8810SlideDevice());
   RegisterSlideDevice(kHHPTT8500, tt8500::TT8500SlideDevice());
   RegisterSlideDevice(kHHPTT8501, tt8500::TT8500SlideDevice());

@@ -13,7 +13,7 @@ namespace {
 // device".
 TEST(HHPTTFamily, ServesEveryOperationOfItsRows) {
   RegisterHHPTTFamily();
-  for (int32_t type : {kHHPTT8810}) {
+  for (int32_t type : {kHHPTT8810, kHHPTT8500, kHHPTT8501}) {
     const DeviceTypeRow* row = DeviceTypeRowOf(type);
     ASSERT_NE(row, nullptr);
     const DriverEntries* d = DriverEntriesFor(type);
