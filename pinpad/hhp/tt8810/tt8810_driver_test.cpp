@@ -18,6 +18,7 @@
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/library_reset.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
+#include "pinpad/hhp/tt8810/tt8810_driver_fixture.h"
 #include "pinpad/hhp/tt8810/tt8810_status_form.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -29,10 +30,6 @@
 namespace pinpad::tt8810 {
 namespace {
 
-namespace ex = pinpad::exports;
-
-constexpr const char* kFolder = "C:\\Program Files\\Keystrel\\";
-
 uint32_t Since(uint32_t start) { return platform::tickCount() - start; }
 
 // The window shows a finished capture to the operator.
@@ -40,46 +37,6 @@ bool CaptureShown() {
   return frmHHP8810Status && frmHHP8810Status->isVisible() &&
          frmHHP8810Status->btnAccept->isVisible() && frmHHP8810Status->btnAccept->isEnabled();
 }
-
-class TT8810Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterDriverEntries("HHP8810", HHP8810DriverEntries());
-    sim::RegisterServerFolder(CLSID_PINPad, kFolder);
-    WriteConfiguredDeviceName("HHP TT8810");
-    WriteTT8810Settings("3", "Serial");
-    const std::string key = DeviceSettingsKey("HHP TT8810");
-    platform::regWriteString(HKEY_CURRENT_USER, key, "Customer Timeout", "2");
-    platform::regWriteString(HKEY_CURRENT_USER, key, "Echo Timeout", "1");
-  }
-  void TearDown() override {
-    ex::PINDevice_Close(0);
-    HHP8810_Close(0);  // the window goes whatever a test left configured
-    test_support::ForgetLibraryState();
-  }
-  void Install(const char* library = KEL_SIM_PADCOM8810) {
-    stand_ = std::make_unique<sim::TT8810StandIn>(prefix_.root(), library, kFolder);
-  }
-  sim::TT8810StandIn& stand() { return *stand_; }
-  void Open() {
-    ASSERT_EQ(ex::PINDevice_Init(0), 0);
-    stand().clearLog();
-  }
-  int32_t Signature(bool display, std::string* path = nullptr) {
-    char file[256] = "untouched";
-    const int32_t r = ex::PINDevice_PromptSignature(0, "Sign here", file, display ? 1 : 0);
-    if (path) *path = file;
-    return r;
-  }
-  int32_t YesNo(const char* question, uint8_t* answer) {
-    return ex::PINDevice_PromptYesNo(0, question, answer);
-  }
-
-  testing_support::TempPrefix prefix_;
-  testing_support::RecordingUi ui_;
-  std::unique_ptr<sim::TT8810StandIn> stand_;
-  QObject context_;
-};
 
 TEST_F(TT8810Test, InitConnectsOnTheSavedPortAndKeepsTheWindowAndLibrary) {
   Install();
