@@ -1,6 +1,7 @@
 #pragma once
 // The window of the TT pads' driver calls: made by the first call that needs it, owned by the
-// application window and kept between calls (with what it holds: the pad library, the
+// library (no parent: the caller's window of one call may be gone by the next) and kept between
+// calls (with what it holds: the pad library, the
 // IgnoreErrorTracks flag), freed only by the family's close. The card and PIN data of a call
 // are wiped when the call ends, also by an error.
 #include "pinpad/hhp/status/hhp_call.h"
@@ -12,7 +13,9 @@ class KeptWindowCall {
  public:
   // Makes the window when `current` holds none.
   explicit KeptWindowCall(Window*& current) : current_(current) {
-    if (!current_) current_ = new Window(FamilyWindowOwner());
+    if (current_) return;
+    FamilyWindowOwner();  // the application object exists
+    current_ = new Window(nullptr);
   }
   ~KeptWindowCall() {
     if (current_) current_->WipeCallData();

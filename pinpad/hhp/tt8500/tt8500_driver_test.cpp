@@ -16,6 +16,7 @@
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/library_reset.h"
 #include "pinpad/hhp/tt8500/hhp_script_interface.h"
+#include "pinpad/hhp/tt8500/tt8500_driver_fixture.h"
 #include "pinpad/hhp/tt8500/tt8500_status_form.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -27,8 +28,6 @@
 namespace pinpad::tt8500 {
 namespace {
 
-namespace ex = pinpad::exports;
-
 uint32_t Since(uint32_t start) { return platform::tickCount() - start; }
 
 struct ModelCase {
@@ -36,50 +35,6 @@ struct ModelCase {
   bool tt8501;
 };
 constexpr ModelCase kModels[] = {{"HHP TT8500", false}, {"HHP TT8501", true}};
-
-class TT8500Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterDriverEntries("HHP8500", HHP8500DriverEntries());
-    RegisterDriverEntries("HHP8501", HHP8501DriverEntries());
-    WriteTT8500Settings("2", "Serial");
-    WriteTT8501Settings("4", "USB");
-    Configure("HHP TT8500");
-  }
-  void TearDown() override {
-    ex::PINDevice_Close(0);
-    HHP8500_Close(0);  // the windows go whatever a test left configured
-    HHP8501_Close(0);
-    test_support::ForgetLibraryState();
-  }
-  void Configure(const std::string& name) {
-    ex::PINDevice_Close(0);
-    WriteConfiguredDeviceName(name);
-    const std::string key = DeviceSettingsKey(name);
-    platform::regWriteString(HKEY_CURRENT_USER, key, "Customer Timeout", "2");
-  }
-  void Open() {
-    ASSERT_EQ(ex::PINDevice_Init(0), 0);
-    server_.clearLog();
-  }
-  // The calls of the log without the thread lines.
-  std::vector<std::string> Calls() {
-    std::vector<std::string> out;
-    for (const std::string& l : server_.log())
-      if (l.rfind("thread", 0) != 0) out.push_back(l);
-    return out;
-  }
-  int32_t Signature(std::string* path) {
-    char file[256] = "untouched";
-    const int32_t r = ex::PINDevice_PromptSignature(0, "Please sign", file, 0);
-    *path = file;
-    return r;
-  }
-
-  testing_support::TempPrefix prefix_;
-  testing_support::RecordingUi ui_;
-  sim::ScriptServerStandIn server_{prefix_.root(), KEL_SIM_SCRIPTIFACE};
-};
 
 TEST_F(TT8500Test, InitConnectsEachModelOnItsSavedConnection) {
   struct Case {
