@@ -8,6 +8,7 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/window_rule.h"
 #include "pinpad/hhp/status/hhp_call.h"
+#include "pinpad/hhp/status/hhp_call_steps.h"
 #include "pinpad/hhp/status/hhp_kept_window.h"
 #include "pinpad/hhp/tt8500/tt8500_status_form.h"
 
@@ -42,6 +43,7 @@ struct Model {
     return std::is_same_v<Window, TfrmHHP8500Status> ? kTT8500Model : kTT8501Model;
   }
   static int32_t Type() { return Traits().type; }
+  static int Message(int tt8500Message) { return tt8500Message + Traits().messageOffset; }
 
   static int32_t Connect(HWND hHandle, int message, const std::string& comType, int32_t port) {
     auto scope = CallerWindow(hHandle);
@@ -51,7 +53,7 @@ struct Model {
     w->lblStatus->setText(Q(w->Prompt));
     w->ConnectionTypeText = comType;
     w->PortNumber = port;
-    w->Post(w->Message(message));
+    w->Post(Message(message));
     const bool opened = w->RunModal() == 1;
     hhp::MarkInitialized(Type(), opened);
     return opened ? kSuccess : kDeviceInitializationError;
@@ -93,30 +95,15 @@ struct Model {
     fileName->clear();
     if (int32_t r = Checks(hHandle)) return r;
     auto scope = CallerWindow(hHandle);
-    Call w(Current<Window>());
-    w->Prompt = title;
-    w->lblStatus->setText(Q(title));
-    w->DisplayCapturedSignature = displayCapturedSignature;
-    w->FileName.clear();
-    w->Post(w->Message(kMsgSignatureRequest));
-    if (w->RunModal() != 1 || w->FileName.empty()) return kFunctionCanceled;
-    *fileName = w->FileName;
-    return kSuccess;
+    return hhp::KeptSignature(Current<Window>(), Message(kMsgSignatureRequest), title, fileName,
+                              displayCapturedSignature);
   }
 
   static int32_t CardSwipe(HWND hHandle, const std::string&, CardOutputs& card) {
     card.Clear();
     if (int32_t r = Checks(hHandle)) return r;
     auto scope = CallerWindow(hHandle);
-    Call w(Current<Window>());
-    w->ShowProgressLayout();
-    w->lblStatus->setText(QStringLiteral("Waiting for Card Swipe"));
-    w->Post(w->Message(kMsgCardSwipeRequest));
-    if (w->RunModal() != 1) return kFunctionCanceled;
-    const auto from = w->Card.Fields();
-    const auto to = card.Fields();
-    for (size_t i = 0; i < to.size(); ++i) *to[i] = *from[i];
-    return kSuccess;
+    return hhp::KeptCardSwipe(Current<Window>(), Message(kMsgCardSwipeRequest), card);
   }
 
   static int32_t PromptDebitPIN(HWND hHandle, const std::string& title, const std::string& ccNum,
@@ -130,40 +117,19 @@ struct Model {
     if (!IsValidCardNumber(ccNum)) return kInvalidCreditCardNumber;
     if (int32_t r = Checks(hHandle)) return r;
     auto scope = CallerWindow(hHandle);
-    Call w(Current<Window>());
-    w->ShowProgressLayout();
-    w->Card.CCNum.assign(ccNum);
-    w->Amount = amount;
-    w->Prompt = title;
-    w->lblStatus->setText(QStringLiteral("Waiting for Debit PIN"));
-    w->Post(w->Message(kMsgDebitPINRequest));
-    if (w->RunModal() != 1) return kFunctionCanceled;
-    pinBlock->assign(w->PINBlock.view());
-    pinKey->assign(w->PINKey.view());
-    return kSuccess;
+    return hhp::KeptDebitPIN(Current<Window>(), Message(kMsgDebitPINRequest), title, ccNum, amount,
+                             pinBlock, pinKey);
   }
 
   static int32_t PromptDebitOrCredit(HWND hHandle, int32_t* cardType) {
     if (int32_t r = Checks(hHandle)) return r;
     auto scope = CallerWindow(hHandle);
-    Call w(Current<Window>());
-    w->ShowCreditDebitLayout();
-    w->lblStatus->setText(QStringLiteral("Debit or Credit?"));
-    w->Post(w->Message(kMsgDebitOrCreditRequest));
-    if (w->RunModal() != 1) return kFunctionCanceled;
-    *cardType = w->CardType;
-    return kSuccess;
+    return hhp::KeptDebitOrCredit(Current<Window>(), Message(kMsgDebitOrCreditRequest), cardType);
   }
 
   static int32_t AskYesNo(HWND hHandle, const std::string& text, bool* yesNo) {
     auto scope = CallerWindow(hHandle);
-    Call w(Current<Window>());
-    w->ShowYesNoLayout();
-    w->Question = text;
-    w->Post(w->Message(kMsgYesNoRequest));
-    if (w->RunModal() != 1) return kFunctionCanceled;
-    *yesNo = w->YesNo == 1;
-    return kSuccess;
+    return hhp::KeptYesNo(Current<Window>(), Message(kMsgYesNoRequest), text, yesNo);
   }
 
   static int32_t PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <future>
 
-#include "pinpad/core/card/card_swipe.h"
+#include "pinpad/hhp/status/hhp_call_steps.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_device.h"
@@ -141,13 +141,7 @@ void TScriptPadStatusForm::CardSwipeRequest() {
   Card.Track2 = std::move(read->track2);
   Card.Track3 = std::move(read->track3);
   Card.CCNum = std::move(read->account);
-  Card.TrackData = hhp::TrackDataOf(Card.Track1.view(), Card.Track2.view(), Card.Track3.view());
-  ParseCardSwipe(Card.TrackData.view(), IgnoreErrorTracks,
-                 {.ccNum = Card.CCNum.Out(),
-                  .expMonth = Card.ExpMonth.Out(),
-                  .expYear = Card.ExpYear.Out(),
-                  .name = Card.Name.Out()});
-  Card.Settle();
+  hhp::SettleSwipe(*this);
   tt8500::ShowLogo(*Pad());
   Finish(Card.TrackData.empty() ? 2 : 1);
 }

@@ -12,6 +12,7 @@
 #include "pinpad/core/device/window_rule.h"
 #include "pinpad/core/windows/slide_picture.h"
 #include "pinpad/hhp/status/hhp_call.h"
+#include "pinpad/hhp/status/hhp_call_steps.h"
 #include "pinpad/hhp/status/hhp_kept_window.h"
 #include "pinpad/hhp/tt8810/tt8810_status_form.h"
 #include "platform/paths.h"
@@ -131,15 +132,8 @@ int32_t HHP8810_PromptSignature(HWND hHandle, const std::string& title, std::str
   fileName->clear();
   if (int32_t r = Checks(hHandle)) return r;
   auto scope = CallerWindow(hHandle);
-  Window w(frmHHP8810Status);
-  w->Prompt = title;
-  w->lblStatus->setText(Q(title));
-  w->DisplayCapturedSignature = displayCapturedSignature;
-  w->FileName.clear();
-  w->Post(kMsgSignatureRequest);
-  if (w->RunModal() != 1 || w->FileName.empty()) return kFunctionCanceled;
-  *fileName = w->FileName;
-  return kSuccess;
+  return hhp::KeptSignature(frmHHP8810Status, kMsgSignatureRequest, title, fileName,
+                            displayCapturedSignature);
 }
 
 int32_t HHP8810_CardSwipe(HWND hHandle, const std::string&, CardOutputs& card) {
@@ -149,15 +143,7 @@ int32_t HHP8810_CardSwipe(HWND hHandle, const std::string&, CardOutputs& card) {
   std::optional<ApplicationWindowScope> scope;
   if (!HasCommandLineSwitch("/STAYONTOP"))
     scope.emplace(hHandle, ApplicationWindowScope::kCallerWindow);
-  Window w(frmHHP8810Status);
-  w->ShowProgressLayout();
-  w->lblStatus->setText(QStringLiteral("Waiting for Card Swipe"));
-  w->Post(kMsgCardSwipeRequest);
-  if (w->RunModal() != 1) return kFunctionCanceled;
-  const auto from = w->Card.Fields();
-  const auto to = card.Fields();
-  for (size_t i = 0; i < to.size(); ++i) *to[i] = *from[i];
-  return kSuccess;
+  return hhp::KeptCardSwipe(frmHHP8810Status, kMsgCardSwipeRequest, card);
 }
 
 int32_t HHP8810_PromptDebitPIN(HWND hHandle, const std::string& title, const std::string& ccNum,
@@ -171,16 +157,8 @@ int32_t HHP8810_PromptDebitPIN(HWND hHandle, const std::string& title, const std
   if (!IsValidCardNumber(ccNum)) return kInvalidCreditCardNumber;
   if (int32_t r = Checks(hHandle)) return r;
   auto scope = CallerWindow(hHandle);
-  Window w(frmHHP8810Status);
-  w->ShowProgressLayout();
-  w->Card.CCNum.assign(ccNum);
-  w->Prompt = title;
-  w->lblStatus->setText(QStringLiteral("Waiting for Debit PIN"));
-  w->Post(kMsgDebitPINRequest);
-  if (w->RunModal() != 1) return kFunctionCanceled;
-  pinBlock->assign(w->PINBlock.view());
-  pinKey->assign(w->PINKey.view());
-  return kSuccess;
+  return hhp::KeptDebitPIN(frmHHP8810Status, kMsgDebitPINRequest, title, ccNum, checkedAmount,
+                           pinBlock, pinKey);
 }
 
 int32_t HHP8810_LoadLogo(HWND hHandle, const std::string& fileName, int32_t port) {
@@ -211,26 +189,14 @@ int32_t HHP8810_LoadLogo(HWND hHandle, const std::string& fileName, int32_t port
 int32_t HHP8810_PromptDebitOrCredit(HWND hHandle, int32_t* cardType) {
   if (int32_t r = Checks(hHandle)) return r;
   auto scope = CallerWindow(hHandle);
-  Window w(frmHHP8810Status);
-  w->ShowCreditDebitLayout();
-  w->lblStatus->setText(QStringLiteral("Debit or Credit?"));
-  w->Post(kMsgDebitOrCreditRequest);
-  if (w->RunModal() != 1) return kFunctionCanceled;
-  *cardType = w->CardType;
-  return kSuccess;
+  return hhp::KeptDebitOrCredit(frmHHP8810Status, kMsgDebitOrCreditRequest, cardType);
 }
 
 int32_t HHP8810_PromptYesNo(HWND hHandle, const std::string& text, bool* yesNo) {
   *yesNo = false;
   if (int32_t r = Checks(hHandle)) return r;
   auto scope = CallerWindow(hHandle);
-  Window w(frmHHP8810Status);
-  w->ShowYesNoLayout();
-  w->Question = text;
-  w->Post(kMsgYesNoRequest);
-  if (w->RunModal() != 1) return kFunctionCanceled;
-  *yesNo = w->YesNo == 1;
-  return kSuccess;
+  return hhp::KeptYesNo(frmHHP8810Status, kMsgYesNoRequest, text, yesNo);
 }
 
 int32_t HHP8810_DisplayText(HWND hHandle, const std::string& text) {

@@ -8,7 +8,7 @@
 #include "pinpad/core/base/library_class.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
-#include "pinpad/core/card/card_swipe.h"
+#include "pinpad/hhp/status/hhp_call_steps.h"
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/settings/device_settings.h"
@@ -217,13 +217,7 @@ void TfrmHHP8810Status::CardSwipeRequest() {
   Card.Track1 = std::move(tracks->track1);
   Card.Track2 = std::move(tracks->track2);
   Card.Track3 = std::move(tracks->track3);
-  Card.TrackData = hhp::TrackDataOf(Card.Track1.view(), Card.Track2.view(), Card.Track3.view());
-  ParseCardSwipe(Card.TrackData.view(), IgnoreErrorTracks,
-                 {.ccNum = Card.CCNum.Out(),
-                  .expMonth = Card.ExpMonth.Out(),
-                  .expYear = Card.ExpYear.Out(),
-                  .name = Card.Name.Out()});
-  Card.Settle();
+  hhp::SettleSwipe(*this);
   Finish(Card.TrackData.empty() ? 2 : 1);
   PadCom->Call(&T::pad8800PutLogo);
   Waiting = false;
