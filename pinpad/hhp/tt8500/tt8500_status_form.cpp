@@ -31,7 +31,7 @@ TfrmHHP8500Status* frmHHP8500Status = nullptr;
 TfrmHHP8501Status* frmHHP8501Status = nullptr;
 
 TScriptPadStatusForm::TScriptPadStatusForm(const TTScriptModel& model, QWidget* owner)
-    : THHPStatusForm(hhp::kTTDesign, owner),
+    : TKeptStatusForm(hhp::kTTDesign, owner),
       Limits(hhp::ReadWaitLimits(model.name)),
       model_(model) {}
 
@@ -82,17 +82,7 @@ void TScriptPadStatusForm::Connect(int32_t type, int32_t port) {
 }
 
 void TScriptPadStatusForm::SignatureRequest() {
-  if (DisplayCapturedSignature) {
-    ShowSignatureLayout();
-  } else {
-    ShowProgressLayout();
-    btnCancel->setText(QStringLiteral("&OK"));
-    btnCancel->setEnabled(false);
-  }
-  ImageSignature->setPixmap(QPixmap::fromImage(ImageBlank));
-  btnAccept->setEnabled(false);
-  btnRetry->setEnabled(false);
-  btnDecline->setEnabled(true);
+  StartSignatureLayout();
   if (!Pad()) return Finish(2);
   Waiting = true;
   const SignatureOutcome outcome = SignatureExchange(*Pad(), Prompt, Loop());
@@ -109,23 +99,8 @@ void TScriptPadStatusForm::SignatureRequest() {
   Finish(captured ? 1 : 2);
 }
 
-// The operator answers the captured picture with OK, Retry or Decline; no answer within
-// kLongestWaitMs ends the call as declined.
-void TScriptPadStatusForm::WaitForOperator() {
-  if (!operatorLimit_) {
-    operatorLimit_ = new QTimer(this);
-    operatorLimit_->setSingleShot(true);
-    connect(operatorLimit_, &QTimer::timeout, this, [this] { Finish(2); });
-  }
-  operatorLimit_->start(static_cast<int>(kLongestWaitMs));
-}
-
 void TScriptPadStatusForm::CardSwipeRequest() {
-  ShowProgressLayout();
-  btnCancel->setText(QStringLiteral("&Cancel"));
-  btnCancel->setEnabled(true);
-  btnCancel->show();
-  Card.Clear();
+  StartSwipeLayout();
   if (!Pad()) return Finish(2);
   Waiting = true;
   std::optional<SwipeRead> read = SwipeExchange(*Pad(), Loop());
@@ -200,19 +175,19 @@ void TScriptPadStatusForm::Answered() {
 void TScriptPadStatusForm::btnCancelClick() {
   if (!btnCancel->isEnabled()) return;
   const bool working = HandlerRunning();
-  THHPStatusForm::btnCancelClick();
+  TKeptStatusForm::btnCancelClick();
   // A running exchange clears the swipe once its poll has ended.
   if (!working && Pad()) Pad()->GotoLabel(std::string(kLabelClearSwipe));
 }
 
 void TScriptPadStatusForm::btnAcceptClick() {
-  if (operatorLimit_) operatorLimit_->stop();
-  THHPStatusForm::btnAcceptClick();
+  StopWaitingForOperator();
+  TKeptStatusForm::btnAcceptClick();
 }
 
 void TScriptPadStatusForm::btnRetryClick() {
-  if (operatorLimit_) operatorLimit_->stop();
-  THHPStatusForm::btnRetryClick();
+  StopWaitingForOperator();
+  TKeptStatusForm::btnRetryClick();
   Post(Message(kMsgSignatureRequest));
 }
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <string>
 
-#include "pinpad/hhp/status/hhp_status_form.h"
+#include "pinpad/hhp/status/hhp_kept_status_form.h"
 #include "pinpad/hhp/status/hhp_wait_limits.h"
 #include "pinpad/hhp/tt8500/hhp_script_interface.h"
 #include "pinpad/hhp/tt8500/tt8500_exchanges.h"
@@ -49,7 +49,7 @@ enum HHP8500Message : int {
   kMsgInitOnPortRequest = 1141,
 };
 
-class TScriptPadStatusForm : public hhp::THHPStatusForm {
+class TScriptPadStatusForm : public hhp::TKeptStatusForm {
   Q_OBJECT
 
  public:
@@ -86,11 +86,9 @@ class TScriptPadStatusForm : public hhp::THHPStatusForm {
   void DebitPINRequest();
   void AnswerScreen(bool yesNo);
   void Answered();
-  void WaitForOperator();
   ScriptLoop Loop();
 
   TTScriptModel model_;
-  QTimer* operatorLimit_ = nullptr;
 };
 
 class TfrmHHP8500Status : public TScriptPadStatusForm {

@@ -82,7 +82,7 @@ void RunPadJob(padcom::PadLibrary& pad, const HHPJob& job, HHPJobResult& result)
 TfrmHHP8810Status* frmHHP8810Status = nullptr;
 
 TfrmHHP8810Status::TfrmHHP8810Status(QWidget* owner)
-    : THHPStatusForm(hhp::kTTDesign, owner),
+    : TKeptStatusForm(hhp::kTTDesign, owner),
       Limits(hhp::ReadWaitLimits(kTT8810Name)),
       PadCom(BindPadLibrary()) {
   if (HasCommandLineSwitch("/STAYONTOP")) setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -151,17 +151,7 @@ void TfrmHHP8810Status::JobRequest(int32_t job, bool okCaption) {
 }
 
 void TfrmHHP8810Status::SignatureRequest() {
-  if (DisplayCapturedSignature) {
-    ShowSignatureLayout();
-  } else {
-    ShowProgressLayout();
-    btnCancel->setText(QStringLiteral("&OK"));
-    btnCancel->setEnabled(false);
-  }
-  ImageSignature->setPixmap(QPixmap::fromImage(ImageBlank));
-  btnAccept->setEnabled(false);
-  btnRetry->setEnabled(false);
-  btnDecline->setEnabled(true);
+  StartSignatureLayout();
   if (!PadComLoaded()) return Finish(2);
   HHPJob j;
   j.Job = hhp::kJobSignature;
@@ -183,23 +173,8 @@ void TfrmHHP8810Status::SignatureRequest() {
     btnDeclineClick();
 }
 
-// The operator answers the captured picture with OK, Retry or Decline; no answer within
-// kLongestWaitMs ends the call as declined.
-void TfrmHHP8810Status::WaitForOperator() {
-  if (!operatorLimit_) {
-    operatorLimit_ = new QTimer(this);
-    operatorLimit_->setSingleShot(true);
-    connect(operatorLimit_, &QTimer::timeout, this, [this] { Finish(2); });
-  }
-  operatorLimit_->start(static_cast<int>(kLongestWaitMs));
-}
-
 void TfrmHHP8810Status::CardSwipeRequest() {
-  ShowProgressLayout();
-  btnCancel->setText(QStringLiteral("&Cancel"));
-  btnCancel->setEnabled(true);
-  btnCancel->show();
-  Card.Clear();
+  StartSwipeLayout();
   if (!PadComLoaded()) return Finish(2);
   Waiting = true;
   const ScreenLoop loop{.window = platform::handleOf(this),
@@ -289,24 +264,24 @@ void TfrmHHP8810Status::PadCancel() {
 void TfrmHHP8810Status::btnCancelClick() {
   if (!btnCancel->isEnabled()) return;
   const bool working = HandlerRunning() || JobRunning();
-  THHPStatusForm::btnCancelClick();
+  TKeptStatusForm::btnCancelClick();
   // A running screen gives the pad its cancel once its loop has ended.
   if (!working) PadCancel();
 }
 
 void TfrmHHP8810Status::btnAcceptClick() {
-  if (operatorLimit_) operatorLimit_->stop();
+  StopWaitingForOperator();
   if (PadComLoaded() && !JobRunning()) {
     PadCom->Call(&T::pad8800PromptReset);
     PadCom->Call(&T::pad8800Clear);
     PadCom->Call(&T::pad8800PutLogo);
   }
-  THHPStatusForm::btnAcceptClick();
+  TKeptStatusForm::btnAcceptClick();
 }
 
 void TfrmHHP8810Status::btnRetryClick() {
-  if (operatorLimit_) operatorLimit_->stop();
-  THHPStatusForm::btnRetryClick();
+  StopWaitingForOperator();
+  TKeptStatusForm::btnRetryClick();
   Post(kMsgSignatureRequest);
 }
 

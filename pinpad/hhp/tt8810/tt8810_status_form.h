@@ -13,7 +13,7 @@
 #include <string>
 
 #include "components/padcom8800/pad_library.h"
-#include "pinpad/hhp/status/hhp_status_form.h"
+#include "pinpad/hhp/status/hhp_kept_status_form.h"
 #include "pinpad/hhp/status/hhp_wait_limits.h"
 
 namespace pinpad::tt8810 {
@@ -36,7 +36,7 @@ enum HHP8810Message : int {
 
 inline constexpr const char* kTT8810Name = "HHP TT8810";
 
-class TfrmHHP8810Status : public hhp::THHPStatusForm {
+class TfrmHHP8810Status : public hhp::TKeptStatusForm {
   Q_OBJECT
 
  public:
@@ -80,9 +80,6 @@ class TfrmHHP8810Status : public hhp::THHPStatusForm {
   void PadInput();
   // The pad back to its logo after the operation was given up (reads pending tracks away).
   void PadCancel();
-  void WaitForOperator();
-
-  QTimer* operatorLimit_ = nullptr;
 };
 
 // The TT8810 window, kept between calls; none before the first call and after the close.
