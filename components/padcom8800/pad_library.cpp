@@ -20,6 +20,10 @@ PadLibrary::PadLibrary(int32_t connectionType, const CLSID& ownClass) {
   }
 }
 
+void PadLibrary::KeepLoadedAtUnload() {
+  thread_.run([&] { (void)binder_.release(); });
+}
+
 PadLibrary::~PadLibrary() {
   thread_.run([&] { binder_.reset(); });
 }

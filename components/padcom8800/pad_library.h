@@ -26,6 +26,10 @@ class PadLibrary {
   PadLibrary& operator=(const PadLibrary&) = delete;
 
   bool Loaded() const { return binder_ && binder_->Loaded(); }
+  // While the host unloads the device library (under the loader's lock): the pad library is
+  // left loaded to the process's end, so that the object can go, and its thread end, without
+  // unloading anything.
+  void KeepLoadedAtUnload();
   const std::string& LibraryPath() const { return binder_->LibraryPath(); }
   // True on the library's thread (inside a job).
   bool OnThread() const { return thread_.onThread(); }
