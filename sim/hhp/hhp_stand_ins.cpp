@@ -59,7 +59,9 @@ std::filesystem::path InstallPadComLibrary(const std::string& library, std::stri
   auto host = platform::toHostPath(std::string(winFolder) + "PadCom8810Serial.dll");
   if (!host) throw std::runtime_error("not a Windows folder: " + std::string(winFolder));
   std::filesystem::create_directories(host->parent_path());
-  std::filesystem::copy_file(library, *host, std::filesystem::copy_options::overwrite_existing);
+  // A new file, never rewritten in place: a library loaded from the old one keeps its pages.
+  std::filesystem::remove(*host);
+  std::filesystem::copy_file(library, *host);
   return *host;
 }
 

@@ -41,8 +41,10 @@ class TT8810Test : public ::testing::Test {
     HHP8810_Close(0);  // the window goes whatever a test left configured
     test_support::ForgetLibraryState();
   }
-  void Install(const char* library = KEL_SIM_PADCOM8810) {
-    stand_ = std::make_unique<sim::TT8810StandIn>(prefix_.root(), library, kFolder);
+  // The stand-in installed in `folder`, which becomes the library's registered folder.
+  void Install(const char* library = KEL_SIM_PADCOM8810, const char* folder = kFolder) {
+    sim::RegisterServerFolder(CLSID_PINPad, folder);
+    stand_ = std::make_unique<sim::TT8810StandIn>(prefix_.root(), library, folder);
   }
   sim::TT8810StandIn& stand() { return *stand_; }
   void Open() {

@@ -215,8 +215,9 @@ TEST_F(TT8810Test, AMissingOrIncompleteLibraryIsReportedAndInitGivesSeven) {
     }
     stand_.reset();
   }
-  // Installed meanwhile: the kept window binds it at the next initialisation.
-  Install();
+  // Installed meanwhile (in a folder of its own: the process still holds the incomplete file's
+  // library under the old name): the kept window binds it at the next initialisation.
+  Install(KEL_SIM_PADCOM8810, "C:\\Program Files\\Keystrel 2\\");
   EXPECT_EQ(ex::PINDevice_Init(0), 0);
 }
 
