@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -211,6 +212,16 @@ std::optional<fs::path> toHostPath(std::string_view winPath) {
     host /= c;
   }
   return host;
+}
+
+std::optional<fs::path> libraryHostPath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (path.front() == '/') return fs::path(path);
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     path[1] == ':' && path[2] == '\\';
+  const bool unc = path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+  if (!drive && !unc) return std::nullopt;
+  return toHostPath(path);
 }
 
 std::optional<std::string> hostToWindowsPath(const fs::path& host) {

@@ -43,6 +43,12 @@ std::string normalizeWindowsPath(std::string_view winPath);
 // Empty optional for an unusable path (no drive or share, embedded NUL).
 std::optional<std::filesystem::path> toHostPath(std::string_view winPath);
 
+// The host file of a library as a registry value or a search names it: an absolute host path as
+// it stands, a Windows path ("C:\KEL\x.dll", "\\server\share\x.dll") through the prefix. Nothing
+// for anything else (a bare or relative name, an embedded NUL), so that no library search path can
+// pick the file.
+std::optional<std::filesystem::path> libraryHostPath(std::string_view path);
+
 // The Windows path of a host path inside the prefix ("<prefix>/drives/c/x" gives "C:\x");
 // nothing for a host path outside it.
 std::optional<std::string> hostToWindowsPath(const std::filesystem::path& host);

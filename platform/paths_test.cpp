@@ -50,6 +50,21 @@ TEST(WindowsPath, HostPathMatchesCaseOfWhatIsOnDisk) {
   EXPECT_EQ(*platform::toHostPath("c:\\x"), p.root() / "drives" / "c" / "x");
 }
 
+TEST(WindowsPath, ALibraryIsNamedByAnAbsoluteHostPathOrAWindowsPathOnly) {
+  TempPrefix p;
+  std::filesystem::create_directories(p.root() / "drives" / "c" / "KEL");
+  EXPECT_EQ(platform::libraryHostPath("/opt/kel/libX.so"),
+            std::filesystem::path("/opt/kel/libX.so"));
+  EXPECT_EQ(platform::libraryHostPath("c:\\kel\\Pad.dll"),
+            p.root() / "drives" / "c" / "KEL" / "Pad.dll");
+  EXPECT_EQ(platform::libraryHostPath("\\\\srv\\share\\Pad.dll"),
+            p.root() / "unc" / "srv" / "share" / "Pad.dll");
+  // A bare or relative name would let the loader's search pick the file.
+  for (const char* refused : {"Pad.dll", "kel\\Pad.dll", "./Pad.dll", "C:Pad.dll", ""})
+    EXPECT_FALSE(platform::libraryHostPath(refused)) << refused;
+  EXPECT_FALSE(platform::libraryHostPath(std::string_view("/x\0y", 4)));
+}
+
 TEST(WindowsPath, DotDotCannotLeaveTheShare) {
   TempPrefix p;
   std::filesystem::create_directories(p.root() / "unc" / "srv" / "share");

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -135,6 +136,25 @@ std::string programName() {
   if (words.empty() || words[0].empty()) return "program";
   const std::string name = std::filesystem::path(words[0]).filename().string();
   return name.empty() ? "program" : name;
+}
+
+std::string programFolder() {
+  // The path handed to exec names the file as the program was started, through any link to it;
+  // /proc/self/exe would give the link's target instead.
+  std::error_code ec;
+  fs::path file;
+  if (const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+      started && *started)
+    file = fs::absolute(started, ec).lexically_normal();
+  if (file.empty() || !fs::is_regular_file(file, ec)) file = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || file.empty() || !file.has_parent_path()) return {};
+  if (auto windows = hostToWindowsPath(file)) {
+    const size_t slash = windows->rfind('\\');
+    if (slash != std::string::npos) return windows->substr(0, slash + 1);
+  }
+  std::string folder = file.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
 }
 
 std::string commandLineTail() {

@@ -22,6 +22,11 @@ std::vector<std::string> commandLineWords();
 // The running program's file name ("Tresk"), for messages; "program" when none is known.
 std::string programName();
 
+// The folder of the running program's file as the program was started (through a link, not the
+// link's target), ending in its separator: a Windows path ("C:\KEL\") when the file lies in the
+// prefix, else its host folder ("/opt/kel/"). Empty when it cannot be told.
+std::string programFolder();
+
 // Splits a Windows command line into its program (in double quotes, or up to the first blank)
 // and the raw tail after the blank that separates them. Leading blanks are skipped.
 struct CommandLine {

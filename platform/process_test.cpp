@@ -86,6 +86,17 @@ TEST_F(Processes, TailArrivesAsOneUnchangedArgument) {
   EXPECT_EQ(report()["arg1"], "exit:4");
 }
 
+TEST_F(Processes, ProgramFolderIsWhereTheProgramWasStartedFrom) {
+  // Started through its link in the prefix: the link's folder, as a Windows path.
+  EXPECT_EQ(runProcess("\"C:\\Program Files\\Kel Tools\\Helper.exe\""), 0);
+  EXPECT_EQ(report()["programFolder"], "C:\\Program Files\\Kel Tools\\");
+  // Started where it was built, outside the prefix: the host folder.
+  auto pid = startHostProgram(KEL_PROCESS_HELPER, {});
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(waitProcess(*pid, 10000), 0);
+  EXPECT_EQ(report()["programFolder"], fs::path(KEL_PROCESS_HELPER).parent_path().string() + "/");
+}
+
 TEST_F(Processes, ChildGetsNoInheritedDescriptors) {
   int leaked = ::open(p.root().c_str(), O_RDONLY);  // no close-on-exec
   ASSERT_GE(leaked, 0);

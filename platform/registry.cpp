@@ -836,6 +836,7 @@ std::string systemErrorText(LONG code) {
     case ERROR_KEY_DELETED:
       return "Illegal operation attempted on a registry key that has been marked for deletion.";
     case 122: return "The data area passed to a system call is too small.";
+    case ERROR_PROC_NOT_FOUND: return "The specified procedure could not be found.";
     case 1812: return "The specified image file did not contain a resource section.";
     case 1813: return "The specified resource type cannot be found in the image file.";
     default: return {};

@@ -759,6 +759,7 @@ TEST(Registry, SystemErrorTexts) {
       {5, "Access is denied."},
       {6, "The handle is invalid."},
       {87, "The parameter is incorrect."},
+      {127, "The specified procedure could not be found."},
       {234, "More data is available."},
       {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
       {1009, "The configuration registry database is corrupt."},

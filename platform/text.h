@@ -22,6 +22,8 @@ std::string toUpper(std::string_view s);
 std::string toLower(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string trim(std::string_view s);  // VB Trim: blanks only
+// Blanks and control characters (every byte up to 0x20) cut from both ends, as Delphi's Trim.
+std::string_view trimControls(std::string_view s);
 
 // VB Val: the leading number of a text; 0 when there is none. Blanks, tabs and line breaks are
 // skipped wherever they stand ("1 2" reads 12); an optional sign, digits, one ".", an exponent

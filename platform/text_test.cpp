@@ -281,4 +281,18 @@ TEST(VbFormat, MasksOfTheSystem) {
     EXPECT_EQ(platform::Format(c.value, c.mask), c.out) << c.value << " with " << c.mask;
 }
 
+TEST(Text, TrimControlsCutsBlanksAndControlCharactersAtBothEnds) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {" \t\r\n 710 \x01", "710"},
+      {"a b", "a b"},
+      {"\x7f x \x7f", "\x7f x \x7f"},  // DEL is no control character here
+      {"\xc3\xa9 ", "\xc3\xa9"},       // bytes of a character beyond ASCII stay
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::trimControls(c.in), c.out) << c.in;
+}
+
 }  // namespace

@@ -16,8 +16,9 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/windows/slide_show.h"
-#include "pinpad/hhp/welchallyn/welchallyn_family.h"
 #include "pinpad/ingenico/ingenico_family.h"
+#include "pinpad/hhp/tt/tt_family.h"
+#include "pinpad/hhp/welchallyn/welchallyn_family.h"
 #include "pinpad/verifone/mx/mx_family.h"
 #include "pinpad/verifone/sc5000/sc5000_family.h"
 #include "pinpad/verifone/vx810/vx810_family.h"
@@ -30,8 +31,9 @@ void RegisterFamilies() {
   pinpad::RegisterMxFamily();
   pinpad::RegisterVx810Family();
   pinpad::RegisterSC5000Family();
-  pinpad::RegisterWelchAllynFamily();
   pinpad::RegisterIngenicoFamily();
+  pinpad::RegisterWelchAllynFamily();
+  pinpad::RegisterHHPTTFamily();
 }
 
 // Qt cannot be unloaded and loaded again in one process (its global state, and any application

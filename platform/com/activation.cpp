@@ -57,21 +57,6 @@ HRESULT registryFailure(LONG st, HRESULT missing) {
   return st == ERROR_FILE_NOT_FOUND ? missing : REGDB_E_READREGDB;
 }
 
-// The host path of an InprocServer32 value: an absolute host path as it stands, a Windows
-// path through the prefix. Nothing else: a bare name would let the library search path pick
-// the file.
-std::optional<std::string> libraryHostPath(std::string_view value) {
-  if (value.empty() || value.find('\0') != std::string_view::npos) return std::nullopt;
-  if (value.front() == '/') return std::string(value);
-  bool drive = value.size() >= 3 && std::isalpha(static_cast<unsigned char>(value[0])) &&
-               value[1] == ':' && value[2] == '\\';
-  bool unc = value.size() >= 2 && value[0] == '\\' && value[1] == '\\';
-  if (!drive && !unc) return std::nullopt;
-  auto host = platform::toHostPath(value);
-  if (!host) return std::nullopt;
-  return host->string();
-}
-
 // Loads a library (or finds it loaded) and hands it this process's services.
 HRESULT loadLibrary(const std::string& path, Library** out) {
   auto& table = libraries();
@@ -110,14 +95,15 @@ HRESULT localGetClassObject(const CLSID& clsid, const IID& id, void** out) {
   LONG st = readClassesValue("CLSID\\" + formatGuid(clsid) + "\\InprocServer32", nullptr, value);
   if (st != ERROR_SUCCESS) return registryFailure(st, REGDB_E_CLASSNOTREG);
   if (value.empty()) return REGDB_E_CLASSNOTREG;
-  auto path = libraryHostPath(value);
+  // An absolute host path or a Windows path, never a bare name the library search would resolve.
+  auto path = platform::libraryHostPath(value);
   if (!path)
     return reportError(
         CO_E_DLLNOTFOUND, "COM",
         "InprocServer32 of " + formatGuid(clsid) + " is not an absolute path: " + value);
   std::lock_guard lock(g_mutex);
   Library* lib = nullptr;
-  if (HRESULT hr = loadLibrary(*path, &lib); FAILED(hr)) return hr;
+  if (HRESULT hr = loadLibrary(path->string(), &lib); FAILED(hr)) return hr;
   return lib->getClassObject(clsid, id, out);
 }
 

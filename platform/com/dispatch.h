@@ -8,6 +8,7 @@
 // I, converting Variant arguments to the method's C++ types and results back:
 //
 //   in:      int32_t, int16_t, uint8_t, double, bool, std::string (or const&, string_view),
+//            std::vector<uint8_t> (a byte array),
 //            Variant (const&), and I* for any interface I (a null object gives nullptr)
 //   out:     int32_t*, int16_t*, uint8_t*, double*, bool*, std::string*, Variant*, ComPtr<I>*
 //
@@ -140,6 +141,11 @@ template <>
 struct Value<std::string> {
   static HRESULT load(const Variant& v, std::string& s) { return v.toText(s); }
   static Variant store(const std::string& s) { return Variant(s); }
+};
+template <>
+struct Value<std::vector<uint8_t>> {
+  static HRESULT load(const Variant& v, std::vector<uint8_t>& s) { return v.toBytes(s); }
+  static Variant store(const std::vector<uint8_t>& s) { return Variant(s); }
 };
 template <>
 struct Value<Variant> {

@@ -128,6 +128,15 @@ HRESULT Variant::toObject(ComPtr<IUnknown>& out) const {
   }
 }
 
+HRESULT Variant::toBytes(std::vector<uint8_t>& out) const {
+  const Variant& v = deref();
+  switch (v.type()) {
+    case Type::Empty: out.clear(); return S_OK;
+    case Type::Bytes: out = v.bytes(); return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
+  }
+}
+
 std::string Variant::debugText() const {
   switch (type()) {
     case Type::Empty: return "Empty";
@@ -138,6 +147,7 @@ std::string Variant::debugText() const {
     case Type::Text: return "Text \"" + text() + "\"";
     case Type::Object: return obj() ? "Object" : "Object Nothing";
     case Type::ByRef: return ref() ? "ByRef -> " + ref()->debugText() : "ByRef null";
+    case Type::Bytes: return "Bytes " + std::to_string(bytes().size());
   }
   return {};
 }

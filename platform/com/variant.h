@@ -2,14 +2,16 @@
 // Variant: the value that late-bound calls carry (arguments, results, properties, events).
 //
 // Kinds: empty, null, 32-bit integer, double, boolean (VARIANT_BOOL: -1 true, 0 false), text
-// (UTF-8), object (an interface reference, possibly null: VB's Nothing) and by-reference (a
-// pointer to another Variant that the callee writes: out and in/out arguments). The coercions
+// (UTF-8), object (an interface reference, possibly null: VB's Nothing), by-reference (a
+// pointer to another Variant that the callee writes: out and in/out arguments) and bytes (an
+// array of bytes with lower bound 0, as a SAFEARRAY of VT_UI1 carries it). The coercions
 // follow VB (CLng, CDbl, CBool, CStr) and give DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW when a
 // value does not convert; they look through a by-reference Variant to its target.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/com/unknown.h"
 
@@ -21,7 +23,7 @@ namespace platform::com {
 
 class Variant {
  public:
-  enum class Type { Empty, Null, Int32, Double, Bool, Text, Object, ByRef };
+  enum class Type { Empty, Null, Int32, Double, Bool, Text, Object, ByRef, Bytes };
 
   Variant() = default;
   Variant(int32_t v) : v_(v) {}
@@ -30,6 +32,7 @@ class Variant {
   Variant(std::string v) : v_(std::move(v)) {}
   Variant(std::string_view v) : v_(std::string(v)) {}
   Variant(const char* v) : v_(std::string(v)) {}
+  Variant(std::vector<uint8_t> v) : v_(std::move(v)) {}
   template <Interface I>
   Variant(const ComPtr<I>& p) : v_(ComPtr<IUnknown>(static_cast<IUnknown*>(p.get()))) {}
   // A raw pointer would silently become a boolean; wrap it in a ComPtr or use object().
@@ -54,6 +57,7 @@ class Variant {
   const std::string& text() const { return std::get<std::string>(v_); }
   const ComPtr<IUnknown>& obj() const { return std::get<ComPtr<IUnknown>>(v_); }
   Variant* ref() const { return std::get<Variant*>(v_); }
+  const std::vector<uint8_t>& bytes() const { return std::get<std::vector<uint8_t>>(v_); }
 
   // The Variant a by-reference one points to (through any chain), else this one.
   const Variant& deref() const;
@@ -69,6 +73,8 @@ class Variant {
   HRESULT toBool(bool& out) const;
   HRESULT toText(std::string& out) const;
   HRESULT toObject(ComPtr<IUnknown>& out) const;
+  // Bytes only; empty gives no bytes. Nothing else converts to a byte array.
+  HRESULT toBytes(std::vector<uint8_t>& out) const;
   // The object as interface I (QueryInterface); a null object gives a null pointer and S_OK, an
   // object without I gives DISP_E_TYPEMISMATCH.
   template <Interface I>
@@ -92,7 +98,7 @@ class Variant {
   };
   // The order follows Type.
   std::variant<std::monostate, NullTag, int32_t, double, bool, std::string, ComPtr<IUnknown>,
-               Variant*>
+               Variant*, std::vector<uint8_t>>
       v_;
 };
 

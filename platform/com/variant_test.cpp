@@ -134,4 +134,22 @@ TEST(Variant, ObjectsConvertOnlyToObjects) {
   EXPECT_EQ(Variant(3).toObject(unk), DISP_E_TYPEMISMATCH);
 }
 
+TEST(Variant, ByteArraysConvertOnlyToByteArrays) {
+  // Every byte value survives, zeros included (a text would stop at the first).
+  const std::vector<uint8_t> bytes{0x41, 0x00, 0xff, 0x00};
+  Variant v(bytes);
+  Variant ref = Variant::byRef(&v);
+  std::vector<uint8_t> out{1, 2};
+  EXPECT_EQ(ref.toBytes(out), S_OK);
+  EXPECT_EQ(out, bytes);
+  EXPECT_EQ(Variant().toBytes(out), S_OK);
+  EXPECT_TRUE(out.empty());
+  std::string t;
+  int32_t i = 0;
+  EXPECT_EQ(v.toText(t), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(v.toInt32(i), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(Variant("AB").toBytes(out), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(v.debugText(), "Bytes 4");
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // A small program for the process tests. It writes what it received to
 // $KEL_PREFIX/helper-report.txt (one "name=value" line each: argc, every argument, the working
-// folder, the descriptors it holds beyond the standard streams), then acts on the blank-separated
-// words of its first argument: "lock:NAME" ends with 10 unless it becomes the single instance of
-// NAME, "sleep:MS" sleeps, "exit:N" sets the exit code.
+// folder, the descriptors it holds beyond the standard streams, its own program folder), then acts
+// on the blank-separated words of its first argument: "lock:NAME" ends with 10 unless it becomes
+// the single instance of NAME, "sleep:MS" sleeps, "exit:N" sets the exit code.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) out << "arg" << i << "=" << argv[i] << "\n";
     out << "cwd=" << fs::current_path().string() << "\n";
     out << "fds=" << fds << "\n";
+    out << "programFolder=" << platform::programFolder() << "\n";
   }
   int code = 0;
   std::istringstream words(argc > 1 ? argv[1] : "");

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "pinpad/core/base/library_class.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/guid.h"
 
 namespace pinpad {
 
-inline constexpr CLSID CLSID_PINPad =
-    platform::com::makeGuid("{2E46D751-3F49-4C71-858F-AF523BA2C899}");
 inline constexpr GUID LIBID_Keystrel =
     platform::com::makeGuid("{27738B6A-4C50-4D65-9C21-C13D28B2FD4F}");
 // Declared in the type library (derived from IPINPad10, no members of its own); the class does

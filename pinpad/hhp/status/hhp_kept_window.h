@@ -1,0 +1,43 @@
+#pragma once
+// The window of the TT pads' driver calls: made by the first call that needs it, owned by the
+// library (no parent: the caller's window of one call may be gone by the next) and kept between
+// calls (with what it holds: the pad library, the
+// IgnoreErrorTracks flag), freed only by the family's close. The card and PIN data of a call
+// are wiped when the call ends, also by an error.
+#include "pinpad/hhp/status/hhp_call.h"
+
+namespace pinpad::hhp {
+
+template <class Window>
+class KeptWindowCall {
+ public:
+  // Makes the window when `current` holds none.
+  explicit KeptWindowCall(Window*& current) : current_(current) {
+    if (current_) return;
+    FamilyWindowOwner();  // the application object exists
+    current_ = new Window(nullptr);
+  }
+  ~KeptWindowCall() {
+    if (current_) current_->WipeCallData();
+  }
+  KeptWindowCall(const KeptWindowCall&) = delete;
+  KeptWindowCall& operator=(const KeptWindowCall&) = delete;
+
+  Window& operator*() const { return *current_; }
+  Window* operator->() const { return current_; }
+
+ private:
+  Window*& current_;
+};
+
+// Frees the kept window (the family's close); nothing when there is none.
+template <class Window>
+void FreeKeptWindow(Window*& current) {
+  Window* w = current;
+  current = nullptr;
+  if (!w) return;
+  w->WipeCallData();
+  delete w;
+}
+
+}  // namespace pinpad::hhp

@@ -1,0 +1,80 @@
+#include "pinpad/hhp/tt8500/hhp_script_interface.h"
+
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/message_pump.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/settings/rm_registry.h"
+#include "platform/files.h"
+#include "platform/known_folders.h"
+
+namespace pinpad {
+namespace {
+
+constexpr int32_t kBaudRate = 38400;
+
+scriptiface::ScriptInterfaceClient::Hooks LibraryHooks() {
+  return {[] { return _ClosingApplication != 0; }, [] { ProcessPendingMessages(); }};
+}
+
+std::string SlideValueName(int32_t n) { return "ID " + std::to_string(n); }
+
+// The slide-object key, opened with full access or read-only (made when missing either way).
+bool OpenSlideKey(TRMRegistry& reg, bool write) {
+  reg.RootKey = hkey_CURRENT_USER;
+  reg.AccessMask.key_ALL_ACCESS = write;
+  reg.AccessMask.key_READ = !write;
+  reg.SubKey = DeviceSettingsKey(DeviceDisplayName(kHHPTT8500)) + "\\SlideShowObjects";
+  reg.OnError = [](TRMRegistry&, const std::string&) {};  // reported through the results only
+  return reg.OpenKey(true);
+}
+
+}  // namespace
+
+int32_t ConnectionTypeOf(std::string_view comType) {
+  if (comType == "Serial") return 0;
+  if (comType == "USB") return 1;
+  return -1;
+}
+
+THHPIScriptInterface::THHPIScriptInterface() : ScriptInterfaceClient(LibraryHooks()) {
+  Connect(-1, -1, -1);
+}
+
+void THHPIScriptInterface::Connect(int32_t type, int32_t port, int32_t baud) {
+  if (type == -1) {
+    int32_t savedPort = 1;
+    std::string comType;
+    ReadTT8500Settings(savedPort, comType);
+    type = ConnectionTypeOf(comType);
+    port = savedPort;
+    baud = kBaudRate;
+  }
+  ScriptInterfaceClient::Connect(type, port, baud);
+}
+
+void THHPIScriptInterface::MarkSlideShowObject(int32_t n) {
+  TRMRegistry reg;
+  if (OpenSlideKey(reg, true)) reg.WriteInteger(SlideValueName(n), 1);
+}
+
+bool THHPIScriptInterface::IsSlideShowObjectStored(int32_t n, bool& stored) {
+  TRMRegistry reg;
+  stored = OpenSlideKey(reg, false) && reg.ReadInteger(SlideValueName(n)) == 1;
+  return stored;
+}
+
+bool THHPIScriptInterface::DeleteSlideShowObject(int32_t n) {
+  TRMRegistry reg;
+  if (!OpenSlideKey(reg, true)) return false;
+  const std::string blank = platform::tempFolder() + "blank.jpg";
+  if (platform::fileExists(blank)) LoadMemBitmap(n, 2, blank);
+  return reg.DeleteValue(SlideValueName(n));
+}
+
+std::unique_ptr<THHPIScriptInterface>& CurrentScriptInterface() {
+  static std::unique_ptr<THHPIScriptInterface> current;
+  return current;
+}
+
+}  // namespace pinpad

@@ -1,0 +1,196 @@
+// The HHP TT8500 and TT8501 through the library's exports against the stand-ins of their script
+// servers: connecting, the signature file, the PIN prompt's checks, the yes/no exchange in the
+// contract's order, text and logo, and a pad that is not there or stops answering.
+#include "pinpad/hhp/tt8500/tt8500_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/signature_prompt.h"
+#include "pinpad/core/exports/export_buffers.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/test_helpers/library_reset.h"
+#include "pinpad/hhp/tt8500/hhp_script_interface.h"
+#include "pinpad/hhp/tt8500/tt8500_driver_fixture.h"
+#include "pinpad/hhp/tt8500/tt8500_status_form.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "sim/hhp/hhp_stand_ins.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_prefix.h"
+
+namespace pinpad::tt8500 {
+namespace {
+
+uint32_t Since(uint32_t start) { return platform::tickCount() - start; }
+
+struct ModelCase {
+  const char* name;
+  bool tt8501;
+};
+constexpr ModelCase kModels[] = {{"HHP TT8500", false}, {"HHP TT8501", true}};
+
+TEST_F(TT8500Test, InitConnectsEachModelOnItsSavedConnection) {
+  struct Case {
+    const char* name;
+    const char* server;
+    const char* openPort;
+  } cases[] = {{"HHP TT8500", "Create\tserver=serial", "OpenPort\t2\t38400\t-> 1"},
+               {"HHP TT8501", "Create\tserver=usb", "OpenPort\t4\t38400\t-> 1"}};
+  for (const Case& c : cases) {
+    Configure(c.name);
+    server_.clearLog();
+    ASSERT_EQ(ex::PINDevice_Init(0), 0) << c.name;
+    EXPECT_TRUE(Library().DeviceInitialized);
+    const auto log = Calls();
+    EXPECT_NE(std::find(log.begin(), log.end(), c.server), log.end()) << server_.logText();
+    EXPECT_EQ(server_.calls("OpenPort").back(), c.openPort);
+    ASSERT_NE(CurrentScriptInterface(), nullptr);
+    // The close deletes the interface and the window.
+    EXPECT_EQ(ex::PINDevice_Close(0), 0);
+    EXPECT_EQ(CurrentScriptInterface(), nullptr);
+    EXPECT_EQ(frmHHP8500Status, nullptr);
+    EXPECT_EQ(frmHHP8501Status, nullptr);
+  }
+}
+
+TEST_F(TT8500Test, APadThatIsNotThereGivesSevenAndIsLeftClosed) {
+  server_.script({"OpenPort\t0"});
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(ex::PINDevice_Init(0), 7);
+  EXPECT_LT(Since(start), 5000u);
+  EXPECT_FALSE(Library().DeviceInitialized);
+  EXPECT_EQ(server_.calls("ClosePort").size(), 1u);
+}
+
+TEST_F(TT8500Test, SignatureIsReportedOnlyWhenTheServerWroteIt) {
+  for (const ModelCase& m : kModels) {
+    Configure(m.name);
+    server_.script({"padSignature\t1\tDIALOGRESULT=1\tSIGPOINTS=10,10 100,100;20,200 200,20"});
+    std::string path;
+    ASSERT_EQ(Signature(&path), 0) << m.name;
+    EXPECT_EQ(path, SignatureFilePath());
+    EXPECT_TRUE(platform::fileExists(path));
+
+    // Signed on the pad, but the server did not write the file: no signature.
+    server_.script({"padSignature\t0\tDIALOGRESULT=1\tSIGPOINTS=1,1 2,2", "SaveSigAs\t0"});
+    EXPECT_EQ(Signature(&path), 3);
+    EXPECT_EQ(path, "");
+    EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
+    // Cancelled on the pad.
+    server_.script({"padSignature\t0\tDIALOGRESULT=2"});
+    EXPECT_EQ(Signature(&path), 3);
+  }
+}
+
+TEST_F(TT8500Test, YesNoSetsTheScriptsVariablesInTheContractsOrder) {
+  Open();
+  server_.script({"padYesNo\t1\tDIALOGRESULT=1\tYESNO=Y"});
+  uint8_t answer = 0;
+  ASSERT_EQ(ex::PINDevice_PromptYesNo(0, "Is the amount of $25.00 ok", &answer), 0);
+  EXPECT_EQ(answer, 1);
+  std::vector<std::string> expected{
+      "SetTextVar\t\"YESNOTEXT1\"\t\"Is the amount of $25.00 ok\"\t-> 1"};
+  for (int i = 2; i <= 7; ++i)
+    expected.push_back("SetTextVar\t\"YESNOTEXT" + std::to_string(i) + "\"\t\" \"\t-> 1");
+  expected.insert(expected.end(),
+                  {"SetTextVar\t\"YESNO\"\t\" \"\t-> 1", "SetNumVar\t\"DIALOGRESULT\"\t0\t-> 1",
+                   "GotoLabel\t\"padYesNo\"\t-> 1"});
+  const auto calls = Calls();
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
+  // Then the answer is read, the idle screen started and the logo shown.
+  std::vector<std::string> tail{"GetTextVar\t\"YESNO\"\t\"Y\"\t-> 1",
+                                "GotoLabel\t\"padStart\"\t-> 1", "GotoLabel\t\"padText\"\t-> 1",
+                                "DisplayObject\t100\t1,1\t-> 1"};
+  EXPECT_EQ(std::vector<std::string>(calls.end() - tail.size(), calls.end()), tail);
+
+  // A "N" is no; the operator may answer on the PC instead.
+  server_.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=N"});
+  ASSERT_EQ(ex::PINDevice_PromptYesNo(0, "Again?", &answer), 0);
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(TT8500Test, PinPromptRefusesItsArgumentsBeforeAnyScriptCall) {
+  Open();
+  struct Case {
+    const char *card, *amount;
+    int32_t result;
+  } cases[] = {{"4111111111111111", "-1.00", 10},
+               {"1234", "-1.00", 10},
+               {"4111111111111112", "1.00", 9},
+               {"1234", "1.00", 9}};
+  char block[64] = "x", key[64] = "x";
+  for (const Case& c : cases)
+    EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", c.card, c.amount, block, key), c.result)
+        << c.card << " " << c.amount;
+  EXPECT_EQ(server_.calls("GotoLabel").size(), 0u);
+  EXPECT_STREQ(block, "");
+
+  server_.script({"padPin\t0\tDIALOGRESULT=1\tPIN= 123FFFF9876543210E00001ABCDEF0123456789 "});
+  ASSERT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "5", block, key), 0);
+  EXPECT_STREQ(block, "ABCDEF0123456789");
+  EXPECT_STREQ(key, "FFFF9876543210E00001");
+  EXPECT_TRUE(frmHHP8500Status->PINBlock.empty()) << "wiped after the call";
+}
+
+TEST_F(TT8500Test, DisplayTextAndLogoOfEachModel) {
+  Open();
+  EXPECT_EQ(ex::PINDevice_DisplayText(0, "<CENTER>Hello</CENTER>"), 0);
+  EXPECT_EQ(server_.calls("PutText"), std::vector<std::string>{"PutText\t140,2\t\"Hello\"\t-> 1"});
+  EXPECT_EQ(server_.calls("GotoLabel")[0], "GotoLabel\t\"padText\"\t-> 1");
+  server_.clearLog();
+  EXPECT_EQ(ex::PINDevice_ShowLogo(0), 0);
+  server_.script({"DisplayObject\t0"});
+  EXPECT_EQ(ex::PINDevice_ShowLogo(0), 4) << "the server did not show the logo";
+
+  Configure("HHP TT8501");
+  Open();
+  EXPECT_EQ(ex::PINDevice_DisplayText(0, "<CENTER>Hello</CENTER>"), 0);
+  const auto vars = server_.calls("SetTextVar");
+  ASSERT_EQ(vars.size(), 16u);
+  EXPECT_EQ(vars[0], "SetTextVar\t\"DISPLAYTEXT1\"\t\"                 Hello\"\t-> 1");
+  EXPECT_EQ(vars[15], "SetTextVar\t\"DISPLAYTEXT16\"\t\" \"\t-> 1");
+  EXPECT_EQ(server_.calls("GotoLabel").back(), "GotoLabel\t\"padText2\"\t-> 1");
+}
+
+TEST_F(TT8500Test, APadThatStopsAnsweringEndsThePromptAtItsLimit) {
+  Open();
+  server_.script({});  // no label ever completes
+  uint8_t answer = 1;
+  uint32_t start = platform::tickCount();
+  EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Pay?", &answer), 3);
+  EXPECT_EQ(answer, 0);
+  EXPECT_LT(Since(start), 8000u);
+  std::string path;
+  start = platform::tickCount();
+  EXPECT_EQ(Signature(&path), 3);
+  EXPECT_LT(Since(start), 8000u);
+  // A failing server call ends the call with the export's failure, and the window is usable.
+  server_.script({"GotoLabel\tfail"});
+  EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Pay?", &answer), 4);
+  server_.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=Y"});
+  EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Pay?", &answer), 0);
+}
+
+TEST_F(TT8500Test, TheSetUpTestAsksOnAGivenConnectionAndCloses) {
+  Configure("HHP TT8501");  // the set-up functions work whatever is configured
+  server_.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=Y"});
+  ASSERT_EQ(HHP8500_InitOnPort(0, "Serial", 5), 0);
+  EXPECT_EQ(server_.calls("OpenPort").back(), "OpenPort\t5\t38400\t-> 1");
+  bool yes = false;
+  EXPECT_EQ(HHP8500_TestYesNo(0, "Works?", &yes), 0);
+  EXPECT_TRUE(yes);
+  EXPECT_EQ(CurrentScriptInterface(), nullptr) << "closed after the test";
+  EXPECT_EQ(frmHHP8500Status, nullptr);
+  EXPECT_EQ(HHP8500_TestYesNo(0, "Works?", &yes), 7) << "nothing connected";
+}
+
+}  // namespace
+}  // namespace pinpad::tt8500

@@ -1,0 +1,303 @@
+#include "pinpad/hhp/tt8810/tt8810_status_form.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <array>
+
+#include "pinpad/core/base/library_class.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/base/utilities.h"
+#include "pinpad/hhp/status/hhp_call_steps.h"
+#include "pinpad/core/device/message_pump.h"
+#include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/hhp/tt8810/tt8810_pad.h"
+#include "pinpad/hhp/tt8810/tt8810_screen_loops.h"
+#include "platform/errors.h"
+#include "platform/pumping_wait.h"
+#include "platform/ui_services.h"
+#include "platform/window_handles.h"
+
+namespace pinpad::tt8810 {
+namespace {
+
+using T = padcom::Pad8800Table;
+using hhp::HHPJob;
+using hhp::HHPJobResult;
+
+constexpr int32_t kModeCreditDebit = 10;
+constexpr int32_t kModeYesNo = 11;
+constexpr int32_t kTrackSize = 128;
+constexpr uint32_t kClosePauseMs = 1000;
+constexpr uint32_t kPauseStepMs = 10;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::shared_ptr<padcom::PadLibrary> BindPadLibrary() {
+  try {
+    return padcom::AcquirePadLibrary(0, CLSID_PINPad);
+  } catch (const platform::Error& e) {
+    // A file that is there but does not load: its error in an error box, no library.
+    platform::ui().messageBox(e.description(), "Keystrel",
+                              platform::kMbOk | platform::kMbIconError);
+    return nullptr;
+  }
+}
+
+// Runs a job's pad calls on the worker; the library stays held while the job runs, even when
+// the window has given up waiting for it.
+void RunPadJob(padcom::PadLibrary& pad, const HHPJob& job, HHPJobResult& result) {
+  switch (job.Job) {
+    case hhp::kJobEntry:
+      if (auto text = TextEntryJob(pad, job.Prompt)) {
+        result.TextResult = *text;
+        result.Success = true;
+      }
+      break;
+    case hhp::kJobSignature:
+      if (auto file = SignatureJob(pad, job.Prompt)) {
+        result.FileName = *file;
+        result.Success = true;
+      }
+      break;
+    case hhp::kJobLogo: result.Success = LogoJob(pad, job.FileName); break;
+    case hhp::kJobPIN:
+      if (auto pin = PinJob(pad, job.Prompt, job.Account.view())) {
+        result.PINBlock = std::move(pin->pinBlock);
+        result.PINKey = std::move(pin->pinKey);
+        result.Success = true;
+      }
+      break;
+    case hhp::kJobConnect:
+    case hhp::kJobConnectOnPort: result.Success = ConnectJob(pad, job.PortNumber); return;
+    default: return;
+  }
+  // The prompts and the logo end with the pad back on its logo.
+  pad.Call(&T::pad8800PutLogo);
+}
+
+}  // namespace
+
+TfrmHHP8810Status* frmHHP8810Status = nullptr;
+
+TfrmHHP8810Status::TfrmHHP8810Status(QWidget* owner)
+    : TKeptStatusForm(hhp::kTTDesign, owner),
+      Limits(hhp::ReadWaitLimits(kTT8810Name)),
+      PadCom(BindPadLibrary()) {
+  if (HasCommandLineSwitch("/STAYONTOP")) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+TfrmHHP8810Status::~TfrmHHP8810Status() = default;
+
+void TfrmHHP8810Status::BindPadComAgain() {
+  if (PadComLoaded()) return;
+  PadCom.reset();
+  PadCom = BindPadLibrary();
+}
+
+hhp::HHPJobRunner TfrmHHP8810Status::JobRunner() const {
+  std::shared_ptr<padcom::PadLibrary> pad = PadCom;
+  return [pad](const HHPJob& job, HHPJobResult& result, const std::atomic<bool>&) {
+    if (pad) RunPadJob(*pad, job, result);
+  };
+}
+
+void TfrmHHP8810Status::HandleMessage(int message) {
+  switch (message) {
+    case kMsgEntryRequest: return JobRequest(hhp::kJobEntry, true);
+    case kMsgDebitPINRequest: return JobRequest(hhp::kJobPIN, true);
+    case kMsgLogoRequest: return JobRequest(hhp::kJobLogo, false);
+    case kMsgInitOnPortRequest: return JobRequest(hhp::kJobConnectOnPort, false);
+    case kMsgInitRequest: {
+      int32_t port = 1;  // "COM Port", 1 when missing
+      std::string comType;
+      ReadTT8810Settings(port, comType);
+      PortNumber = port;
+      return JobRequest(hhp::kJobConnect, false);
+    }
+    case kMsgSignatureRequest: return SignatureRequest();
+    case kMsgCardSwipeRequest: return CardSwipeRequest();
+    case kMsgYesNoRequest: return BoxScreen(true);
+    case kMsgDebitOrCreditRequest: return BoxScreen(false);
+    case kMsgYesNoAnswered:
+    case kMsgCardTypeAnswered: return Answered();
+    case kMsgPadInput: return PadInput();
+    default: return;
+  }
+}
+
+void TfrmHHP8810Status::JobRequest(int32_t job, bool okCaption) {
+  ShowProgressLayout();
+  if (okCaption) btnCancel->setText(QStringLiteral("&OK"));
+  btnCancel->setEnabled(false);
+  if (!PadComLoaded()) return Finish(2);
+  HHPJob j;
+  j.Job = job;
+  j.Prompt = Prompt;
+  j.FileName = FileName;
+  j.Account = Card.CCNum;
+  j.PortNumber = PortNumber;
+  j.CustomerWaitSeconds = Limits.customerMs / 1000;
+  HHPJobResult result = RunJob(std::move(j));
+  if (result.Success) {
+    TextResult = result.TextResult;
+    PINBlock = std::move(result.PINBlock);
+    PINKey = std::move(result.PINKey);
+  }
+  result.PINBlock.clear();
+  result.PINKey.clear();
+  Finish(result.Success ? 1 : 2);
+}
+
+void TfrmHHP8810Status::SignatureRequest() {
+  StartSignatureLayout();
+  if (!PadComLoaded()) return Finish(2);
+  HHPJob j;
+  j.Job = hhp::kJobSignature;
+  j.Prompt = Prompt;
+  j.CustomerWaitSeconds = Limits.customerMs / 1000;
+  const HHPJobResult result = RunJob(std::move(j));
+  if (CancelRequested()) {
+    PadCancel();
+    return Finish(2);
+  }
+  FileName = result.Success ? result.FileName : std::string();
+  ShowSignatureResult(result.Success);
+  lblStatus->setText(QStringLiteral("Signature Capture Completed"));
+  btnCancel->setEnabled(true);
+  if (DisplayCapturedSignature) return WaitForOperator();
+  if (result.Success)
+    btnAcceptClick();
+  else
+    btnDeclineClick();
+}
+
+void TfrmHHP8810Status::CardSwipeRequest() {
+  StartSwipeLayout();
+  if (!PadComLoaded()) return Finish(2);
+  Waiting = true;
+  const ScreenLoop loop{.window = platform::handleOf(this),
+                        .pump = ProcessPendingMessages,
+                        .stopped = [this] { return !Waiting; },
+                        .limitMs = Limits.customerMs};
+  std::optional<SwipeTracks> tracks = ReadCardSwipe(*PadCom, loop);
+  if (!tracks) {
+    // Cancelled (the button's pad calls follow here, after the loop), at the limit, or a pad
+    // that stopped answering.
+    Waiting = false;
+    PadCancel();
+    return Finish(2);
+  }
+  Card.Track1 = std::move(tracks->track1);
+  Card.Track2 = std::move(tracks->track2);
+  Card.Track3 = std::move(tracks->track3);
+  hhp::SettleSwipe(*this);
+  Finish(Card.TrackData.empty() ? 2 : 1);
+  PadCom->Call(&T::pad8800PutLogo);
+  Waiting = false;
+}
+
+void TfrmHHP8810Status::BoxScreen(bool yesNo) {
+  ScreenMode = yesNo ? kModeYesNo : kModeCreditDebit;
+  if (yesNo) {
+    ShowYesNoLayout();
+    MemoText->setPlainText(Q(Question));
+    lblStatus->setText(Q(Question));
+  } else {
+    ShowCreditDebitLayout();
+  }
+  if (!PadComLoaded()) return Finish(2);
+  const int32_t font = PadCom->Call(&T::pad8800GetFont);
+  RunPadOps(*PadCom, yesNo ? YesNoScreen(QuestionLines(), font) : CreditDebitScreen(font));
+  Waiting = true;
+  pcAnswered_ = false;
+  const ScreenLoop loop{.window = platform::handleOf(this),
+                        .pump = ProcessPendingMessages,
+                        .stopped = [this] { return !Waiting; },
+                        .limitMs = Limits.customerMs};
+  const std::optional<int32_t> answer = yesNo ? PollBoxes(*PadCom, loop, kYesBox, kNoBox)
+                                              : PollBoxes(*PadCom, loop, kCreditBox, kDebitBox);
+  const int answered = yesNo ? kMsgYesNoAnswered : kMsgCardTypeAnswered;
+  if (answer) {
+    if (yesNo)
+      YesNo = static_cast<uint8_t>(*answer);
+    else
+      CardType = *answer;
+  } else if (pcAnswered_) {
+    // Answered with a PC button: the pad stops its screen.
+    StopBoxScreen(*PadCom);
+  } else {
+    // The limit passed, or Cancel: the pad back on its logo, the call failed.
+    Waiting = false;
+    ResetPad();
+    return Finish(2);
+  }
+  Waiting = false;
+  Post(answered);
+}
+
+void TfrmHHP8810Status::Answered() {
+  if (PadComLoaded()) FinishBoxScreen(*PadCom, ProcessPendingMessages);
+  Finish(1);
+}
+
+void TfrmHHP8810Status::PadInput() {
+  // The box screens poll by themselves, and a worker's job owns the pad.
+  if (ScreenMode == kModeCreditDebit || ScreenMode == kModeYesNo || JobRunning()) return;
+  if (PadComLoaded()) DrainPadInput(*PadCom, true);
+}
+
+void TfrmHHP8810Status::PadCancel() {
+  if (!PadComLoaded()) return;
+  PadCom->Call(&T::pad8800PromptReset);
+  PadCom->Call(&T::pad8800Clear);
+  PadCom->Call(&T::pad8800PutLogo);
+  // Tracks read meanwhile are read away and dropped.
+  std::array<char, kTrackSize> scratch{};
+  for (int32_t k = 1; k <= 3; ++k) {
+    PadCom->Call(&T::pad8800GetMagTrack, k, scratch.data(), kTrackSize);
+    std::fill(scratch.begin(), scratch.end(), '\0');
+  }
+}
+
+void TfrmHHP8810Status::btnCancelClick() {
+  if (!btnCancel->isEnabled()) return;
+  const bool working = HandlerRunning() || JobRunning();
+  TKeptStatusForm::btnCancelClick();
+  // A running screen gives the pad its cancel once its loop has ended.
+  if (!working) PadCancel();
+}
+
+void TfrmHHP8810Status::btnAcceptClick() {
+  StopWaitingForOperator();
+  if (PadComLoaded() && !JobRunning()) {
+    PadCom->Call(&T::pad8800PromptReset);
+    PadCom->Call(&T::pad8800Clear);
+    PadCom->Call(&T::pad8800PutLogo);
+  }
+  TKeptStatusForm::btnAcceptClick();
+}
+
+void TfrmHHP8810Status::btnRetryClick() {
+  StopWaitingForOperator();
+  TKeptStatusForm::btnRetryClick();
+  Post(kMsgSignatureRequest);
+}
+
+void TfrmHHP8810Status::ClosePad() {
+  if (!PadComLoaded()) return;
+  tt8810::ClosePad(*PadCom);
+  ProcessPendingMessages();
+  platform::pumpingWait([] { return false; }, kClosePauseMs, kPauseStepMs);
+}
+
+bool TfrmHHP8810Status::ResetPad() { return PadComLoaded() && tt8810::ResetPad(*PadCom); }
+
+bool TfrmHHP8810Status::DisplayText(const std::string& markup) {
+  return PadComLoaded() && tt8810::DisplayText(*PadCom, markup);
+}
+
+bool TfrmHHP8810Status::ShowLogo() { return PadComLoaded() && tt8810::ShowLogo(*PadCom); }
+
+}  // namespace pinpad::tt8810

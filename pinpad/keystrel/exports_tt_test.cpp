@@ -1,0 +1,77 @@
+// The HHP TT8810 as an outside host meets it: the C host of the HHP pads (test_hosts/hhp_host.c)
+// loads libKeystrel.so with dlopen and runs the exports against the stand-in of the pad library,
+// installed in the library's registered folder. The signature file it reports must be there, and
+// the host must end cleanly after unloading the library with the pad still held.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pinpad/core/base/library_class.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "sim/hhp/hhp_stand_ins.h"
+#include "testing/programs.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kFolder = "C:\\Program Files\\Keystrel\\";
+
+class TTFromACHost : public ::testing::Test {
+ protected:
+  void Configure(const std::string& name) {
+    pinpad::WriteConfiguredDeviceName(name);
+    const std::string key = pinpad::DeviceSettingsKey(name);
+    platform::regWriteString(HKEY_CURRENT_USER, key, "Customer Timeout", "3");
+    platform::regWriteString(HKEY_CURRENT_USER, key, "Echo Timeout", "1");
+  }
+  // The host's lines, one per call, the signature's path replaced by whether the file is there;
+  // "host failed" last when it did not end with 0.
+  Lines Run(const Lines& calls) {
+    Lines arguments{KEL_KEYSTREL_LIBRARY};
+    arguments.insert(arguments.end(), calls.begin(), calls.end());
+    std::string output, errors;
+    const int code =
+        testing_support::runProgram(KEL_HHP_HOST, arguments, prefix, {}, 120000, &errors, &output);
+    Lines lines;
+    size_t start = 0;
+    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string l = output.substr(start, end - start);
+      if (l.rfind("sig 0 ", 0) == 0)
+        l = std::string("sig 0 ") + (l.ends_with("\\Signature.bmp") ? "Signature.bmp" : l) +
+            (platform::fileExists(l.substr(6)) ? " written" : " missing");
+      lines.push_back(l);
+    }
+    if (code != 0) lines.push_back("host failed: " + errors);
+    return lines;
+  }
+
+  testing_support::TempPrefix prefix;
+};
+
+TEST_F(TTFromACHost, TheTT8810ThroughItsPadLibrary) {
+  sim::RegisterServerFolder(pinpad::CLSID_PINPad, kFolder);
+  sim::TT8810StandIn stand(prefix.root(), KEL_SIM_PADCOM8810, kFolder);
+  Configure("HHP TT8810");
+  pinpad::WriteTT8810Settings("3", "Serial");
+  stand.script({"signature\t100,100 200,150 300,120;120,180 260,190",
+                "pin\t710FFFF9876543210E00001ABCDEF0123456789", "touches\t1,1 900,1900"});
+  // After a reset the next call initialises again; the close then switches the pad off.
+  EXPECT_EQ(Run({"init", "sig", "Sign here", "0", "pin", "4111111111111111", "12.50", "pin",
+                 "4111111111111111", "-1.00", "yesno", "Is the amount right?", "display",
+                 "<CENTER>Thank you</CENTER>", "logo", "reset", "init", "close", "close"}),
+            (Lines{"init 0", "sig 0 Signature.bmp written",
+                   "pin 0 ABCDEF0123456789 FFFF9876543210E00001", "pin 10 - -", "yesno 0 1",
+                   "display 0", "logo 0", "reset 0", "init 0", "close 0", "close 0"}));
+  EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
+
+  // A pad that does not answer: initialisation fails, and so does the prompt that tries again.
+  stand.script({"silent"});
+  EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}), (Lines{"init 7", "yesno 7 0", "close 0"}));
+}
+
+}  // namespace
