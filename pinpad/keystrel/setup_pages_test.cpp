@@ -128,7 +128,7 @@ TEST_F(LibrarySetupPagesTest, TheMxTestAsksForATestPinAndCancelClosesThePadAndTh
     EXPECT_TRUE(AnyStartsWith(com7.pad.commands(), "Z62.4111111111111111"));
     ASSERT_TRUE(Library().CurrentPINPad);
     dialog.btnCancelClick();
-    // Ruling 2: the pad the test opened is closed with the window, though the configuration
+    // The pad the test opened is closed with the window, though the configuration
     // went back to a device of another family.
     EXPECT_FALSE(Library().CurrentPINPad);
     EXPECT_FALSE(Library().DeviceInitialized);
@@ -244,7 +244,7 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
        "All forms loaded successfully",
        "LoadSlides\t\t-> 0",
        true},
-      // Ruling 5: the failed load is reported.
+      // The failed load is reported.
       {"Ingenico iPP320 (US)",
        "&Load Forms to Device...",
        {"LoadSlides\t4"},

@@ -181,7 +181,7 @@ TEST_F(SetupPagesTest, AFamilyNotBuiltYetAnswersWithAMessage) {
        std::string("The test was unsuccessful:  ") + kUnsupported, "Debit PIN Pad Setup"},
       {"Ingenico 6780", "&Test...", nullptr, std::string("Error:") + kUnsupported, "Keystrel"},
       {"Ingenico 3070", "&Test...", nullptr, std::string("Error:") + kUnsupported, "Keystrel"},
-      // Ruling 5: a form load that fails says so.
+      // A form load that fails says so.
       {"Ingenico 6550", "Load Forms to Device...", nullptr, "Failed to load images", "Keystrel"},
   };
   for (const Case& c : cases) {
@@ -581,7 +581,8 @@ TEST_F(SetupPagesTest, TheSlideShowButtonsOpenTheManagerForTheirTypeAndPort) {
   EXPECT_TRUE(dialog.ButtonOf("MagTek DynaPro SC", "&Test...")->isEnabled());
 }
 
-// Ruling 2: what a page opened is closed with the window, whatever device is configured.
+// What a page opened is closed with the window, whatever device is configured, so no pad stays
+// open behind a closed dialog.
 TEST_F(SetupPagesTest, WhatAPageOpenedIsClosedWithTheWindowWhateverIsConfigured) {
   prefix.writeFile("C:\\scripts\\PL_8500.bin", "script");
   enum class Close { Cancel, Ok, Pick, Destroy };
