@@ -13,7 +13,7 @@ build=build-fuzz
 seconds=${KEL_FUZZ_SECONDS:-30}
 jobs=${KEL_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ=ON -DKEL_WERROR=ON >/dev/null
 
 mapfile -t entries < <(grep -v '^$' "$build/fuzz/targets.txt")
 names=()

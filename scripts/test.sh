@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test.
+# Sets everything up, builds, and runs every test; a warning fails the build.
 #   scripts/test.sh              the normal build in build/
 #   scripts/test.sh --sanitize   an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/,
 #                                leak detection on
@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_WERROR=ON)
   # Leaks are reported; testing/lsan.supp lists the outside libraries' own, each with its reason.
   export ASAN_OPTIONS=abort_on_error=1
   export LSAN_OPTIONS="suppressions=$(pwd)/testing/lsan.supp:print_suppressions=0"

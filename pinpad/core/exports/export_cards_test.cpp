@@ -78,10 +78,12 @@ TEST_F(CardExportTest, ACardReadComesBackOnPagesLeftOutOfCoreDumpsOnEveryPath) {
       CardOutputs card;
       card.Name = caller;
       ASSERT_EQ(dispatch::PromptCardSwipe(0, card), 0);
-      for (const pinpad::SecureText* field : card.Fields())
-        if (!field->empty())
+      for (const pinpad::SecureText* field : card.Fields()) {
+        if (!field->empty()) {
           EXPECT_TRUE(pinpad::test_support::LeftOutOfCoreDumps(field->str().data()))
               << field->str() << ": " << pinpad::test_support::MappingFlags(field->str().data());
+        }
+      }
       EXPECT_EQ(card.CCNum.str(), std::string_view(caller) == kMarker
                                       ? pinpad::test_support::kTestCardNumber
                                       : kMasked);

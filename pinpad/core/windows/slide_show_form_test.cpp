@@ -421,7 +421,9 @@ TEST_F(SlideShowFormTest, WhatTheWindowOpenedIsClosedWithItAndTheFlagCleared) {
       EXPECT_EQ(texts(), c.boxes) << c.type;
       EXPECT_EQ(form.btnAdd->isEnabled(), c.openResult == 0);
       EXPECT_EQ(form.chkSlideShow->isEnabled(), c.openResult == 0);
-      if (c.openResult != 0) EXPECT_EQ(ui.messages[0].title, kSetup);
+      if (c.openResult != 0) {
+        EXPECT_EQ(ui.messages[0].title, kSetup);
+      }
       form.btnOKClick();
       EXPECT_EQ(pad.calls.back(), "Close") << c.type;
       EXPECT_FALSE(Library().DeviceInitialized);
