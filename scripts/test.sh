@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test; a warning fails the build.
-#   scripts/test.sh              the normal build in build/
+#   scripts/test.sh              the format check (scripts/check-format.sh), then the normal
+#                                build in build/
 #   scripts/test.sh --sanitize   an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/,
 #                                leak detection on
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+[ "${1:-}" = "--sanitize" ] || scripts/check-format.sh
 
 build=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON)
