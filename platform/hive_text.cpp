@@ -12,12 +12,6 @@ constexpr std::string_view kUserRootName = "HKEY_CURRENT_USER";
 constexpr std::string_view kMachineRootName = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view kEol = "\r\n";
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::string quote(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
@@ -54,7 +48,7 @@ int hexDigit(char c) {
 }
 
 std::optional<uint32_t> parseHexNumber(std::string_view s, size_t maxDigits) {
-  s = trimBlanks(s);
+  s = trimmed(s, Blanks::kSpacesAndTabs);
   if (s.empty() || s.size() > maxDigits) return std::nullopt;
   uint32_t v = 0;
   for (char c : s) {
@@ -68,7 +62,7 @@ std::optional<uint32_t> parseHexNumber(std::string_view s, size_t maxDigits) {
 // "aa,bb,cc" (blanks allowed, may be empty).
 std::optional<std::string> parseHexBytes(std::string_view s) {
   std::string out;
-  s = trimBlanks(s);
+  s = trimmed(s, Blanks::kSpacesAndTabs);
   if (s.empty()) return out;
   size_t start = 0;
   while (start <= s.size()) {
@@ -183,9 +177,9 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
     start = next;
   }
   size_t i = 0;
-  while (i < lines.size() && trimBlanks(lines[i].text).empty()) ++i;
+  while (i < lines.size() && trimmed(lines[i].text, Blanks::kSpacesAndTabs).empty()) ++i;
   if (i == lines.size()) return true;  // an empty file is an empty hive
-  if (toUpper(trimBlanks(lines[i].text)) != "REGEDIT4") return false;
+  if (toUpper(trimmed(lines[i].text, Blanks::kSpacesAndTabs)) != "REGEDIT4") return false;
   ++i;
 
   std::vector<Key*> chain{&root};  // the keys along the last section's path, the root first
@@ -194,7 +188,7 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
   Key* lastSection = &root;        // lines outside any section we read follow this one's
   auto keepOutside = [&](std::string_view bytes) { lastSection->afterSection.emplace_back(bytes); };
   for (; i < lines.size(); ++i) {
-    std::string_view line = trimBlanks(lines[i].text);
+    std::string_view line = trimmed(lines[i].text, Blanks::kSpacesAndTabs);
     if (line.empty()) continue;
     if (line[0] != '[' && (!current || line[0] == ';')) {
       if (current)
@@ -281,12 +275,12 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       }
       name = *n;
     }
-    std::string_view rest = trimBlanks(line.substr(pos));
+    std::string_view rest = trimmed(line.substr(pos), Blanks::kSpacesAndTabs);
     if (rest.empty() || rest[0] != '=') {
       keepRaw();
       continue;
     }
-    rest = trimBlanks(rest.substr(1));
+    rest = trimmed(rest.substr(1), Blanks::kSpacesAndTabs);
 
     if (rest == "-") {
       current->deleteValue(name);
@@ -309,14 +303,14 @@ bool parseHive(std::string_view text, Hive hive, Key& root) {
       // "hex:" is REG_BINARY, "hex(n):" type n; the bytes may run on over lines ending in "\".
       // A blank line, a comment, a value or a section header is no continuation.
       auto continues = [&](size_t j) {
-        std::string_view next = trimBlanks(lines[j].text);
+        std::string_view next = trimmed(lines[j].text, Blanks::kSpacesAndTabs);
         return !next.empty() && next[0] != ';' && next[0] != '"' && next[0] != '@' &&
                next[0] != '[';
       };
       std::string all(rest);
       while (!all.empty() && all.back() == '\\' && i + 1 < lines.size() && continues(i + 1)) {
         all.pop_back();
-        all += trimBlanks(lines[++i].text);
+        all += trimmed(lines[++i].text, Blanks::kSpacesAndTabs);
       }
       std::string_view h = all;
       std::optional<DWORD> type = REG_BINARY;

@@ -19,6 +19,7 @@
 #include "platform/hive_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -63,29 +64,6 @@ LONG statusOfErrno(int e) {
   return (e == EACCES || e == EPERM || e == EROFS) ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-
- private:
-  int fd_;
-};
-
 // Reads a hive file: only a regular file (opened without blocking, so a FIFO put in its place
 // never hangs a registry call) of at most kMaxHiveBytes. No file is an empty hive; anything
 // else that cannot be read is a damaged hive, which no write replaces.
@@ -123,11 +101,11 @@ LONG saveHive(Hive hive, const Key& root) {
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
   std::string tmp = path.string() + ".XXXXXX";
-  Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return statusOfErrno(errno);
+  UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (!fd.valid()) return statusOfErrno(errno);
   bool ok = writeAll(fd.get(), *text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   int err = errno;
-  if (::close(fd.release()) != 0 && ok) {
+  if (!fd.close() && ok) {
     ok = false;
     err = errno;
   }
@@ -143,7 +121,7 @@ LONG saveHive(Hive hive, const Key& root) {
 }
 
 // Takes an exclusive flock on "<hive>.lock", held until `lock` closes.
-LONG lockHive(Hive hive, Fd& lock) {
+LONG lockHive(Hive hive, UniqueFd& lock) {
   fs::path path = hivePath(hive);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
@@ -179,7 +157,7 @@ LONG modifyHive(Hive hive, const Change& change) {
     LONG r = change(root, changed);
     return changed ? ERROR_ACCESS_DENIED : r;
   }
-  Fd lock;
+  UniqueFd lock;
   if (LONG st = lockHive(hive, lock)) return st;
   Key root;
   if (LONG st = loadHive(hive, root)) return st;

@@ -137,8 +137,7 @@ FileHandle::FileHandle(int fd, int16_t number, bool writable)
 FileHandle::~FileHandle() { close(); }
 
 void FileHandle::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (number_ > 0) usedNumbers().reset(static_cast<size_t>(number_));
   number_ = 0;
 }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "common/keyed_collection.h"
+#include "platform/unique_fd.h"
 #include "recordengine/field_codec.h"
 
 namespace recordengine {
@@ -22,14 +23,14 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   int16_t number() const { return number_; }
   bool writable() const { return writable_; }
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
   void close();
 
  private:
-  int fd_;
+  platform::UniqueFd fd_;
   int16_t number_;
   bool writable_;
 };

@@ -24,16 +24,9 @@ using platform::utf8ToCodePoints;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimBlanks(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A decimal number: [sign] digits [. digits] [e [sign] digits], at least one mantissa digit.
 std::optional<double> parseDecimal(std::string_view text) {
-  std::string_view s = trimBlanks(text);
+  std::string_view s = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -384,7 +377,7 @@ std::string DescrambleText(std::string_view scrambled) {
 namespace {
 
 std::optional<std::vector<long>> versionParts(std::string_view text) {
-  text = trimBlanks(text);
+  text = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
   if (text.empty()) return std::nullopt;
   std::vector<long> parts;
   size_t start = 0;
