@@ -17,7 +17,7 @@ PACKAGES=(
   cups cups-client cups-bsd
   xvfb xclip libxcb1-dev
   libsqlite3-dev
-  clang libclang-rt-14-dev clang-format-14
+  clang libclang-rt-14-dev lld clang-format-14
 )
 
 missing=()

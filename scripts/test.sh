@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test; a warning fails the build.
-#   scripts/test.sh              the format check (scripts/check-format.sh), then the normal
-#                                build in build/
-#   scripts/test.sh --sanitize   an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/,
-#                                leak detection on
+#   scripts/test.sh              first the format check (scripts/check-format.sh), then the
+#                                normal build in build/ and its tests
+#   scripts/test.sh --sanitize   the clang build in build-sanitize/ and its tests, with
+#                                AddressSanitizer (leak detection on, testing/lsan.supp) and
+#                                UndefinedBehaviorSanitizer; it also builds the fuzzers that
+#                                scripts/fuzz.sh runs
+# See scripts/configure.sh for the two builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-[ "${1:-}" = "--sanitize" ] || scripts/check-format.sh
 
-build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON)
+mode=
 if [ "${1:-}" = "--sanitize" ]; then
-  build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_WERROR=ON)
+  mode=sanitize
   # Leaks are reported; testing/lsan.supp lists the outside libraries' own, each with its reason.
-  export ASAN_OPTIONS=abort_on_error=1
+  export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
   export LSAN_OPTIONS="suppressions=$(pwd)/testing/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ -n "${1:-}" ]; then
+  echo "usage: $0 [--sanitize]" >&2
+  exit 2
+else
+  scripts/check-format.sh
 fi
 
 # ccache hits across clones of the repository in other folders (CI builds a fresh clone).
@@ -29,6 +34,6 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja "${flags[@]}"
+build=$(scripts/configure.sh $mode)
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
