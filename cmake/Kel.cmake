@@ -36,9 +36,12 @@ function(kel_tests name)
   add_executable(${name}_tests ${tests})
   set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${K_DEPS} kel_testing)
+  # One variable only: gtest_discover_tests passes its properties on a command line that splits
+  # a list value, so a second variable would never reach the tests. Paths of the build and the
+  # source reach a test as compile definitions instead.
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_BUILD_DIR=${CMAKE_BINARY_DIR};KEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300 RUN_SERIAL ${K_SERIAL})
 endfunction()
 
@@ -94,8 +97,6 @@ function(kel_fuzz_target name)
   if(NOT seeds)
     message(FATAL_ERROR "fuzz target ${name}: no seed inputs in ${K_CORPUS}")
   endif()
-  set(environment
-      "QT_QPA_PLATFORM=offscreen;KEL_BUILD_DIR=${CMAKE_BINARY_DIR};KEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(KEL_FUZZ)
     add_executable(${name}_fuzzer ${K_SOURCE})
     target_link_libraries(${name}_fuzzer PRIVATE ${K_DEPS})
@@ -108,7 +109,7 @@ function(kel_fuzz_target name)
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${K_CORPUS})
   endif()
-  set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   set_property(GLOBAL APPEND PROPERTY KEL_FUZZ_TARGETS "${name}|${K_CORPUS}")
 endfunction()
 

@@ -1,11 +1,14 @@
 #include "common/settings.h"
 
+#include <iostream>
 #include <vector>
 
 #include "common/store_folder.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui_services.h"
 
@@ -58,9 +61,15 @@ std::string MissingSettingsText(const std::string& settingsPath) {
   return "You are missing file: " + settingsPath + "    Are you running Brightmoor Workstation?";
 }
 
+void ReportHostLookup(const std::string& winPath) {
+  std::cerr << platform::programName() << ": " << winPath << ": "
+            << platform::hostLookupText(winPath) << std::endl;
+}
+
 bool FindSettingsFile(const std::string& settingsPath) {
   const uint32_t mask = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
   if (!platform::findFiles(settingsPath, mask).empty()) return true;
+  ReportHostLookup(settingsPath);
   platform::ui().messageBox(MissingSettingsText(settingsPath), "DudError",
                             platform::kMbOk | platform::kMbSystemModal);
   return false;

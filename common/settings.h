@@ -22,8 +22,11 @@ std::string ReadZennelValue(const std::string& settingsPath, const char* key);
 
 // The "DudError" text for a missing settings file.
 std::string MissingSettingsText(const std::string& settingsPath);
-// True when the settings file exists; otherwise shows the system-modal "DudError" message and
-// returns false.
+// For a person at a terminal: "<program>: <winPath>: looked in host folder ...; prefix ..." on
+// standard error, where a file that was not found was looked for on this host.
+void ReportHostLookup(const std::string& winPath);
+// True when the settings file exists; otherwise says on standard error where it was looked for
+// (ReportHostLookup), shows the system-modal "DudError" message and returns false.
 bool FindSettingsFile(const std::string& settingsPath);
 
 // The link share "\\" + server + "\KELLINK\" + directory.

@@ -1,21 +1,11 @@
 #include "platform/application_object.h"
 
 #include <QApplication>
-#include <cstdlib>
 #include <string>
 
+#include "platform/display.h"
+
 namespace platform {
-namespace {
-
-bool HasDisplay() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 QApplication* EnsureLibraryApplication(const char* name, bool* made) {
   if (made) *made = false;
@@ -26,7 +16,7 @@ QApplication* EnsureLibraryApplication(const char* name, bool* made) {
   static char platformSwitch[] = "-platform";
   static char offscreen[] = "offscreen";
   static char* argv[] = {appName.data(), platformSwitch, offscreen, nullptr};
-  static int argc = HasDisplay() ? 1 : 3;
+  static int argc = displayKind() == DisplayKind::None ? 3 : 1;
   if (made) *made = true;
   return new QApplication(argc, argv);  // never deleted: Qt stays loaded with the process
 }

@@ -209,6 +209,49 @@ bool copyHostFile(const fs::path& from, const fs::path& to, bool noReplace) {
   return ok;
 }
 
+// Renames without replacing; a file on another host filesystem (a different mount) is copied,
+// then the source deleted. When the source cannot be deleted the copy is taken back, so the
+// file is in one place only.
+bool moveHost(const fs::path& src, const fs::path& dst) {
+  struct stat st;
+  if (::lstat(src.c_str(), &st) != 0) return false;
+  if (renameNoReplace(src, dst)) return true;
+  if (errno != EXDEV || S_ISDIR(st.st_mode)) return false;
+  if (!copyHostFile(src, dst, true)) return false;
+  if (::unlink(src.c_str()) == 0) return true;
+  ::unlink(dst.c_str());
+  return false;
+}
+
+// The host path of an exact entry name in a folder named by a Windows path.
+std::optional<fs::path> hostEntry(std::string_view folder, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+    return std::nullopt;
+  auto dir = toHostPath(folder);
+  if (!dir) return std::nullopt;
+  return *dir / std::string(name);
+}
+
+EntryInfo hostEntryInfo(const std::optional<fs::path>& p) {
+  EntryInfo info;
+  struct stat st;
+  if (!p || ::lstat(p->c_str(), &st) != 0) return info;
+  info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  if (S_ISREG(st.st_mode)) {
+    info.kind = EntryKind::kRegular;
+    info.size = static_cast<uint64_t>(st.st_size);
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = EntryKind::kFolder;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = EntryKind::kLink;
+  } else {
+    info.kind = EntryKind::kOther;
+  }
+  return info;
+}
+
 }  // namespace
 
 std::vector<FoundEntry> findFiles(std::string_view pattern, uint32_t mask) {
@@ -261,10 +304,7 @@ bool folderExists(std::string_view winPath) {
 
 bool createFolder(std::string_view winPath) {
   auto p = toHostPath(winPath);
-  if (!p) return false;
-  std::error_code ec;
-  fs::create_directories(*p, ec);
-  return isHostFolder(*p);
+  return p && createHostFolders(*p);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
@@ -277,17 +317,7 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists) {
 bool moveFile(std::string_view from, std::string_view to) {
   auto src = toHostPath(from);
   auto dst = toHostPath(to);
-  if (!src || !dst) return false;
-  struct stat st;
-  if (::lstat(src->c_str(), &st) != 0) return false;
-  if (renameNoReplace(*src, *dst)) return true;
-  if (errno != EXDEV || S_ISDIR(st.st_mode)) return false;
-  // Another host filesystem (a different mount): copy, then delete the source. When the source
-  // cannot be deleted the copy is taken back, so the file is in one place only.
-  if (!copyHostFile(*src, *dst, true)) return false;
-  if (::unlink(src->c_str()) == 0) return true;
-  ::unlink(dst->c_str());
-  return false;
+  return src && dst && moveHost(*src, *dst);
 }
 
 bool moveFileReplacing(std::string_view from, std::string_view to) {
@@ -364,6 +394,27 @@ ReadResult readFile(std::string_view winPath, const ReadLimits& limits) {
   return readHostFile(*p, limits);
 }
 
+std::string readFailureText(std::string_view winPath, ReadStatus status, const ReadLimits& limits) {
+  switch (status) {
+    case ReadStatus::kOk: return "was read";
+    case ReadStatus::kMissing: return "is missing";
+    case ReadStatus::kAccessDenied: return "cannot be opened: permission denied";
+    case ReadStatus::kNotRegular: {
+      const EntryKind kind = entryInfo(winPath).kind;
+      if (kind == EntryKind::kRegular || kind == EntryKind::kMissing) break;
+      return std::string("is ") + entryKindText(kind) + ", not a file";
+    }
+    case ReadStatus::kTooLarge: {
+      const uint64_t mb = limits.maxBytes >> 20;
+      return "is larger than " + (mb > 0 && (mb << 20) == limits.maxBytes
+                                      ? std::to_string(mb) + " MB"
+                                      : std::to_string(limits.maxBytes) + " bytes");
+    }
+    case ReadStatus::kFailed: break;
+  }
+  return "could not be read";
+}
+
 std::vector<std::string> splitTextLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string_view rest = bytes;
@@ -424,24 +475,29 @@ bool appendFileBytes(std::string_view winPath, std::string_view bytes) {
   return ok;
 }
 
-EntryInfo entryInfo(std::string_view winPath) {
-  EntryInfo info;
-  auto p = toHostPath(winPath);
-  struct stat st;
-  if (!p || ::lstat(p->c_str(), &st) != 0) return info;
-  info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  info.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  if (S_ISREG(st.st_mode)) {
-    info.kind = EntryKind::kRegular;
-    info.size = static_cast<uint64_t>(st.st_size);
-  } else if (S_ISDIR(st.st_mode)) {
-    info.kind = EntryKind::kFolder;
-  } else if (S_ISLNK(st.st_mode)) {
-    info.kind = EntryKind::kLink;
-  } else {
-    info.kind = EntryKind::kOther;
+EntryInfo entryInfo(std::string_view winPath) { return hostEntryInfo(toHostPath(winPath)); }
+
+const char* entryKindText(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kMissing: return "missing";
+    case EntryKind::kRegular: return "a file";
+    case EntryKind::kFolder: return "a folder";
+    case EntryKind::kLink: return "a symbolic link";
+    case EntryKind::kOther: return "a FIFO, device or socket";
   }
-  return info;
+  return "missing";
+}
+
+EntryInfo entryInfoIn(std::string_view folder, std::string_view name) {
+  return hostEntryInfo(hostEntry(folder, name));
+}
+
+bool moveEntryIn(std::string_view fromFolder, std::string_view name, std::string_view toFolder,
+                 std::string_view toName, bool replace) {
+  auto src = hostEntry(fromFolder, name);
+  auto dst = hostEntry(toFolder, toName);
+  if (!src || !dst) return false;
+  return replace ? ::rename(src->c_str(), dst->c_str()) == 0 : moveHost(*src, *dst);
 }
 
 FileLock FileLock::tryLock(std::string_view winPath) {

@@ -82,6 +82,10 @@ struct ReadResult {
 // The host-path form, for callers that hold host paths (the registry's hive files).
 ReadResult readHostFile(const std::filesystem::path& hostPath, const ReadLimits& limits);
 ReadResult readFile(std::string_view winPath, const ReadLimits& limits);
+// Why a read of `winPath` failed, as words to follow its path in a message: "is missing", "is a
+// folder, not a file" (what stands there), "is larger than 16 MB", "cannot be opened: permission
+// denied", "could not be read".
+std::string readFailureText(std::string_view winPath, ReadStatus status, const ReadLimits& limits);
 
 // ANSI (Windows-1252) text files. Lines end in CR LF or LF; a last line without an ending
 // counts. The text comes back as UTF-8. Empty optional when the file cannot be read (see
@@ -109,6 +113,20 @@ struct EntryInfo {
   int64_t changedNs = 0;
 };
 EntryInfo entryInfo(std::string_view winPath);
+// What an entry is, in words for a reason or a message: "a file", "a folder", "a symbolic link",
+// "a FIFO, device or socket", "missing".
+const char* entryKindText(EntryKind kind);
+
+// An entry whose name on disk a Windows path cannot carry ("\" separates, "*" and "?" match, a
+// blank at either end is dropped) is reached by its folder and its exact name, which is never
+// parsed. The name must be one host name: not empty, ".", ".." and without "/".
+EntryInfo entryInfoIn(std::string_view folder, std::string_view name);
+// Moves the entry `name` of `fromFolder` to `toFolder` as `toName` (each an exact name as above).
+// With `replace` an entry of that name there is replaced in one rename within one host
+// filesystem; without it the move fails when the name is taken and crosses host filesystems
+// by copy and delete, as moveFile does.
+bool moveEntryIn(std::string_view fromFolder, std::string_view name, std::string_view toFolder,
+                 std::string_view toName, bool replace);
 
 // An exclusive advisory lock on a regular file, held while the object lives. Child processes
 // do not inherit it, so it ends with the process that took it, however that process ends.

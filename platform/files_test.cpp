@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +190,36 @@ TEST(Files, MoveRenamesAndRefusesAnExistingTarget) {
   // A folder is renamed like a file.
   EXPECT_TRUE(moveFile("C:\\store\\out", "C:\\store\\done"));
   EXPECT_EQ(p.readFile("C:\\store\\done\\INV_1.TXT"), "one");
+}
+
+// Names a Windows path would split, match or trim are moved exactly as they are on disk.
+TEST(Files, EntriesAreReachedByTheirExactNameWhateverItHolds) {
+  TempPrefix p;
+  const fs::path in = p.host("C:\\store\\in");
+  const fs::path reject = p.host("C:\\store\\reject");
+  fs::create_directories(in);
+  fs::create_directories(reject);
+  for (const std::string name : {"a\\..\\b.txt", "*.txt", " lead.txt", "trail.txt "}) {
+    std::ofstream(in / name) << name;
+    EXPECT_EQ(entryInfoIn("C:\\store\\in\\", name).kind, EntryKind::kRegular) << name;
+    EXPECT_TRUE(moveEntryIn("C:\\store\\in\\", name, "C:\\store\\reject\\", name, false));
+    EXPECT_FALSE(fs::exists(in / name)) << name;
+  }
+  EXPECT_EQ(hostListing(reject),
+            (std::vector<std::string>{" lead.txt", "*.txt", "a\\..\\b.txt", "trail.txt "}));
+  // Without replace a taken name refuses; with it the entry there is replaced.
+  std::ofstream(in / "*.txt") << "newer";
+  EXPECT_FALSE(moveEntryIn("C:\\store\\in", "*.txt", "C:\\store\\reject", "*.txt", false));
+  EXPECT_TRUE(moveEntryIn("C:\\store\\in", "*.txt", "C:\\store\\reject", "*.txt", true));
+  EXPECT_EQ(hostListing(in), std::vector<std::string>{});
+  // A name that is no single host name is refused, never joined as a path.
+  std::ofstream(p.root() / "outside.txt") << "outside";
+  for (const char* bad : {"", ".", "..", "../../../outside.txt", "x/y"}) {
+    EXPECT_EQ(entryInfoIn("C:\\store\\reject", bad).kind, EntryKind::kMissing) << bad;
+    EXPECT_FALSE(moveEntryIn("C:\\store\\reject", bad, "C:\\store\\in", "x", false)) << bad;
+  }
+  EXPECT_TRUE(fs::exists(p.root() / "outside.txt"));
+  EXPECT_STREQ(entryKindText(entryInfoIn("C:\\store", "in").kind), "a folder");
 }
 
 TEST(Files, MoveAcrossHostFilesystemsCopiesThenDeletes) {

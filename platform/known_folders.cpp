@@ -20,9 +20,7 @@ namespace {
 // that others may enter is narrowed to 0700. Parents are created with the usual rights.
 void makePrivateFolder(const std::string& winFolder) {
   auto host = toHostPath(winFolder);
-  if (!host) return;
-  std::error_code ec;
-  fs::create_directories(host->parent_path(), ec);
+  if (!host || !createHostFolders(host->parent_path())) return;
   if (::mkdir(host->c_str(), 0700) != 0 && errno != EEXIST) return;
   struct stat st;
   if (::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0077) != 0)

@@ -1,10 +1,12 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +125,45 @@ fs::path prefix() {
   if (const char* p = std::getenv("KEL_PREFIX"); p && *p) return fs::path(p);
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "brightmoor";
+}
+
+std::string prefixDescription() {
+  const char* p = std::getenv("KEL_PREFIX");
+  return prefix().string() + (p && *p ? " (KEL_PREFIX)" : " (the default; KEL_PREFIX is not set)");
+}
+
+std::optional<std::string> prefixRefusal() {
+  const char* p = std::getenv("KEL_PREFIX");
+  if (!p || !*p) return std::nullopt;
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  if (fs::is_directory(st)) return std::nullopt;
+  return "KEL_PREFIX=" + std::string(p) +
+         (fs::exists(st) ? " is not a folder" : " names no folder (it is not created)") +
+         "; create it, or unset KEL_PREFIX to use the default prefix";
+}
+
+bool requirePrefix() {
+  auto refused = prefixRefusal();
+  if (!refused) return true;
+  std::cerr << programName() << ": " << *refused << std::endl;
+  return false;
+}
+
+bool createHostFolders(const fs::path& folder) {
+  if (prefixRefusal()) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec);
+}
+
+std::string hostLookupText(std::string_view winPath) {
+  std::string text = "looked in host folder ";
+  if (auto host = toHostPath(winPath))
+    text += host->parent_path().string() + " for " + host->filename().string();
+  else
+    text += "(none: " + std::string(winPath) + " is no usable path)";
+  return text + "; prefix " + prefixDescription();
 }
 
 std::string currentDirectory() {

@@ -13,6 +13,21 @@ namespace platform {
 
 // The prefix: $KEL_PREFIX, else ~/.local/share/brightmoor. Read at each call.
 std::filesystem::path prefix();
+// The prefix for a person: "<path> (KEL_PREFIX)" or "<path> (the default; KEL_PREFIX is not
+// set)".
+std::string prefixDescription();
+// Why the prefix cannot be used: a KEL_PREFIX that names no existing folder (it is never
+// created). Nothing when it can be used; the default prefix is made as it is needed.
+std::optional<std::string> prefixRefusal();
+// For a program's start: false, after "<program>: <refusal>" on standard error, when the prefix
+// cannot be used.
+bool requirePrefix();
+// Creates a host folder with its missing parents, unless the prefix cannot be used (so a
+// KEL_PREFIX that names nothing is never made). True when the folder exists afterwards.
+bool createHostFolders(const std::filesystem::path& folder);
+// Where a Windows path was looked for, for standard error: "looked in host folder <folder>
+// for <name>; prefix <prefixDescription()>".
+std::string hostLookupText(std::string_view winPath);
 
 // The working folder that relative Windows paths start from (default "C:\").
 std::string currentDirectory();

@@ -1,6 +1,14 @@
 #include "platform/paths.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
 
 #include "testing/temp_prefix.h"
 
@@ -51,6 +59,75 @@ TEST(WindowsPath, DotDotCannotLeaveTheShare) {
   EXPECT_EQ(*host, p.root() / "unc" / "srv" / "share" / "other" / "secret.txt");
   auto drive = platform::toHostPath("C:\\..\\..\\..\\etc\\passwd");
   EXPECT_EQ(*drive, p.root() / "drives" / "c" / "etc" / "passwd");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets KEL_PREFIX for one scope and puts the former value back.
+struct PrefixVariable {
+  explicit PrefixVariable(const std::string& value) {
+    if (const char* old = std::getenv("KEL_PREFIX")) former = old;
+    setenv("KEL_PREFIX", value.c_str(), 1);
+  }
+  ~PrefixVariable() {
+    if (former)
+      setenv("KEL_PREFIX", former->c_str(), 1);
+    else
+      unsetenv("KEL_PREFIX");
+  }
+  std::optional<std::string> former;
+};
+
+// A KEL_PREFIX that names no folder is refused and nothing ever creates it: not the temporary
+// folder, not a registry write, not a folder made through the file layer.
+TEST(Prefix, AKelPrefixThatNamesNoFolderIsRefusedAndNeverCreated) {
+  TempPrefix p;
+  EXPECT_EQ(platform::prefixRefusal(), std::nullopt);
+  const fs::path missing = p.root() / "no such prefix";
+  const fs::path file = p.root() / "a file";
+  std::ofstream(file) << "x";
+  {
+    PrefixVariable v(missing.string());
+    auto refused = platform::prefixRefusal();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, "KEL_PREFIX=" + missing.string() +
+                            " names no folder (it is not created); create it, or unset "
+                            "KEL_PREFIX to use the default prefix");
+    EXPECT_FALSE(platform::createHostFolders(missing / "drives" / "c"));
+    EXPECT_FALSE(platform::createFolder("C:\\KEL"));
+    (void)platform::tempFolder();
+    EXPECT_NE(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Kel", "x", "y"),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(fs::exists(missing));
+  }
+  {
+    PrefixVariable v(file.string());
+    auto refused = platform::prefixRefusal();
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find(" is not a folder"), std::string::npos) << *refused;
+  }
+  EXPECT_TRUE(platform::createFolder("C:\\KEL"));
+}
+
+TEST(Prefix, WhereAFileWasLookedForNamesTheHostFolderAndThePrefix) {
+  TempPrefix p;
+  fs::create_directories(p.root() / "drives" / "c" / "Users");
+  EXPECT_EQ(platform::hostLookupText("C:\\USERS\\me\\KelCatalog.ini"),
+            "looked in host folder " + (p.root() / "drives/c/Users/me").string() +
+                " for KelCatalog.ini; prefix " + p.root().string() + " (KEL_PREFIX)");
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  unsetenv("KEL_PREFIX");
+  setenv("HOME", p.root().c_str(), 1);
+  const std::string description = platform::prefixDescription();
+  setenv("HOME", oldHome.c_str(), 1);
+  setenv("KEL_PREFIX", p.root().c_str(), 1);
+  EXPECT_EQ(description, (p.root() / ".local/share/brightmoor").string() +
+                             " (the default; KEL_PREFIX is not set)");
 }
 
 }  // namespace

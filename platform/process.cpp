@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -127,9 +129,30 @@ std::vector<std::string> commandLineWords() {
   return words;
 }
 
+std::string programName() {
+  const auto words = commandLineWords();
+  if (words.empty() || words[0].empty()) return "program";
+  const std::string name = std::filesystem::path(words[0]).filename().string();
+  return name.empty() ? "program" : name;
+}
+
 std::string commandLineTail() {
   std::lock_guard lock(g_argsMutex);
   return g_tail;
+}
+
+void exitNow(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  std::exit(code);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  std::exit(code);
+#endif
+#endif
+  _exit(code);
 }
 
 CommandLine splitCommandLine(std::string_view commandLine) {

@@ -12,9 +12,15 @@ namespace platform {
 void setCommandLine(int argc, char** argv);
 // VB's Command$: the command line after the program name ("" when none).
 std::string commandLineTail();
+// Ends this process with `code` at once, after flushing the standard streams: a one-shot
+// program whose work is written need not take Qt and its static objects down one by one. A
+// build with AddressSanitizer ends through exit() instead, so its leak check still runs.
+[[noreturn]] void exitNow(int code);
 // The words of this process's command line, the program first: those recorded by
 // setCommandLine, else the process's own arguments (a library loaded by an outside host).
 std::vector<std::string> commandLineWords();
+// The running program's file name ("Tresk"), for messages; "program" when none is known.
+std::string programName();
 
 // Splits a Windows command line into its program (in double quotes, or up to the first blank)
 // and the raw tail after the blank that separates them. Leading blanks are skipped.

@@ -123,8 +123,7 @@ LONG saveHive(Hive hive, const Key& root) {
 // Takes an exclusive flock on "<hive>.lock", held until `lock` closes.
 LONG lockHive(Hive hive, UniqueFd& lock) {
   fs::path path = hivePath(hive);
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
+  createHostFolders(path.parent_path());
   int fd = ::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
                   hive == Hive::User ? 0600 : 0644);
   if (fd < 0) return statusOfErrno(errno);

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -140,6 +142,7 @@ void setSerialLine(termios& t, const SerialLine& line, bool pseudoTerminal) {
     }
   }
   if (line.stopBits == 2) t.c_cflag |= CSTOPB;
+  if (line.rtsCts) t.c_cflag |= CRTSCTS;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   const speed_t speed = serialSpeed(line.baud);
@@ -156,6 +159,9 @@ struct SerialPort::Impl {
   std::string devicePath;
   int wakeFd = -1;
   std::thread reader;
+  termios saved{};  // the device's settings before the open, put back at close
+  bool haveSaved = false;
+  std::atomic<long> writeLimitMs{kWriteStallMs};
 
   // fd is written only by the owner (open/close) and read by the reader thread while it runs;
   // close joins the reader first. writeMutex serialises writes of the owner and the handler.
@@ -163,8 +169,10 @@ struct SerialPort::Impl {
   std::mutex writeMutex;
 
   mutable std::mutex bufferMutex;
+  std::condition_variable inputChanged;  // bytes arrived, or the reader ended
   std::string buffer;
-  std::size_t head = 0;  // bytes before head have been read
+  std::size_t head = 0;     // bytes before head have been read
+  bool readerEnded = true;  // no reader fills the buffer (closed, hung up, failed)
 
   std::mutex handlerMutex;
   TriggerAvail handler;
@@ -206,6 +214,16 @@ struct SerialPort::Impl {
 };
 
 void SerialPort::Impl::readerLoop() {
+  struct EndMark {
+    Impl* impl;
+    ~EndMark() {
+      {
+        std::lock_guard lock(impl->bufferMutex);
+        impl->readerEnded = true;
+      }
+      impl->inputChanged.notify_all();
+    }
+  } endMark{this};
   std::array<char, kReadChunk> chunk;
   const int dev = fd.load();
   for (;;) {
@@ -238,6 +256,7 @@ void SerialPort::Impl::readerLoop() {
         ::explicit_bzero(chunk.data(), static_cast<std::size_t>(n));
         count = waitingLocked();
       }
+      inputChanged.notify_all();
       TriggerAvail h;
       {
         std::lock_guard lock(handlerMutex);
@@ -281,6 +300,7 @@ void SerialPort::Impl::open() {
       throw makeError(numberForErrno(errno), name + ": " + std::strerror(errno));
     }
     pseudoTerminal = isPseudoTerminal(dev);
+    haveSaved = ::tcgetattr(dev, &saved) == 0;
     applyLine(dev, line, pseudoTerminal, name);
     ::tcflush(dev, TCIFLUSH);
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -293,6 +313,7 @@ void SerialPort::Impl::open() {
   {
     std::lock_guard lock(bufferMutex);
     clearLocked();
+    readerEnded = false;
   }
   {
     std::lock_guard lock(errorMutex);
@@ -314,6 +335,9 @@ void SerialPort::Impl::close() {
   }
   {
     std::lock_guard lock(writeMutex);
+    // A device that hung up refuses this; there is nothing left to put back then.
+    if (haveSaved) ::tcsetattr(fd, TCSANOW, &saved);
+    haveSaved = false;
     ::close(fd);  // also releases the exclusive lock
     fd = -1;
   }
@@ -367,6 +391,10 @@ void SerialPort::SetStopBits(int stopBits) {
   checkStopBits(stopBits);
   changeLine(d_->fd, d_->line, &SerialLine::stopBits, stopBits, d_->pseudoTerminal, d_->label());
 }
+bool SerialPort::Handshake() const { return d_->line.rtsCts; }
+void SerialPort::SetHandshake(bool rtsCts) {
+  changeLine(d_->fd, d_->line, &SerialLine::rtsCts, rtsCts, d_->pseudoTerminal, d_->label());
+}
 
 bool SerialPort::Open() const { return d_->fd >= 0; }
 
@@ -399,10 +427,11 @@ void SerialPort::PutString(std::string_view bytes) {
       auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - lastProgress)
                         .count();
-      if (waited >= kWriteStallMs)
+      const long limit = d_->writeLimitMs;
+      if (waited >= limit)
         throw makeError(serial_error::Timeout, d_->label() + ": the device does not take the data");
       pollfd p{dev, POLLOUT, 0};
-      ::poll(&p, 1, static_cast<int>(std::min<long>(kWriteStallMs - waited, 100)));
+      ::poll(&p, 1, static_cast<int>(std::min<long>(limit - waited, 100)));
       if (!(p.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
       errno = EIO;
     }
@@ -447,6 +476,27 @@ void SerialPort::FlushInput() {
 
 void SerialPort::FlushOutput() {
   if (d_->fd >= 0) ::tcflush(d_->fd, TCOFLUSH);
+}
+
+void SerialPort::SetWriteLimitMs(long ms) { d_->writeLimitMs = std::max(ms, 1L); }
+
+std::size_t SerialPort::OutputWaiting() const {
+  int n = 0;
+  if (d_->fd < 0 || ::ioctl(d_->fd, TIOCOUTQ, &n) != 0 || n < 0) return 0;
+  return static_cast<std::size_t>(n);
+}
+
+bool SerialPort::WaitForInput(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(d_->bufferMutex);
+  d_->inputChanged.wait_for(lock, timeout,
+                            [this] { return d_->waitingLocked() > 0 || d_->readerEnded; });
+  return d_->waitingLocked() > 0;
+}
+
+bool SerialPort::SetModemLine(ModemLine line, bool raised) {
+  if (d_->fd < 0) return false;
+  int bits = line == ModemLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+  return ::ioctl(d_->fd, raised ? TIOCMBIS : TIOCMBIC, &bits) == 0;
 }
 
 void SerialPort::SetOnTriggerAvail(TriggerAvail handler) {

@@ -5,6 +5,7 @@
 // Mapping of "COMn" to a host device (serialDeviceForPort): the environment variable
 // $KEL_SERIAL_COM<n> when set (tests point it at a pseudo-terminal), else the HKEY_LOCAL_MACHINE
 // value "COMn" under "SOFTWARE\Brightmoor\SerialPorts", else /dev/ttyS<n-1>.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ namespace platform {
 std::string serialDeviceForPort(int comNumber);
 
 enum class SerialParity { None, Odd, Even, Mark, Space };
+
+// The modem control lines a port drives.
+enum class ModemLine { Dtr, Rts };
 
 // Windows error numbers the port reports in platform::Error, with "SerialPort" as the source.
 namespace serial_error {
@@ -74,21 +78,28 @@ class SerialPort {
   void SetParity(SerialParity parity);
   int StopBits() const;
   void SetStopBits(int stopBits);
+  // RTS/CTS hardware flow control (off by default); applied like the other line settings.
+  bool Handshake() const;
+  void SetHandshake(bool rtsCts);
 
   // True while the port is open (also after a hang-up, until the owner closes it).
   bool Open() const;
   // true: opens the device of ComNumber exclusively (another open of the same device, in this or
   // another process, fails with AccessDenied), raw mode with the line settings above, no flow
   // control, pending input discarded, reader started; nothing happens when it is already open.
-  // false: stops the reader (waiting for a running handler to return), closes the device and
-  // empties the buffer; nothing happens when it is closed.
+  // false: stops the reader (waiting for a running handler to return), puts back the line
+  // settings the device had before the open, closes the device and empties the buffer; nothing
+  // happens when it is closed.
   void SetOpen(bool open);
 
   // The host device the port was opened on (empty while closed).
   std::string DevicePath() const;
 
-  // Writes every byte, waiting for the device to take them (no progress within 5000 ms fails).
+  // Writes every byte, waiting for the device to take them (no progress within the write limit
+  // fails).
   void PutString(std::string_view bytes);
+  // How long PutString waits for the device to take more bytes (default 5000 ms, at least 1).
+  void SetWriteLimitMs(long ms);
   // The next received byte; raises NoData when none waits.
   char GetChar();
   // Takes up to `max` received bytes (those waiting; possibly none).
@@ -99,6 +110,14 @@ class SerialPort {
   void FlushInput();
   // Drops bytes written but not yet sent by the device.
   void FlushOutput();
+  // Bytes written but not yet sent by the device (0 when closed or when the device cannot tell).
+  std::size_t OutputWaiting() const;
+  // Waits until received bytes wait; false at the limit, or at once when the port is closed or
+  // has stopped working (LastError), since then nothing more can arrive.
+  bool WaitForInput(std::chrono::milliseconds timeout);
+  // Raises or drops a modem control line; false when the port is closed or the device has no
+  // such line (a pseudo-terminal has none).
+  bool SetModemLine(ModemLine line, bool raised);
 
   // The data-available handler (see Threads above); set it before opening the port.
   void SetOnTriggerAvail(TriggerAvail handler);

@@ -13,7 +13,7 @@
 #include "platform/pumping_wait.h"
 #include "platform/registry.h"
 #include "platform/serial_line.h"
-#include "sim/pty_device.h"
+#include "sim/support/pty_device.h"
 #include "testing/temp_prefix.h"
 
 namespace {
@@ -313,6 +313,68 @@ TEST_F(SerialPortTest, AWriteThatMakesNoProgressFails) {
   errorOf([&] { port.PutString(big); }, serial_error::Timeout);
   EXPECT_FALSE(port.LastError());  // the line itself is still up
   pty.receiveAvailable();
+}
+
+TEST_F(SerialPortTest, TheWriteLimitIsTheOwnersChoice) {
+  port.SetComNumber(kCom);
+  port.SetOpen(true);
+  port.SetWriteLimitMs(200);
+  std::string big(4 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  errorOf([&] { port.PutString(big); }, serial_error::Timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  pty.receiveAvailable();
+}
+
+TEST_F(SerialPortTest, HandshakeReachesTheDeviceAndCloseLeavesItsSettingsAsTheyWere) {
+  const termios before = deviceSettings(pty.slavePath());
+  port.SetComNumber(kCom);
+  port.SetBaud(57600);
+  port.SetHandshake(true);
+  port.SetOpen(true);
+  termios t = deviceSettings(pty.slavePath());
+  EXPECT_EQ(t.c_cflag & CRTSCTS, static_cast<tcflag_t>(CRTSCTS));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B57600));
+  port.SetHandshake(false);
+  EXPECT_EQ(deviceSettings(pty.slavePath()).c_cflag & CRTSCTS, 0u);
+  port.SetHandshake(true);
+
+  port.SetOpen(false);
+  t = deviceSettings(pty.slavePath());
+  EXPECT_EQ(t.c_cflag, before.c_cflag);
+  EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&before));
+  EXPECT_TRUE(port.Handshake());  // the port's own setting stays for the next open
+}
+
+TEST_F(SerialPortTest, APseudoTerminalHasNoModemLines) {
+  port.SetComNumber(kCom);
+  EXPECT_FALSE(port.SetModemLine(platform::ModemLine::Dtr, true));  // closed
+  port.SetOpen(true);
+  EXPECT_FALSE(port.SetModemLine(platform::ModemLine::Rts, true));
+  EXPECT_EQ(port.OutputWaiting(), 0u);
+}
+
+TEST_F(SerialPortTest, WaitForInputEndsWithInputAtItsLimitOrAtAHangUp) {
+  port.SetComNumber(kCom);
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(10000)));  // closed: at once
+  port.SetOpen(true);
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(30)));
+  std::thread device([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pty.send("z");
+  });
+  EXPECT_TRUE(port.WaitForInput(std::chrono::milliseconds(10000)));
+  device.join();
+  EXPECT_EQ(port.ReadAvailable(), "z");
+
+  std::thread pull([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pty.unplug();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(20000)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  pull.join();
 }
 
 TEST_F(SerialPortTest, ThePortIsExclusive) {

@@ -59,6 +59,8 @@ struct PrintRequest {
   int copies = 1;
   // Seconds after which the dialog closes as cancelled; 0 waits without a limit.
   int timeoutSeconds = 0;
+  // Why the printer is asked for (empty: the user asked to print).
+  std::string reason;
 };
 struct PrintChoice {
   std::string printerName;

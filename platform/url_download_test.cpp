@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "sim/download_server_sim.h"
+#include "sim/payment/download_server_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace platform {

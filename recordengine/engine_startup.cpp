@@ -100,9 +100,10 @@ cBusinessBasic::cBusinessBasic() {
   sys.ComputerName = recordengine::Trun(platform::computerName().substr(0, 79), 1);
   sys.IP = platform::localIPv4Address().value_or("255.255.255.255");
   sys.TerminalID = "0";
-  auto map = ReadWholeFile(sys.LinkShare() + "ttymap", kTerminalMapLimit);
-  if (!map) raiseRuntime(91, "cBusinessBasic");
-  sys.TerminalID = TerminalFromMap(SplitLines(*map), sys.ComputerName, sys.IP);
+  const platform::ReadResult map =
+      platform::readFile(sys.LinkShare() + "ttymap", {.maxBytes = kTerminalMapLimit});
+  if (!map.ok()) raiseRuntime(91, "cBusinessBasic");
+  sys.TerminalID = TerminalFromMap(SplitLines(map.bytes), sys.ComputerName, sys.IP);
   auto links = std::make_shared<cLinks>();
   auto openFiles = std::make_shared<cOpenFiles>();
   auto logicalFiles = std::make_shared<cLogicalFiles>();

@@ -1,7 +1,10 @@
 #include "recordengine/field_codec.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "recordengine/engine_error.h"
 #include "recordengine/engine_module.h"
@@ -99,7 +102,12 @@ EngineDate EmptyDate() { return EngineDate::fromYmd(1968, 1, 1); }
 
 int ExpandTwoDigitYear(int year) {
   if (year < 0 || year > 99) return year;
-  return year < 30 ? 2000 + year : 1900 + year;
+  const std::time_t now = std::chrono::system_clock::to_time_t(platform::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int low = local.tm_year + 1900 - 70;
+  const int expanded = low - low % 100 + year;
+  return expanded < low ? expanded + 100 : expanded;
 }
 
 int OpCodeWidth(std::string_view opCode) {

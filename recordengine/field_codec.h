@@ -30,7 +30,9 @@ struct EngineDate {
 
 // 1/1/68: the empty date.
 EngineDate EmptyDate();
-// The platform's two-digit-year window: 30..99 are 1930..1999, 0..29 are 2000..2029.
+// A two-digit year in the window that slides with the clock: from 70 years before the current
+// year to 29 after it (in 2026, 56..99 are 1956..1999 and 0..55 are 2000..2055). Other numbers
+// come back as they are.
 int ExpandTwoDigitYear(int year);
 
 // Width in bytes of an op code ("B" 1 ... "L" 4), 0 for one outside the table; lower case is

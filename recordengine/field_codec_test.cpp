@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/errors.h"
+#include "recordengine/business_basic.h"
 #include "recordengine/currency.h"
 #include "recordengine/do_assist.h"
 #include "recordengine/engine_module.h"
+#include "recordengine/test_support.h"
 
 namespace recordengine {
 namespace {
@@ -27,13 +30,19 @@ std::string bytes(std::initializer_list<int> b) {
   return s;
 }
 
+using testsupport::SetClock;
+
 class FieldCodec : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetModule();
     SetBase40Alphabet(kDefaultBase40Alphabet);
+    SetClock(2026, 6, 15);
   }
-  void TearDown() override { ResetModule(); }
+  void TearDown() override {
+    platform::setNowForTest(std::nullopt);
+    ResetModule();
+  }
 };
 
 struct PackCase {
@@ -253,7 +262,7 @@ TEST_F(FieldCodec, SixDigitDatesAroundTheTwoDigitYearWindow) {
       {bytes({0, 0, 0}), "D", EmptyDate()},
       {bytes({0, 0, 0}), "R", EmptyDate()},
       {bytes({0x00, 0x27, 0x91}), "K", D(2029, 1, 1)},  // 010129
-      {bytes({0x00, 0x27, 0x92}), "D", D(1930, 1, 1)},  // 010130
+      {bytes({0x00, 0x27, 0x92}), "D", D(2030, 1, 1)},  // 010130
       {bytes({0x03, 0x45, 0x5C}), "D", EmptyDate()},    // 214364: month 21
       {bytes({0x00, 0x7D, 0x4D}), "R", EmptyDate()},    // 032077 as YYMMDD: month 20
       {bytes({0x01, 0xC4, 0x35}), "D", EmptyDate()},    // 115765: 11/57/65
@@ -275,13 +284,47 @@ TEST_F(FieldCodec, SixDigitDatesAroundTheTwoDigitYearWindow) {
     PackDate(w.op, data, 1, w.date);
     EXPECT_EQ(hex(data), w.packed) << w.op;
   }
-  // 2030 is written as 30 and reads back as 1930: the window.
-  std::string data(3, '\0');
-  PackDate("D", data, 1, D(2030, 1, 1));
-  EXPECT_EQ(UnPackDate("D", data, 1), D(1930, 1, 1));
   std::string untouched = "xyz";
   PackDate("X", untouched, 1, D(2000, 1, 1));
   EXPECT_EQ(untouched, "xyz");
+}
+
+// Two-digit years read in the window from 70 years before the clock's year to 29 after it.
+TEST_F(FieldCodec, TwoDigitYearsSlideWithTheClock) {
+  struct {
+    int clockYear;
+    int twoDigits;
+    int year;
+  } cases[] = {
+      {2026, 56, 1956}, {2026, 55, 2055}, {2026, 99, 1999}, {2026, 0, 2000},
+      {2026, 29, 2029}, {2026, 30, 2030}, {2030, 60, 1960}, {2030, 59, 2059},
+      {2070, 0, 2000},  {2070, 99, 2099}, {2071, 0, 2100},  {2071, 1, 2001},
+      {1999, 29, 1929}, {1999, 28, 2028}, {2026, 100, 100}, {2026, 1980, 1980},
+  };
+  for (const auto& c : cases) {
+    SetClock(c.clockYear, 1, 1);
+    EXPECT_EQ(ExpandTwoDigitYear(c.twoDigits), c.year) << c.clockYear << " " << c.twoDigits;
+    SetClock(c.clockYear, 12, 31);
+    EXPECT_EQ(ExpandTwoDigitYear(c.twoDigits), c.year) << c.clockYear << " " << c.twoDigits;
+  }
+  // A date written from 2030 on reads back as written, through each six-digit form.
+  SetClock(2026, 6, 15);
+  for (const char* op : {"D", "K", "R"})
+    for (EngineDate date : {D(2030, 1, 1), D(2055, 12, 31), D(1956, 1, 1), D(1999, 12, 31)}) {
+      std::string data(3, '\0');
+      PackDate(op, data, 1, date);
+      EXPECT_EQ(UnPackDate(op, data, 1), date) << op << " " << date.year();
+    }
+  // Today's day number, never negative, at either end of a century.
+  struct {
+    int year, month, day;
+    int32_t dayNumber;
+  } today[] = {
+      {1999, 12, 31, 11688}, {2030, 1, 1, 22647}, {2055, 12, 31, 32142}, {2100, 3, 1, 48273}};
+  for (const auto& t : today) {
+    SetClock(t.year, t.month, t.day);
+    EXPECT_EQ(Sys(152), t.dayNumber) << t.year;
+  }
 }
 
 TEST_F(FieldCodec, StmaDayNumberModes) {

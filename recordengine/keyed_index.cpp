@@ -13,7 +13,10 @@ namespace recordengine {
 namespace {
 
 // Cursor layout (0-based offsets): header copy 0-15, entry number 16, depth 17, path 18-31
-// (level k at 16 + 2k), node 32-543.
+// (level k at 16 + 2k), node 32-543. Bytes 12-15 of the header copy (the duplicate-key flag and
+// the spare, which no routine reads from a cursor) hold the walk's leaf steps since its KFind or
+// KLast: +1 for each leaf KNext enters, -1 for each KPrev enters.
+constexpr size_t kStepsByte = 12;
 constexpr size_t kEntryByte = 16;
 constexpr size_t kDepthByte = 17;
 constexpr size_t kNode = 32;
@@ -30,6 +33,10 @@ int32_t s32(const char* p) {
 void put16(char* p, uint32_t v) {
   p[0] = static_cast<char>((v >> 8) & 0xFF);
   p[1] = static_cast<char>(v & 0xFF);
+}
+void put32(char* p, int32_t v) {
+  put16(p, static_cast<uint32_t>(v) >> 16);
+  put16(p + 2, static_cast<uint32_t>(v) & 0xFFFF);
 }
 
 // One index being read: the logical file and its entry size.
@@ -50,13 +57,19 @@ struct Index {
   // A block number read from the index: 1 to LastRecord (and a 16-bit path entry).
   bool validBlock(int64_t b) const { return b >= 1 && b <= lf->LastRecord && b <= 65535; }
 
+  // The most leaves a chain can pass through: the index's blocks after block 0, as far as the
+  // container holds them.
+  int64_t maxHops() const {
+    if (!lf->OpenFile) raiseRuntime(91, source);
+    const int64_t held = FileSize(*lf->OpenFile, source) / 512 - lf->Position - 1;
+    return std::max<int64_t>(0, std::min<int64_t>({lf->LastRecord, held, 65535}));
+  }
+
   void setEntrySize(uint32_t e) {
     if (e < 5 || e > 508) damaged("entry size" + StrForm(e));
     entrySize = e;
   }
   uint32_t keyLength() const { return entrySize - 4; }
-  // A walk along leaf links visits each block at most once.
-  int64_t maxHops() const { return std::min<int64_t>(lf->LastRecord, 65535); }
   uint32_t maxEntries() const { return std::min<uint32_t>(kMaxEntries, 508 / entrySize); }
 
   // The entry count of a node, checked against the entry size.
@@ -89,6 +102,16 @@ void outOfRange(const Index& ix) {
 
 void prepareCursor(std::string& buff) {
   if (buff.size() < kCursorSize) buff.resize(kCursorSize, '\0');
+}
+
+// A walk moves one leaf forward (+1) or back (-1). A sound index has no more leaves than blocks,
+// so a walk that has gone further is on a chain that loops.
+// The cursor's leaf steps after one more step; the cursor is not changed.
+int32_t stepLeaf(const Index& ix, const std::string& buff, int direction) {
+  const int64_t steps = s32(buff.data() + kStepsByte) + static_cast<int64_t>(direction);
+  const int64_t most = ix.maxHops();
+  if (steps > most || -steps > most) ix.damaged("leaf chain longer than the index");
+  return static_cast<int32_t>(steps);
 }
 
 void setPath(std::string& buff, int level, uint32_t block) {
@@ -147,6 +170,7 @@ bool find(Index& ix, std::string& buff, std::string& key, int32_t& rec) {
   }
   buff[kEntryByte] = static_cast<char>(i);
   buff[kDepthByte] = static_cast<char>(level);
+  put32(buff.data() + kStepsByte, 0);
   return true;
 }
 
@@ -217,6 +241,7 @@ void KFind(const LogicalFileArg& file, std::string& buff, std::string& key, int3
            int16_t& orb) {
   Index ix = openIndex(file, "KFind");
   if (!Module().remoteSwitch) orb = 0;
+  ReadScope scope;
   find(ix, buff, key, rec);
 }
 
@@ -224,6 +249,7 @@ void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int3
            int16_t& orb) {
   Index ix = openIndex(file, "KNext");
   if (!Module().remoteSwitch) orb = 0;
+  ReadScope scope;
   uint32_t current = 0;
   int depth = 0;
   if (!readCursor(ix, buff, current, depth)) {
@@ -238,11 +264,13 @@ void KNext(const LogicalFileArg& file, std::string& buff, std::string& key, int3
       return;
     }
     if (!ix.validBlock(link)) ix.damaged("leaf link" + StrForm(link));
+    const int32_t steps = stepLeaf(ix, buff, +1);
     char next[kBlockSize];
     ix.readBlock(link, next);
     if (u16(next) < 1) ix.damaged("empty leaf");
     std::memcpy(node, next, kBlockSize);
     setPath(buff, depth, link);
+    put32(buff.data() + kStepsByte, steps);
     current = 0;
   }
   ++current;
@@ -285,6 +313,7 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
            int16_t& orb) {
   Index ix = openIndex(file, "KPrev");
   if (!Module().remoteSwitch) orb = 0;
+  ReadScope scope;
   uint32_t current = 0;
   int depth = 0;
   if (!readCursor(ix, buff, current, depth) || current < 1 ||
@@ -292,6 +321,8 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
     rec = 0;
     return;
   }
+  // Going back from a leaf's first key enters another leaf.
+  const int32_t steps = current == 1 ? stepLeaf(ix, buff, -1) : 0;
   std::string saved = buff;
   const uint32_t start = current;
   bool rebuilt = false;
@@ -333,6 +364,7 @@ void KPrev(const LogicalFileArg& file, std::string& buff, std::string& key, int3
     }
     current = i;
   }
+  if (level < depth) put32(buff.data() + kStepsByte, steps);
   while (level < depth) {
     const int32_t child = ix.pointer(node, current - 1);
     if (!ix.validBlock(child)) ix.damaged("child block" + StrForm(child));
@@ -352,6 +384,7 @@ void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int3
            int16_t& orb) {
   Index ix = openIndex(file, "KLast");
   if (!Module().remoteSwitch) orb = 0;
+  ReadScope scope;
   char header[kBlockSize];
   ix.readBlock(0, header);
   ix.setEntrySize(u16(header));
@@ -375,6 +408,7 @@ void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int3
     if (n < 1) ix.damaged("empty node");
     next = ix.pointer(node, n);
   } while (u16(node + 2) == 0);
+  put32(buff.data() + kStepsByte, 0);
   const uint32_t n = ix.count(node);
   if (n < 2) {
     // Only the high key: an index without keys. The cursor stands on the high key.
@@ -392,6 +426,7 @@ void KLast(const LogicalFileArg& file, std::string& buff, std::string& key, int3
 int32_t KLength(const LogicalFileArg& file, int16_t& orb) {
   Index ix = openIndex(file, "KLength");
   if (!Module().remoteSwitch) orb = 0;
+  ReadScope scope;
   char header[kBlockSize];
   ix.readBlock(0, header);
   ix.setEntrySize(u16(header));
@@ -401,6 +436,7 @@ int32_t KLength(const LogicalFileArg& file, int16_t& orb) {
 int32_t KCount(const LogicalFileArg& file, int16_t& orb) {
   Index ix = openIndex(file, "KCount");
   if (!Module().remoteSwitch) orb = 0;
+  ReadScope scope;
   std::string buff(kCursorSize, '\0');
   std::string key;
   int32_t rec = 0;
@@ -409,10 +445,11 @@ int32_t KCount(const LogicalFileArg& file, int16_t& orb) {
   int64_t sum = ix.count(node);
   char block[kBlockSize];
   std::memcpy(block, node, kBlockSize);
+  const int64_t maxHops = ix.maxHops();
   for (int64_t hops = 0;; ++hops) {
     const uint32_t link = u16(block + 2);
     if (link == kLastLeafLink) break;
-    if (!ix.validBlock(link) || hops >= ix.maxHops()) ix.damaged("leaf link" + StrForm(link));
+    if (!ix.validBlock(link) || hops >= maxHops) ix.damaged("leaf link" + StrForm(link));
     ix.readBlock(link, block);
     sum += ix.count(block);
   }

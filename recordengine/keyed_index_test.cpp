@@ -1,7 +1,9 @@
 #include "recordengine/keyed_index.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "recordengine/engine_error.h"
 #include "recordengine/test_support.h"
@@ -280,6 +282,144 @@ TEST_F(KeyedIndex, BackwardsAfterAForwardWalkAcrossParents) {
   }
   KPrev(lf, buff, key, rec, orb);
   EXPECT_EQ(rec, 0);
+}
+
+}  // namespace
+}  // namespace recordengine
+
+namespace recordengine {
+namespace {
+
+// Indexes whose leaf chain or tree loops, each built as bytes: six keys of two bytes, three to a
+// node, so leaves 1 [AA AB AC], 2 [AD AE AF] and 3 [high key] under the root, block 4.
+class DamagedChains : public EngineTest {
+ protected:
+  static std::string Image() {
+    return IndexImage(2, {{"AA", 1}, {"AB", 2}, {"AC", 3}, {"AD", 4}, {"AE", 5}, {"AF", 6}}, 3);
+  }
+  static void Put16(std::string& image, size_t at, int value) {
+    image[at] = static_cast<char>(value >> 8);
+    image[at + 1] = static_cast<char>(value & 0xFF);
+  }
+  void startWith(const std::string& image) {
+    DataSet set;
+    set.ttymap = {"WS01 12"};
+    set.links = {LinksEntry(":2:LOOPI", "RES:IDX.RS")};
+    set.resolutionFile = "RES:IDX.RS";
+    set.container.add("LOOPI", 'I', 0, static_cast<int32_t>(image.size() / 512 - 1), image);
+    start(set);
+    ASSERT_TRUE(Module().engine);
+  }
+  // Steps with `step` until Rec 0 or an error, at most `limit` times; the records returned.
+  template <class Step>
+  std::vector<int32_t> walk(Step step, long& error, int limit = 100000) {
+    std::vector<int32_t> seen;
+    error = 0;
+    try {
+      for (int i = 0; i < limit; ++i) {
+        step(std::string("LOOPI"), buff, key, rec, orb);
+        if (rec == 0) return seen;
+        seen.push_back(rec);
+      }
+      ADD_FAILURE() << "the walk did not end";
+    } catch (const platform::Error& e) {
+      error = e.number();
+    }
+    return seen;
+  }
+
+  std::string buff, key;
+  int32_t rec = 0;
+  int16_t orb = 0;
+};
+
+TEST_F(DamagedChains, AWalkAlongALoopingChainEndsAsDamage) {
+  struct Case {
+    const char* what;
+    size_t leaf;  // the leaf whose link is changed
+    int link;
+  } cases[] = {{"the second leaf links back to the first", 2, 1},
+               {"the first leaf links to itself", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string image = Image();
+    Put16(image, c.leaf * 512 + 2, c.link);
+    startWith(image);
+    key = "AA";
+    KFind(std::string("LOOPI"), buff, key, rec, orb);
+    ASSERT_EQ(rec, 1);
+    long error = 0;
+    const auto seen = walk(&KNext, error);
+    EXPECT_EQ(error, kDamagedFile);
+    // At most the keys of as many leaves as the index has blocks.
+    EXPECT_LE(seen.size(), 5u * 3u);
+    EXPECT_GE(seen.size(), 2u);
+    // Counting the keys meets the same loop.
+    EXPECT_ENGINE_ERROR(KCount(std::string("LOOPI"), orb), kDamagedFile);
+    ResetModule();
+  }
+}
+
+TEST_F(DamagedChains, AWalkBackThroughAParentNamingOneLeafTwiceEndsAsDamage) {
+  // The root's first entry names the second leaf too: going back from AD finds the second leaf
+  // again, for ever.
+  std::string image = Image();
+  const size_t rootFirstPointer = 4 * 512 + 4 + 2;
+  image[rootFirstPointer + 3] = 2;
+  startWith(image);
+  key = "AD";
+  KFind(std::string("LOOPI"), buff, key, rec, orb);
+  ASSERT_EQ(rec, 4);
+  long error = 0;
+  const auto seen = walk(&KPrev, error);
+  EXPECT_EQ(error, kDamagedFile);
+  EXPECT_LE(seen.size(), 5u * 3u);
+}
+
+TEST_F(DamagedChains, ASoundWalkBackAndForthAcrossALeafEdgeNeverCountsAsALoop) {
+  startWith(Image());
+  key = "AC";
+  KFind(std::string("LOOPI"), buff, key, rec, orb);
+  ASSERT_EQ(rec, 3);
+  for (int i = 0; i < 500; ++i) {
+    KNext(std::string("LOOPI"), buff, key, rec, orb);
+    ASSERT_EQ(rec, 4) << i;
+    KPrev(std::string("LOOPI"), buff, key, rec, orb);
+    ASSERT_EQ(rec, 3) << i;
+  }
+  long error = 0;
+  EXPECT_EQ(walk(&KNext, error), (std::vector<int32_t>{4, 5, 6}));
+  EXPECT_EQ(error, 0);
+}
+
+}  // namespace
+}  // namespace recordengine
+
+namespace recordengine {
+namespace {
+
+// Once the container's stamps have settled, an index's blocks stay in the block cache: counting
+// the keys reads the leaves once, and the walk after it reads none of them again.
+TEST_F(KeyedIndex, AWalkReadsItsLeavesOnce) {
+  SetBlockCacheSettleMilliseconds(50);
+  auto lf = LogicalOpen("BIG");
+  EXPECT_EQ(KCount(lf, orb), 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  uint64_t before = stats.pageReads;
+  EXPECT_EQ(KCount(lf, orb), 200);
+  // Each page the index lies on, at most once.
+  const uint64_t pages = (lf->LastRecord + 1) * kBlockSize / kCachePageSize + 2;
+  EXPECT_LE(stats.pageReads - before, pages);
+  before = stats.pageReads;
+  key = std::string(6, '\0');
+  KFind(lf, buff, key, rec, orb);
+  for (int n = 1; rec != 0; ++n) {
+    KNext(lf, buff, key, rec, orb);
+    ASSERT_LE(n, 201);
+  }
+  EXPECT_EQ(stats.pageReads, before);
+  SetBlockCacheSettleMilliseconds(2000);
 }
 
 }  // namespace

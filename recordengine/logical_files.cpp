@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "recordengine/engine_error.h"
@@ -36,6 +37,23 @@ std::string illegalRecord(const cLogicalFile& lf, int32_t recordNumber) {
 
 std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
+// A directory entry must lie inside its container: its start block, and for a record file every
+// record from 1 to LastRecord. An index may name blocks it has not grown into yet (InitFile
+// writes two); its walks are bounded by the blocks the container holds.
+void checkAgainstContainer(const DirectoryEntry& e, const cOpenFile& container,
+                           const std::string& name) {
+  const int64_t size = FileSize(container, "LogicalOpen");
+  const int64_t start = static_cast<int64_t>(e.Position) * 512;
+  if (e.LastRecord < 0) raiseDamaged("LogicalOpen", "last record" + StrForm(e.LastRecord), name);
+  if (start > size)
+    raiseDamaged("LogicalOpen", "start block" + StrForm(e.Position) + " past the container's end",
+                 name);
+  const int64_t end = start + (static_cast<int64_t>(e.LastRecord) + 1) * e.RecordLength;
+  if (e.FileType == "L" && e.LastRecord > 0 && end > size)
+    raiseDamaged("LogicalOpen", "last record" + StrForm(e.LastRecord) + " past the container's end",
+                 name);
+}
+
 }  // namespace
 
 std::vector<cLink> ParseLinksFile(std::string_view bytes) {
@@ -58,9 +76,13 @@ cLinks::cLinks(const std::vector<cLink>& links) {
 
 cLinks::cLinks() {
   const std::string path = Module().system->LinkShare() + "LINKSFILE";
-  auto bytes = ReadWholeFile(path, kLinksFileLimit);
-  if (!bytes) raise(53, "cLinks", "File not found: " + path);
-  for (const auto& l : ParseLinksFile(*bytes)) {
+  const platform::ReadResult file = platform::readFile(path, {.maxBytes = kLinksFileLimit});
+  if (file.status == platform::ReadStatus::kTooLarge)
+    raiseDamaged("cLinks", "larger than 16 MiB", path);
+  if (file.status == platform::ReadStatus::kAccessDenied)
+    raise(75, "cLinks", "Path/File access error: " + path);
+  if (!file.ok()) raise(53, "cLinks", "File not found: " + path);
+  for (const auto& l : ParseLinksFile(file.bytes)) {
     if (Contains(l.LinkFile)) continue;
     Add(l.LinkFile, l.ResolutionFile, l.LinkFile);
   }
@@ -92,6 +114,7 @@ std::optional<DirectoryEntry> FindDirectoryEntry(std::string_view bytes,
 int32_t cLogicalFile::ActiveCount(int16_t& orb) const {
   if (!Module().remoteSwitch) orb = 0;
   if (!OpenFile || FileType != "L") return 0;
+  ReadScope scope;
   std::string header(16, '\0');
   ReadAt(*OpenFile, header.data(), header.size(), StartOffset(), "ActiveCount");
   return Unpack("L", header, 11);
@@ -100,6 +123,7 @@ int32_t cLogicalFile::ActiveCount(int16_t& orb) const {
 int32_t cLogicalFile::HighUsedRecord(int16_t& orb) const {
   if (!Module().remoteSwitch) orb = 0;
   if (!OpenFile || FileType != "L") return 0;
+  ReadScope scope;
   std::string header(16, '\0');
   ReadAt(*OpenFile, header.data(), header.size(), StartOffset(), "HighUsedRecord");
   return Unpack("L", header, 7);
@@ -148,10 +172,14 @@ std::shared_ptr<cLogicalFile> LogicalOpen(const std::string& fileName) {
   std::string bareName = colon == std::string::npos ? fileName : fileName.substr(colon + 1);
 
   std::optional<DirectoryEntry> entry;
-  if (auto bytes = ReadWholeFile(*resolution, kResolutionFileLimit))
-    entry = FindDirectoryEntry(*bytes, bareName);
+  const platform::ReadResult directory =
+      platform::readFile(*resolution, {.maxBytes = kResolutionFileLimit});
+  if (directory.status == platform::ReadStatus::kTooLarge)
+    raiseDamaged("LogicalOpen", "larger than 16 MiB", *resolution);
+  if (directory.ok()) entry = FindDirectoryEntry(directory.bytes, bareName);
   auto open = OpenFile(container);
   if (!entry || !m.logicalFiles) return nullptr;
+  if (open) checkAgainstContainer(*entry, *open, fileName);
   return m.logicalFiles->Add(fileName, entry->FileType, open, entry->Position, entry->Flags,
                              entry->RecordLength, entry->LastRecord, fileName);
 }
@@ -195,6 +223,7 @@ std::string LreadFile(const LogicalFileArg& file, int32_t recordNumber, int16_t&
   checkRecord(lf, recordNumber, "iLreadFile");
   if (!Module().remoteSwitch) orb = 0;
   if (!lf->OpenFile) raiseRuntime(91, "iLreadFile");
+  ReadScope scope;
   std::string out(static_cast<size_t>(lf->RecordLength), '\0');
   ReadAt(*lf->OpenFile, out.data(), out.size(), lf->RecordOffset(recordNumber), "iLreadFile");
   return out;
@@ -227,11 +256,11 @@ void DelRec(const LogicalFileArg& file, int32_t recordNumber, int16_t& orb) {
   RangeLock headerLock(f, lf->StartOffset(), 16, "DelRec");
   RangeLock recordLock(f, lf->RecordOffset(recordNumber), lf->RecordLength, "DelRec");
   std::string header(16, '\0');
-  ReadAt(f, header.data(), header.size(), lf->StartOffset(), "DelRec");
+  ReadFresh(f, header.data(), header.size(), lf->StartOffset(), "DelRec");
   int32_t freeHead = Unpack("L", header, 3);
   int32_t active = Unpack("L", header, 11);
   std::string record(static_cast<size_t>(lf->RecordLength), '\0');
-  ReadAt(f, record.data(), record.size(), lf->RecordOffset(recordNumber), "DelRec");
+  ReadFresh(f, record.data(), record.size(), lf->RecordOffset(recordNumber), "DelRec");
   if (record.size() < 2 || Unpack("J", record, 1) <= 0)
     raise(81, "DelRec", "Attempt to delete a deleted record");
   std::string cleared(record.size(), '\0');

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "recordengine/engine_error.h"
 #include "recordengine/test_support.h"
 
 namespace recordengine {
@@ -216,6 +217,57 @@ TEST_F(LogicalFiles, WholePhysicalFileAsALogicalFile) {
   EXPECT_ENGINE_ERROR(PhysLogicalOpen(name, "L", 0, zero), 11);
   std::string missing = "NOPE.DAT";
   EXPECT_FALSE(PhysLogicalOpen(missing, "L", 10, zero));
+}
+
+// A directory entry that names records or a start outside its container is a damaged file, so
+// that no reader walks records that are not there (a loop over 2^31 records, say).
+TEST_F(LogicalFiles, DirectoryEntriesMustFitTheirContainer) {
+  struct Case {
+    const char* name;
+    char type;
+    int32_t start, length, last;
+    bool damaged;
+  } cases[] = {
+      {"FITL", 'L', 0, 20, 101, false},         // records 0 to 101 end at byte 2040
+      {"LONGL", 'L', 0, 20, 102, true},         // record 102 ends at 2060
+      {"HUGEL", 'L', 0, 20, 2147483647, true},  // the last record number of a damaged entry
+      {"NEGL", 'L', 0, 20, -1, true},
+      {"PASTL", 'L', 5, 20, 0, true},     // starts past the end
+      {"ENDL", 'L', 4, 20, 0, false},     // no records, starting at the end
+      {"GROWI", 'I', 0, 0, 1000, false},  // an index may name blocks it has not grown into
+      {"PASTI", 'I', 9, 0, 1, true},
+  };
+  DataSet set;
+  set.ttymap = {"WS01 12"};
+  std::string directory;
+  for (const Case& c : cases) {
+    set.links.push_back(LinksEntry(std::string(":2:") + c.name, "RES:FIT.RS"));
+    directory += DirectoryEntry(c.name, c.type, 0, c.start, c.length, c.last);
+  }
+  fixtures::WriteDataSet(set);
+  prefix.writeFile("\\\\DATASRV\\KELLINK\\RES\\FIT.RS", directory);
+  prefix.writeFile("\\\\DATASRV\\KELLINK\\RES\\FIT.DB", std::string(4 * 512, '\0'));
+  StartEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.damaged) {
+      EXPECT_ENGINE_ERROR(LogicalOpen(c.name), kDamagedFile, "LogicalOpen");
+      EXPECT_ENGINE_ERROR(LreadFile(std::string(c.name), 1, orb), kDamagedFile);
+    } else {
+      EXPECT_TRUE(LogicalOpen(c.name));
+    }
+  }
+}
+
+TEST_F(LogicalFiles, ALinksFileOverItsBoundIsDamagedAndNamed) {
+  const std::string path = "\\\\DATASRV\\KELLINK\\LINKSFILE";
+  std::filesystem::resize_file(prefix.host(path), (16u << 20) + 1);
+  EXPECT_ENGINE_ERROR(cLinks(), kDamagedFile, "cLinks",
+                      "Damaged file: larger than 16 MiB in File: " + path);
+  // The engine started before stays; no engine is made from the file.
+  auto engine = Module().engine;
+  StartEngine();
+  EXPECT_EQ(Module().engine, engine);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "recordengine/open_files.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -42,6 +46,57 @@ int16_t takeFileNumber() {
 int& lockWaitMs() {
   static int ms = 5000;
   return ms;
+}
+
+// The engine runs on its host's thread; a scope is that thread's current operation.
+struct ScopeState {
+  int depth = 0;
+  uint64_t serial = 0;
+};
+ScopeState& scopeState() {
+  static thread_local ScopeState state;
+  return state;
+}
+
+int& settleMs() {
+  static int ms = 2000;
+  return ms;
+}
+
+// Never destroyed: handles held by the module's tables go after every other static.
+std::unordered_set<FileHandle*>& liveHandles() {
+  static auto* handles = new std::unordered_set<FileHandle*>;
+  return *handles;
+}
+
+// File systems that stamp every write with a new modification and change time (or size) in the
+// engine's own kernel: local disks and memory. Network file systems may answer from an attribute
+// cache or stamp a writer's changes late (SMB keeps the write time of an open handle), so their
+// pages are not kept between operations.
+bool stampsEveryWrite(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case 0x2FC12FC1:  // zfs
+      return true;
+    default: return false;
+  }
+}
+
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev),
+          static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          st.st_mtim.tv_sec,
+          st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec,
+          st.st_ctim.tv_nsec};
 }
 
 bool hasWildcards(std::string_view path) {
@@ -133,13 +188,126 @@ void remoteWrite(cOpenFile& f, std::string_view data) {
 }  // namespace
 
 FileHandle::FileHandle(int fd, int16_t number, bool writable)
-    : fd_(fd), number_(number), writable_(writable) {}
-FileHandle::~FileHandle() { close(); }
+    : fd_(fd), number_(number), writable_(writable), keepBetween_(fd >= 0 && stampsEveryWrite(fd)) {
+  liveHandles().insert(this);
+}
+FileHandle::~FileHandle() {
+  close();
+  liveHandles().erase(this);
+}
 
 void FileHandle::close() {
-  fd_.reset();
+  dropPages();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   if (number_ > 0) usedNumbers().reset(static_cast<size_t>(number_));
   number_ = 0;
+}
+
+void FileHandle::dropPages() {
+  BlockCacheStats().bytesKept -= kept_.size() * kCachePageSize;
+  for (int64_t index : kept_) pages_[static_cast<size_t>(index)].reset();
+  kept_.clear();
+}
+
+void FileHandle::check() {
+  ScopeState& scope = scopeState();
+  if (scope.depth > 0) {
+    if (checkedInScope_ == scope.serial) return;
+    checkedInScope_ = scope.serial;
+  }
+  ++BlockCacheStats().checks;
+  if (!keepBetween_) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    dropPages();
+    stamp_ = {};
+    settled_ = false;
+    return;
+  }
+  const FileStamp now = stampOf(st);
+  if (now != stamp_) {
+    dropPages();
+    stamp_ = now;
+    stampSeenAt_ = platform::tickCount();
+    settled_ = false;
+  } else if (!settled_) {
+    // Pages read while the stamps were young may miss a write that kept them: read again.
+    dropPages();
+    settled_ = platform::tickCount() - stampSeenAt_ >= static_cast<uint32_t>(settleMs());
+  }
+}
+
+void FileHandle::readDirect(char* out, size_t count, int64_t offset, std::string_view source) {
+  if (fd_ < 0) raiseRuntime(52, source);
+  if (offset < 0) raiseRuntime(63, source);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t r = ::pread(fd_, out + done, count - done,
+                        static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      raiseRuntime(ioErrorNumber(errno), source);
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  std::memset(out + done, 0, count - done);
+}
+
+const char* FileHandle::page(int64_t index, std::string_view source) {
+  const auto slot = static_cast<size_t>(index);
+  if (slot < pages_.size() && pages_[slot]) return pages_[slot].get();
+  auto bytes = std::make_unique<char[]>(kCachePageSize);
+  readDirect(bytes.get(), kCachePageSize, index * static_cast<int64_t>(kCachePageSize), source);
+  ++BlockCacheStats().pageReads;
+  if (BlockCacheStats().bytesKept + kCachePageSize > kCacheLimitBytes)
+    for (FileHandle* h : liveHandles()) h->dropPages();
+  if (slot >= pages_.size()) {
+    const int64_t inFile = (stamp_.size + static_cast<int64_t>(kCachePageSize) - 1) /
+                           static_cast<int64_t>(kCachePageSize);
+    pages_.resize(static_cast<size_t>(std::clamp<int64_t>(inFile, index + 1, kMaxCachedPages)));
+  }
+  BlockCacheStats().bytesKept += kCachePageSize;
+  kept_.push_back(index);
+  pages_[slot] = std::move(bytes);
+  return pages_[slot].get();
+}
+
+void FileHandle::read(char* out, size_t count, int64_t offset, std::string_view source) {
+  if (fd_ < 0) raiseRuntime(52, source);
+  if (offset < 0) raiseRuntime(63, source);
+  check();
+  // Network file systems, and a file whose stamps could not be read: the kernel's own caching.
+  if (!keepBetween_ || stamp_.size < 0) return readDirect(out, count, offset, source);
+  for (size_t done = 0; done < count;) {
+    const int64_t at = offset + static_cast<int64_t>(done);
+    if (at >= stamp_.size) {  // past the end as the file stood when checked
+      std::memset(out + done, 0, count - done);
+      return;
+    }
+    const int64_t index = at / static_cast<int64_t>(kCachePageSize);
+    const size_t within = static_cast<size_t>(at % static_cast<int64_t>(kCachePageSize));
+    const size_t n = std::min(count - done, kCachePageSize - within);
+    if (index >= kMaxCachedPages)
+      readDirect(out + done, n, at, source);
+    else
+      std::memcpy(out + done, page(index, source) + within, n);
+    done += n;
+  }
+}
+
+ReadScope::ReadScope() {
+  ScopeState& scope = scopeState();
+  if (scope.depth++ == 0) ++scope.serial;
+}
+ReadScope::~ReadScope() { --scopeState().depth; }
+
+void SetBlockCacheSettleMilliseconds(int milliseconds) { settleMs() = milliseconds; }
+
+BlockCacheStatistics& BlockCacheStats() {
+  static BlockCacheStatistics stats;
+  return stats;
 }
 
 cOpenFiles::~cOpenFiles() {
@@ -194,20 +362,14 @@ std::shared_ptr<cOpenFile> AdoptOpenFile(int fd, const std::string& path) {
 
 void ReadAt(const cOpenFile& file, char* out, size_t count, int64_t offset,
             std::string_view source) {
-  if (!file.handle || !file.handle->isOpen()) raiseRuntime(52, source);
-  if (offset < 0) raiseRuntime(63, source);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t r = ::pread(file.handle->fd(), out + done, count - done,
-                        static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      raiseRuntime(ioErrorNumber(errno), source);
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  std::memset(out + done, 0, count - done);
+  if (!file.handle) raiseRuntime(52, source);
+  file.handle->read(out, count, offset, source);
+}
+
+void ReadFresh(const cOpenFile& file, char* out, size_t count, int64_t offset,
+               std::string_view source) {
+  if (!file.handle) raiseRuntime(52, source);
+  file.handle->readDirect(out, count, offset, source);
 }
 
 void WriteAt(const cOpenFile& file, std::string_view data, int64_t offset,
@@ -215,6 +377,7 @@ void WriteAt(const cOpenFile& file, std::string_view data, int64_t offset,
   if (!file.handle || !file.handle->isOpen()) raiseRuntime(52, source);
   if (!file.handle->writable()) raiseRuntime(75, source);
   if (offset < 0) raiseRuntime(63, source);
+  file.handle->dropPages();
   size_t done = 0;
   while (done < data.size()) {
     ssize_t r = ::pwrite(file.handle->fd(), data.data() + done, data.size() - done,
@@ -225,6 +388,13 @@ void WriteAt(const cOpenFile& file, std::string_view data, int64_t offset,
     }
     done += static_cast<size_t>(r);
   }
+}
+
+int64_t FileSize(const cOpenFile& file, std::string_view source) {
+  if (!file.handle || !file.handle->isOpen()) raiseRuntime(52, source);
+  struct stat st {};
+  if (::fstat(file.handle->fd(), &st) != 0) raiseRuntime(ioErrorNumber(errno), source);
+  return static_cast<int64_t>(st.st_size);
 }
 
 void SetLockWaitMilliseconds(int milliseconds) { lockWaitMs() = milliseconds; }
@@ -269,6 +439,7 @@ std::string ReadFile(const OpenFileArg& file, int32_t bytesToRead, int64_t posit
   if (position < 0 && orb == 0) raiseRuntime(63, "ReadFile");
   if (bytesToRead < 0 || bytesToRead > kMaxTransfer) raiseRuntime(5, "ReadFile");
   if (orb != 0) return remoteRead(*f, bytesToRead, position);
+  ReadScope scope;
   std::string out(static_cast<size_t>(bytesToRead), '\0');
   ReadAt(*f, out.data(), out.size(), position, "ReadFile");
   return out;
@@ -325,30 +496,6 @@ EngineDate Now() {
   localtime_r(&t, &local);
   return EngineDate::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                              local.tm_min, local.tm_sec);
-}
-
-std::optional<std::string> ReadWholeFile(std::string_view winPath, size_t limit) {
-  if (hasWildcards(winPath)) return std::nullopt;
-  auto host = platform::toHostPath(winPath);
-  if (!host) return std::nullopt;
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string out(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t r = ::read(fd, out.data() + done, out.size() - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += static_cast<size_t>(r);
-  }
-  ::close(fd);
-  out.resize(done);
-  return out;
 }
 
 }  // namespace recordengine

@@ -1,6 +1,13 @@
 #include "recordengine/open_files.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <thread>
 
 #include "platform/clock.h"
 #include "recordengine/test_support.h"
@@ -12,6 +19,10 @@ using testsupport::EngineTest;
 
 class OpenFiles : public EngineTest {
  protected:
+  void TearDown() override {
+    SetBlockCacheSettleMilliseconds(2000);
+    EngineTest::TearDown();
+  }
   void SetUp() override {
     EngineTest::SetUp();
     fixtures::DataSet set;
@@ -103,13 +114,7 @@ TEST_F(OpenFiles, ReadOnlyFilesAreReadButNotWritten) {
 }
 
 TEST_F(OpenFiles, EngineClockIsTheWorkstationsLocalTime) {
-  std::tm local{};
-  local.tm_year = 99;
-  local.tm_mon = 11;
-  local.tm_mday = 31;
-  local.tm_hour = 12;
-  local.tm_isdst = -1;
-  platform::setNowForTest(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+  testsupport::SetClock(1999, 12, 31);
   EXPECT_EQ(Now(), EngineDate::fromYmd(1999, 12, 31, 12));
   EXPECT_EQ(Sys(1), 31);
   EXPECT_EQ(Sys(2), 12);
@@ -119,6 +124,56 @@ TEST_F(OpenFiles, EngineClockIsTheWorkstationsLocalTime) {
   EXPECT_EQ(Sys(152), 11688);
   EXPECT_EQ(Sys(99), 0);
   platform::setNowForTest(std::nullopt);
+}
+
+// The block cache keeps pages between operations only once the file's stamps have stood for the
+// settle time, and the next operation after another process's write reads the file again.
+TEST_F(OpenFiles, KeptPagesGiveWayToAnotherProcessesWrite) {
+  SetBlockCacheSettleMilliseconds(50);
+  std::string name = "DATA.BIN";
+  auto f = OpenFile(name);
+  ASSERT_TRUE(f->handle->keepsPagesBetweenOperations()) << "the test's files lie on a local disk";
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  auto readsOf = [&](auto&& operation) {
+    const uint64_t before = stats.pageReads;
+    operation();
+    return stats.pageReads - before;
+  };
+  // Stamps just seen: every operation reads again.
+  EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 1, orb), std::string(512, '1')); }), 1u);
+  EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 1, orb), std::string(512, '1')); }), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // Settled: read once more, then kept.
+  EXPECT_EQ(readsOf([&] { BlockReadFile(f, 1, orb); }), 1u);
+  EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 2, orb), std::string(512, '2')); }), 0u);
+
+  // Another process writes in place: same size, only the time stamps change.
+  const std::string host = prefix.host("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = ::open(host.c_str(), O_WRONLY);
+    _exit(fd >= 0 && ::pwrite(fd, "XY", 2, 512) == 2 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(f, 3, 512, orb), "XY1");
+}
+
+TEST_F(OpenFiles, KeptPagesStayWithinTheirLimit) {
+  SetBlockCacheSettleMilliseconds(0);
+  const std::string path = "\\\\DATASRV\\KELLINK\\2\\BIG.BIN";
+  prefix.writeFile(path, "");
+  std::filesystem::resize_file(prefix.host(path), kCacheLimitBytes + (8u << 20));
+  std::string name = path;
+  auto f = OpenFile(name);
+  ASSERT_TRUE(f);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int64_t at = 0; at < static_cast<int64_t>(kCacheLimitBytes + (8u << 20));
+         at += kCachePageSize) {
+      ReadFile(f, 1, at, orb);
+      ASSERT_LE(BlockCacheStats().bytesKept, kCacheLimitBytes);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // and a data set on the server DATASRV, and the engine started over it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "common/settings.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "recordengine/business_basic.h"
@@ -17,6 +20,17 @@
 #include "testing/temp_prefix.h"
 
 namespace recordengine::testsupport {
+
+// Sets the clock to noon, local time, of a date.
+inline void SetClock(int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  platform::setNowForTest(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+}
 
 inline std::string Record(std::initializer_list<int> bytes) {
   std::string s;

@@ -32,12 +32,20 @@ bool PrinterTableExists(const std::string& path) {
   return !platform::findFiles(path, platform::kAttrDirectory).empty();
 }
 
-std::optional<PrinterTable> ReadPrinterTable(const std::string& path) {
-  auto lines = platform::readTextLines(path, platform::ReadLimits{common::kPrinterFileLimit});
-  if (!lines) return std::nullopt;
+std::optional<PrinterTable> ReadPrinterTable(const std::string& path,
+                                             platform::ReadStatus* status) {
+  const platform::ReadResult read =
+      platform::readFile(path, platform::ReadLimits{common::kPrinterFileLimit});
+  if (status) *status = read.status;
+  if (!read.ok()) return std::nullopt;
   PrinterTable table;
-  for (const auto& line : *lines) table.applyLine(line);
+  for (const auto& line : platform::splitTextLines(read.bytes)) table.applyLine(line);
   return table;
+}
+
+std::string UnreadablePrinterTableText(const std::string& path, platform::ReadStatus status) {
+  return "Printer Assignment File Cannot Be Read!  " + path + " " +
+         platform::readFailureText(path, status, platform::ReadLimits{common::kPrinterFileLimit});
 }
 
 }  // namespace reports

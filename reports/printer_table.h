@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/printer_assignments.h"
+#include "platform/files.h"
 
 namespace reports {
 
@@ -41,7 +42,11 @@ class PrinterTable {
 
 // A directory search (directories included, as the start looks it up) finds the file.
 bool PrinterTableExists(const std::string& path);
-// The table from every usable line of the file; nothing when the file cannot be read.
-std::optional<PrinterTable> ReadPrinterTable(const std::string& path);
+// The table from every usable line of the file; nothing when the file cannot be read, with why
+// in `status` when given.
+std::optional<PrinterTable> ReadPrinterTable(const std::string& path,
+                                             platform::ReadStatus* status = nullptr);
+// The message for a file that stands there but cannot be read: what it is, or why not.
+std::string UnreadablePrinterTableText(const std::string& path, platform::ReadStatus status);
 
 }  // namespace reports

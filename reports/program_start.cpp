@@ -40,10 +40,16 @@ StartOutcome ReportProgramStart::prepare(const std::string& commandLine) {
   state_.applySettings(common::ReadSettings());
 
   const std::string table = PrinterTablePath(state_.linkRoot);
-  auto printers = PrinterTableExists(table) ? ReadPrinterTable(table) : std::nullopt;
+  platform::ReadStatus status = platform::ReadStatus::kMissing;
+  auto printers = PrinterTableExists(table) ? ReadPrinterTable(table, &status) : std::nullopt;
   if (!printers) {
-    platform::ui().messageBox("Printer Assignment File Not Found!  Run Dorrin.exe ",
-                              options_.programTitle, platform::kMbOk);
+    if (status == platform::ReadStatus::kMissing) common::ReportHostLookup(table);
+    // Something that stands in the file's place is named for what it is.
+    platform::ui().messageBox(
+        status == platform::ReadStatus::kMissing
+            ? std::string("Printer Assignment File Not Found!  Run Dorrin.exe ")
+            : UnreadablePrinterTableText(table, status),
+        options_.programTitle, platform::kMbOk);
     return StartOutcome::MissingPrinterTable;
   }
   state_.printers = std::move(*printers);

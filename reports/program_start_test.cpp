@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -62,6 +65,40 @@ TEST_F(ProgramStartTest, AMissingPrinterTableEndsTheProgramWithItsMessage) {
   EXPECT_EQ(ui.messages[0].text, "Printer Assignment File Not Found!  Run Dorrin.exe ");
   EXPECT_EQ(ui.messages[0].title, "Pagoro");
   EXPECT_EQ(start.layout(), nullptr);
+}
+
+// A printer assignment file that stands there but cannot be read is named for what it is, not
+// reported missing.
+TEST_F(ProgramStartTest, AnUnreadablePrinterTableSaysWhatItIs) {
+  const std::filesystem::path table = prefix.host("\\\\SRV\\KELLINK\\KEL2\\KELPRINTERS");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* says;
+  } cases[] = {
+      {"folder", [&] { std::filesystem::create_directory(table); }, "is a folder, not a file"},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); },
+       "is a FIFO, device or socket, not a file"},
+      {"2 MB",
+       [&] {
+         std::ofstream(table) << "5|A|B|C|D|\r\n";
+         std::filesystem::resize_file(table, 2u << 20);
+       },
+       "is larger than 1 MB"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(table);
+    c.make();
+    ui.messages.clear();
+    ReportProgramStart start(printer());
+    EXPECT_EQ(start.prepare("INV_1.TXT"), StartOutcome::MissingPrinterTable) << c.what;
+    ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+    EXPECT_EQ(ui.messages[0].text,
+              std::string(
+                  "Printer Assignment File Cannot Be Read!  \\\\SRV\\KELLINK\\KEL2\\KELPRINTERS ") +
+                  c.says)
+        << c.what;
+  }
 }
 
 TEST_F(ProgramStartTest, SettingsAndTheTableAreReadAndAnEmptyCommandLineStopsThere) {

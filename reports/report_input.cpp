@@ -21,11 +21,32 @@ const std::string& Record::field(int n) const {
   return fields_[static_cast<size_t>(n - 1)];
 }
 
+namespace {
+
+// The request's lines. A missing request is run-time error 53 "File not found"; one that stands
+// there but cannot be read says why (too large, no regular file, no permission).
+std::vector<std::string> readRequestLines(const std::string& winPath) {
+  platform::ReadResult read = platform::readFile(winPath, kRequestLimits);
+  switch (read.status) {
+    case platform::ReadStatus::kOk: return platform::splitTextLines(read.bytes);
+    case platform::ReadStatus::kMissing:
+      throw platform::Error(53, "ReportInput", "File not found: " + winPath);
+    case platform::ReadStatus::kAccessDenied:
+    case platform::ReadStatus::kNotRegular:
+    case platform::ReadStatus::kTooLarge:
+    case platform::ReadStatus::kFailed: break;
+  }
+  const long number = read.status == platform::ReadStatus::kAccessDenied ? 70 : 75;
+  throw platform::Error(
+      number, "ReportInput",
+      "Request " + winPath + " " + platform::readFailureText(winPath, read.status, kRequestLimits));
+}
+
+}  // namespace
+
 void ReportInput::open(const std::string& winPath) {
   close();
-  auto lines = platform::readTextLines(winPath, kRequestLimits);
-  if (!lines) throw platform::Error(53, "ReportInput", "File not found: " + winPath);
-  lines_ = std::move(*lines);
+  lines_ = readRequestLines(winPath);
   next_ = 0;
   open_ = true;
 }
@@ -43,10 +64,9 @@ const std::string& ReportInput::readLine() {
 }
 
 std::vector<std::string> ReadFirstLineFields(const std::string& winPath) {
-  auto lines = platform::readTextLines(winPath, kRequestLimits);
-  if (!lines) throw platform::Error(53, "ReportInput", "File not found: " + winPath);
-  if (lines->empty()) return {};
-  return platform::Split(lines->front(), "\t");
+  const std::vector<std::string> lines = readRequestLines(winPath);
+  if (lines.empty()) return {};
+  return platform::Split(lines.front(), "\t");
 }
 
 }  // namespace reports

@@ -34,8 +34,9 @@ class Record {
 // The open request file, read line by line to its end.
 class ReportInput {
  public:
-  // Opens the file at a Windows path for reading; platform::Error 53 "File not found" when it
-  // cannot be read. An input that is open already is closed first.
+  // Opens the file at a Windows path for reading; platform::Error 53 "File not found" when it is
+  // missing, 70 or 75 with what is wrong when it cannot be read (too large, no regular file, no
+  // permission). An input that is open already is closed first.
   void open(const std::string& winPath);
   void close();
   bool isOpen() const { return open_; }

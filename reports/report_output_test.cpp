@@ -59,20 +59,25 @@ TEST_F(ReportOutputTest, ThePrinterComesFromTheTerminalsRow) {
     int column;
     const char* device;  // printer device afterwards
     bool prompt;
-    long error;  // 0: none
+    long error;          // 0: none
+    std::string reason;  // why the printer is asked for
   } cases[] = {
-      {"0", kInvoicePrinterColumn, "", true, 0},
-      {"0.0", kInvoicePrinterColumn, "", true, 0},
-      {"5", kInvoicePrinterColumn, "Invoices", false, 0},
-      {"5", kCashReceiptPrinterColumn, "Receipts", false, 0},
-      {"6", kCashReceiptPrinterColumn, "Invoices", false, 0},  // empty column: the invoice printer
-      {"7", kInvoicePrinterColumn, "", true, 0},               // not installed
-      {"8", kInvoicePrinterColumn, "", true, 0},               // no printer assigned
-      {"9", kInvoicePrinterColumn, "", true, 0},               // a terminal without a line
-      {"100", kInvoicePrinterColumn, "", false, 9},
-      {"-3", kInvoicePrinterColumn, "", false, 9},
-      {"abc", kInvoicePrinterColumn, "", false, 13},
-      {"", kInvoicePrinterColumn, "", false, 13},
+      {"0", kInvoicePrinterColumn, "", true, 0, "the request names no terminal (\"0\")"},
+      {"0.0", kInvoicePrinterColumn, "", true, 0, "the request names no terminal (\"0.0\")"},
+      {"5", kInvoicePrinterColumn, "Invoices", false, 0, ""},
+      {"5", kCashReceiptPrinterColumn, "Receipts", false, 0, ""},
+      {"6", kCashReceiptPrinterColumn, "Invoices", false, 0, ""},  // empty column: invoices'
+      {"7", kInvoicePrinterColumn, "", true, 0,                    // not installed
+       "the printer \"NoSuchQueue\" of terminal 7 cannot be used: there is no print queue "
+       "\"NoSuchQueue\" at the print scheduler " +
+           cups.server()},
+      {"8", kInvoicePrinterColumn, "", true, 0, "no printer is assigned to terminal 8"},
+      {"9", kInvoicePrinterColumn, "", true, 0,  // a terminal without a line
+       "no printer is assigned to terminal 9"},
+      {"100", kInvoicePrinterColumn, "", false, 9, ""},
+      {"-3", kInvoicePrinterColumn, "", false, 9, ""},
+      {"abc", kInvoicePrinterColumn, "", false, 13, ""},
+      {"", kInvoicePrinterColumn, "", false, 13, ""},
   };
   for (const auto& c : cases) {
     report::ScriptedReport fresh;
@@ -87,7 +92,28 @@ TEST_F(ReportOutputTest, ThePrinterComesFromTheTerminalsRow) {
     EXPECT_EQ(error, c.error) << c.terminal;
     EXPECT_EQ(fresh.printer().deviceName(), c.device) << c.terminal;
     EXPECT_EQ(settings.promptFlag, c.prompt) << c.terminal;
+    EXPECT_EQ(settings.promptReason, c.reason) << c.terminal;
   }
+}
+
+// Jobs and PDFs are named after the request (without its extension) and the copy.
+TEST(ReportOutputNames, AJobIsNamedAfterItsRequestAndCopy) {
+  struct Case {
+    const char* request;
+    int copy;
+    const char* copyName;
+    const char* job;
+  } cases[] = {
+      {"INV_100234.TXT", 1, "CUSTOMER COPY", "INV_100234 CUSTOMER COPY"},
+      {"INV_100240.txt", 2, "", "INV_100240 copy 2"},
+      {"INV_5.TXT", 3, "   ", "INV_5 copy 3"},
+      {"SHOPR1001", 1, " FILE COPY ", "SHOPR1001 FILE COPY"},
+      {"INV_1.2.TXT", 4, "X", "INV_1.2 X"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CopyJobName(c.request, c.copy, c.copyName), c.job) << c.request;
+  EXPECT_EQ(RequestDocumentName("INV_100234.TXT"), "INV_100234");
+  EXPECT_EQ(RequestDocumentName(".TXT"), ".TXT");
 }
 
 TEST_F(ReportOutputTest, EachCopyCarriesItsOwnNameAndOnlyTheFirstAsksForThePrinter) {
@@ -133,10 +159,13 @@ TEST_F(ReportOutputTest, EachCopyCarriesItsOwnNameAndOnlyTheFirstAsksForThePrint
     }
   }
   EXPECT_TRUE(cups.jobs("Invoices").empty());
+  EXPECT_EQ(cups.jobNames("Receipts"),
+            (std::vector<std::string>{"INV_9 CUSTOMER", "INV_9 FILECOPY", "INV_9 OFFICE"}));
 
   prefix.writeFile("\\\\S\\KELLINK\\KEL2\\tresk\\invoice\\.keep", "");
   out.exportPdf(kInvoicePdfFolder);
   const std::string pdf = prefix.readFile("\\\\S\\KELLINK\\KEL2\\tresk\\invoice\\INV_9.PDF");
+  EXPECT_EQ(testing_support::pdfTitle(pdf), "INV_9");
   EXPECT_TRUE(contains(pdfText(pdf), "BODY"));
   for (const char* name : names) EXPECT_FALSE(contains(pdfText(pdf), name));
   for (const auto& page : r.pages()) EXPECT_EQ(page.plainText(), "BODY");

@@ -41,7 +41,8 @@ inline constexpr int32_t kNoColor = -1;
 
 // What the "*" record asks of one report's printing.
 struct CopySettings {
-  bool promptFlag = false;  // ask for the printer before the first copy
+  bool promptFlag = false;   // ask for the printer before the first copy
+  std::string promptReason;  // why: the terminal's printer and what is wrong with it
   int32_t copyCount = 0;
 };
 

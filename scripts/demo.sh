@@ -13,11 +13,29 @@ scripts/setup.sh
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
 echo "demo: configuring and building the programs and the print listener (first build: some minutes)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target demo >build/demo-build.log 2>&1 || {
+# The build's output goes to build/demo-build.log; a terminal sees its progress on one line.
+progress() {
+  if [ -t 1 ]; then
+    local width
+    width=$(tput cols 2>/dev/null || echo 80)
+    awk -v width="$width" '/^\[[0-9]+\/[0-9]+\]/ {
+        line = "demo: building " $0
+        printf "\r\033[K%s", substr(line, 1, width - 1); fflush() }
+      END { printf "\r\033[K" }'
+  else
+    # A log: a line at each tenth of the build.
+    awk 'match($0, /^\[[0-9]+\/[0-9]+\]/) {
+        split(substr($0, 2, RLENGTH - 2), n, "/")
+        tenth = int(n[1] * 10 / n[2])
+        if (tenth != last) { print "demo: building [" n[1] "/" n[2] "]"; fflush(); last = tenth } }'
+  fi
+}
+if ! cmake --build build -j "$(nproc)" --target demo 2>&1 | tee build/demo-build.log | progress; then
   tail -n 30 build/demo-build.log >&2
   echo "demo: the build failed (see build/demo-build.log)" >&2
   exit 1
-}
+fi
+echo "demo: the programs are built"
 # Qt wants a private runtime folder for the programs.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="/tmp/kel-runtime-$(id -u)"
@@ -48,10 +66,39 @@ for request in samples/store/VOXHUB/*.TXT samples/store/VOXHUB/tresk2/temp/*.TXT
 total=$(ls "$store/in" | wc -l)
 echo "Spooling $total sample requests through Tresk and Melvane..."
 
+# One line per request as it is filed: "out\", or "reject\" with its reason once that is there
+# (at the end, without it when none came).
+declare -A shown=()
+report_filed() {
+  local final=${1:-} f name log
+  for f in "$store"/out/* "$store"/reject/*; do
+    [ -e "$f" ] || continue
+    name=${f##*/}
+    case "$f" in "$store"/reject/*.log) continue ;; esac
+    [ -z "${shown[$f]:-}" ] || continue
+    if [ "${f%/*}" = "$store/reject" ]; then
+      log=${name%.[tT][xX][tT]}
+      [ "$log" != "$name" ] || log=$name
+      log="$store/reject/$log.log"
+      if [ -f "$log" ]; then
+        echo "  $name -> reject\\  ($(head -n 1 "$log" | tr -d '\r'))"
+      elif [ -n "$final" ]; then
+        echo "  $name -> reject\\"
+      else
+        continue
+      fi
+    else
+      echo "  $name -> out\\"
+    fi
+    shown[$f]=1
+  done
+}
+
 KEL_PREFIX="$prefix" QT_QPA_PLATFORM=offscreen build/bin/Tresk >"$demo/tresk.log" 2>&1 &
 tresk=$!
 deadline=$((SECONDS + 300))
 while [ -n "$(find "$store/in" "$store/temp" -type f -print -quit)" ]; do
+  report_filed
   if ! kill -0 "$tresk" 2>/dev/null; then
     echo "Tresk ended early; see $demo/tresk.log" >&2
     exit 1
@@ -61,10 +108,11 @@ while [ -n "$(find "$store/in" "$store/temp" -type f -print -quit)" ]; do
     kill "$tresk"
     exit 1
   fi
-  sleep 1
+  sleep 0.2
 done
 kill "$tresk" 2>/dev/null || true
 wait "$tresk" 2>/dev/null || true
+report_filed final
 sleep 1  # let the last job reach its queue
 
 filed=$(ls "$store/out" | wc -l)

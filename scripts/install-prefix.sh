@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Links the built programs into the prefix's "C:\KEL\" folder, so the Windows command lines the
-# programs start one another with ("C:\KEL\Melvane.exe INV_1.TXT") find them.
+# programs start one another with ("C:\KEL\Melvane.exe INV_1.TXT") find them, and registers the
+# built libraries (libKeystrel.so, libVeltrix32.so, libQuorra.so) in the prefix's registry with
+# the platform's regsvr32, so programs there can create their classes.
 #   scripts/install-prefix.sh <build-dir> [prefix]
-# The prefix defaults to $KEL_PREFIX, else ~/.local/share/brightmoor. Programs not built yet are
-# left out; running it again replaces the earlier links.
+# The prefix defaults to $KEL_PREFIX, else ~/.local/share/brightmoor. Programs and libraries not
+# built yet are left out; running it again replaces the earlier links and registrations.
 set -euo pipefail
 
 PROGRAMS=(Pagoro Melvane Tresk Dorrin Palvo Stilloe Scrivo)
+LIBRARIES=(libKeystrel.so libVeltrix32.so libQuorra.so)
 
+# The comment above, as the usage.
+usage() {
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+}
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+esac
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 <build-dir> [prefix]" >&2
+  usage >&2
   exit 2
 fi
 if [ ! -d "$1/bin" ]; then
@@ -41,3 +51,20 @@ for program in "${PROGRAMS[@]}"; do
   fi
 done
 echo "$linked program(s) linked into $kel"
+
+# The libraries are registered where they were built: the registry names their host paths.
+registered=0
+for library in "${LIBRARIES[@]}"; do
+  [ -f "$bin/$library" ] || continue
+  if [ ! -x "$bin/regsvr32" ]; then
+    echo "$0: $library is not registered: build regsvr32 first" >&2
+    continue
+  fi
+  KEL_PREFIX="$prefix" "$bin/regsvr32" /s "$bin/$library" || {
+    echo "$0: $library could not be registered in $prefix" >&2
+    exit 1
+  }
+  echo "registered $bin/$library"
+  registered=$((registered + 1))
+done
+echo "$registered librar$([ $registered -eq 1 ] && echo y || echo ies) registered in $prefix"

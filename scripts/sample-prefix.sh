@@ -8,9 +8,17 @@
 #   KEL_PREFIX=<prefix> build/bin/Pagoro INV_100234.TXT
 set -euo pipefail
 
+usage() {
+  echo "usage: $0 <prefix>"
+  # The comment above, as the description.
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, "  "); print; next } NR > 1 { exit }' "$0"
+}
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+esac
 if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: $0 <prefix>" >&2
-  exit 1
+  usage >&2
+  exit 2
 fi
 prefix=$1
 samples=$(cd "$(dirname "$0")/../samples" && pwd)

@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 poppler-utils locales zbar-tools xdg-utils
   cups cups-client cups-bsd
-  xvfb xclip libxcb1-dev
+  xvfb xclip libxcb1-dev x11-apps netpbm
   libsqlite3-dev
   clang libclang-rt-14-dev lld clang-format-14
 )

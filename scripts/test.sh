@@ -10,6 +10,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Only the options above: a typo must not run the other suite.
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) ;;
+    -h|--help) echo "usage: $0 [--sanitize]"; awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^#/ /'; exit 0 ;;
+    *) echo "$0: unknown option '$arg' (the only option is --sanitize)" >&2; exit 2 ;;
+  esac
+done
+
 scripts/setup.sh
 
 mode=
@@ -19,9 +28,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
   export LSAN_OPTIONS="suppressions=$(pwd)/testing/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-elif [ -n "${1:-}" ]; then
-  echo "usage: $0 [--sanitize]" >&2
-  exit 2
 else
   scripts/check-format.sh
 fi

@@ -186,24 +186,22 @@ void SignatureControl::closingSequence() {
   t.putProperty(tablet::kTabletState, 0);
 }
 
-void SignatureControl::OkayClick() {
+SignatureControl::Acceptance SignatureControl::OkayClick() {
   bool saved = false;
-  bool stopped = false;
+  bool noSignature = false;
+  std::string failure;
   std::string path;
   guarded([&] {
     tablet::TabletControl& t = *tablet_;
     if (t.callMethod(tablet::kPointCount, {}) <= 0) {
-      platform::ui().messageBox(kNoSignature, kLibraryName, platform::kMbOk);
-      stopped = true;
+      noSignature = true;
       return;
     }
     // The number names a file: nothing is written for a missing number or one that could
     // reach outside the signature folder.
     if (!common::IsSignatureNumber(numberText_)) {
       const common::SignatureCommand refused{"", Shop != 0, numberText_};
-      platform::ui().messageBox(common::RefusedNumberMessage(refused), kLibraryName,
-                                platform::kMbOk | platform::kMbIconError);
-      stopped = true;
+      failure = common::RefusedNumberMessage(refused);
       return;
     }
     t.putProperty(tablet::kTabletState, 0);
@@ -221,13 +219,16 @@ void SignatureControl::OkayClick() {
         cleared && t.callMethod(tablet::kWriteImageFile, {path}) > 0 && platform::fileExists(path);
     closingSequence();
   });
-  if (stopped) return;
-  if (!saved) {
-    platform::ui().messageBox("Signature Not Saved!  Cannot write " + path, kLibraryName,
-                              platform::kMbOk | platform::kMbIconError);
-    return;
+  if (noSignature) {
+    platform::ui().messageBox(kNoSignature, kLibraryName, platform::kMbOk);
+    return {};
   }
-  if (controlShutdown) controlShutdown(0);
+  if (!saved && failure.empty()) failure = "Signature Not Saved!  Cannot write " + path;
+  if (!saved)
+    platform::ui().messageBox(failure, kLibraryName, platform::kMbOk | platform::kMbIconError);
+  // The host hears of the outcome either way, and last: it may close the control in its handler.
+  if (controlShutdown) controlShutdown(saved ? 0 : 1);
+  return {saved, failure};
 }
 
 void SignatureControl::btnCancel_Click() {

@@ -28,8 +28,16 @@ class SignatureControl : public QWidget {
                             QWidget* parent = nullptr);
   ~SignatureControl() override;
 
-  // controlShutdown(CANC): 0 once the signature image was written, 1 after Decline.
+  // controlShutdown(CANC): 0 once the signature image was written; 1 after Decline, and after
+  // an accepted signature that could not be written.
   std::function<void(int16_t canc)> controlShutdown;
+
+  // What OkayClick did: saved the image, found no signature to save (the clerk may sign and try
+  // again), or could not save it (`failure` says why; the host was told with controlShutdown 1).
+  struct Acceptance {
+    bool saved = false;
+    std::string failure;
+  };
 
   // Properties a host sets.
   platform::com::Variant xInvNumber;    // the invoice number or shop reference
@@ -39,7 +47,7 @@ class SignatureControl : public QWidget {
   // Takes the number text from xInvNumber and shows it in Label2.
   void setinvnumber();
   void InitRoutine();
-  void OkayClick();
+  Acceptance OkayClick();
   void btnCancel_Click();
   void btnClear_Click();
   // The host showed the control: version text, engine start, tablet prepared, focus on OK.

@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "recordengine/engine_module.h"
 #include "sigcontrol/sigcontrol_test_support.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 #include "testing/recording_ui.h"
 
 namespace sigcontrol {
@@ -87,7 +87,7 @@ TEST_F(SignatureControlTest, AcceptedShopSignatureIsWrittenThenTheHostIsTold) {
   pad->touch(0);
   EXPECT_EQ(control->lblLCD()->text().toStdString(), "LCD clicked 'OKAY' ");
   EXPECT_TRUE(events.empty()) << "the image is written only by OkayClick";
-  control->OkayClick();
+  EXPECT_TRUE(control->OkayClick().saved);
   const std::string path = std::string(kLinkRoot) + "\\sign\\shop\\SR42.jpg";
   EXPECT_TRUE(pad->called("call 71 " + path));
   EXPECT_TRUE(platform::fileExists(path));
@@ -98,10 +98,13 @@ TEST_F(SignatureControlTest, AcceptedShopSignatureIsWrittenThenTheHostIsTold) {
 
 TEST_F(SignatureControlTest, OkayClickRefusesWithoutSignatureOrUsableNumber) {
   show();
-  control->OkayClick();
+  const auto unsigned_ = control->OkayClick();
+  EXPECT_FALSE(unsigned_.saved);
+  EXPECT_EQ(unsigned_.failure, "") << "the clerk may still sign";
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "No Signature Captured!");
   EXPECT_EQ(ui.messages[0].title, "Quorra");
+  EXPECT_TRUE(events.empty());
   pad->sign(10);
   struct Case {
     platform::com::Variant number;
@@ -111,12 +114,15 @@ TEST_F(SignatureControlTest, OkayClickRefusesWithoutSignatureOrUsableNumber) {
     ui.messages.clear();
     control->xInvNumber = c.number;
     if (c.callSetinvnumber) control->setinvnumber();
-    control->OkayClick();
+    const auto refused = control->OkayClick();
+    EXPECT_FALSE(refused.saved);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("Invalid invoice number"), std::string::npos)
         << ui.messages[0].text;
+    EXPECT_EQ(refused.failure, ui.messages[0].text);
   }
-  EXPECT_TRUE(events.empty());
+  // Nothing can be saved for such a number: the host hears so each time instead of waiting.
+  EXPECT_EQ(events, std::vector<int16_t>(4, 1));
   for (const auto& call : pad->calls()) EXPECT_NE(call.rfind("call 71", 0), 0u) << call;
 }
 
@@ -127,8 +133,11 @@ TEST_F(SignatureControlTest, AnImageThatWasNotWrittenIsNoAcceptance) {
   prefix.writeFile(std::string(kLinkRoot) + "\\sign\\invoice\\880001.jpg", "old");
   pad->sign(10);
   pad->failNextWrite();
-  control->OkayClick();
-  EXPECT_TRUE(events.empty());
+  const auto failed = control->OkayClick();
+  EXPECT_FALSE(failed.saved);
+  EXPECT_EQ(failed.failure, "Signature Not Saved!  Cannot write " + std::string(kLinkRoot) +
+                                "\\sign\\invoice\\880001.jpg");
+  EXPECT_EQ(events, std::vector<int16_t>{1});
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_FALSE(platform::fileExists(std::string(kLinkRoot) + "\\sign\\invoice\\880001.jpg"))
       << "the older image must not pass as the new one";

@@ -92,7 +92,12 @@ HRESULT UserControl1::InitRoutine() {
 }
 
 HRESULT UserControl1::OkayClick() {
-  if (SignatureControl* c = control()) c->OkayClick();
+  SignatureControl* c = control();
+  if (!c) return S_OK;
+  const SignatureControl::Acceptance done = c->OkayClick();
+  if (!done.failure.empty())
+    return platform::com::reportError(E_FAIL, "Quorra.UserControl1", done.failure,
+                                      _UserControl1::iid);
   return S_OK;
 }
 

@@ -119,9 +119,30 @@ TEST_F(EmbeddedControl, AcceptedSignatureIsSavedForTheShopReferenceAndTheHostIsT
   script("sign 10");
   script("touch 0");
   ASSERT_EQ(call("OkayClick", DISPATCH_METHOD), S_OK);
-  EXPECT_TRUE(platform::fileExists(std::string(kLinkRoot) + "\\sign\\shop\\SR42.jpg"));
+  const std::string image = prefix.readFile(std::string(kLinkRoot) + "\\sign\\shop\\SR42.jpg");
+  ASSERT_GE(image.size(), 4u);
+  EXPECT_EQ(image.substr(0, 3), "\xFF\xD8\xFF") << "a JPEG file";
+  EXPECT_EQ(image.substr(image.size() - 2), "\xFF\xD9");
   EXPECT_EQ(events, std::vector<int32_t>{0});
   EXPECT_EQ(script("messages"), "");
+}
+
+TEST_F(EmbeddedControl, ASignatureThatCannotBeWrittenFailsTheCallAndTellsTheHost) {
+  std::filesystem::remove_all(prefix.host(std::string(kLinkRoot) + "\\sign\\invoice"));
+  embed();
+  ASSERT_EQ(call("xInvNumber", DISPATCH_PROPERTYPUT, {Variant("77")}), S_OK);
+  ASSERT_EQ(call("setinvnumber", DISPATCH_METHOD), S_OK);
+  script("sign 10");
+  ClearErrorInfo();
+  EXPECT_TRUE(FAILED(call("OkayClick", DISPATCH_METHOD)));
+  const auto error = GetErrorInfo();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->description, "Signature Not Saved!  Cannot write " + std::string(kLinkRoot) +
+                                    "\\sign\\invoice\\77.jpg");
+  EXPECT_EQ(events, std::vector<int32_t>{1});
+  EXPECT_NE(script("messages").find("Signature Not Saved!"), std::string::npos);
+  EXPECT_FALSE(platform::folderExists(std::string(kLinkRoot) + "\\sign\\invoice"))
+      << "nothing creates the signature folders";
 }
 
 TEST_F(EmbeddedControl, DeclineTellsTheHostAndWritesNothing) {

@@ -37,9 +37,4 @@ std::vector<std::string> installBuiltPrograms(const fs::path& prefixRoot,
   return linked;
 }
 
-fs::path buildDir() {
-  const char* dir = std::getenv("KEL_BUILD_DIR");
-  return dir ? fs::path(dir) : fs::path();
-}
-
 }  // namespace testing_support

@@ -21,7 +21,4 @@ std::filesystem::path linkIntoKel(const std::filesystem::path& prefixRoot, std::
 std::vector<std::string> installBuiltPrograms(const std::filesystem::path& prefixRoot,
                                               const std::filesystem::path& buildDir);
 
-// The build folder of this test run ($KEL_BUILD_DIR), empty when not set.
-std::filesystem::path buildDir();
-
 }  // namespace testing_support

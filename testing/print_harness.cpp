@@ -1,5 +1,7 @@
 #include "testing/print_harness.h"
 
+#include <cups/cups.h>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -97,6 +99,30 @@ std::string pdfPageSize(const std::string& pdf) {
   return m.hasMatch() ? m.captured(1).toStdString() : std::string();
 }
 
+std::string pdfPageImage(const std::string& pdf, int page, int dpi) {
+  QTemporaryDir dir;
+  if (!dir.isValid()) return {};
+  const std::string file = dir.filePath("doc.pdf").toStdString();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+  }
+  QProcess p;
+  p.start("pdftoppm",
+          {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+           "-singlefile", QString::fromStdString(file), dir.filePath("page")});
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return {};
+  return readAll(dir.filePath("page.ppm").toStdString());
+}
+
+std::string pdfTitle(const std::string& pdf) {
+  std::string info = runOnPdf(pdf, "pdfinfo", {"%FILE%"});
+  auto m = QRegularExpression("^Title:[ \\t]*([^\\n]*)$", QRegularExpression::MultilineOption)
+               .match(QString::fromStdString(info));
+  return m.hasMatch() ? m.captured(1).toStdString() : std::string();
+}
+
 std::vector<PdfWord> pdfWords(const std::string& pdf, int page) {
   const std::string html =
       runOnPdf(pdf, "pdftotext",
@@ -155,6 +181,22 @@ PrivateCups::~PrivateCups() {
 std::string PrivateCups::server() const { return (folder_ / "cups.sock").string(); }
 
 void PrivateCups::exportServer() const { setenv("CUPS_SERVER", server().c_str(), 1); }
+
+std::vector<std::string> PrivateCups::jobNames(const std::string& queue) const {
+  std::vector<std::string> names;
+  http_t* http = httpConnect2(server().c_str(), ippPort(), nullptr, AF_UNSPEC,
+                              HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (!http) return names;
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::pair<int, std::string>> byId;
+  for (int i = 0; i < count; ++i) byId.emplace_back(jobs[i].id, jobs[i].title ? jobs[i].title : "");
+  if (count > 0) cupsFreeJobs(count, jobs);
+  httpClose(http);
+  std::sort(byId.begin(), byId.end());
+  for (auto& [id, name] : byId) names.push_back(std::move(name));
+  return names;
+}
 
 std::filesystem::path PrivateCups::addQueue(const std::string& name) {
   auto sink = std::make_unique<PrintSink>(folder_ / "jobs" / name);

@@ -36,6 +36,10 @@ struct ReceivedJob {
 int pdfPageCount(const std::string& pdf);
 // The text of one page (from 1) of a PDF document (pdftotext), or of all pages with page 0.
 std::string pdfText(const std::string& pdf, int page = 0);
+// One page (from 1) drawn as a picture at `dpi` (pdftoppm), as a PPM file; empty on failure.
+std::string pdfPageImage(const std::string& pdf, int page, int dpi = 100);
+// The document's title, as pdfinfo gives it (empty when it has none).
+std::string pdfTitle(const std::string& pdf);
 // The size of page 1 in points, as pdfinfo gives it ("612 x 792").
 std::string pdfPageSize(const std::string& pdf);
 // The words of one page (from 1) with the top left corner of each, in points from the page's
@@ -71,6 +75,8 @@ class PrivateCups {
   std::vector<ReceivedJob> waitForJobs(
       const std::string& queue, size_t count,
       std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+  // The names of the queue's jobs as the scheduler keeps them (lpstat's jobs), oldest first.
+  std::vector<std::string> jobNames(const std::string& queue) const;
   // The scheduler's error log (for failure messages).
   std::string log() const;
 

@@ -15,7 +15,7 @@ bool makeSamplePrefix(const TempPrefix& prefix) {
 
 int runProgram(const std::string& program, const std::vector<std::string>& arguments,
                const TempPrefix& prefix, const std::map<std::string, std::string>& environment,
-               int timeoutMs, std::string* errors) {
+               int timeoutMs, std::string* errors, std::string* output) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("KEL_PREFIX", QString::fromStdString(prefix.root().string()));
@@ -34,6 +34,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
     return -1;
   }
   if (errors) *errors = process.readAllStandardError().toStdString();
+  if (output) *output = process.readAllStandardOutput().toStdString();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

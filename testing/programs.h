@@ -16,10 +16,11 @@ bool makeSamplePrefix(const TempPrefix& prefix);
 
 // Runs a program in the prefix, offscreen, with extra environment variables; its exit code, or
 // -1 when it was killed or did not end within the time limit (then it is killed). With
-// `errors`, what the program wrote to standard error is kept there.
+// `errors` and `output`, what the program wrote to standard error and output is kept there.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments,
                const TempPrefix& prefix, const std::map<std::string, std::string>& environment = {},
-               int timeoutMs = 120000, std::string* errors = nullptr);
+               int timeoutMs = 120000, std::string* errors = nullptr,
+               std::string* output = nullptr);
 
 // The pixels of an image within `tolerance` of a colour in each channel.
 int pixelsNear(const QImage& image, QColor colour, int tolerance = 24);

@@ -67,6 +67,7 @@ const Page& PageCollection::at(int index) const {
 
 Page& PageCollection::at(int index) {
   if (index < 0 || index >= count()) throw platform::Error::runtime(9, "Pages");
+  rendering_.reset();
   return pages_[static_cast<size_t>(index)];
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Finished pages as display lists: what is drawn where, in twips from the paper's top left
 // corner, in drawing order. The renderer draws them; tests read them.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,19 +80,32 @@ class Page {
   DisplayList items_;
 };
 
+class PdfRendering;
+
 // The finished pages of a report (or of a viewer): a count and pages by position from 0.
 class PageCollection {
  public:
   int count() const { return static_cast<int>(pages_.size()); }
   const Page& at(int index) const;  // platform::Error 9 out of range
-  Page& at(int index);
-  void add(Page page) { pages_.push_back(std::move(page)); }
-  void clear() { pages_.clear(); }
+  Page& at(int index);              // forgets the rendering: the page may change
+  void add(Page page) {
+    pages_.push_back(std::move(page));
+    rendering_.reset();
+  }
+  void clear() {
+    pages_.clear();
+    rendering_.reset();
+  }
   auto begin() const { return pages_.begin(); }
   auto end() const { return pages_.end(); }
 
+  // The pages drawn as PDF (pdf_writer.h): drawn at the first use and kept until the pages
+  // change, so the copies and the export of one run draw them once.
+  PdfRendering& rendering() const;
+
  private:
   std::vector<Page> pages_;
+  mutable std::shared_ptr<PdfRendering> rendering_;
 };
 
 }  // namespace report

@@ -19,8 +19,8 @@ void PdfExport::Export(const PageCollection& pages) const {
     throw platform::Error::runtime(76, "PDF");
   QSaveFile file(QString::fromStdString(host->string()));
   if (!file.open(QIODevice::WriteOnly)) throw platform::Error::runtime(75, "PDF");
-  writePdf(file, pages);
-  if (!file.commit()) throw platform::Error::runtime(75, "PDF");
+  const QByteArray pdf = pages.rendering().document(pages, Title);
+  if (file.write(pdf) != pdf.size() || !file.commit()) throw platform::Error::runtime(75, "PDF");
 }
 
 }  // namespace report

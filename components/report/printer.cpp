@@ -10,10 +10,9 @@ void Printer::setDeviceName(const std::string& name) {
     deviceName_.clear();
     return;
   }
-  auto queue = findPrintQueue(name);
-  if (!queue)
-    throw platform::Error(482, "Printer",
-                          "Printer error: there is no printer named \"" + name + "\"");
+  std::string why;
+  auto queue = findPrintQueue(name, &why);
+  if (!queue) throw platform::Error(482, "Printer", "Printer error: " + why);
   deviceName_ = *queue;
 }
 

@@ -10,8 +10,8 @@ class Printer {
  public:
   // The queue printed to; empty means the system's default queue.
   const std::string& deviceName() const { return deviceName_; }
-  // Selects a queue by name (without regard to case); platform::Error 482 when there is no such
-  // queue, and the previous name stays.
+  // Selects a queue by name (without regard to case); platform::Error 482 saying why when it
+  // cannot (no such queue, no scheduler), and the previous name stays.
   void setDeviceName(const std::string& name);
 
   int copies() const { return copies_; }

@@ -2,7 +2,6 @@
 
 #include <cups/cups.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <strings.h>
 
@@ -10,6 +9,8 @@
 
 namespace report {
 namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
 
 // Forget the scheduler of an earlier call, so CUPS_SERVER is read again.
 void resetScheduler() { cupsSetServer(nullptr); }
@@ -23,14 +24,33 @@ platform::Error printerError(const std::string& what) {
 
 }  // namespace
 
-std::optional<std::string> findPrintQueue(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
-  resetScheduler();
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
-  if (!dest) return std::nullopt;
+std::optional<std::string> findPrintQueue(const std::string& name, std::string* why) {
+  std::string problem;
   std::optional<std::string> found;
-  if (strcasecmp(dest->name, name.c_str()) == 0) found = dest->name;
-  cupsFreeDests(1, dest);
+  if (name.empty() || name.find('/') != std::string::npos) {
+    problem = "\"" + name + "\" is no print queue name";
+  } else {
+    resetScheduler();
+    const std::string server = cupsServer();
+    // The scheduler's socket, or its host and port.
+    const std::string where =
+        server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(ippPort());
+    // A scheduler that does not answer is told apart from a queue that does not exist, within
+    // a bounded wait.
+    http_t* http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kConnectTimeoutMs, nullptr);
+    if (!http) {
+      problem = "no print scheduler answers at " + where;
+    } else {
+      cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), nullptr);
+      if (dest && strcasecmp(dest->name, name.c_str()) == 0) found = dest->name;
+      if (dest) cupsFreeDests(1, dest);
+      httpClose(http);
+      if (!found)
+        problem = "there is no print queue \"" + name + "\" at the print scheduler " + where;
+    }
+  }
+  if (why) *why = found ? std::string() : problem;
   return found;
 }
 
@@ -44,13 +64,7 @@ std::optional<std::string> defaultPrintQueue() {
 }
 
 int submitPrintJob(const std::string& queue, int copies, const std::string& title,
-                   const PageCollection& pages, const Overlay& overlay) {
-  QByteArray pdf;
-  {
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    writePdf(buffer, pages, overlay);
-  }
+                   const QByteArray& pdf) {
   resetScheduler();
   cups_option_t* options = nullptr;
   int count = cupsAddOption("copies", std::to_string(copies).c_str(), 0, &options);

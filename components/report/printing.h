@@ -4,20 +4,20 @@
 #include <optional>
 #include <string>
 
-#include "components/report/display_list.h"
-#include "components/report/pdf_writer.h"
+#include <QByteArray>
 
 namespace report {
 
-// The queue's own name when a queue of that name (without regard to case) exists.
-std::optional<std::string> findPrintQueue(const std::string& name);
+// The queue's own name when a queue of that name (without regard to case) exists; otherwise
+// `why` (when given) says why not: the scheduler has no such queue, or no scheduler answers
+// within five seconds (each naming where the scheduler was looked for).
+std::optional<std::string> findPrintQueue(const std::string& name, std::string* why = nullptr);
 // The default queue, when there is one.
 std::optional<std::string> defaultPrintQueue();
 
-// Sends the pages (with the overlay on every page, or on its one page) as one job of `copies`
-// copies; returns the job id. Raises platform::Error 482 with the scheduler's reason when the job
-// is refused.
+// Sends a PDF document as one job of `copies` copies named `title`; returns the job id. Raises
+// platform::Error 482 with the scheduler's reason when the job is refused.
 int submitPrintJob(const std::string& queue, int copies, const std::string& title,
-                   const PageCollection& pages, const Overlay& overlay);
+                   const QByteArray& pdf);
 
 }  // namespace report

@@ -146,19 +146,81 @@ TEST_F(Printing, ADrawingForOnePageGoesOnThatPageOfThatPrintOnly) {
   EXPECT_FALSE(contains(pdfText(jobs[2].documents().at(0)), "NOWHERE"));
 }
 
-TEST_F(Printing, AnUnknownQueueIsAnErrorAndKeepsThePrinter) {
+TEST_F(Printing, AQueueThatCannotBeUsedIsAnErrorSayingWhyAndKeepsThePrinter) {
   ScriptedReport r;
   r.printer().setDeviceName("Receipts");
-  try {
-    r.printer().setDeviceName("NoSuchQueue");
-    FAIL();
-  } catch (const platform::Error& e) {
-    EXPECT_EQ(e.number(), 482);
-    EXPECT_TRUE(contains(e.description(), "NoSuchQueue"));
+  const std::string server = cups_->server();
+  const std::string missing = cups_->folder().string() + "/none.sock";
+  struct Case {
+    const char* queue;
+    std::string scheduler;  // CUPS_SERVER
+    std::string why;
+  } cases[] = {
+      {"NoSuchQueue", server,
+       "there is no print queue \"NoSuchQueue\" at the print scheduler " + server},
+      {"Receipts", missing, "no print scheduler answers at " + missing},
+      {"", server, "\"\" is no print queue name"},
+      {"Receipts/x", server, "\"Receipts/x\" is no print queue name"},
+  };
+  for (const auto& c : cases) {
+    setenv("CUPS_SERVER", c.scheduler.c_str(), 1);
+    std::string why;
+    EXPECT_FALSE(findPrintQueue(c.queue, &why).has_value()) << c.queue;
+    EXPECT_EQ(why, c.why);
+    if (!*c.queue) continue;  // an empty name selects the default queue
+    try {
+      r.printer().setDeviceName(c.queue);
+      ADD_FAILURE() << c.queue;
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.number(), 482);
+      EXPECT_EQ(e.description(), "Printer error: " + c.why);
+    }
+    EXPECT_EQ(r.printer().deviceName(), "Receipts");
   }
-  EXPECT_EQ(r.printer().deviceName(), "Receipts");
-  EXPECT_FALSE(findPrintQueue("").has_value());
-  EXPECT_FALSE(findPrintQueue("Receipts/x").has_value());
+  cups_->exportServer();
+  std::string why = "unchanged";
+  EXPECT_EQ(findPrintQueue("receipts", &why), "Receipts");
+  EXPECT_EQ(why, "");
+}
+
+// Prints held together are sent in order, each a job of its own name with its own drawing,
+// the dialog (told why) asked while holding; a new run drops what is still held.
+TEST_F(Printing, HeldPrintsAreSentTogetherInOrderEachWithItsDrawingAndName) {
+  testing_support::RecordingUi ui;
+  ui.printAnswers.push_back(platform::PrintChoice{"Receipts", 1});
+  ScriptedReport r;
+  build(r);
+  r.run();
+  const std::vector<std::string> names = {"INV_7 CUSTOMER COPY", "INV_7 copy 2", "INV_7 OFFICE"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    r.canvas().drawText("STAMP" + std::to_string(i + 1), 10120, 900);
+    r.setDocumentName(names[i]);
+    ASSERT_TRUE(r.holdPrint(i == 0, i == 0 ? "no printer is assigned to terminal 5" : ""));
+  }
+  ASSERT_EQ(ui.printRequests.size(), 1u);
+  EXPECT_EQ(ui.printRequests[0].reason, "no printer is assigned to terminal 5");
+  EXPECT_TRUE(cups_->jobs("Receipts").empty());
+  r.sendPrints();
+  auto jobs = cups_->waitForJobs("Receipts", 3);
+  ASSERT_EQ(jobs.size(), 3u) << cups_->log();
+  EXPECT_EQ(cups_->jobNames("Receipts"), names);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string doc = jobs[i].documents().at(0);
+    EXPECT_EQ(testing_support::pdfTitle(doc), names[i]);
+    for (size_t j = 0; j < 3; ++j)
+      EXPECT_EQ(contains(pdfText(doc), "STAMP" + std::to_string(j + 1)), i == j) << i << j;
+    EXPECT_TRUE(contains(pdfText(doc, 2), "Item 2"));
+  }
+
+  r.canvas().drawText("DROPPED", 100, 100);
+  ASSERT_TRUE(r.holdPrint(false));
+  r.run();
+  r.sendPrints();
+  r.setDocumentName("");
+  ASSERT_TRUE(r.printReport(false));  // an empty name is the default one
+  ASSERT_EQ(cups_->waitForJobs("Receipts", 4).size(), 4u);
+  EXPECT_EQ(cups_->jobNames("Receipts").back(), "Report");
+  EXPECT_FALSE(contains(pdfText(cups_->jobs("Receipts").back().documents().at(0)), "DROPPED"));
 }
 
 TEST_F(Printing, TheDialogsChoiceBecomesThePrinters) {

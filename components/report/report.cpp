@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "components/report/page_layout.h"
+#include "components/report/pdf_writer.h"
 #include "components/report/printing.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -60,6 +61,7 @@ void Report::run() {
   running_ = true;
   cancelled_ = false;
   pages_.clear();
+  held_.clear();
   try {
     compose();
   } catch (...) {
@@ -137,31 +139,53 @@ void Report::compose() {
   reportEnd();
 }
 
-bool Report::printReport(bool showDialog) {
+bool Report::printReport(bool showDialog, const std::string& dialogReason) {
+  if (!holdPrint(showDialog, dialogReason)) return false;
+  sendPrints();
+  return true;
+}
+
+bool Report::holdPrint(bool showDialog, const std::string& dialogReason) {
   // The drawing belongs to this print only, whatever happens to it.
-  DisplayList overlay = canvas_.items();
-  const int overlayPage = canvas_.page();
+  HeldPrint print;
+  print.drawing = canvas_.items();
+  print.page = canvas_.page();
   canvas_.clear();
   if (pages_.count() == 0) throw platform::Error(5, "Report", "The report has no pages to print");
   if (showDialog) {
     auto choice = platform::ui().printDialog(
-        platform::PrintRequest{printer_.deviceName(), printer_.copies()});
+        platform::PrintRequest{printer_.deviceName(), printer_.copies(), 0, dialogReason});
     if (!choice) return false;
     printer_.setDeviceName(choice->printerName);
     printer_.setCopies(choice->copies);
   }
   if (printer_.copies() == 0) return true;
-  std::string queue = printer_.deviceName();
-  if (queue.empty()) {
+  print.queue = printer_.deviceName();
+  if (print.queue.empty()) {
     auto fallback = defaultPrintQueue();
     if (!fallback)
       throw platform::Error(482, "Printer",
                             "Printer error: no printer is chosen and there is no default printer");
-    queue = *fallback;
+    print.queue = *fallback;
   }
-  submitPrintJob(queue, printer_.copies(), "Report", pages_,
-                 Overlay{&overlay, pageSetup_.leftMargin, pageSetup_.topMargin, overlayPage});
+  print.copies = printer_.copies();
+  print.name = documentName_.empty() ? std::string("Report") : documentName_;
+  print.originX = pageSetup_.leftMargin;
+  print.originY = pageSetup_.topMargin;
+  held_.push_back(std::move(print));
   return true;
+}
+
+void Report::sendPrints() {
+  std::vector<HeldPrint> prints = std::move(held_);
+  held_.clear();
+  if (prints.empty()) return;
+  std::vector<PdfRequest> requests;
+  for (const HeldPrint& p : prints)
+    requests.push_back({p.name, Overlay{&p.drawing, p.originX, p.originY, p.page}});
+  const std::vector<QByteArray> documents = pages_.rendering().documents(pages_, requests);
+  for (size_t i = 0; i < prints.size(); ++i)
+    submitPrintJob(prints[i].queue, prints[i].copies, prints[i].name, documents[i]);
 }
 
 }  // namespace report

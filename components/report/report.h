@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "components/report/data_fields.h"
 #include "components/report/display_list.h"
@@ -65,12 +66,24 @@ class Report {
   // The finished pages of the last run.
   const PageCollection& pages() const { return pages_; }
 
+  // The name of each print job and the title of the PDF printed; "Report" when empty (the
+  // default).
+  const std::string& documentName() const { return documentName_; }
+  void setDocumentName(std::string name) { documentName_ = std::move(name); }
+
   // Prints the finished pages on the printer, with what was drawn on the drawing surface since
   // the last print on every page (or on the surface's chosen page), in the printer's number of
-  // copies (0 prints nothing). With showDialog the print dialog comes first and its choice becomes
-  // the printer's; false when the dialog was cancelled. Raises platform::Error 482 when printing
-  // fails, 5 without pages.
-  bool printReport(bool showDialog);
+  // copies (0 prints nothing), as one job named documentName(). With showDialog the print dialog
+  // comes first (told `dialogReason`, why it is shown) and its choice becomes the printer's;
+  // false when the dialog was cancelled. The pages are drawn once for all prints and exports of
+  // a run. Raises platform::Error 482 when printing fails, 5 without pages.
+  bool printReport(bool showDialog, const std::string& dialogReason = {});
+  // printReport in two steps, so that the prints of several copies draw the pages and all
+  // their drawings once: holdPrint does all but the sending (the dialog when asked, taking the
+  // drawing, the printer and documentName() as they are now); sendPrints sends the held prints
+  // in order and stops at the first failure, which it raises. A new run drops held prints.
+  bool holdPrint(bool showDialog, const std::string& dialogReason = {});
+  void sendPrints();
 
  protected:
   virtual void dataInitialize() {}
@@ -98,6 +111,17 @@ class Report {
   SizeMode watermarkSizeMode_ = SizeMode::Clip;
   SectionLayout layout_;
   PageCollection pages_;
+  std::string documentName_ = "Report";
+  struct HeldPrint {
+    std::string queue;
+    int copies = 1;
+    std::string name;
+    DisplayList drawing;
+    Twips originX = 0;
+    Twips originY = 0;
+    int page = kEveryPage;
+  };
+  std::vector<HeldPrint> held_;
   bool cancelled_ = false;
   bool running_ = false;
 };

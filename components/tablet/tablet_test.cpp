@@ -6,7 +6,7 @@
 #include "components/tablet/signature_tablet.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 #include "testing/temp_prefix.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "paymentcontrol/dialogs/test_helpers/window_driver.h"
 #include "paymentcontrol/exchange/proxy.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 
 namespace paymentcontrol {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "paymentcontrol/exchange/proxy.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 
 namespace paymentcontrol {
 namespace {

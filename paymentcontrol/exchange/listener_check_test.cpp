@@ -25,7 +25,7 @@
 #include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/exchange/vlx_socket.h"
 #include "platform/registry.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/code_signing_fixture.h"
 #include "testing/temp_prefix.h"
 

@@ -10,7 +10,7 @@
 
 #include "paymentcontrol/exchange/proxy.h"
 #include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 
 namespace paymentcontrol {
 namespace {

@@ -15,7 +15,7 @@
 #include "paymentcontrol/exchange/proxy.h"
 #include "paymentcontrol/server/local_server_management.h"
 #include "platform/process.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace paymentcontrol {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 
 namespace paymentcontrol {
 namespace {

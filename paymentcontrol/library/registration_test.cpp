@@ -9,7 +9,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
 #include "platform/registry.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "paymentcontrol/exchange/proxy.h"
 #include "platform/clock.h"
 #include "paymentcontrol/exchange/test_helpers/server_inside_test.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace paymentcontrol {

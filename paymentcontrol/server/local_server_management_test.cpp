@@ -15,7 +15,7 @@
 #include "paymentcontrol/common/version_info.h"
 #include "paymentcontrol/exchange/proxy.h"
 #include "platform/process.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 #include "testing/version_stamp.h"
 

@@ -25,7 +25,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/ui_services.h"
-#include "sim/payment_server_sim.h"
+#include "sim/payment/payment_server_sim.h"
 #include "testing/code_signing_fixture.h"
 #include "testing/temp_prefix.h"
 #include "testing/version_stamp.h"
@@ -36,7 +36,7 @@
 #include "paymentcontrol/dialogs/message_box.h"
 #include "paymentcontrol/dialogs/file_download.h"
 #include "paymentcontrol/dialogs/hashes.h"
-#include "sim/download_server_sim.h"
+#include "sim/payment/download_server_sim.h"
 
 namespace paymentcontrol {
 namespace {

@@ -1,7 +1,7 @@
 // The second-generation path as an outside host meets it: a C program (test_hosts/keystrel2_host.c)
 // loads libKeystrel.so with "Ingenico iSC250" configured and the simulated second-generation
-// server (sim/keystrel2_server) registered, runs a list of exports, and the server's call log
-// shows what reached it.
+// server (sim/outside_servers/keystrel2_server) registered, runs a list of exports, and the
+// server's call log shows what reached it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -1,23 +1,34 @@
 // The library's load and unload, and its four COM entry points.
 //
 // Loading masks the floating-point exceptions, clears _ClosingApplication, keeps the Qt
-// libraries loaded for the rest of the process and registers the drivers built into the
-// library. Unloading never shows a window or waits for a device: the
-// device is closed by the host's PINDevice_Close or when the last PINPad object goes, and
-// DllCanUnloadNow says no while a device, an object or the slide show lives. At unload
-// _ClosingApplication becomes 1 and the library's memory is freed; a device object still there
-// is deleted with the flag set, so its driver leaves the device alone.
+// libraries loaded for the rest of the process and registers the core and, with one call each,
+// the device families built into the library (RegisterFamilies). Unloading never shows a window or
+// waits for a device: the device is closed by the host's PINDevice_Close or when the last PINPad
+// object goes, and DllCanUnloadNow says no while a device, an object or the slide show lives. At
+// unload _ClosingApplication becomes 1 and the library's memory is freed; a device object still
+// there is deleted with the flag set, so its driver leaves the device alone.
 #include <dlfcn.h>
 #include <fenv.h>
 
 #include <QWidget>
 
 #include "pinpad/core/com/com_registration.h"
-#include "pinpad/keystrel/driver_registration.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/verifone/mx/mx_family.h"
+#include "pinpad/verifone/sc5000/sc5000_family.h"
+#include "pinpad/verifone/vx810/vx810_family.h"
 
 namespace {
+
+// Every device family built into the library: one registration call each, and nothing else of a
+// family here.
+void RegisterFamilies() {
+  pinpad::RegisterMxFamily();
+  pinpad::RegisterVx810Family();
+  pinpad::RegisterSC5000Family();
+}
 
 // Qt cannot be unloaded and loaded again in one process (its global state, and any application
 // object made for the library's windows, would go with it): the Qt libraries that came with
@@ -37,7 +48,8 @@ class LibraryEntry {
     KeepQtLoaded();
     // Made now, so that the state outlives this object at unload.
     (void)pinpad::Library();
-    pinpad::RegisterLibraryDrivers();
+    pinpad::RegisterCore();
+    RegisterFamilies();
   }
   ~LibraryEntry() {
     _ClosingApplication = 1;

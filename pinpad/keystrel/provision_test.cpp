@@ -55,7 +55,7 @@ TEST_F(Secrets, TheProvisioningProgramReadsTheSecretFromStandardInput) {
   ProgramRun password = provision(prefix, "--card-data-password", kPassword + "\r\n");
   EXPECT_EQ(password.exitCode, 0) << password.output;
   EXPECT_EQ(password.output.find(kPassword), std::string::npos);
-  EXPECT_EQ(ReadCardDataAccessPassword()->str(), kPassword);
+  EXPECT_EQ(ReadCardDataAccessPassword()->view(), kPassword);
 
   ProgramRun bad = provision(prefix, "--caller-marker", "too-short\n");
   EXPECT_EQ(bad.exitCode, 1);

@@ -1,6 +1,7 @@
-// The set-up dialog's device pages with the library's own exports behind them: the Mx pages
-// against the Mx pad simulator on pseudo-terminals, the second-generation pages against the
-// simulated second-generation server, and the Vx 810 page whose device class is not built yet.
+// The set-up dialog's device pages with the library's own exports behind them, registered as the
+// library registers them: the Mx pages against the Mx pad simulator on pseudo-terminals, the
+// second-generation pages against the simulated second-generation server, and the Vx 810, whose
+// family is not built yet.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,12 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "pinpad/core/test_helpers/library_reset.h"
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/device/device_object.h"
@@ -21,33 +24,31 @@
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/drivers/keystrel2.h"
+#include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/exports/setup_dialog_services.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/slide_show.h"
-#include "pinpad/verifone/mx/mx_device.h"
+#include "pinpad/verifone/mx/mx_family.h"
 #include "platform/registry.h"
-#include "sim/mx_pad_sim.h"
+#include "sim/verifone/mx_pad_sim.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 
 namespace {
 
 using namespace pinpad;
+using pinpad::test_support::ForgetLibraryState;
+using pinpad_test::BoxTexts;
+using pinpad_test::Pick;
+using pinpad_test::Press;
 using testing_support::RecordingUi;
 using testing_support::TempPrefix;
 
 constexpr const char* kMx850 = "VeriFone Mx 850";
 constexpr const char* kISC250 = "Ingenico iSC250";
-
-void ForgetLibraryState() {
-  LibraryState& lib = Library();
-  lib.CurrentPINPad.reset();
-  lib.DeviceInitialized = false;
-  lib.ActiveDeviceType = 0;
-  lib.ApplicationWindow = 0;
-}
 
 // An Mx pad simulator behind a COM port.
 struct PadOnCom {
@@ -70,10 +71,8 @@ class LibrarySetupPagesTest : public ::testing::Test {
  protected:
   LibrarySetupPagesTest() {
     ForgetLibraryState();
-    Library().CreateDeviceObject = CreateConfiguredDeviceObject;
-    RegisterDriverEntries(kGenericDrivers, GenericDriverEntries());
-    RegisterMXDevices();
-    RegisterKeystrel2DeviceClasses();
+    RegisterCore();
+    RegisterMxFamily();
     RegisterSlideShow({});
     services = ExportSetupDialogServices();
     services.RunSlideShowManager = [this](int32_t type, int32_t port) {
@@ -85,21 +84,6 @@ class LibrarySetupPagesTest : public ::testing::Test {
     ForgetLibraryState();
   }
 
-  void press(TfrmPinPadSetup& dialog, const std::string& page, const std::string& caption) {
-    QPushButton* b = dialog.ButtonOf(page, caption);
-    ASSERT_NE(b, nullptr) << page << " / " << caption;
-    b->click();
-  }
-  void pick(TfrmPinPadSetup& dialog, const std::string& name) {
-    const int i = dialog.cmbDeviceType->findText(QString::fromStdString(name));
-    ASSERT_GE(i, 0) << name;
-    dialog.cmbDeviceType->setCurrentIndex(i);
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& m : ui.messages) out.push_back(m.text);
-    return out;
-  }
   static std::string Configured() {
     return platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad").value_or("");
   }
@@ -116,13 +100,13 @@ TEST_F(LibrarySetupPagesTest, TheMxTestAsksForATestPinAndCancelClosesThePadAndTh
   WriteMX850Settings("7");
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, kMx850);  // saved at once, so that the exports reach it
+    Pick(dialog, kMx850);  // saved at once, so that the exports reach it
     EXPECT_EQ(Configured(), kMx850);
     com7.pad.enterPin("73000000FFFF9876543210E000010123456789ABCDEF");
-    press(dialog, kMx850, "&Test...");
+    Press(dialog, kMx850, "&Test...");
     com7.pad.enterPin("XE");  // the customer cancels
-    press(dialog, kMx850, "&Test...");
-    EXPECT_EQ(texts(),
+    Press(dialog, kMx850, "&Test...");
+    EXPECT_EQ(BoxTexts(ui),
               (std::vector<std::string>{"The test was successful",
                                         "The test was unsuccessful:  " + TranResultText(3)}));
     EXPECT_TRUE(AnyStartsWith(com7.pad.commands(), "Z62.4111111111111111"));
@@ -140,17 +124,17 @@ TEST_F(LibrarySetupPagesTest, APortChangeClosesThePadAndTheNextTestOpensItOnTheN
   PadOnCom com7(7), com8(8);
   WriteMX850Settings("7");
   TfrmPinPadSetup dialog(services);
-  pick(dialog, kMx850);
+  Pick(dialog, kMx850);
   com7.pad.enterPin("73000000FFFF9876543210E000010123456789ABCDEF");
-  press(dialog, kMx850, "&Test...");
+  Press(dialog, kMx850, "&Test...");
   ASSERT_TRUE(Library().CurrentPINPad);
   dialog.PageOf(kMx850)->port->setCurrentText("8");
   EXPECT_FALSE(Library().CurrentPINPad);
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, DeviceSettingsKey(kMx850), "COM Port"), "8");
   const std::size_t onSeven = com7.pad.commands().size();
   com8.pad.enterPin("73000000FFFF9876543210E000010123456789ABCDEF");
-  press(dialog, kMx850, "&Test...");
-  EXPECT_EQ(texts(),
+  Press(dialog, kMx850, "&Test...");
+  EXPECT_EQ(BoxTexts(ui),
             (std::vector<std::string>{"The test was successful", "The test was successful"}));
   EXPECT_EQ(com7.pad.commands().size(), onSeven);
   EXPECT_TRUE(AnyStartsWith(com8.pad.commands(), "Z62.4111111111111111"));
@@ -164,15 +148,16 @@ TEST_F(LibrarySetupPagesTest, TheChosenLogoReachesThePadWithTheFormLoad) {
   prefix.writeFile("C:\\pics\\shop.jpg", "");
   ASSERT_TRUE(logo.save(QString::fromStdString(prefix.host("C:\\pics\\shop.jpg").string()), "JPG"));
   TfrmPinPadSetup dialog(services);
-  pick(dialog, kMx850);
+  Pick(dialog, kMx850);
   ui.openAnswers = {std::string("C:\\pics\\shop.jpg")};
-  press(dialog, kMx850, "Se&lect Logo File...");
-  press(dialog, kMx850, "Load Forms to Device...");  // the question is answered Yes
-  EXPECT_EQ(texts(), (std::vector<std::string>{
-                         "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
-                         "Image selected.  Use \"Load Forms to Device\" to accept.",
-                         "Loading all forms to the device may take several minutes.  Continue?",
-                         "All forms loaded successfully"}));
+  Press(dialog, kMx850, "Se&lect Logo File...");
+  Press(dialog, kMx850, "Load Forms to Device...");  // the question is answered Yes
+  EXPECT_EQ(BoxTexts(ui),
+            (std::vector<std::string>{
+                "The logo file must be a .jpg file with a size of 320 x 240 pixels.",
+                "Image selected.  Use \"Load Forms to Device\" to accept.",
+                "Loading all forms to the device may take several minutes.  Continue?",
+                "All forms loaded successfully"}));
   const auto files = com7.pad.files();
   ASSERT_TRUE(files.count("logo.jpg"));
   EXPECT_EQ(files.at("logo.jpg"), prefix.readFile("C:\\pics\\shop.jpg"));
@@ -180,7 +165,7 @@ TEST_F(LibrarySetupPagesTest, TheChosenLogoReachesThePadWithTheFormLoad) {
   // Without the logo file the load fails and says so.
   std::filesystem::remove(prefix.host(GetDataFolder() + "\\Keystrel\\VeriFone Mx 850\\logo.jpg"));
   ui.messages.clear();
-  press(dialog, kMx850, "Load Forms to Device...");
+  Press(dialog, kMx850, "Load Forms to Device...");
   EXPECT_EQ(ui.messages.back().text, "Failed to load images");
 }
 
@@ -189,8 +174,8 @@ TEST_F(LibrarySetupPagesTest,
   PadOnCom com7(7);
   WriteMX850Settings("7");
   TfrmPinPadSetup dialog(services);
-  pick(dialog, kMx850);
-  press(dialog, kMx850, "Slide Show...");
+  Pick(dialog, kMx850);
+  Press(dialog, kMx850, "Slide Show...");
   EXPECT_EQ(managers, std::vector<std::string>{"13 0"});
   EXPECT_TRUE(Library().DeviceInitialized);
   EXPECT_TRUE(ui.messages.empty());
@@ -198,7 +183,7 @@ TEST_F(LibrarySetupPagesTest,
   // A port with no device behind it.
   setenv("KEL_SERIAL_COM9", (prefix.root() / "no-such-device").c_str(), 1);
   dialog.PageOf(kMx850)->port->setCurrentText("9");
-  press(dialog, kMx850, "Slide Show...");
+  Press(dialog, kMx850, "Slide Show...");
   unsetenv("KEL_SERIAL_COM9");
   EXPECT_EQ(managers.size(), 1u);
   ASSERT_EQ(ui.messages.size(), 1u);
@@ -206,14 +191,17 @@ TEST_F(LibrarySetupPagesTest,
   EXPECT_EQ(ui.messages[0].style & 0xF0, platform::kMbIconError);
 }
 
-TEST_F(LibrarySetupPagesTest, TheVx810TestSaysThePadCannotBeOpenedWhileItsClassIsMissing) {
+// A family the library does not register (here the Vx 810's, whose version gate is open): the
+// list does not offer its device, and a configured one shows that it is not available.
+TEST_F(LibrarySetupPagesTest, ADeviceOfAFamilyNotRegisteredIsNotOffered) {
   platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
+  WriteConfiguredDeviceName("VeriFone Vx 810 (Canadian Debit)");
   TfrmPinPadSetup dialog(services);
-  pick(dialog, "VeriFone Vx 810 (Canadian Debit)");
-  press(dialog, "VeriFone Vx 810 (Canadian Debit)", "Te&st...");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Unable to initialize device");
-  EXPECT_EQ(ui.messages[0].title, "Keystrel");
+  EXPECT_EQ(dialog.cmbDeviceType->findText("VeriFone Vx 810 (Canadian Debit)"), -1);
+  EXPECT_NE(dialog.cmbDeviceType->findText(kMx850), -1);
+  EXPECT_EQ(dialog.PageControl->currentWidget()->objectName(), "tabNotAvailable");
+  dialog.btnOKClick();
+  EXPECT_EQ(Configured(), "VeriFone Vx 810 (Canadian Debit)");
 }
 
 TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
@@ -244,7 +232,7 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
        "All forms loaded successfully",
        "LoadSlides\t\t-> 0",
        true},
-      // The failed load is reported.
+      // A failed load is reported.
       {"Ingenico iPP320 (US)",
        "&Load Forms to Device...",
        {"LoadSlides\t4"},
@@ -279,8 +267,8 @@ TEST_F(LibrarySetupPagesTest, TheSecondGenerationPagesGoThroughTheBridge) {
     ui.messages.clear();
     {
       TfrmPinPadSetup dialog(services);
-      pick(dialog, c.page);
-      press(dialog, c.page, c.button);
+      Pick(dialog, c.page);
+      Press(dialog, c.page, c.button);
       ASSERT_FALSE(ui.messages.empty()) << label;
       EXPECT_EQ(ui.messages.back().text, c.message) << label;
       EXPECT_EQ(ui.messages.back().title,

@@ -165,7 +165,10 @@ void localFreeUnusedLibraries() {
 
 namespace {
 
-HRESULT callServerExport(const std::filesystem::path& library, const char* name) {
+HRESULT callServerExport(const std::filesystem::path& library, const char* name, ServerCall* call) {
+  ServerCall reached = ServerCall::kNotLoaded;
+  if (!call) call = &reached;
+  *call = ServerCall::kNotLoaded;
   const std::string path = std::filesystem::absolute(library).lexically_normal().string();
   dlerror();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -177,8 +180,10 @@ HRESULT callServerExport(const std::filesystem::path& library, const char* name)
   if (auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, name))) {
     if (auto attach = reinterpret_cast<decltype(&KelComAttach)>(dlsym(handle, "KelComAttach")))
       attach(&detail::processServices());
+    *call = ServerCall::kCalled;
     hr = fn();
   } else {
+    *call = ServerCall::kNoExport;
     reportError(hr, "COM", path + " has no " + name);
   }
   // The library stays loaded while the loaded-library table (or anyone else) holds it.
@@ -188,12 +193,12 @@ HRESULT callServerExport(const std::filesystem::path& library, const char* name)
 
 }  // namespace
 
-HRESULT registerServerLibrary(const std::filesystem::path& library) {
-  return callServerExport(library, "DllRegisterServer");
+HRESULT registerServerLibrary(const std::filesystem::path& library, ServerCall* call) {
+  return callServerExport(library, "DllRegisterServer", call);
 }
 
-HRESULT unregisterServerLibrary(const std::filesystem::path& library) {
-  return callServerExport(library, "DllUnregisterServer");
+HRESULT unregisterServerLibrary(const std::filesystem::path& library, ServerCall* call) {
+  return callServerExport(library, "DllUnregisterServer", call);
 }
 
 }  // namespace platform::com

@@ -38,10 +38,18 @@ HRESULT createInstance(std::string_view clsidOrProgId, ComPtr<I>& out) {
   return CoCreateInstance(clsidOrProgId, I::iid, out.putVoid());
 }
 
+// How far a call of a library's registration export got.
+enum class ServerCall {
+  kNotLoaded,  // the library did not load (the loader's reason is the error information)
+  kNoExport,   // it loaded but has no such export
+  kCalled,     // the export ran; the result is its own
+};
+
 // What regsvr32 does: loads the library, calls its DllRegisterServer (or
 // DllUnregisterServer) and unloads it again unless the process already had it loaded.
-// CO_E_DLLNOTFOUND when it does not load, CO_E_ERRORINDLL when it lacks the export.
-HRESULT registerServerLibrary(const std::filesystem::path& library);
-HRESULT unregisterServerLibrary(const std::filesystem::path& library);
+// CO_E_DLLNOTFOUND when it does not load, CO_E_ERRORINDLL when it lacks the export; `call`
+// (when given) says which step was reached.
+HRESULT registerServerLibrary(const std::filesystem::path& library, ServerCall* call = nullptr);
+HRESULT unregisterServerLibrary(const std::filesystem::path& library, ServerCall* call = nullptr);
 
 }  // namespace platform::com

@@ -10,7 +10,8 @@ int Run() {
   PalvoWindow window;
   window.Form_Load();
   window.showMaximized();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  return window.saveFailed() ? kExitFailed : code;
 }
 
 }  // namespace palvo

@@ -4,13 +4,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "programs/colours/colour_settings.h"
+#include "programs/colours/palvo_app.h"
 #include "programs/colours/palvo_window.h"
 #include "testing/programs.h"
 #include "testing/recording_ui.h"
@@ -99,6 +102,29 @@ TEST_F(PalvoTest, FirstRunClosedAtOnceWritesTheSixDefaults) {
   EXPECT_EQ(setting("ForeGroundColorSTMT"), "0");
   EXPECT_EQ(setting("BackGroundColorSTMT"), "16777215");
   EXPECT_EQ(setting("StmtShade"), "15329791");
+}
+
+// The program's exit code: 0 after a close that saved the colours, 2 when they could not be
+// saved (the message says so too).
+TEST_F(PalvoTest, TheExitCodeSaysWhetherTheColoursWereSaved) {
+  const auto closeSoon = [] {
+    QTimer::singleShot(0, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->close();
+    });
+  };
+  closeSoon();
+  EXPECT_EQ(palvo::Run(), 0);
+  EXPECT_EQ(setting("StmtShade"), "15329791");
+  EXPECT_TRUE(ui.messages.empty());
+
+  // A user hive that is a folder takes no write.
+  std::filesystem::remove(prefix.root() / "user.reg");
+  std::filesystem::create_directory(prefix.root() / "user.reg");
+  closeSoon();
+  EXPECT_EQ(palvo::Run(), palvo::kExitFailed);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The colour settings could not be saved.");
 }
 
 TEST_F(PalvoTest, StatementSampleDialogAndDefaults) {

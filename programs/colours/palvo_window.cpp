@@ -376,7 +376,8 @@ bool PalvoWindow::eventFilter(QObject* watched, QEvent* event) {
 void PalvoWindow::closeEvent(QCloseEvent* event) {
   if (!saved_) {
     saved_ = true;
-    if (!WriteColourSettings(colours_))
+    saveFailed_ = !WriteColourSettings(colours_);
+    if (saveFailed_)
       platform::ui().messageBox("The colour settings could not be saved.", kProgramTitle,
                                 platform::kMbOk | platform::kMbIconError);
   }

@@ -43,6 +43,8 @@ class PalvoWindow : public QWidget {
   void Get_RGB(int32_t colour);
 
   const ColourSettings& colours() const { return colours_; }
+  // True when the window closed and the colours could not be saved.
+  bool saveFailed() const { return saveFailed_; }
   const std::string& storePictureFolder() const { return storeFolder_; }
   bool colourMatchPointer() const { return matchPointer_; }
   // The colour-match picture as it is shown.
@@ -90,6 +92,7 @@ class PalvoWindow : public QWidget {
   std::string storeFolder_;
   bool matchPointer_ = false;
   bool saved_ = false;
+  bool saveFailed_ = false;
   QImage matchPicture_;
 
   QGroupBox* Frame2_ = nullptr;

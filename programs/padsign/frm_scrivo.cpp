@@ -93,10 +93,14 @@ bool FrmScrivo::Form_Load(std::string_view commandLine) {
   if (!common::IsSignatureNumber(command_.number)) {
     platform::ui().messageBox(common::RefusedNumberMessage(command_), kProgramTitle,
                               platform::kMbOk | platform::kMbIconError);
+    failed_ = true;
     return false;
   }
   const std::string linkRoot = common::ReadLinkRootSettings();
-  if (linkRoot.empty()) return false;  // the settings reader showed its message
+  if (linkRoot.empty()) {  // the settings reader showed its message
+    failed_ = true;
+    return false;
+  }
   imagePath_ = common::SignatureImagePath(linkRoot, command_);
   label1_->setText("Issuing Signature Capture Command");
   pumpMessages();
@@ -104,7 +108,10 @@ bool FrmScrivo::Form_Load(std::string_view commandLine) {
   const int32_t handle = static_cast<int32_t>(platform::handleOf(this));
   for (;;) {
     pinpad::IPINPad10* device = pad(true);
-    if (!device) return false;
+    if (!device) {
+      failed_ = true;
+      return false;
+    }
     fileName_.clear();
     resultCode_ = 4;
     if (FAILED(device->PromptSignature(handle, kPromptTitle, &fileName_, &resultCode_)) &&
@@ -134,6 +141,7 @@ bool FrmScrivo::Form_Load(std::string_view commandLine) {
     if (!saveSignature(picture)) {
       platform::ui().messageBox("Signature Not Saved!  Cannot write " + imagePath_, kProgramTitle,
                                 platform::kMbOk | platform::kMbIconError);
+      failed_ = true;
       return false;
     }
     // The pad's own file in the temporary folder has served its purpose.

@@ -30,6 +30,9 @@ class FrmScrivo : public QWidget {
   // Runs the whole program: settings, image path, the prompt loop and the saving. True when
   // the signature image was written by this run.
   bool Form_Load(std::string_view commandLine);
+  // True when the run failed rather than being cancelled: a refused command line, no settings
+  // file, no pad object, or a signature that could not be saved.
+  bool failed() const { return failed_; }
   // Closes the pad (creating a pad object first when there is none), once.
   void Form_Unload();
 
@@ -51,6 +54,7 @@ class FrmScrivo : public QWidget {
   int32_t resultCode_ = 0;
   platform::com::ComPtr<pinpad::IPINPad10> pad_;
   bool unloaded_ = false;
+  bool failed_ = false;
 
   QLabel* label1_ = nullptr;
   QLabel* image1_ = nullptr;

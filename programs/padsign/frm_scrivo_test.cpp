@@ -12,6 +12,7 @@
 #include "platform/known_folders.h"
 #include "platform/window_handles.h"
 #include "programs/padsign/scrivo_app.h"
+#include "testing/programs.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 
@@ -135,7 +136,7 @@ TEST_F(ScrivoTest, APictureThatCannotBeLoadedIsReportedWithRetry) {
     ui.messages.clear();
     ui.messageAnswers = {platform::kIdCancel};
     std::filesystem::remove(logPath);
-    scrivo::Run("REF88");
+    EXPECT_EQ(scrivo::Run("REF88"), 0);  // the user cancelled
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, c.message);
     EXPECT_EQ(ui.messages[0].style & platform::kMbButtonsMask, platform::kMbRetryCancel);
@@ -146,7 +147,7 @@ TEST_F(ScrivoTest, APictureThatCannotBeLoadedIsReportedWithRetry) {
 
 TEST_F(ScrivoTest, AnOlderImageIsReplacedAndAFailedWriteLeavesNone) {
   prefix.writeFile(kShop88, "old signature");
-  scrivo::Run("REF88");
+  EXPECT_EQ(scrivo::Run("REF88"), 0);
   EXPECT_EQ(prefix.readFile(kShop88).substr(0, 2), "BM");
 
   // The image path is taken by a folder: the write fails, with a message, and the device's
@@ -154,7 +155,7 @@ TEST_F(ScrivoTest, AnOlderImageIsReplacedAndAFailedWriteLeavesNone) {
   std::filesystem::remove(prefix.host(kShop88));
   std::filesystem::create_directories(prefix.host(kShop88));
   ui.messages.clear();
-  scrivo::Run("REF88");
+  EXPECT_EQ(scrivo::Run("REF88"), scrivo::kExitFailed);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Signature Not Saved!  Cannot write " + kShop88);
   EXPECT_FALSE(platform::fileExists(kShop88));
@@ -178,6 +179,7 @@ TEST_F(ScrivoTest, CommandLinesAndRefusedNumbers) {
     FrmScrivo form;
     const bool saved = form.Form_Load(c.line);
     form.Form_Unload();
+    EXPECT_EQ(form.failed(), c.path == nullptr);
     if (c.path) {
       EXPECT_TRUE(saved);
       EXPECT_EQ(form.imagePath(), std::string(kLinkRoot) + c.path);
@@ -195,7 +197,7 @@ TEST_F(ScrivoTest, CommandLinesAndRefusedNumbers) {
 
 TEST_F(ScrivoTest, WithoutTheSettingsFileNothingIsWritten) {
   std::filesystem::remove(prefix.host(platform::tempFolder() + "KelCatalog.ini"));
-  scrivo::Run("REF88");
+  EXPECT_EQ(scrivo::Run("REF88"), scrivo::kExitFailed);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].title, "DudError");
   EXPECT_FALSE(std::filesystem::exists(prefix.host("C:\\sign")));
@@ -204,11 +206,37 @@ TEST_F(ScrivoTest, WithoutTheSettingsFileNothingIsWritten) {
 
 TEST_F(ScrivoTest, APadThatIsNotRegisteredIsReported) {
   ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_TEST_PINPAD_LIBRARY), S_OK);
-  scrivo::Run("REF88");
+  EXPECT_EQ(scrivo::Run("REF88"), scrivo::kExitFailed);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].text.find("429 - ActiveX component can't create object"),
             std::string::npos);
   EXPECT_FALSE(platform::fileExists(kShop88));
+}
+
+// The built program as its caller starts it: a refused command line ends with 2 and the
+// message on standard error.
+TEST_F(ScrivoTest, TheBuiltProgramEndsWithTwoOnARefusedCommandLine) {
+  std::string errors;
+  EXPECT_EQ(testing_support::runProgram(KEL_SCRIVO, {"REF..\\..\\x"}, prefix, {}, 60000, &errors),
+            scrivo::kExitFailed);
+  EXPECT_NE(errors.find("No signature was saved."), std::string::npos) << errors;
+}
+
+// A fresh sample workstation with the built programs installed by the install script: the
+// built Scrivo creates "Keystrel.PINPad" without another step and reaches the pad (here: none is
+// configured, which it reports; the offscreen box answers Cancel).
+TEST(ScrivoInstalled, AFreshPrefixFromTheInstallScriptCreatesThePadObject) {
+  testing_support::TempPrefix prefix;
+  ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
+  const std::string install = "bash '" KEL_INSTALL_SCRIPT "' '" KEL_BUILD_FOLDER "' '" +
+                              prefix.root().string() + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+
+  std::string errors;
+  EXPECT_EQ(testing_support::runProgram(KEL_SCRIVO, {"REF88"}, prefix, {}, 60000, &errors), 0)
+      << errors;
+  EXPECT_EQ(errors.find("429"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("No device configured"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ int Run(std::string_view commandLine) {
   FrmScrivo form;
   form.Form_Load(commandLine);
   form.Form_Unload();
-  return 0;
+  return form.failed() ? kExitFailed : 0;
 }
 
 }  // namespace scrivo

@@ -1,11 +1,15 @@
 // Dorrin: the printer assignment editor.
 #include <QApplication>
 
+#include "platform/display.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "programs/printassign/dorrin_app.h"
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
+  if (!platform::requirePrefix()) return 2;  // a KEL_PREFIX that names no folder
+  if (!platform::requireDisplay("Dorrin")) return platform::kNoDisplayExitCode;
   QApplication app(argc, argv);
   return dorrin::Run();
 }

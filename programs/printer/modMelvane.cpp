@@ -55,10 +55,11 @@ bool FileInOut(const std::string& storeFolder, const std::string& name) {
 }
 
 int Main(const std::string& commandLine) {
-  // With a request to print nobody is watching: messages go to standard error and the reject
-  // log, and the print dialog closes by itself.
+  // With a request to print nobody is watching, and without a screen nobody could: messages go
+  // to standard error and the reject log, and the print dialog closes by itself (or, where no
+  // person can see it, is not shown and the print fails saying why).
   std::optional<UnattendedUi> unattended;
-  if (!commandLine.empty()) unattended.emplace(PrintDialogTimeoutSeconds());
+  if (!commandLine.empty() || !PersonCanAnswer()) unattended.emplace(PrintDialogTimeoutSeconds());
 
   reports::ReportProgramStart start(
       {/*viewMode=*/false, /*programTitle=*/"Melvane", /*shopLogosFromFirstLine=*/true});

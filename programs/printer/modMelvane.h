@@ -19,6 +19,15 @@ inline constexpr const char* kNoPrinterTable = "Printer Assignment File Not Foun
 inline constexpr const char* kShortFirstLine = reports::kShortFirstLine;
 inline constexpr const char* kNotFiled = "Request printed but could not be filed in out\\";
 
+// What the program says when it is started without a request (by hand).
+inline constexpr const char* kUsage =
+    "usage: Melvane <request>\n"
+    "  Prints the request (a file name such as INV_100234.TXT) from the \"temp\\\" folder of\n"
+    "  the store the workstation serves, on the printers KELPRINTERS assigns to its terminal,\n"
+    "  and files it in \"out\\\"; a request that cannot be printed keeps its reason in\n"
+    "  \"reject\\<name>.log\" and the exit status is 2. The spooler Tresk starts it for each\n"
+    "  request; the workstation is the prefix $KEL_PREFIX (default ~/.local/share/brightmoor).\n";
+
 // How many numbered names a reprint may take in "out\".
 inline constexpr int kMaxOutNumber = 10000;
 

@@ -1,7 +1,10 @@
 #include "programs/printer/unattended_ui.h"
 
+#include <QApplication>
+#include <cctype>
 #include <iostream>
 
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 namespace melvane {
@@ -46,8 +49,21 @@ std::optional<std::string> UnattendedUi::saveAs(const platform::SaveAsRequest&) 
 
 std::optional<uint32_t> UnattendedUi::chooseColor(uint32_t) { return std::nullopt; }
 
+bool PersonCanAnswer() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+         !platform::boxesAnswerAtOnce();
+}
+
 std::optional<platform::PrintChoice> UnattendedUi::printDialog(
     const platform::PrintRequest& request) {
+  std::string why =
+      request.reason.empty() ? std::string("a printer is to be chosen") : request.reason;
+  if (!PersonCanAnswer()) {
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    throw platform::Error(kNoPrinterChoice, "Melvane", why + "; " + kNoDisplayToChoose);
+  }
+  std::cerr << "Melvane: " << why << "; asking for a printer (at most " << timeoutSeconds_ << " s)"
+            << std::endl;
   platform::PrintRequest limited = request;
   limited.timeoutSeconds = timeoutSeconds_;
   return dialogs_->printDialog(limited);

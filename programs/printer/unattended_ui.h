@@ -19,6 +19,15 @@ inline constexpr int kDefaultDialogTimeoutSeconds = 120;
 // The saved time limit; a value that is no positive whole number gives the default.
 int PrintDialogTimeoutSeconds();
 
+// Whether a dialog can reach a person: the program has windows (not just the offscreen
+// platform it runs on without a screen) and boxes are not answered at once.
+bool PersonCanAnswer();
+
+// The report error number of a print that needed a printer chosen where nobody can choose.
+inline constexpr long kNoPrinterChoice = 32756;
+// What follows the reason in that error's text.
+inline constexpr const char* kNoDisplayToChoose = "there is no display to choose a printer on";
+
 class UnattendedUi : public platform::UiServices {
  public:
   // Installed while the object lives; print dialogs go to `dialogs` with the time limit.
@@ -31,6 +40,8 @@ class UnattendedUi : public platform::UiServices {
   // Nobody can choose a file or a colour: cancelled.
   std::optional<std::string> saveAs(const platform::SaveAsRequest& request) override;
   std::optional<uint32_t> chooseColor(uint32_t initial) override;
+  // Says at once on standard error why a printer is asked for. Where nobody can answer it
+  // raises platform::Error kNoPrinterChoice: the reason, then kNoDisplayToChoose.
   std::optional<platform::PrintChoice> printDialog(const platform::PrintRequest& request) override;
 
   const std::vector<std::string>& messages() const { return messages_; }

@@ -1,9 +1,12 @@
 // The install step that links built programs into a prefix's "C:\KEL\": the script and the test
 // support function that does the same for tests.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
 
 #include "platform/process.h"
 #include "testing/install_programs.h"
@@ -12,6 +15,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readHost(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A build folder whose bin/ holds small scripts named like the programs (ending with a code of
 // their own) and a shared library that is not a program.
@@ -55,6 +65,59 @@ TEST_F(InstallStep, ScriptLinksTheBuiltProgramsSoWindowsCommandLinesStartThem) {
   EXPECT_EQ(platform::runProcess("C:\\KEL\\Dorrin.exe "), 11);
   EXPECT_EQ(platform::runProcess("C:\\KEL\\Pagoro.exe INV_1.TXT"), 12);
   EXPECT_EQ(platform::runProcess("C:\\KEL\\Melvane.exe INV_1.TXT"), -1);
+}
+
+// The libraries are registered with the build's regsvr32, in the prefix given; one that cannot
+// be registered fails the install with its name.
+TEST_F(InstallStep, ScriptRegistersTheBuiltLibrariesInThePrefix) {
+  const fs::path calls = prefix.root() / "regsvr32.calls";
+  const auto fakeRegSvr = [&](int status) {
+    std::ofstream(build / "bin" / "regsvr32") << "#!/bin/sh\necho \"$KEL_PREFIX $*\" >>'"
+                                              << calls.string() << "'\nexit " << status << "\n";
+    fs::permissions(build / "bin" / "regsvr32", fs::perms::owner_all);
+  };
+  fakeRegSvr(0);
+  std::ofstream(build / "bin" / "libQuorra.so") << "a library";
+  ASSERT_EQ(runScript(prefix.root()), 0);
+  EXPECT_EQ(readHost(calls),
+            prefix.root().string() + " /s " + (build / "bin/libKeystrel.so").string() + "\n" +
+                prefix.root().string() + " /s " + (build / "bin/libQuorra.so").string() + "\n");
+
+  fakeRegSvr(3);
+  EXPECT_NE(runScript(prefix.root()), 0);
+}
+
+// The scripts a person runs by hand say how they are used, and refuse what they do not take
+// before doing anything.
+TEST(Scripts, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
+  struct Case {
+    const char* script;
+    const char* arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"install-prefix.sh", "--help", 0, "scripts/install-prefix.sh <build-dir> [prefix]"},
+      {"sample-prefix.sh", "--help", 0, "usage: "},
+      {"sample-prefix.sh", "", 2, "usage: "},
+      {"test.sh", "--help", 0, "usage: "},
+      {"test.sh", "--sanitise", 2, "unknown option '--sanitise'"},
+      {"test.sh", "--sanitize --fast", 2, "unknown option '--fast'"},
+  };
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string("bash '" KEL_SOURCE_DIR "/scripts/") + c.script + "' " + c.arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status)
+        << c.script << " " << c.arguments << ": " << output;
+    EXPECT_NE(output.find(c.says), std::string::npos)
+        << c.script << " " << c.arguments << ": " << output;
+    EXPECT_EQ(output.find("setup:"), std::string::npos) << "it set up before refusing";
+  }
 }
 
 TEST_F(InstallStep, ScriptRefusesAFolderWithoutPrograms) {

@@ -135,6 +135,81 @@ TEST(PipelineFaults, ARequestLeftByAKilledSpoolerIsRecovered) {
             std::string(tresk::kLeftInTemp) + "\r\n");
 }
 
+// One of two workstations dies with its print program in the middle of a request. The request
+// is left in "temp\" with nobody holding it: the other workstation's spooler files it in
+// "reject\" with its reason by itself, and every other request is printed once.
+TEST(PipelineFaults, ARequestLeftByASpoolerKilledWithItsPrintProgramIsRejectedByTheOther) {
+  tresk_test::PipelineHarness::Options options;
+  options.printProgram = KEL_FAKE_PRINT;
+  tresk_test::PipelineHarness harness(options);
+  const fs::path log = harness.prefixRoot(0) / "print.log";
+  harness.env() = {{"KEL_TRESK_POLL_MS", "100"},
+                   {"KEL_FAKE_PRINT_LOG", log.string()},
+                   {"KEL_FAKE_PRINT_SLEEP_MS", "60000"}};
+  ASSERT_TRUE(harness.startSpooler(0));
+  harness.drop("INV_1.TXT", "first");
+  ASSERT_TRUE(waitFor([&] { return harness.placeOf("INV_1.TXT") == "temp"; }, 30s));
+
+  harness.env()["KEL_FAKE_PRINT_SLEEP_MS"] = "0";
+  ASSERT_TRUE(harness.startSpooler(1));
+  std::vector<std::string> names{"INV_1.TXT"};
+  for (int i = 2; i <= 6; ++i) {
+    names.push_back("INV_" + std::to_string(i) + ".TXT");
+    harness.drop(names.back(), "request");
+  }
+  ASSERT_TRUE(waitFor([&] { return harness.placeOf("INV_6.TXT") == "out"; }, 30s));
+  EXPECT_EQ(harness.placeOf("INV_1.TXT"), "temp");  // still held by the first workstation
+
+  harness.spooler(0).killHard();
+  ASSERT_TRUE(harness.waitUntilServed(names, 30s)) << harness.placeOf("INV_1.TXT");
+  EXPECT_TRUE(harness.spooler(1).running());
+  harness.stopSpoolers();
+
+  EXPECT_EQ(harness.placeOf("INV_1.TXT"), "reject");
+  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.TXT"), "first");
+  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.log"),
+            std::string(tresk::kLeftInTemp) + "\r\n");
+  std::map<std::string, int> runsOf;
+  for (const auto& run : tresk_test::readPrintLog(log)) ++runsOf[run.argument];
+  for (const auto& name : names) {
+    EXPECT_EQ(runsOf[name], 1) << name;
+    if (name != "INV_1.TXT") {
+      EXPECT_EQ(harness.placeOf(name), "out") << name;
+    }
+  }
+}
+
+// Names that no Windows path can carry, dropped among requests: each is in "reject\" under its
+// exact name with its reason, none is printed, and the requests around them are.
+TEST(PipelineFaults, NamesThatAreNoPlainFileNamesAreRejectedWithTheirReason) {
+  tresk_test::PipelineHarness::Options options;
+  options.printProgram = KEL_FAKE_PRINT;
+  tresk_test::PipelineHarness harness(options);
+  const fs::path log = harness.prefixRoot(0) / "print.log";
+  harness.env() = {{"KEL_TRESK_POLL_MS", "20"}, {"KEL_FAKE_PRINT_LOG", log.string()}};
+  const std::vector<std::string> odd{" INV_1.TXT", "INV_2.TXT ",  "INV_*.TXT",
+                                     "INV_?.TXT",  "INV_3:4.TXT", "INV_a\\b.TXT"};
+  for (const auto& name : odd) harness.drop(name, name);
+  harness.drop("INV_5.TXT", "request");
+  ASSERT_TRUE(harness.startSpoolers());
+  std::vector<std::string> all = odd;
+  all.push_back("INV_5.TXT");
+  ASSERT_TRUE(harness.waitUntilServed(all, 30s));
+  harness.stopSpoolers();
+
+  for (const auto& name : odd) {
+    EXPECT_EQ(harness.placeOf(name), "reject") << name;
+    EXPECT_EQ(readHost(harness.store("reject") / name), name);
+    EXPECT_EQ(readHost(harness.store("reject") / common::RejectLogName(name)),
+              std::string(tresk::kNotPlainName) + "\r\n")
+        << name;
+  }
+  EXPECT_EQ(harness.placeOf("INV_5.TXT"), "out");
+  const auto runs = tresk_test::readPrintLog(log);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argument, "INV_5.TXT");
+}
+
 long peakMemoryKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)

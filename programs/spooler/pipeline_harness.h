@@ -83,14 +83,18 @@ class PipelineHarness {
 
   // Starts one Tresk per workstation and waits until each has taken its single-instance lock.
   bool startSpoolers(std::chrono::seconds limit = std::chrono::seconds(60)) {
-    for (const auto& p : prefixes_)
-      spoolers_.push_back(std::make_unique<TreskProcess>(p->root(), options_.env));
+    for (size_t i = 0; i < prefixes_.size(); ++i)
+      if (!startSpooler(i, limit)) return false;
+    return true;
+  }
+  // Starts the spooler of one workstation (spooler(n) is then the n-th started).
+  bool startSpooler(size_t workstation, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto& p = prefixes_.at(workstation);
+    spoolers_.push_back(std::make_unique<TreskProcess>(p->root(), options_.env));
     auto until = std::chrono::steady_clock::now() + limit;
-    for (const auto& p : prefixes_) {
-      while (!holdsInstanceLock(onDriveC(p->root(), platform::tempFolder()))) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+    while (!holdsInstanceLock(onDriveC(p->root(), platform::tempFolder()))) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
   }

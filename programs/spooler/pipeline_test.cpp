@@ -75,9 +75,11 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
                    {"KEL_FAKE_PRINT_DELAY_MS", "10"}};
   ASSERT_TRUE(harness.startSpoolers());
 
-  // Files that are no requests stay where they are.
-  const std::vector<std::string> bystanders{"INV_x.TXT.part", ".INV_hidden.TXT", "INV_a\\b.TXT"};
+  // Files that are no requests stay where they are; a request name no path can carry is
+  // rejected.
+  const std::vector<std::string> bystanders{"INV_x.TXT.part", ".INV_hidden.TXT"};
   for (const auto& b : bystanders) harness.drop(b, "not a request");
+  harness.drop("INV_a\\b.TXT", "no plain name");
 
   // The requests arrive in batches while both spoolers poll.
   const auto requests = makeRequests(96);
@@ -87,6 +89,7 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
     names.push_back(requests[i].name);
     if (i % 24 == 23) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  names.push_back("INV_a\\b.TXT");
   ASSERT_TRUE(harness.waitUntilServed(names, std::chrono::seconds(240)));
   EXPECT_TRUE(harness.spoolersRunning());
   harness.stopSpoolers();
@@ -130,6 +133,8 @@ TEST(Pipeline, TwoSpoolersOnOneStoreLoseNothingAndPrintNothingTwice) {
     }
   }
   for (const auto& b : bystanders) EXPECT_EQ(harness.placeOf(b), "in") << b;
+  EXPECT_EQ(harness.placeOf("INV_a\\b.TXT"), "reject");
+  EXPECT_EQ(runsOf["INV_a\\b.TXT"], 0);
   if (fake) {
     EXPECT_EQ(runsByWorkstation.size(), 2u) << "both workstations should have printed";
   }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <iostream>
+#include <random>
 #include <unistd.h>
 
 #include "common/settings.h"
@@ -10,36 +12,44 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "programs/spooler/tresk_settings.h"
 
 namespace tresk {
 namespace {
 
-// The folder part of a Windows path, with its trailing backslash.
-std::string folderOf(const std::string& path) {
-  size_t cut = path.rfind('\\');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 // The run-time error a failed move stands for, judged from what is there afterwards.
-long moveErrorNumber(const std::string& from, const std::string& to) {
-  if (!platform::fileExists(from)) return 53;            // File not found
-  if (!platform::folderExists(folderOf(to))) return 76;  // Path not found
-  if (platform::fileExists(to)) return 58;               // File already exists
-  return 75;                                             // Path/File access error
+long moveErrorNumber(const std::string& fromFolder, const std::string& toFolder,
+                     const std::string& name) {
+  if (platform::entryInfoIn(fromFolder, name).kind == platform::EntryKind::kMissing)
+    return 53;                                       // File not found
+  if (!platform::folderExists(toFolder)) return 76;  // Path not found
+  if (platform::entryInfoIn(toFolder, name).kind != platform::EntryKind::kMissing)
+    return 58;  // File already exists
+  return 75;    // Path/File access error
 }
 
 // Why an entry cannot be a request, judged without opening or following it; empty for a
 // regular file within the size limit.
 std::string refusal(const platform::EntryInfo& e) {
   switch (e.kind) {
-    case platform::EntryKind::kFolder: return std::string(kNotAFile) + "a folder";
-    case platform::EntryKind::kLink: return std::string(kNotAFile) + "a symbolic link";
-    case platform::EntryKind::kOther: return std::string(kNotAFile) + "a FIFO, device or socket";
+    case platform::EntryKind::kFolder:
+    case platform::EntryKind::kLink:
+    case platform::EntryKind::kOther:
+      return std::string(kNotAFile) + platform::entryKindText(e.kind);
     case platform::EntryKind::kRegular: return e.size > kRequestSizeLimit ? kTooLarge : "";
     case platform::EntryKind::kMissing: return "";
   }
   return "";
+}
+
+// The names "in\*.txt" lists, and those that end in ".txt" and blanks, which Windows drops (so
+// such a name is a request, though not a plain file name).
+bool isRequestName(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  constexpr std::string_view kText = ".txt";
+  return name.size() > kText.size() &&
+         platform::equalsNoCase(name.substr(name.size() - kText.size()), kText);
 }
 
 std::string timestamp() {
@@ -55,19 +65,34 @@ std::string timestamp() {
 
 Spooler::Spooler(Runner run)
     : run_(run ? std::move(run) : Runner(platform::runProcess)),
-      logPath_(common::SpoolerLogPath()) {}
+      logPath_(common::SpoolerLogPath()) {
+  // Spoolers on other workstations write into the same "reject\": their hidden names differ.
+  std::random_device random;
+  char token[24];
+  std::snprintf(token, sizeof token, "%d-%08x%08x", static_cast<int>(::getpid()), random(),
+                random());
+  pendingToken_ = token;
+}
 
 void Spooler::setStoreFolder(std::string storeFolder) {
   storeFolder_ = std::move(storeFolder);
   skipped_.clear();
+  leftovers_.clear();
+  leftoversReported_.clear();
+}
+
+std::string Spooler::folder(std::string_view sub) const {
+  return common::StorePath(storeFolder_, sub, "");
 }
 
 PollResult Spooler::pollOnce() {
   retVal_ = 0;
   if (storeFolder_.empty()) return {};
+  sweepTemp();
   // Folders are listed too: a folder named like a request is rejected, not left forever.
-  auto found = platform::findFiles(common::StorePath(storeFolder_, common::kStoreIn, "*.txt"),
+  auto found = platform::findFiles(common::StorePath(storeFolder_, common::kStoreIn, "*"),
                                    platform::kAttrDirectory);
+  std::erase_if(found, [](const platform::FoundEntry& e) { return !isRequestName(e.name); });
   // A skipped request that has left "in\" is forgotten, so a new request of that name is
   // served again.
   std::set<std::string> waiting;
@@ -76,11 +101,11 @@ PollResult Spooler::pollOnce() {
 
   bool busy = false;
   for (const auto& e : found) {
-    if (e.name == "." || e.name == ".." || !common::IsPlainFileName(e.name) ||
-        skipped_.count(e.name))
-      continue;
+    if (e.name == "." || e.name == ".." || skipped_.count(e.name)) continue;
     PollResult result{PollOutcome::Idle, e.name};
-    switch (serve(e.name, result)) {
+    const Try tried =
+        common::IsPlainFileName(e.name) ? serve(e.name, result) : rejectByName(e.name, result);
+    switch (tried) {
       case Try::Handled: return result;
       case Try::Busy: busy = true; break;
       case Try::Gone: busy = true; break;
@@ -89,24 +114,68 @@ PollResult Spooler::pollOnce() {
   return {busy ? PollOutcome::TakenElsewhere : PollOutcome::Idle, ""};
 }
 
+void Spooler::sweepTemp() {
+  auto found = platform::findFiles(common::StorePath(storeFolder_, common::kStoreTemp, "*.txt"),
+                                   platform::kAttrNormal);
+  std::map<std::string, Leftover> seen;
+  for (const auto& e : found) {
+    if (!common::IsPlainFileName(e.name)) continue;
+    const std::string path = common::StorePath(storeFolder_, common::kStoreTemp, e.name);
+    // Held by a spooler that serves it (this one never is while it polls).
+    platform::FileLock lock = platform::FileLock::tryLock(path);
+    if (!lock.held()) continue;
+    Leftover now{platform::entryInfo(path).changedNs, 1, ""};
+    if (auto it = leftovers_.find(e.name);
+        it != leftovers_.end() && it->second.changedNs == now.changedNs) {
+      now.polls = it->second.polls + 1;
+      now.reason = it->second.reason;
+    }
+    // Seen unlocked and unchanged on the two polls before this one: its spooler is gone.
+    if (now.polls <= 2) {
+      seen[e.name] = now;
+      continue;
+    }
+    const std::string reason = now.reason.empty() ? std::string(kLeftInTemp) : now.reason;
+    if (reject(common::kStoreTemp, e.name, reason)) continue;
+    seen[e.name] = now;
+    if (leftoversReported_.insert(e.name).second)
+      reportMove("", common::kStoreTemp, common::kStoreReject, e.name, e.name + ": " + reason);
+  }
+  leftovers_ = std::move(seen);
+  std::erase_if(leftoversReported_, [&](const std::string& n) { return !leftovers_.count(n); });
+}
+
+Spooler::Try Spooler::rejectByName(const std::string& name, PollResult& result) {
+  const std::string in = folder(common::kStoreIn);
+  if (platform::entryInfoIn(in, name).kind == platform::EntryKind::kMissing) return Try::Gone;
+  if (reject(common::kStoreIn, name, kNotPlainName)) {
+    result.outcome = PollOutcome::Rejected;
+    return Try::Handled;
+  }
+  if (platform::entryInfoIn(in, name).kind == platform::EntryKind::kMissing) return Try::Gone;
+  skipped_.insert(name);
+  reportMove("", common::kStoreIn, common::kStoreReject, name, name + ": " + kNotPlainName);
+  result.outcome = PollOutcome::Failed;
+  return Try::Handled;
+}
+
 Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
   const std::string kind = (name + "    ").substr(0, 4);
   const bool known = kind == "INV_" || kind == "SHOP";
   const std::string inPath = common::StorePath(storeFolder_, common::kStoreIn, name);
   const std::string tempPath = common::StorePath(storeFolder_, common::kStoreTemp, name);
-  const std::string rejectPath = common::StorePath(storeFolder_, common::kStoreReject, name);
 
   const platform::EntryInfo entry = platform::entryInfo(inPath);
   if (entry.kind == platform::EntryKind::kMissing) return Try::Gone;
   // No regular file, or too large: rejected as it is, never opened or followed.
   if (std::string why = refusal(entry); !why.empty()) {
-    if (reject(inPath, name, why)) {
+    if (reject(common::kStoreIn, name, why)) {
       result.outcome = PollOutcome::Rejected;
       return Try::Handled;
     }
     if (platform::entryInfo(inPath).kind == platform::EntryKind::kMissing) return Try::Gone;
     skipped_.insert(name);
-    reportMove("", inPath, rejectPath, name + ": " + why);
+    reportMove("", common::kStoreIn, common::kStoreReject, name, name + ": " + why);
     result.outcome = PollOutcome::Failed;
     return Try::Handled;
   }
@@ -128,10 +197,12 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
       twinLock = platform::FileLock::tryLock(tempPath);
       if (!twinLock.held()) return Try::Busy;
     }
+    if (auto it = leftovers_.find(name); why.empty() && it != leftovers_.end())
+      why = it->second.reason;
     if (why.empty()) why = kLeftInTemp;
-    if (!reject(tempPath, name, why)) {
+    if (!reject(common::kStoreTemp, name, why)) {
       skipped_.insert(name);
-      reportMove("", tempPath, rejectPath, name + ": " + why);
+      reportMove("", common::kStoreTemp, common::kStoreReject, name, name + ": " + why);
       result.outcome = PollOutcome::Failed;
       return Try::Handled;
     }
@@ -139,12 +210,12 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
 
   // A request of no known kind goes to "reject\" from where it is.
   if (!known) {
-    if (reject(inPath, name, kUnknownKind)) {
+    if (reject(common::kStoreIn, name, kUnknownKind)) {
       result.outcome = PollOutcome::Rejected;
       return Try::Handled;
     }
     skipped_.insert(name);
-    reportMove("", inPath, rejectPath, name + ": " + kUnknownKind);
+    reportMove("", common::kStoreIn, common::kStoreReject, name, name + ": " + kUnknownKind);
     result.outcome = PollOutcome::Failed;
     return Try::Handled;
   }
@@ -153,7 +224,8 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
   if (!platform::moveFile(inPath, tempPath)) {
     if (platform::entryInfo(inPath).kind == platform::EntryKind::kMissing) return Try::Gone;
     skipped_.insert(name);
-    reportMove("Attempt to Delete File " + inPath + " Failed", inPath, tempPath);
+    reportMove("Attempt to Delete File " + inPath + " Failed", common::kStoreIn, common::kStoreTemp,
+               name);
     result.outcome = PollOutcome::Failed;
     return Try::Handled;
   }
@@ -174,7 +246,7 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
   if (reason.empty())
     reason = retVal_ == -1 ? std::string(kPrintProgramStopped)
                            : std::string(kPrintProgramFailed) + std::to_string(retVal_);
-  if (reject(tempPath, name, reason)) {
+  if (reject(common::kStoreTemp, name, reason)) {
     result.outcome = PollOutcome::Rejected;
     return Try::Handled;
   }
@@ -182,7 +254,10 @@ Spooler::Try Spooler::serve(const std::string& name, PollResult& result) {
     result.outcome = PollOutcome::Gone;
     return Try::Handled;
   }
-  reportMove("", tempPath, rejectPath, name + ": " + reason);
+  reportMove("", common::kStoreTemp, common::kStoreReject, name, name + ": " + reason);
+  // Each later poll tries again, with this reason and without a further report.
+  leftovers_[name] = {platform::entryInfo(tempPath).changedNs, 2, reason};
+  leftoversReported_.insert(name);
   result.outcome = PollOutcome::Failed;
   return Try::Handled;
 }
@@ -198,26 +273,26 @@ std::string Spooler::printProgramReason(const std::string& name, int64_t claimed
   return text;
 }
 
-bool Spooler::reject(const std::string& source, const std::string& name,
-                     const std::string& reason) {
-  const std::string target = common::StorePath(storeFolder_, common::kStoreReject, name);
-  const std::string log = common::RejectLogPath(storeFolder_, name);
-  const std::string pending = common::StorePath(
-      storeFolder_, common::kStoreReject,
-      "." + common::RejectLogName(name) + ".pending-" + std::to_string(::getpid()));
-  const bool logWritten = platform::writeTextLines(pending, {reason});
+bool Spooler::reject(std::string_view from, const std::string& name, const std::string& reason) {
+  const std::string source = folder(from);
+  const std::string target = folder(common::kStoreReject);
+  const std::string logName = common::RejectLogName(name);
+  // A plain hidden name of its own, whatever the request's name holds.
+  const std::string pending = ".reason-" + pendingToken_ + "-" + std::to_string(++pendingCount_);
+  const bool logWritten = platform::writeTextLines(target + pending, {reason});
   // A regular request replaces one of its name; anything else must not land on a file.
-  const bool regular = platform::entryInfo(source).kind == platform::EntryKind::kRegular;
-  const bool moved =
-      regular ? platform::moveFileReplacing(source, target) || platform::moveFile(source, target)
-              : platform::moveFile(source, target);
+  const bool regular = platform::entryInfoIn(source, name).kind == platform::EntryKind::kRegular;
+  const bool moved = regular ? platform::moveEntryIn(source, name, target, name, true) ||
+                                   platform::moveEntryIn(source, name, target, name, false)
+                             : platform::moveEntryIn(source, name, target, name, false);
   if (!moved) {
-    if (logWritten) platform::deleteFile(pending);
+    if (logWritten) platform::deleteFile(target + pending);
     return false;
   }
-  if (!logWritten || !platform::moveFileReplacing(pending, log)) {
-    if (logWritten) platform::deleteFile(pending);
-    report(name + " is in reject\\ but its reason could not be written to " + log + ": " + reason);
+  if (!logWritten || !platform::moveEntryIn(target, pending, target, logName, true)) {
+    if (logWritten) platform::deleteFile(target + pending);
+    report(name + " is in reject\\ but its reason could not be written to " + target + logName +
+           ": " + reason);
   }
   return true;
 }
@@ -231,9 +306,9 @@ void Spooler::report(const std::string& text) {
   if (reporter_) reporter_(text);
 }
 
-void Spooler::reportMove(const std::string& stepText, const std::string& from,
-                         const std::string& to, const std::string& reason) {
-  const long number = moveErrorNumber(from, to);
+void Spooler::reportMove(const std::string& stepText, std::string_view from, std::string_view to,
+                         const std::string& name, const std::string& reason) {
+  const long number = moveErrorNumber(folder(from), folder(to), name);
   std::string text = stepText + "\r\nError: " + std::to_string(number) + " - " +
                      platform::runtimeErrorText(number);
   if (retVal_ != 0) text += "\r\nRetVal = " + std::to_string(retVal_);

@@ -3,6 +3,7 @@
 // store's "in\", hand it to the print program, and file it in "reject\" when printing failed.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ inline constexpr char kUnknownKind[] = "Not a request kind the print program kno
 inline constexpr char kPrintProgramFailed[] = "Print program ended with exit code ";
 inline constexpr char kPrintProgramStopped[] = "Print program could not start or was stopped";
 inline constexpr char kLeftInTemp[] = "left in temp by a spooler that stopped";
+inline constexpr char kNotPlainName[] = "not a plain file name";
 inline constexpr char kNotAFile[] = "Not a regular file: ";  // + what it is
 inline constexpr char kTooLarge[] = "Request larger than 16 MB";
 
@@ -54,8 +56,12 @@ class Spooler {
   void setLogPath(std::string logPath) { logPath_ = std::move(logPath); }
   const std::string& logPath() const { return logPath_; }
 
-  // One poll. The requests in "in\*.txt" are tried by name, skipping those that failed before,
-  // until one is handled:
+  // One poll. First "temp\" is swept: a request there that no spooler holds (unlocked) and that
+  // this spooler has seen unchanged and unlocked on the two polls before goes to "reject\" with
+  // kLeftInTemp (its spooler stopped while serving it). Then the requests in "in\*.txt" are
+  // tried by name, skipping those that failed before, until one is handled:
+  // - one whose name is no plain file name (a blank at either end, "*", "?", ":", "\") goes to
+  //   "reject\" with kNotPlainName, moved by its exact name;
   // - one that is no regular file (a folder, link, FIFO, device) or is larger than 16 MB goes
   //   to "reject\" with its reason, unopened;
   // - otherwise the spooler locks it (an advisory lock it holds while serving it) and claims it
@@ -74,25 +80,43 @@ class Spooler {
  private:
   enum class Try { Handled, Busy, Gone };
   Try serve(const std::string& name, PollResult& result);
-  // Moves `source` (any kind of entry) to "reject\<name>", replacing a file there, with its
-  // reason in "reject\<name>.log": the log is written beside first under a hidden name and
-  // takes its place only once the request is there, so the two arrive together. A reason that
-  // cannot be written is reported instead. False when the entry could not be moved.
-  bool reject(const std::string& source, const std::string& name, const std::string& reason);
+  // Rejects a request whose name no Windows path can carry.
+  Try rejectByName(const std::string& name, PollResult& result);
+  // Moves what is left unserved in "temp\" to "reject\" (see pollOnce).
+  void sweepTemp();
+  // Moves the entry `name` (any kind, any name) of the store's sub-folder `from` to
+  // "reject\<name>", replacing a file there, with its reason in "reject\<name>.log": the log is
+  // written beside first under a hidden name and takes its place only once the request is there,
+  // so the two arrive together. A reason that cannot be written is reported instead. False when
+  // the entry could not be moved.
+  bool reject(std::string_view from, const std::string& name, const std::string& reason);
   // The reason the print program left for this run, if its log is newer than the claim.
   std::string printProgramReason(const std::string& name, int64_t claimedNs) const;
   void report(const std::string& text);
   // The failed step, the run-time error it stands for, the print program's exit code (when not
   // 0) and the request with the reason it was to be rejected for ("name: reason").
-  void reportMove(const std::string& stepText, const std::string& from, const std::string& to,
-                  const std::string& reason = {});
+  void reportMove(const std::string& stepText, std::string_view from, std::string_view to,
+                  const std::string& name, const std::string& reason = {});
+  std::string folder(std::string_view sub) const;
 
   Runner run_;
   Reporter reporter_;
   std::string storeFolder_;
   std::string logPath_;
   int retVal_ = 0;
+  std::string pendingToken_;
+  uint64_t pendingCount_ = 0;
   std::set<std::string> skipped_;
+  // Unlocked requests seen in "temp\": when the entry last changed, on how many polls in a row
+  // it was seen so, and the reason it goes to "reject\" with (empty: kLeftInTemp); and those
+  // whose move to "reject\" failed and was reported.
+  struct Leftover {
+    int64_t changedNs = 0;
+    int polls = 0;
+    std::string reason;
+  };
+  std::map<std::string, Leftover> leftovers_;
+  std::set<std::string> leftoversReported_;
 };
 
 }  // namespace tresk

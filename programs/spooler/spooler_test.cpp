@@ -1,7 +1,14 @@
 #include "programs/spooler/spooler.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+#include "common/store_folder.h"
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -11,6 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using tresk::PollOutcome;
+
+std::string readHost(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 using tresk::Spooler;
 using tresk_test::kStore;
 
@@ -163,6 +177,104 @@ TEST_F(SpoolerTest, ATwinInTempWaitsWhileLockedAndIsRecoveredWhenLeftBehind) {
   EXPECT_EQ(prefix.readFile(at("out", "INV_2.TXT")), "the reprint");
   EXPECT_TRUE(reports.empty());
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// A request in "temp\" that no spooler holds was left by one that stopped with its print program:
+// seen unlocked and unchanged on two polls, it goes to "reject\" on the third, without a request
+// of its name arriving. One that a live spooler holds stays however long it takes.
+TEST_F(SpoolerTest, ALeftoverInTempGoesToRejectOnTheThirdPollThatSeesItUnlocked) {
+  prefix.writeFile(at("temp", "INV_1.TXT"), "left behind");
+  prefix.writeFile(at("temp", "INV_2.TXT"), "being printed");
+  Spooler s = spooler();
+  platform::FileLock live = platform::FileLock::tryLock(at("temp", "INV_2.TXT"));
+  ASSERT_TRUE(live.held());
+  for (int poll = 1; poll <= 2; ++poll) {
+    EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+    EXPECT_EQ(whereIs("INV_1.TXT"), "temp") << poll;
+  }
+  s.pollOnce();
+  EXPECT_EQ(whereIs("INV_1.TXT"), "reject");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.log")), std::string(tresk::kLeftInTemp) + "\r\n");
+  for (int poll = 0; poll < 5; ++poll) s.pollOnce();
+  EXPECT_EQ(whereIs("INV_2.TXT"), "temp");
+
+  // Released, it is counted from then on.
+  live.release();
+  s.pollOnce();
+  s.pollOnce();
+  EXPECT_EQ(whereIs("INV_2.TXT"), "temp");
+  s.pollOnce();
+  EXPECT_EQ(whereIs("INV_2.TXT"), "reject");
+  EXPECT_TRUE(commandLines.empty());
+  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// A file that changed between polls is another file: its count starts again.
+TEST_F(SpoolerTest, ALeftoverThatChangesIsCountedAnew) {
+  prefix.writeFile(at("temp", "INV_1.TXT"), "first");
+  Spooler s = spooler();
+  s.pollOnce();
+  s.pollOnce();
+  // Another spooler's claim of a new request of that name, finished in between.
+  prefix.writeFile(at("in", "INV_1.TXT"), "second");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(platform::moveFileReplacing(at("in", "INV_1.TXT"), at("temp", "INV_1.TXT")));
+  s.pollOnce();
+  s.pollOnce();
+  EXPECT_EQ(whereIs("INV_1.TXT"), "temp");
+  s.pollOnce();
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.TXT")), "second");
+}
+
+// A request whose move to "reject\" failed stays reported once; each later poll tries again
+// quietly and files it with its own reason once "reject\" takes it.
+TEST_F(SpoolerTest, ARequestLeftInTempByAFailedRejectKeepsItsReason) {
+  const fs::path reject = prefix.host(std::string(kStore) + "reject");
+  fs::remove(reject);
+  setPrintMode("exit:2");
+  drop("INV_1.TXT");
+  Spooler s = spooler();
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Failed);
+  for (int poll = 0; poll < 4; ++poll) s.pollOnce();
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(whereIs("INV_1.TXT"), "temp");
+  fs::create_directory(reject);
+  s.pollOnce();
+  EXPECT_EQ(whereIs("INV_1.TXT"), "reject");
+  EXPECT_EQ(prefix.readFile(at("reject", "INV_1.log")),
+            std::string(tresk::kPrintProgramFailed) + "2\r\n");
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+// Names no Windows path can carry are never printed: each goes to "reject\" under its exact name
+// with its reason beside it, and the queue goes on.
+TEST_F(SpoolerTest, NamesThatAreNoPlainFileNamesGoToRejectWithTheirReason) {
+  const std::vector<std::string> names{" INV_1.TXT",  "INV_2.TXT ",   "INV_*.TXT",      "INV_?.TXT",
+                                       "INV_3:4.TXT", "INV_a\\b.TXT", "SHOP\\..\\x.txt"};
+  const fs::path in = prefix.host(std::string(kStore) + "in");
+  const fs::path reject = prefix.host(std::string(kStore) + "reject");
+  for (const auto& name : names) std::ofstream(in / name) << name;
+  drop("INV_9.TXT");
+  Spooler s = spooler();
+  std::vector<std::string> handled;
+  for (size_t i = 0; i <= names.size(); ++i) handled.push_back(s.pollOnce().name);
+  EXPECT_EQ(s.pollOnce().outcome, PollOutcome::Idle);
+
+  for (const auto& name : names) {
+    EXPECT_EQ(std::count(handled.begin(), handled.end(), name), 1) << name;
+    EXPECT_FALSE(fs::exists(in / name)) << name;
+    EXPECT_EQ(readHost(reject / name), name);
+    EXPECT_EQ(readHost(reject / common::RejectLogName(name)),
+              std::string(tresk::kNotPlainName) + "\r\n")
+        << name;
+  }
+  EXPECT_EQ(commandLines, std::vector<std::string>{"C:\\KEL\\Melvane.exe INV_9.TXT"});
+  EXPECT_EQ(whereIs("INV_9.TXT"), "out");
+  // Nothing half-written is left.
+  for (const auto& e : fs::directory_iterator(reject))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  EXPECT_TRUE(reports.empty());
 }
 
 // Failures are reported (status, tray, log file) without a box that waits, once per request,

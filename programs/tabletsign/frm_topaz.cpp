@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -169,6 +170,7 @@ void FrmTopaz::OkayClick() {
     closingSequence();
   });
   if (refused) return;
+  saveFailed_ = !saved;
   if (!saved)
     platform::ui().messageBox("Signature Not Saved!  Cannot write " + imagePath_, kProgramTitle,
                               platform::kMbOk | platform::kMbIconError);
@@ -202,6 +204,14 @@ void FrmTopaz::Unload() {
 void FrmTopaz::closeEvent(QCloseEvent* event) {
   Unload();
   event->accept();
+}
+
+void FrmTopaz::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void FrmTopaz::reject() { Unload(); }

@@ -45,6 +45,8 @@ class FrmTopaz : public QDialog {
   bool unloaded() const { return unloaded_; }
   // False when the clipboard answer could not be handed over.
   bool answered() const { return answered_; }
+  // True when OK was pressed on a signature that could not be saved.
+  bool saveFailed() const { return saveFailed_; }
 
   tablet::TabletControl& SigPlus1() { return *tablet_; }
   QPushButton* btnOkay() const { return btnOkay_; }
@@ -53,6 +55,8 @@ class FrmTopaz : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape does not end the signing: a stray key must not lose the customer's signature.
+  void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
  private:
@@ -70,6 +74,7 @@ class FrmTopaz : public QDialog {
   std::string resultText_;
   bool unloaded_ = false;
   bool answered_ = false;
+  bool saveFailed_ = false;
 
   QLabel* label1_ = nullptr;
   QLabel* label2_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "programs/tabletsign/stilloe_app.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 
@@ -180,6 +182,59 @@ TEST_F(StilloeTest, AnOlderImageNeverPassesAsNewWhenTheWriteFails) {
   EXPECT_EQ(ui.messages[0].text, "Signature Not Saved!  Cannot write " + kShop88);
 }
 
+// How the program ends, as its exit code tells the caller: 0 after a signature, a decline or a
+// close; 2 when the signature could not be saved.
+TEST_F(StilloeTest, TheExitCodeSaysWhetherASignatureCouldNotBeSaved) {
+  struct Case {
+    const char* what;
+    std::function<void(FrmTopaz&)> act;
+    int code;
+    const char* answer;
+  } cases[] = {
+      {"signed",
+       [](FrmTopaz& f) {
+         static_cast<sim::ScriptedTablet&>(f.SigPlus1()).sign(10);
+         f.OkayClick();
+       },
+       0, "OKAY"},
+      {"declined", [](FrmTopaz& f) { f.btnCancel_Click(); }, 0, "CANCEL"},
+      {"closed", [](FrmTopaz& f) { f.close(); }, 0, ""},
+      {"not saved",
+       [](FrmTopaz& f) {
+         auto& pad = static_cast<sim::ScriptedTablet&>(f.SigPlus1());
+         pad.sign(10);
+         pad.failNextWrite();
+         f.OkayClick();
+       },
+       stilloe::kExitFailed, ""},
+  };
+  for (const auto& c : cases) {
+    QGuiApplication::clipboard()->setText("before");
+    // Driven once the modal loop runs, as a person would.
+    const int code =
+        stilloe::Run("REF88", std::make_unique<sim::ScriptedTablet>(),
+                     [&](FrmTopaz& f) { QTimer::singleShot(0, &f, [&] { c.act(f); }); });
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(clipboard(), c.answer) << c.what;
+  }
+}
+
+// Escape is no way out of the signing: the form stays, with the signature on the tablet, until
+// a button ends it.
+TEST_F(StilloeTest, EscapeDoesNotEndTheSigning) {
+  auto form = load("REF88");
+  form->show();
+  pad->sign(10);
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  QTest::keyClick(form->btnOkay(), Qt::Key_Escape);
+  EXPECT_FALSE(form->unloaded());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(clipboard(), "before");
+  form->OkayClick();
+  EXPECT_EQ(clipboard(), "OKAY");
+  EXPECT_TRUE(platform::fileExists(kShop88));
+}
+
 TEST_F(StilloeTest, AMissingFolderAnswersEmptyWithAMessage) {
   std::filesystem::remove_all(prefix.host(std::string(kLinkRoot) + "\\sign\\invoice"));
   auto form = load("INV5");
@@ -212,7 +267,9 @@ TEST_F(StilloeTest, RefusedNumbersAndAMissingSettingsFileWriteNothingAndAnswerEm
     EXPECT_NE(ui.messages[0].text.find("No signature was saved."), std::string::npos);
     ui.messages.clear();
     bool shown = false;
-    stilloe::Run(line, std::make_unique<sim::ScriptedTablet>(), [&](FrmTopaz&) { shown = true; });
+    EXPECT_EQ(stilloe::Run(line, std::make_unique<sim::ScriptedTablet>(),
+                           [&](FrmTopaz&) { shown = true; }),
+              stilloe::kExitFailed);
     EXPECT_FALSE(shown);
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(clipboard(), "");
@@ -222,7 +279,9 @@ TEST_F(StilloeTest, RefusedNumbersAndAMissingSettingsFileWriteNothingAndAnswerEm
   ui.messages.clear();
   QGuiApplication::clipboard()->setText("OKAY");
   bool shown = false;
-  stilloe::Run("REF88", std::make_unique<sim::ScriptedTablet>(), [&](FrmTopaz&) { shown = true; });
+  EXPECT_EQ(stilloe::Run("REF88", std::make_unique<sim::ScriptedTablet>(),
+                         [&](FrmTopaz&) { shown = true; }),
+            stilloe::kExitFailed);
   EXPECT_FALSE(shown);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].title, "DudError");

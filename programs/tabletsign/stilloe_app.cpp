@@ -7,12 +7,14 @@ namespace stilloe {
 int Run(std::string_view commandLine, std::unique_ptr<tablet::TabletControl> tablet,
         const std::function<void(FrmTopaz&)>& started) {
   FrmTopaz form(std::move(tablet));
-  if (form.Form_Load(commandLine)) {
+  const bool loaded = form.Form_Load(commandLine);
+  if (loaded) {
     if (started) started(form);
     form.exec();
   }
   form.Unload();
-  return form.answered() ? 0 : 1;
+  if (!loaded || form.saveFailed()) return kExitFailed;
+  return form.answered() ? 0 : kExitNotAnswered;
 }
 
 }  // namespace stilloe

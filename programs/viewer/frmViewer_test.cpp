@@ -230,7 +230,7 @@ TEST_F(ViewerTest, TheBuiltViewerKeepsWhatItCannotShowAndEndsWithTwo) {
           {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 120000, &shown),
       2);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
-  EXPECT_TRUE(contains(shown, "no display")) << shown;
+  EXPECT_TRUE(contains(shown, "Pagoro: needs a display")) << shown;
 }
 
 }  // namespace

@@ -11,8 +11,6 @@ namespace {
 
 using F = FieldDef<clsCustomers>;
 
-constexpr const char* kNameAlphabet = " ,-.";
-constexpr const char* kDefaultFour = " ,/.";
 constexpr const char* kStateCodes =
     "AL.AK.AR.AZ.CA.CO.CT.DC.DE.FL.GA.HI.IA.ID.IL.IN.KS.KY.LA.MA.MD.ME.MI.MN.MO.MS.MT.NC.ND.NE.NH."
     "NJ.NM.NV.NY."
@@ -101,24 +99,6 @@ const std::vector<F>& Fields() {
   return fields;
 }
 
-// Sets the first four characters of the shared alphabet through the engine.
-void SetFirstFour(const char* four) {
-  EngineValue mode = int32_t{10}, zero = int32_t{0}, text = std::string(four), a, b, c;
-  Engine().Stma(mode, zero, text, a, b, c);
-}
-
-// The name alphabet for the name and address lines; the default is back afterwards, also when
-// a step failed.
-class NameAlphabet {
- public:
-  NameAlphabet() {
-    Step([] { SetFirstFour(kNameAlphabet); });
-  }
-  ~NameAlphabet() {
-    Step([] { SetFirstFour(kDefaultFour); });
-  }
-};
-
 std::string Field40(const std::string& record, int32_t position) {
   return GetText40(record, position, 20);
 }
@@ -128,7 +108,9 @@ std::string Field40(const std::string& record, int32_t position) {
 void clsCustomers::Unpack(const std::string& record) {
   Step([&] { Account = GetInt("D", record, 3); });
   {
-    NameAlphabet scope;
+    // The name and address lines use the dash alphabet; the caller's comes back afterwards.
+    const Base40AlphabetScope keep(Base40Alphabet());
+    Step([] { SetAlphabetFour(kDashFour); });
     Step([&] { Name = Field40(record, 6); });
     Step([&] { Address_Line_1 = Field40(record, 26); });
     Step([&] { Address_Line_2 = Field40(record, 46); });
@@ -156,7 +138,8 @@ void clsCustomers::Unpack(const std::string& record) {
 void clsCustomers::Pack(std::string& record) const {
   Step([&] { PutInt("D", record, Account, 3); });
   {
-    NameAlphabet scope;
+    const Base40AlphabetScope keep(Base40Alphabet());
+    Step([] { SetAlphabetFour(kDashFour); });
     Step([&] { PutText40(record, 6, 20, Name); });
     Step([&] { PutText40(record, 26, 20, Address_Line_1); });
     Step([&] { PutText40(record, 46, 20, Address_Line_2); });

@@ -96,7 +96,8 @@ void clsInvDetail::BuildPage(int32_t& cursor) {
     const std::string record = engine.LreadFile(std::string("INVOL"), cursor, orb);
     const int32_t page = GetInt("B", record, 115);
     const int32_t link = GetInt("K", record, 110);
-    if (page < 0 || page > kMaxInvoicePages) raiseRuntime(9, "BuildPage");
+    // Pages count from 1; slot 0 holds the highest page, never a record number.
+    if (page < 1 || page > kMaxInvoicePages) raiseRuntime(9, "BuildPage");
     pages_[page] = cursor;
     cursor = std::abs(link);
     if (pages_[0] < page) pages_[0] = page;

@@ -1,33 +1,117 @@
 #include "recordengine/records/cls_invoice_history.h"
 
+#include <vector>
+
 #include "recordengine/records/record_fields.h"
 
 namespace recordengine::records {
 
 namespace {
 
-// The flags of the invoice's 2-byte field at 63, bit 0 first.
-int16_t clsInvoiceHistory::*const kInvoiceFlags[] = {
-    &clsInvoiceHistory::Voided,
-    &clsInvoiceHistory::CreatedByEDI,
-    &clsInvoiceHistory::Printed,
-    &clsInvoiceHistory::Pay_As_Sold,
-    &clsInvoiceHistory::Settled,
-    &clsInvoiceHistory::NonDemandSale,
-    &clsInvoiceHistory::EmergencyOrder,
-    &clsInvoiceHistory::FarmPlanInvoice,
-    &clsInvoiceHistory::PickTicketLabelPrinted,
-    &clsInvoiceHistory::WarrantyUpdated,
-};
+using H = clsInvoiceHistory;
+using F = FieldDef<H>;
 
-struct ByteFlag {
-  int16_t clsInvoiceHistory::*member;
-  int32_t bit;
-};
-const ByteFlag kShipFlags[] = {{&clsInvoiceHistory::Partial_Ship, 2},
-                               {&clsInvoiceHistory::Back_Orders, 4},
-                               {&clsInvoiceHistory::Drop_Ship, 16},
-                               {&clsInvoiceHistory::Dated, 32}};
+// The fields of an invoice, read and written by kind in the record's order. ShipTo, the
+// manual-invoice flag, the number at 151 and Rental have steps of their own.
+const std::vector<F>& InvoiceFields() {
+  static const std::vector<F> fields{
+      IntField(&H::Account, "D", 3),
+      DateField(&H::Invoice_Date, "J", 48),
+      IntField(&H::Invoice_Time, "C", 50),
+      IntField(&H::Terminal, "B", 54),
+      DateField(&H::DateDue, "J", 55),
+      IntField(&H::UPSBoxes, "B", 57),
+      MoneyField(&H::Deposit, "K", 58, 2),
+      ReadOnly(IntField(&H::Future_Ship, "C", 61)),
+      DateField(&H::Future_Ship_Date, "J", 61),
+      // The flags of the 2-byte field at 63, bit 0 first.
+      FlagField(&H::Voided, 63, 1 << 0, "C"),
+      FlagField(&H::CreatedByEDI, 63, 1 << 1, "C"),
+      FlagField(&H::Printed, 63, 1 << 2, "C"),
+      FlagField(&H::Pay_As_Sold, 63, 1 << 3, "C"),
+      FlagField(&H::Settled, 63, 1 << 4, "C"),
+      FlagField(&H::NonDemandSale, 63, 1 << 5, "C"),
+      FlagField(&H::EmergencyOrder, 63, 1 << 6, "C"),
+      FlagField(&H::FarmPlanInvoice, 63, 1 << 7, "C"),
+      FlagField(&H::PickTicketLabelPrinted, 63, 1 << 8, "C"),
+      FlagField(&H::WarrantyUpdated, 63, 1 << 9, "C"),
+      IntField(&H::Pay_type_1, "B", 65),
+      MoneyField(&H::Pay_Amount_1, "K", 66, 2),
+      IntField(&H::Pay_type_2, "B", 69),
+      MoneyField(&H::Pay_Amount_2, "K", 70, 2),
+      IntField(&H::Pay_type_3, "B", 73),
+      MoneyField(&H::Pay_Amount_3, "K", 74, 2),
+      Text40Field(&H::Attention_of, 86, 20),
+      IntField(&H::Invoice_Number, "L", 106),
+      WriteOnly(DateField(&H::Invoice_Date, "D", 110)),
+      IntField(&H::Number_of_Pages, "B", 115),
+      FlagField(&H::Partial_Ship, 116, 2),
+      FlagField(&H::Back_Orders, 116, 4),
+      FlagField(&H::Drop_Ship, 116, 16),
+      FlagField(&H::Dated, 116, 32),
+      Text40Field(&H::Purchase_Order_No, 117, 6),
+      WriteOnly(IntField(&H::Pay_type_1, "B", 155)),
+      IntField(&H::Category, "B", 156),
+      MoneyField(&H::Down_Payment, "K", 158, 2),
+  };
+  return fields;
+}
+
+// The fields of a shop order. The call dates and statuses, the warranty vendors and Rental have
+// steps of their own.
+const std::vector<F>& ShopOrderFields() {
+  static const std::vector<F> fields{
+      IntField(&H::Account, "L", 3),
+      IntField(&H::ShipTo, "D", 7),
+      MoneyField(&H::ReplacementEstimate, "C", 10, 0),
+      MoneyField(&H::Meter, "D", 14, 1),
+      DateField(&H::ScheduleDate, "J", 17),
+      DateField(&H::PostCardDate, "J", 19),
+      Text40Field(&H::RepairBrand, 27, 10),
+      Text40Field(&H::RepairBrandDescription, 37, 14),
+      Text40Field(&H::SerialNumber1, 51, 12),
+      Text40Field(&H::SerialNumber2, 63, 12),
+      IntField(&H::ShopReference, "L", 75),
+      IntField(&H::Mechanic, "B", 79),
+      IntField(&H::PostCardCount, "B", 80),
+      MoneyField(&H::EstimateAmount, "C", 81, 0),
+      DateField(&H::PromiseDate, "J", 83),
+      DateField(&H::DeliveryDate, "J", 85),
+      Text40Field(&H::Purchase_Order_No, 87, 6),
+      DateField(&H::DateCompleted, "J", 93),
+      DateField(&H::DateCheckedIn, "J", 95),
+      PlainField(&H::Status, 99, 1),
+      IntField(&H::Delivery_Code, "B", 100),
+      IntField(&H::JobNumber, "C", 101),
+      IntField(&H::TimeIn, "C", 103),
+      Text40Field(&H::PhoneNumber2, 105, 8),
+      IntField(&H::Page, "B", 115),
+      PlainField(&H::Warranty, 119, 1),
+      IntField(&H::Price_Code, "C", 151),
+      IntField(&H::Priority, "B", 156),
+      ReadOnly(IntField(&H::Terminal, "B", 157)),
+  };
+  return fields;
+}
+constexpr int32_t kCallDatesAt = 21;    // three "J" dates
+constexpr int32_t kCallStatusAt = 120;  // three "B" numbers
+constexpr int32_t kWarrVendAt[] = {117, 97};
+
+// The fields every status has. The transaction code at 123 and the shop bit have steps of their
+// own.
+const std::vector<F>& CommonFields() {
+  static const std::vector<F> fields{
+      IntField(&H::Record_Status, "J", 1),       IntField(&H::AlternateTaxCode, "C", 12),
+      IntField(&H::COUNTERMAN_Number, "B", 113), IntField(&H::Salesman_Number, "B", 114),
+      IntField(&H::Delivery_Code, "B", 124),     MoneyField(&H::Sub_Total, "L", 125, 2),
+      IntField(&H::Disc_Percentage, "J", 129),   MoneyField(&H::Discount_Amount, "L", 131, 2),
+      IntField(&H::Tax_Rate, "C", 135),          MoneyField(&H::Tax_Amount, "L", 137, 2),
+      WriteOnly(IntField(&H::ShipTo, "K", 141)), IntField(&H::Department, "B", 145),
+      PlainField(&H::Sales_Code, 147, 1),        PlainField(&H::Tax_Code, 148, 1),
+      IntField(&H::Tax_Rate_Code, "B", 149),     IntField(&H::Terms_Code, "B", 157),
+  };
+  return fields;
+}
 
 }  // namespace
 
@@ -55,7 +139,7 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
   });
   if (kind == HeaderKind::Invoice) {
     Shop = false;
-    Step([&] { Account = GetInt("D", r, 3); });
+    for (const F& f : InvoiceFields()) UnpackField(*this, f, r);
     Step([&] {
       if (GetInt("K", r, 141) != -1) {
         ShipTo = GetInt("D", r, 141);
@@ -64,85 +148,29 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
         ShipTo = Account;
       }
     });
-    Step([&] { Invoice_Time = GetInt("C", r, 50); });
-    Step([&] { Invoice_Date = GetDate("J", r, 48); });
-    Step([&] { Terminal = GetInt("B", r, 54); });
-    Step([&] { DateDue = GetDate("J", r, 55); });
-    Step([&] { UPSBoxes = GetInt("B", r, 57); });
-    Step([&] { Deposit = GetMoney("K", r, 58, 2); });
-    Step([&] { Future_Ship = GetInt("C", r, 61); });
-    Step([&] { Future_Ship_Date = GetDate("J", r, 61); });
-    for (int bit = 0; bit < 10; ++bit)
-      Step([&] { this->*kInvoiceFlags[bit] = GetBit("C", r, 63, 1 << bit); });
-    Step([&] { Pay_type_1 = GetInt("B", r, 65); });
-    Step([&] { Pay_Amount_1 = GetMoney("K", r, 66, 2); });
-    Step([&] { Pay_type_2 = GetInt("B", r, 69); });
-    Step([&] { Pay_Amount_2 = GetMoney("K", r, 70, 2); });
-    Step([&] { Pay_type_3 = GetInt("B", r, 73); });
-    Step([&] { Pay_Amount_3 = GetMoney("K", r, 74, 2); });
-    Step([&] { Attention_of = GetText40(r, 86, 20); });
-    Step([&] { Invoice_Number = GetInt("L", r, 106); });
-    Step([&] { Number_of_Pages = GetInt("B", r, 115); });
-    for (const ByteFlag& f : kShipFlags)
-      Step([&] { this->*f.member = GetBit("B", r, 116, f.bit); });
-    Step([&] { Purchase_Order_No = GetText40(r, 117, 6); });
     Step([&] {
       ManualInvoice = false;
       ManualInvoice = GetInt("B", r, 123) > 20;
     });
-    Step([&] { Down_Payment = GetMoney("K", r, 158, 2); });
     Step([&] {
       if (status == 2)
         Packing_Slip_No = GetInt("L", r, 151);
       else
         Price_Code = GetInt("C", r, 151);
     });
-    Step([&] { Category = GetInt("B", r, 156); });
   } else if (kind == HeaderKind::ShopOrder) {
     Shop = true;
-    Step([&] { Account = GetInt("L", r, 3); });
-    Step([&] { ShipTo = GetInt("D", r, 7); });
-    Step([&] { ReplacementEstimate = GetMoney("C", r, 10, 0); });
-    Step([&] { Meter = GetMoney("D", r, 14, 1); });
-    Step([&] { ScheduleDate = GetDate("J", r, 17); });
-    Step([&] { PostCardDate = GetDate("J", r, 19); });
-    for (int i = 0; i < 3; ++i) Step([&] { CallDates[i] = GetDate("J", r, 21 + 2 * i); });
-    Step([&] { RepairBrand = GetText40(r, 27, 10); });
-    Step([&] { RepairBrandDescription = GetText40(r, 37, 14); });
-    Step([&] { SerialNumber1 = GetText40(r, 51, 12); });
-    Step([&] { SerialNumber2 = GetText40(r, 63, 12); });
-    Step([&] { ShopReference = GetInt("L", r, 75); });
-    Step([&] { Mechanic = GetInt("B", r, 79); });
-    Step([&] { PostCardCount = GetInt("B", r, 80); });
-    Step([&] { EstimateAmount = GetMoney("C", r, 81, 0); });
-    Step([&] { PromiseDate = GetDate("J", r, 83); });
-    Step([&] { DeliveryDate = GetDate("J", r, 85); });
-    Step([&] { Purchase_Order_No = GetText40(r, 87, 6); });
-    Step([&] { DateCompleted = GetDate("J", r, 93); });
-    Step([&] { DateCheckedIn = GetDate("J", r, 95); });
-    Step([&] { Status = GetPlain(r, 99, 1); });
-    Step([&] { Delivery_Code = GetInt("B", r, 100); });
-    Step([&] { JobNumber = GetInt("C", r, 101); });
-    Step([&] { TimeIn = GetInt("C", r, 103); });
-    Step([&] { PhoneNumber2 = GetText40(r, 105, 8); });
-    Step([&] { Page = GetInt("B", r, 115); });
+    for (const F& f : ShopOrderFields()) UnpackField(*this, f, r);
+    for (int i = 0; i < 3; ++i) {
+      Step([&] { CallDates[i] = GetDate("J", r, kCallDatesAt + 2 * i); });
+      Step([&] { CallStatus[i] = GetInt("B", r, kCallStatusAt + i); });
+    }
+    for (int i = 0; i < 2; ++i) Step([&] { WarrVend[i] = GetInt("C", r, kWarrVendAt[i]); });
     Step([&] { Rental = GetBit("B", r, 116, 64) != 0; });
-    Step([&] { WarrVend[0] = GetInt("C", r, 117); });
-    Step([&] { WarrVend[1] = GetInt("C", r, 97); });
-    Step([&] { Warranty = GetPlain(r, 119, 1); });
-    for (int i = 0; i < 3; ++i) Step([&] { CallStatus[i] = GetInt("B", r, 120 + i); });
     ManualInvoice = false;
-    Step([&] { Price_Code = GetInt("C", r, 151); });
-    Step([&] { Priority = GetInt("B", r, 156); });
-    Step([&] { Terminal = GetInt("B", r, 157); });
   }
-  Step([&] { Record_Status = GetInt("J", r, 1); });
-  Step([&] { AlternateTaxCode = GetInt("C", r, 12); });
-  Step([&] { COUNTERMAN_Number = GetInt("B", r, 113); });
-  Step([&] { Salesman_Number = GetInt("B", r, 114); });
+  for (const F& f : CommonFields()) UnpackField(*this, f, r);
   Step([&] { Transaction_Type = GetInt("B", r, 123); });
-  Step([&] { Delivery_Code = GetInt("B", r, 124); });
-  Step([&] { Sub_Total = GetMoney("L", r, 125, 2); });
   if (!Shop) Transaction_Type %= 10;
   if (Sub_Total < Currency()) {
     if (Transaction_Type == 3)
@@ -150,87 +178,24 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
     else if (Transaction_Type == 4)
       Transaction_Type = 2;
   }
-  Step([&] { Disc_Percentage = GetInt("J", r, 129); });
-  Step([&] { Discount_Amount = GetMoney("L", r, 131, 2); });
-  Step([&] { Tax_Rate = GetInt("C", r, 135); });
-  Step([&] { Tax_Amount = GetMoney("L", r, 137, 2); });
-  Step([&] { Department = GetInt("B", r, 145); });
-  Step([&] { Sales_Code = GetPlain(r, 147, 1); });
-  Step([&] { Tax_Code = GetPlain(r, 148, 1); });
-  Step([&] { Tax_Rate_Code = GetInt("B", r, 149); });
-  Step([&] { Terms_Code = GetInt("B", r, 157); });
 }
 
 void clsInvoiceHistory::Pack(std::string& r) const {
   const HeaderKind kind = HeaderKindOf(Record_Status);
   if (kind == HeaderKind::Invoice) {
-    Step([&] { PutInt("D", r, Account, 3); });
-    Step([&] { PutDate("J", r, Invoice_Date, 48); });
-    Step([&] { PutInt("C", r, Invoice_Time, 50); });
-    Step([&] { PutInt("B", r, Terminal, 54); });
-    Step([&] { PutDate("J", r, DateDue, 55); });
-    Step([&] { PutInt("B", r, UPSBoxes, 57); });
-    Step([&] { PutMoney("K", r, Deposit, 58, 2); });
-    Step([&] { PutDate("J", r, Future_Ship_Date, 61); });
-    for (int bit = 0; bit < 10; ++bit)
-      Step([&] { PutBit("C", r, 63, 1 << bit, this->*kInvoiceFlags[bit]); });
-    Step([&] { PutInt("B", r, Pay_type_1, 65); });
-    Step([&] { PutMoney("K", r, Pay_Amount_1, 66, 2); });
-    Step([&] { PutInt("B", r, Pay_type_2, 69); });
-    Step([&] { PutMoney("K", r, Pay_Amount_2, 70, 2); });
-    Step([&] { PutInt("B", r, Pay_type_3, 73); });
-    Step([&] { PutMoney("K", r, Pay_Amount_3, 74, 2); });
-    Step([&] { PutText40(r, 86, 20, Attention_of); });
-    Step([&] { PutInt("L", r, Invoice_Number, 106); });
-    Step([&] { PutDate("D", r, Invoice_Date, 110); });
-    Step([&] { PutInt("B", r, Number_of_Pages, 115); });
-    for (const ByteFlag& f : kShipFlags) Step([&] { PutBit("B", r, 116, f.bit, this->*f.member); });
+    for (const F& f : InvoiceFields()) PackField(*this, f, r);
     Step([&] { PutBit("B", r, 116, 64, Rental ? 1 : 0); });
-    Step([&] { PutText40(r, 117, 6, Purchase_Order_No); });
     Step([&] { PutInt("C", r, Price_Code, 151); });
     if (Packing_Slip_No != 0) Step([&] { PutInt("L", r, Packing_Slip_No, 151); });
-    Step([&] { PutInt("B", r, Pay_type_1, 155); });
-    Step([&] { PutInt("B", r, Category, 156); });
-    Step([&] { PutMoney("K", r, Down_Payment, 158, 2); });
   } else if (kind == HeaderKind::ShopOrder) {
-    Step([&] { PutInt("L", r, Account, 3); });
-    Step([&] { PutInt("D", r, ShipTo, 7); });
-    Step([&] { PutMoney("C", r, ReplacementEstimate, 10, 0); });
-    Step([&] { PutMoney("D", r, Meter, 14, 1); });
-    Step([&] { PutDate("J", r, ScheduleDate, 17); });
-    Step([&] { PutDate("J", r, PostCardDate, 19); });
-    for (int i = 0; i < 3; ++i) Step([&] { PutDate("J", r, CallDates[i], 21 + 2 * i); });
-    Step([&] { PutText40(r, 27, 10, RepairBrand); });
-    Step([&] { PutText40(r, 37, 14, RepairBrandDescription); });
-    Step([&] { PutText40(r, 51, 12, SerialNumber1); });
-    Step([&] { PutText40(r, 63, 12, SerialNumber2); });
-    Step([&] { PutInt("L", r, ShopReference, 75); });
-    Step([&] { PutInt("B", r, Mechanic, 79); });
-    Step([&] { PutInt("B", r, PostCardCount, 80); });
-    Step([&] { PutMoney("C", r, EstimateAmount, 81, 0); });
-    Step([&] { PutDate("J", r, PromiseDate, 83); });
-    Step([&] { PutDate("J", r, DeliveryDate, 85); });
-    Step([&] { PutText40(r, 87, 6, Purchase_Order_No); });
-    Step([&] { PutDate("J", r, DateCompleted, 93); });
-    Step([&] { PutDate("J", r, DateCheckedIn, 95); });
-    Step([&] { PutInt("C", r, WarrVend[1], 97); });
-    Step([&] { PutChar(r, 99, Status); });
-    Step([&] { PutInt("B", r, Delivery_Code, 100); });
-    Step([&] { PutInt("C", r, JobNumber, 101); });
-    Step([&] { PutInt("C", r, TimeIn, 103); });
-    Step([&] { PutText40(r, 105, 8, PhoneNumber2); });
-    Step([&] { PutInt("B", r, Page, 115); });
-    Step([&] { PutInt("C", r, WarrVend[0], 117); });
-    Step([&] { PutChar(r, 119, Warranty); });
-    for (int i = 0; i < 3; ++i) Step([&] { PutInt("B", r, CallStatus[i], 120 + i); });
-    Step([&] { PutInt("C", r, Price_Code, 151); });
-    Step([&] { PutInt("B", r, Priority, 156); });
+    for (const F& f : ShopOrderFields()) PackField(*this, f, r);
+    for (int i = 0; i < 3; ++i) {
+      Step([&] { PutDate("J", r, CallDates[i], kCallDatesAt + 2 * i); });
+      Step([&] { PutInt("B", r, CallStatus[i], kCallStatusAt + i); });
+    }
+    for (int i = 0; i < 2; ++i) Step([&] { PutInt("C", r, WarrVend[i], kWarrVendAt[i]); });
   }
-  const bool manual = kind != HeaderKind::ShopOrder && ManualInvoice;
-  Step([&] { PutInt("J", r, Record_Status, 1); });
-  Step([&] { PutInt("C", r, AlternateTaxCode, 12); });
-  Step([&] { PutInt("B", r, COUNTERMAN_Number, 113); });
-  Step([&] { PutInt("B", r, Salesman_Number, 114); });
+  for (const F& f : CommonFields()) PackField(*this, f, r);
   Step([&] { PutBit("B", r, 116, 128, Shop ? 1 : 0); });
   // The stored transaction code: a return of a negative sale and 20 more for a manual invoice.
   // It is worked out afresh from the properties at each pack.
@@ -241,20 +206,8 @@ void clsInvoiceHistory::Pack(std::string& r) const {
     else if (code == 2)
       code = 4;
   }
-  if (manual) code += 20;
+  if (kind != HeaderKind::ShopOrder && ManualInvoice) code += 20;
   Step([&] { PutInt("B", r, code, 123); });
-  Step([&] { PutInt("B", r, Delivery_Code, 124); });
-  Step([&] { PutMoney("L", r, Sub_Total, 125, 2); });
-  Step([&] { PutInt("J", r, Disc_Percentage, 129); });
-  Step([&] { PutMoney("L", r, Discount_Amount, 131, 2); });
-  Step([&] { PutInt("C", r, Tax_Rate, 135); });
-  Step([&] { PutMoney("L", r, Tax_Amount, 137, 2); });
-  Step([&] { PutInt("K", r, ShipTo, 141); });
-  Step([&] { PutInt("B", r, Department, 145); });
-  Step([&] { PutChar(r, 147, Sales_Code); });
-  Step([&] { PutChar(r, 148, Tax_Code); });
-  Step([&] { PutInt("B", r, Tax_Rate_Code, 149); });
-  Step([&] { PutInt("B", r, Terms_Code, 157); });
 }
 
 }  // namespace recordengine::records

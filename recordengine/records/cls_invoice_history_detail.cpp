@@ -26,11 +26,6 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 }  // namespace
 
-void SetAlphabetFour(const char* four) {
-  EngineValue mode = int32_t{10}, zero = int32_t{0}, text = std::string(four), a, b, c;
-  Engine().Stma(mode, zero, text, a, b, c);
-}
-
 void clsInvoiceHistoryDetail::Unpack(const std::string& r) {
   const Base40AlphabetScope keep(Base40Alphabet());
   snLine = 0;

@@ -10,13 +10,6 @@
 
 namespace recordengine::records {
 
-// The first four characters of the base-40 alphabet in a detail line's part base (slash) and
-// in its dash code, description and comment (dash).
-inline constexpr const char* kSlashFour = " ,/.";
-inline constexpr const char* kDashFour = " ,-.";
-// Sets the first four characters of the shared alphabet through the engine.
-void SetAlphabetFour(const char* four);
-
 class clsInvoiceHistoryDetail {
  public:
   // Fills the properties from the record. The engine's alphabet is as it was before.

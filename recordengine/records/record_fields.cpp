@@ -20,6 +20,11 @@ cBusinessBasic& Engine() {
   return *engine;
 }
 
+void SetAlphabetFour(const char* four) {
+  EngineValue mode = int32_t{10}, zero = int32_t{0}, text = std::string(four), a, b, c;
+  Engine().Stma(mode, zero, text, a, b, c);
+}
+
 int32_t GetInt(const char* op, const std::string& record, int32_t position) {
   std::string code = op;
   return Engine().Unpack(code, record, position);

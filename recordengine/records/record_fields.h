@@ -17,6 +17,14 @@ namespace recordengine::records {
 // The shared engine; error 91 when there is none.
 cBusinessBasic& Engine();
 
+// The first four characters of the base-40 alphabet: the default's slash, or a dash (part
+// numbers' dash codes, descriptions and comments of detail lines, customer names and addresses).
+inline constexpr const char* kSlashFour = " ,/.";
+inline constexpr const char* kDashFour = " ,-.";
+// Sets the first four characters of the shared alphabet through the engine. A class that does
+// so holds a Base40AlphabetScope first, so its caller's alphabet comes back.
+void SetAlphabetFour(const char* four);
+
 // Runs one field's step; an engine error skips it.
 template <class F>
 void Step(F&& step) {
@@ -53,7 +61,8 @@ void PutChar(std::string& record, int32_t position, const std::string& text);
 int16_t GetBit(const char* op, const std::string& record, int32_t position, int32_t bit);
 void PutBit(const char* op, std::string& record, int32_t position, int32_t bit, int32_t value);
 
-// One field of a record class's table: a property and where and how the record holds it.
+// One field of a record class's table: a property and where and how the record holds it, read
+// by Unpack and written by Pack unless it is marked for one direction only.
 template <class T>
 struct FieldDef {
   enum Kind { Int, Money, Date, Text40, Plain, Flag } kind;
@@ -66,7 +75,19 @@ struct FieldDef {
   EngineDate T::*d = nullptr;
   std::string T::*s = nullptr;
   int16_t T::*f = nullptr;
+  enum Use { Both, ReadOnly, WriteOnly } use = Both;
 };
+
+template <class T>
+FieldDef<T> ReadOnly(FieldDef<T> f) {
+  f.use = FieldDef<T>::ReadOnly;
+  return f;
+}
+template <class T>
+FieldDef<T> WriteOnly(FieldDef<T> f) {
+  f.use = FieldDef<T>::WriteOnly;
+  return f;
+}
 
 template <class T>
 FieldDef<T> IntField(int32_t T::*p, const char* op, int32_t pos) {
@@ -98,15 +119,17 @@ FieldDef<T> PlainField(std::string T::*p, int32_t pos, int32_t bytes) {
   f.s = p;
   return f;
 }
+// A bit of a "B" field, or of a "C" field when `op` says so.
 template <class T>
-FieldDef<T> FlagField(int16_t T::*p, int32_t pos, int32_t bit) {
-  FieldDef<T> f{FieldDef<T>::Flag, "B", pos, 0, bit};
+FieldDef<T> FlagField(int16_t T::*p, int32_t pos, int32_t bit, const char* op = "B") {
+  FieldDef<T> f{FieldDef<T>::Flag, op, pos, 0, bit};
   f.f = p;
   return f;
 }
 
 template <class T>
 void UnpackField(T& obj, const FieldDef<T>& f, const std::string& record) {
+  if (f.use == FieldDef<T>::WriteOnly) return;
   Step([&] {
     switch (f.kind) {
       case FieldDef<T>::Int: obj.*f.i = GetInt(f.op, record, f.position); break;
@@ -114,13 +137,14 @@ void UnpackField(T& obj, const FieldDef<T>& f, const std::string& record) {
       case FieldDef<T>::Date: obj.*f.d = GetDate(f.op, record, f.position); break;
       case FieldDef<T>::Text40: obj.*f.s = GetText40(record, f.position, f.bytes); break;
       case FieldDef<T>::Plain: obj.*f.s = GetPlain(record, f.position, f.bytes); break;
-      case FieldDef<T>::Flag: obj.*f.f = GetBit("B", record, f.position, f.scale); break;
+      case FieldDef<T>::Flag: obj.*f.f = GetBit(f.op, record, f.position, f.scale); break;
     }
   });
 }
 
 template <class T>
 void PackField(const T& obj, const FieldDef<T>& f, std::string& record) {
+  if (f.use == FieldDef<T>::ReadOnly) return;
   Step([&] {
     switch (f.kind) {
       case FieldDef<T>::Int: PutInt(f.op, record, obj.*f.i, f.position); break;
@@ -128,7 +152,7 @@ void PackField(const T& obj, const FieldDef<T>& f, std::string& record) {
       case FieldDef<T>::Date: PutDate(f.op, record, obj.*f.d, f.position); break;
       case FieldDef<T>::Text40: PutText40(record, f.position, f.bytes, obj.*f.s); break;
       case FieldDef<T>::Plain: PutPlain(record, f.position, f.bytes, obj.*f.s); break;
-      case FieldDef<T>::Flag: PutBit("B", record, f.position, f.scale, obj.*f.f); break;
+      case FieldDef<T>::Flag: PutBit(f.op, record, f.position, f.scale, obj.*f.f); break;
     }
   });
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "recordengine/records/cls_customers.h"
 #include "recordengine/records/cls_inv_detail.h"
@@ -7,6 +10,7 @@
 #include "recordengine/records/cls_lines.h"
 #include "recordengine/records/cls_parts.h"
 #include "recordengine/records/records_test_support.h"
+#include "recordengine/engine_error.h"
 #include "recordengine/test_support.h"
 
 namespace recordengine::records {
@@ -597,6 +601,107 @@ TEST(AddDashTest, PutsDashesWhereTheCodeSays) {
   EXPECT_EQ(part, "12-34-5");
   std::string other = "12345";
   EXPECT_EQ(AddDash(other, "J"), "12345");
+}
+
+// Damaged files read through the record classes: each ends with its error, or, where the class
+// skips a failing step, with what it could read. Each runs in a child process that has a few
+// seconds: a read that would not end fails the test instead of hanging it.
+template <class Body>
+void WithinSeconds(unsigned seconds, Body body) {
+  EXPECT_EXIT(
+      {
+        alarm(seconds);
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+std::string ComodiKey(int line, char code) {
+  std::string k(4, '\0');
+  recordengine::Pack("C", k, line, 1);
+  k[2] = code;
+  return k;
+}
+
+TEST_F(Records, CommoditiesOfALoopingIndexEndWithWhatWasRead) {
+  const std::string joined = LineRecord(1, 12, 'A');
+  RecordsDataSet r;
+  r.linel = {joined.substr(0, 120)};
+  r.elinel = {joined.substr(120)};
+  std::vector<std::pair<std::string, int32_t>> keys;
+  for (char c : std::string("ABCDEF")) keys.push_back({ComodiKey(12, c), c - 'A' + 1});
+  // Leaves [A B C] [D E F] [high key]; the second links back to the first.
+  r.comodiImage = fixtures::IndexImage(4, keys, 3);
+  r.comodiImage[2 * 512 + 3] = 1;
+  startWith(r);
+  WithinSeconds(5, [&] {
+    clsLines lines;
+    lines.Read(1, -1);
+    EXPECT_EQ(lines.Line_Name, Padded("FILTERS", 30));
+    ASSERT_GE(lines.Comodities.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.Comodities.begin(), lines.Comodities.begin() + 6),
+              (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+    // The walk stopped where the index's blocks end: no more codes than its leaves can hold.
+    EXPECT_LE(lines.Comodities.size(), 1u + 5u * 3u);
+    EXPECT_EQ(lines.EOY_Freight_Cost, 123456) << "the fields after the codes are read too";
+  });
+}
+
+TEST_F(Records, LinesOfAFileClaimingMoreRecordsThanItHoldsAreDamaged) {
+  RecordsDataSet r;
+  const std::string rec = LineRecord(1, 7, 'A');
+  r.linel = {rec.substr(0, 120)};
+  r.elinel = {rec.substr(120)};
+  startWith(r);
+  // LINEL's directory entry (the third) claims 2^31 - 1 records.
+  const std::string resolution = "\\\\DATASRV\\KELLINK\\RES\\PARTS.RS";
+  std::string directory = prefix.readFile(resolution);
+  ASSERT_EQ(directory.substr(64, 5), "LINEL");
+  recordengine::Pack("L", directory, 2147483647, 64 + 17);
+  prefix.writeFile(resolution, directory);
+  WithinSeconds(5, [] {
+    EXPECT_ENGINE_ERROR(clnLines(), kDamagedFile);
+    EXPECT_ENGINE_ERROR(clsLines(), kDamagedFile);
+  });
+}
+
+TEST_F(Records, DetailReaderRefusesPageZero) {
+  // Record 300 says it is page 0: its record number must not become the highest page.
+  RecordsDataSet r;
+  r.invol.assign(300, std::string(512, '\0'));
+  r.invol[0] = Page(1, 0, {SerialItem("S1")});
+  r.invol[299] = Page(0, 1, {});
+  startWith(r);
+  WithinSeconds(5, [] {
+    clsInvDetail reader;
+    reader.setInvoiceRec(300);
+    for (int call = 0; call < 2; ++call) {
+      reader.GetDetail();
+      EXPECT_TRUE(reader.DetailError());
+      EXPECT_LE(reader.PageTable()[0], kMaxInvoicePages);
+    }
+    ASSERT_FALSE(reader.ErrorLog().empty());
+    EXPECT_NE(reader.ErrorLog()[0].find("clsShopDetail : BuildPage9"), std::string::npos)
+        << reader.ErrorLog()[0];
+  });
+}
+
+TEST_F(Records, CustomersGiveTheCallersAlphabetBack) {
+  startWith(RecordsDataSet{});
+  const std::string callers = "*,/.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  SetBase40Alphabet(callers);
+  clsCustomers c;
+  std::string record = CustomerRecord();
+  c.Unpack(record);
+  EXPECT_EQ(Base40Alphabet(), callers);
+  c.Pack(record);
+  EXPECT_EQ(Base40Alphabet(), callers);
+  // Without an engine, too.
+  ResetModule();
+  SetBase40Alphabet(callers);
+  c.Unpack(record);
+  EXPECT_EQ(Base40Alphabet(), callers);
 }
 
 }  // namespace

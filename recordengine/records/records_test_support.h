@@ -44,6 +44,7 @@ struct RecordsDataSet {
   std::vector<std::string> partl, epartl, linel, elinel, invol;
   int32_t partLength = 150, linelLength = 120, invoiceLength = 512;
   std::vector<std::pair<std::string, int32_t>> comodi;  // 4-byte keys, ascending
+  std::string comodiImage;  // the COMODI index as bytes, in place of one built from `comodi`
 };
 
 inline fixtures::DataSet MakeDataSet(const RecordsDataSet& r) {
@@ -62,8 +63,8 @@ inline fixtures::DataSet MakeDataSet(const RecordsDataSet& r) {
   add("LINEL", r.linelLength, r.linel);
   add("ELINEL", r.linelLength, r.elinel);
   add("INVOL", r.invoiceLength, r.invol);
-  if (!r.comodi.empty()) {
-    const std::string index = IndexImage(4, r.comodi);
+  if (!r.comodi.empty() || !r.comodiImage.empty()) {
+    const std::string index = r.comodiImage.empty() ? IndexImage(4, r.comodi) : r.comodiImage;
     set.container.add("COMODI", 'I', 0, static_cast<int32_t>(index.size() / 512 - 1), index);
   }
   return set;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/com/server.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 #include "sigcontrol/user_control1.h"
 #include "testing/recording_ui.h"
 

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/ui_services.h"
-#include "sim/download_server_sim.h"
+#include "sim/payment/download_server_sim.h"
 #include "testing/code_signing_fixture.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"

@@ -24,34 +24,71 @@ using platform::utf8ToCodePoints;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A decimal number: [sign] digits [. digits] [e [sign] digits], at least one mantissa digit.
-std::optional<double> parseDecimal(std::string_view text) {
+// A decimal amount: [sign] digits [. digits] [e [sign] digits], at least one mantissa digit,
+// blanks around. Worked out in whole cents from the digits themselves (no floating point), so
+// every amount that is written with two decimals comes back as it was written.
+// Amounts up to 18 digits of cents (below 10^16 currency units), so that every amount written
+// with two decimals reads back.
+constexpr int64_t kMaxCents = 999'999'999'999'999'999;
+
+struct ParsedAmount {
+  int64_t cents = 0;      // half a cent rounded away from zero
+  bool negative = false;  // a minus sign before a number that is not zero
+};
+std::optional<ParsedAmount> parseAmount(std::string_view text) {
   std::string_view s = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
-  bool negative = false;
+  bool minus = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
+    minus = s.front() == '-';
     s.remove_prefix(1);
   }
+  std::string digits;   // the mantissa's digits, leading zeros dropped
+  int64_t pointAt = 0;  // digits of `digits` before the decimal point
   size_t i = 0, mantissaDigits = 0;
-  while (i < s.size() && isDigit(s[i])) ++i, ++mantissaDigits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && isDigit(s[i])) ++i, ++mantissaDigits;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!isDigit(s[i])) break;
+    ++mantissaDigits;
+    if (digits.empty() && s[i] == '0') {
+      if (point) --pointAt;  // a zero after the point moves the first digit down
+      continue;
+    }
+    digits += s[i];
+    if (!point) ++pointAt;
   }
   if (mantissaDigits == 0) return std::nullopt;
+  int64_t exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    bool negativeExponent = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
     size_t expDigits = 0;
-    while (i < s.size() && isDigit(s[i])) ++i, ++expDigits;
+    for (; i < s.size() && isDigit(s[i]); ++i, ++expDigits)
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
     if (expDigits == 0) return std::nullopt;
+    if (negativeExponent) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
-  double value = 0;
-  auto [end, ec] =
-      std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return negative ? -value : value;
+  ParsedAmount amount;
+  if (digits.empty()) return amount;  // zero, whatever its sign
+  // The value is 0.digits x 10^(pointAt + exponent): the cents are the digits up to two places
+  // after the point, the next digit rounds.
+  const int64_t centDigits = pointAt + exponent + 2;
+  if (centDigits > 18) return std::nullopt;  // beyond the 64-bit range of cents
+  int64_t cents = 0;
+  for (int64_t d = 0; d < centDigits; ++d)
+    cents = cents * 10 + (d < static_cast<int64_t>(digits.size()) ? digits[d] - '0' : 0);
+  if (centDigits >= 0 && centDigits < static_cast<int64_t>(digits.size()) &&
+      digits[centDigits] >= '5')
+    ++cents;
+  if (cents > kMaxCents) return std::nullopt;
+  amount.cents = minus ? -cents : cents;
+  amount.negative = minus;
+  return amount;
 }
 
 std::string repeat(char32_t c, int count) {
@@ -97,10 +134,25 @@ int32_t StrToInt(std::string_view text) {
   throw KeystrelError("\"" + std::string(text) + "\" is not a whole number");
 }
 
+std::optional<int64_t> ParseAmountCents(std::string_view text) {
+  const auto amount = parseAmount(text);
+  if (!amount) return std::nullopt;
+  return amount->cents;
+}
+
+std::string FormatCents(int64_t cents) {
+  const bool negative = cents < 0;
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  std::string fraction = std::to_string(magnitude % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+}
+
 bool FormatAmountText(std::string& amount) {
-  auto value = parseDecimal(amount);
-  if (!value || *value < 0) return false;
-  amount = platform::Format(*value, "0.00");
+  const auto parsed = parseAmount(amount);
+  if (!parsed || parsed->negative) return false;
+  amount = FormatCents(parsed->cents);
   return true;
 }
 

@@ -15,10 +15,15 @@ int32_t StrToIntDef(std::string_view text, int32_t fallback);
 // The strict conversion: KeystrelError naming the text when it is not a whole number.
 int32_t StrToInt(std::string_view text);
 
-// Amounts: a decimal number with "." as separator whatever the locale (blanks around, an
-// optional sign, an exponent allowed; no thousands separators). A number that is not negative
-// is rewritten with exactly two decimals, half a cent rounded away from zero, and gives true;
-// anything else gives false and leaves the text alone.
+// Amounts, in whole cents: every amount the library reads or writes goes through these. An
+// amount is a decimal number with "." as separator whatever the locale (blanks around, an
+// optional sign, an exponent allowed; no thousands separators), rounded to whole cents with half
+// a cent away from zero; nothing for any other text or beyond 18 digits of cents.
+std::optional<int64_t> ParseAmountCents(std::string_view text);
+// Cents as "0.00": 1250 "12.50", -5 "-0.05".
+std::string FormatCents(int64_t cents);
+// A number that is not negative is rewritten as FormatCents gives it and gives true; anything
+// else gives false and leaves the text alone.
 bool FormatAmountText(std::string& amount);
 
 // Luhn check of a card number; blanks are removed first, 13 digits at least.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,42 @@ TEST(Amounts, DotAndWholeCentsWhateverTheLocale) {
   } else {
     ADD_FAILURE() << "the de_DE.UTF-8 locale is missing (scripts/setup.sh makes it)";
   }
+}
+
+// Every amount of the library in whole cents: exact from the digits, half a cent away from zero.
+TEST(Amounts, WholeCentsFromTheDigits) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> cents;
+  } cases[] = {
+      {"12.5", 1250},
+      {" 3 ", 300},
+      {"0.005", 1},
+      {"0.004", 0},
+      {"-1.5", -150},
+      {"-0.005", -1},
+      {"1e3", 100000},
+      {"2.5e-2", 3},
+      {"0.1e1", 100},
+      {"000.070", 7},
+      {"9999999999999999.995", std::nullopt},
+      {"9999999999999999.99", 999999999999999999},
+      {"99999999999999999", std::nullopt},
+      {"1e16", std::nullopt},
+      {"1e999", std::nullopt},
+      {"1e-99999999999", 0},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"abc", std::nullopt},
+      {"- 1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseAmountCents(c.text), c.cents) << c.text;
+  EXPECT_EQ(FormatCents(1250), "12.50");
+  EXPECT_EQ(FormatCents(5), "0.05");
+  EXPECT_EQ(FormatCents(-1999), "-19.99");
+  EXPECT_EQ(FormatCents(INT64_MIN), "-92233720368547758.08");
 }
 
 TEST(CardNumbers, LuhnCheck) {

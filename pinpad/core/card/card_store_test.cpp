@@ -7,10 +7,13 @@
 #include <functional>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pinpad/core/card/excluded_memory.h"
 #include "pinpad/core/test_helpers/dump_pages.h"
 #include "platform/clock.h"
 
@@ -53,10 +56,10 @@ TEST_F(CardStore, EachSaveReplacesTheCardBefore) {
   EXPECT_FALSE(store.FindByMaskedCC("XXXXXXXXXXXX0004", "", false));
   auto found = store.FindByID(*second, false);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->CardNumber.str(), "4012888888881881");
-  EXPECT_EQ(found->TrackData.str(), "second track");
-  EXPECT_EQ(found->Expiry.str(), "2809");
-  EXPECT_EQ(found->ExtraText.str(), "extra");
+  EXPECT_EQ(found->CardNumber.view(), "4012888888881881");
+  EXPECT_EQ(found->TrackData.view(), "second track");
+  EXPECT_EQ(found->Expiry.view(), "2809");
+  EXPECT_EQ(found->ExtraText.view(), "extra");
   EXPECT_EQ(found->TempID, *second);
 }
 
@@ -86,7 +89,7 @@ TEST_F(CardStore, DeletingLookups) {
   EXPECT_EQ(store.Count(), 1u);
   auto last = store.FindByMaskedCC("GET_LAST", "9999", true);  // the filter plays no part
   ASSERT_TRUE(last);
-  EXPECT_EQ(last->CardNumber.str(), "4111111111111111");
+  EXPECT_EQ(last->CardNumber.view(), "4111111111111111");
   EXPECT_EQ(store.Count(), 0u);
   EXPECT_FALSE(store.FindByMaskedCC("GET_LAST", "", false));
 }
@@ -100,7 +103,7 @@ TEST_F(CardStore, SavesFromManyThreadsLeaveOneWholeRecord) {
         auto id = store.Save(card, "track " + card, "2512", "");
         ASSERT_TRUE(id);
         if (auto found = store.FindByMaskedCC("GET_LAST", "", false)) {
-          EXPECT_EQ(found->TrackData.str(), "track " + found->CardNumber.str());
+          EXPECT_EQ(found->TrackData.view(), "track " + std::string(found->CardNumber.view()));
         }
       }
     });
@@ -192,7 +195,7 @@ TEST(SecureText, AWriterThroughOutLeavesTheTextOnExcludedPages) {
     SecureText text("earlier");
     row.write(*text.Out());
     text.Settle();
-    EXPECT_EQ(text.str(), row.expected);
+    EXPECT_EQ(text.view(), row.expected);
     const char* data = text.str().data();
     EXPECT_FALSE(data >= reinterpret_cast<const char*>(&text) &&
                  data < reinterpret_cast<const char*>(&text + 1));
@@ -200,13 +203,64 @@ TEST(SecureText, AWriterThroughOutLeavesTheTextOnExcludedPages) {
   }
 }
 
-// An in/out text keeps what it held when it is handed to a writer.
-TEST(SecureText, OutKeepsTheTextItHolds) {
+// An in/out text keeps what it held when it is handed to a writer; the writer's string is
+// wiped once the value is settled.
+TEST(SecureText, OutKeepsTheTextItHoldsAndTheWritersStringIsWipedAfter) {
   SecureText key("Mk7-q2Lp#9zW");
   std::string* out = key.Out(50);
   EXPECT_EQ(*out, "Mk7-q2Lp#9zW");
   EXPECT_GE(out->capacity(), 50u);
-  EXPECT_NE(MappingFlags(out->data()).find(" dd"), std::string::npos);
+  *out += "-added";
+  EXPECT_EQ(key.view(), "Mk7-q2Lp#9zW-added");  // the writer's value until it is settled
+  const char* scratch = out->data();
+  const std::size_t room = out->capacity();
+  key.Settle();
+  EXPECT_EQ(key.view(), "Mk7-q2Lp#9zW-added");
+  EXPECT_TRUE(out->empty());
+  for (std::size_t i = 0; i < room; ++i) EXPECT_EQ(scratch[i], '\0') << i;
+}
+
+// The excluded pages are an arena of their own: many secrets made and given back add no more
+// than a few mappings, and ordinary heap data next to them is never left out of core dumps.
+TEST(SecureText, TheExcludedPagesAreAnArenaApartFromTheHeap) {
+  const auto mappings = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::size_t n = 0;
+    for (std::string line; std::getline(maps, line);) ++n;
+    return n;
+  };
+  std::vector<SecureText> warmUp(64, SecureText("4111111111111111"));  // the arena's first mapping
+  const std::size_t before = mappings();
+  std::vector<std::unique_ptr<SecureText>> held;
+  std::vector<std::string> plain;
+  for (int i = 0; i < 4000; ++i) {
+    held.push_back(std::make_unique<SecureText>(std::string(32 + (i * 37) % 2000, 'x')));
+    plain.emplace_back(48 + i % 100, 'p');  // heap data made between the secrets
+    if (i % 3 == 0) held[static_cast<std::size_t>(i) / 2].reset();
+  }
+  EXPECT_LT(mappings(), before + 64) << "mappings grew from " << before;
+  for (const std::string& p : plain)
+    ASSERT_FALSE(test_support::LeftOutOfCoreDumps(p.data())) << MappingFlags(p.data());
+  for (const auto& h : held) {
+    if (h) ASSERT_TRUE(test_support::LeftOutOfCoreDumps(h->str().data()));
+  }
+}
+
+// A block given back is wiped before it is used again, and a large one is a mapping of its own.
+TEST(ExcludedMemory, BlocksAreWipedWhenGivenBack) {
+  for (const std::size_t size : {std::size_t{40}, std::size_t{3000}, std::size_t{100000}}) {
+    char* block = static_cast<char*>(AllocateExcluded(size));
+    std::memset(block, 'S', size);
+    EXPECT_TRUE(test_support::LeftOutOfCoreDumps(block));
+    if (size < 100000) {
+      FreeExcluded(block, size);
+      // Still the arena's memory: the wipe is visible there.
+      for (std::size_t i = sizeof(void*); i < size; ++i)
+        ASSERT_EQ(block[i], '\0') << size << " " << i;
+    } else {
+      FreeExcluded(block, size);  // unmapped: nothing of it is left to read
+    }
+  }
 }
 
 CardOutputs rawSwipe() {
@@ -227,19 +281,19 @@ TEST(ProtectedOutputs, TheCallerGetsTheIdAndTheMaskedNumber) {
   CardOutputs o = rawSwipe();
   EXPECT_EQ(ProtectCardOutputs(o), kSuccess);
   EXPECT_TRUE(o.TrackData.view().starts_with("PLSECURETEMPID_"));
-  EXPECT_EQ(o.Track1.str(), o.TrackData.str());
-  EXPECT_EQ(o.Track2.str(), o.TrackData.str());
-  EXPECT_EQ(o.Track3.str(), o.TrackData.str());
-  EXPECT_EQ(o.CCNum.str(), "XXXXXXXXXXXX1111");
-  EXPECT_EQ(o.ExpMonth.str(), "12");
-  EXPECT_EQ(o.ExpYear.str(), "25");
-  EXPECT_EQ(o.Name.str(), "DOE/JOHN");
+  EXPECT_EQ(o.Track1.view(), o.TrackData.view());
+  EXPECT_EQ(o.Track2.view(), o.TrackData.view());
+  EXPECT_EQ(o.Track3.view(), o.TrackData.view());
+  EXPECT_EQ(o.CCNum.view(), "XXXXXXXXXXXX1111");
+  EXPECT_EQ(o.ExpMonth.view(), "12");
+  EXPECT_EQ(o.ExpYear.view(), "25");
+  EXPECT_EQ(o.Name.view(), "DOE/JOHN");
   auto stored = TheSensitiveCCStore().FindByID(o.TrackData.view(), true);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->CardNumber.str(), "4111111111111111");
-  EXPECT_EQ(stored->TrackData.str(), rawSwipe().TrackData.str());
-  EXPECT_EQ(stored->Expiry.str(), "2512");  // year, then month
-  EXPECT_EQ(stored->ExtraText.str(), "");
+  EXPECT_EQ(stored->CardNumber.view(), "4111111111111111");
+  EXPECT_EQ(stored->TrackData.view(), rawSwipe().TrackData.view());
+  EXPECT_EQ(stored->Expiry.view(), "2512");  // year, then month
+  EXPECT_EQ(stored->ExtraText.view(), "");
 }
 
 TEST(ProtectedOutputs, AFailedSaveClearsEverythingAndFails) {

@@ -27,7 +27,8 @@ TCardData::TCardData() {
     return;
   }
   int16_t accepted = 0;
-  CheckOutsideCall(object->CardDataInit(kCardDataModel, password->str(), &accepted),
+  const PlainCopy plain(*password);
+  CheckOutsideCall(object->CardDataInit(kCardDataModel, plain.str(), &accepted),
                    "ICardData::CardDataInit");
   if (!accepted) {
     WriteDebugLog("The card-data object refused the access key");

@@ -1,5 +1,5 @@
-// Card-data parsing against the simulated card-data object (sim/card_data_server), loaded through
-// our COM registry and opened with the provisioned card-data access key.
+// Card-data parsing against the simulated card-data object (sim/outside_servers/card_data_server),
+// loaded through our COM registry and opened with the provisioned card-data access key.
 #include "pinpad/core/card/process_cc.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "pinpad/core/base/keystrel_error.h"
 #include "pinpad/core/base/trace.h"
+#include "pinpad/core/card/card_swipe.h"
 #include "pinpad/core/card/secrets.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "platform/com/activation.h"
@@ -120,6 +121,36 @@ TEST_F(ProcessCCTest, TwoLiveParsersBothWork) {
 TEST_F(ProcessCCTest, AnObjectThatCannotBeCreatedFailsTheConstruction) {
   ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_SIM_CARD_DATA), S_OK);
   EXPECT_THROW(TProcessCC cc, KeystrelError);
+}
+
+// The swipe outputs of every device that reads tracks: filled by a parse, emptied by a refusal or
+// a parser that cannot be had, and the holder's flag set for good by a refusal of result 1.
+TEST_F(ProcessCCTest, ASwipeFillsTheCardFieldsThroughTheParser) {
+  std::string cc = "old", month = "old", year = "old", name = "old", t1 = "old", t2 = "old";
+  const SwipeFields out{&cc, &month, &year, &name, &t1, &t2};
+  bool ignoreErrorTracks = false;
+  ASSERT_EQ(ParseCardSwipe(kSwipe, ignoreErrorTracks, out), 0);
+  EXPECT_EQ(cc, "4111111111111111");
+  EXPECT_EQ(month, "12");
+  EXPECT_EQ(year, "30");
+  EXPECT_EQ(name, "DOE/JOHN");
+  EXPECT_EQ(t2, "4111111111111111=30121010000000000");
+  EXPECT_FALSE(ignoreErrorTracks);
+
+  const std::string damaged = "%E?|;4111111111111111=30121010000000000?";
+  EXPECT_EQ(ParseCardSwipe(damaged, ignoreErrorTracks, out), 1);
+  for (const std::string* field : {&cc, &month, &year, &name, &t1, &t2}) EXPECT_EQ(*field, "");
+  EXPECT_TRUE(ignoreErrorTracks);
+  EXPECT_EQ(ParseCardSwipe(damaged, ignoreErrorTracks, {.ccNum = &cc}), 0);
+  EXPECT_EQ(cc, "4111111111111111");
+  EXPECT_TRUE(ignoreErrorTracks);  // kept for good
+
+  ASSERT_EQ(platform::com::unregisterServerLibrary(KEL_SIM_CARD_DATA), S_OK);
+  ignoreErrorTracks = false;
+  EXPECT_EQ(ParseCardSwipe(kSwipe, ignoreErrorTracks, out), -1);
+  for (const std::string* field : {&cc, &month, &year, &name, &t1, &t2}) EXPECT_EQ(*field, "");
+  EXPECT_FALSE(ignoreErrorTracks);
+  for (const std::string& line : g_trace) EXPECT_EQ(line.find("4111"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
             fs::perms::owner_read | fs::perms::owner_write);
   auto password = ReadCardDataAccessPassword();
   ASSERT_TRUE(password);
-  EXPECT_EQ(password->str(), kPassword);
+  EXPECT_EQ(password->view(), kPassword);
 
   for (fs::perms wider : {fs::perms::group_read, fs::perms::others_read, fs::perms::group_write,
                           fs::perms::others_exec}) {
@@ -185,7 +185,7 @@ TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   prefix.writeFile(CardDataPasswordFile(), kPassword + "\r\n");  // edited by hand
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(ReadCardDataAccessPassword()->str(), kPassword);
+  EXPECT_EQ(ReadCardDataAccessPassword()->view(), kPassword);
   prefix.writeFile(CardDataPasswordFile(), "too short");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(ReadCardDataAccessPassword(), KeystrelError);

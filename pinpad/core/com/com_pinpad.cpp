@@ -23,28 +23,28 @@ constexpr size_t kDisplayTextCharacters = KEYSTREL_DISPLAY_TEXT_SIZE - 1;
 
 std::atomic<long> g_liveObjects{0};
 
-// An empty output buffer of `capacity` bytes, on the heap (a short one too) and on pages left out
-// of core dumps: the buffers carry card data, PIN blocks and the caller marker.
-std::string Out(size_t capacity) {
-  std::string buffer;
+// An empty output buffer of `capacity` bytes on pages left out of core dumps (a short one too):
+// the buffers carry card data, PIN blocks and the caller marker.
+using Buffer = ExcludedString;
+Buffer Out(size_t capacity) {
+  Buffer buffer;
   buffer.reserve(std::max<size_t>(capacity, 32));
   buffer.assign(capacity, '\0');
-  ExcludeFromCoreDumps(buffer.data(), buffer.capacity() + 1);
   return buffer;
 }
 
 // A buffer of `capacity` bytes holding a text (an in or in/out argument). A text that does not
 // fit is handed over whole: the export refuses it by its own limits.
-std::string In(const std::string& utf8, size_t capacity) {
+Buffer In(const std::string& utf8, size_t capacity) {
   std::string ansi = platform::utf8ToAnsi(utf8);
-  std::string buffer = Out(std::max(capacity, ansi.size()));
+  Buffer buffer = Out(std::max(capacity, ansi.size()));
   buffer.replace(0, ansi.size(), ansi);
   WipeText(ansi);
   return buffer;
 }
 
 // The text a buffer holds, back in UTF-8.
-std::string TextOf(const std::string& buffer) {
+std::string TextOf(const Buffer& buffer) {
   return platform::ansiToUtf8(std::string_view(buffer.c_str()));
 }
 
@@ -112,7 +112,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCaps(int32_t* DeviceType, std::string* D
                                              bool* DebitPIN, bool* CardSwipe, bool* Signature,
                                              bool* PromptDebitCredit, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t debit = 0, swipe = 0, signature = 0, debitCredit = 0;
     *DeviceType = 0;
@@ -135,11 +135,10 @@ HRESULT TPINPadImpl::PromptCardSwipe(int32_t hHandle, std::string* TrackData, st
                                      std::string* ExpMonth, std::string* ExpYear, std::string* Name,
                                      int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
-                track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
-                expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
-                expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
+    Buffer trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
+           track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
+           ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
+           expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name})
       WipeText(*out);
     int32_t result = ex::PINDevice_PromptCardSwipe(
@@ -171,9 +170,9 @@ HRESULT TPINPadImpl::PromptDebitPIN(int32_t hHandle, const std::string& CCNum,
                                     const std::string& Amount, std::string* PINBlock,
                                     std::string* PINKey, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
-                amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
-                pinKey = Out(KEYSTREL_PIN_SIZE);
+    Buffer ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
+           amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
+           pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
     PINKey->clear();
     int32_t result = ex::PINDevice_PromptPIN(static_cast<uint32_t>(hHandle), ccNum.c_str(),
@@ -199,13 +198,13 @@ HRESULT TPINPadImpl::PromptAll(int32_t hHandle, const std::string& Amount, bool 
                                const std::string& SigTitle, std::string* SigFileName,
                                bool* SigAvailable, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string amount = In(Amount, KEYSTREL_AMOUNT_SIZE), trackData = Out(KEYSTREL_TEXT_SIZE),
-                track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE),
-                track3 = Out(KEYSTREL_TEXT_SIZE), ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE),
-                expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE), expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE),
-                name = Out(KEYSTREL_TEXT_SIZE), pinBlock = Out(KEYSTREL_TEXT_SIZE),
-                pinKey = In(*PINKey, KEYSTREL_TEXT_SIZE),
-                sigTitle = In(SigTitle, KEYSTREL_TEXT_SIZE), sigFileName = Out(KEYSTREL_TEXT_SIZE);
+    Buffer amount = In(Amount, KEYSTREL_AMOUNT_SIZE), trackData = Out(KEYSTREL_TEXT_SIZE),
+           track1 = Out(KEYSTREL_TEXT_SIZE), track2 = Out(KEYSTREL_TEXT_SIZE),
+           track3 = Out(KEYSTREL_TEXT_SIZE), ccNum = In(*CCNum, KEYSTREL_ALL_CARD_NUMBER_SIZE),
+           expMonth = Out(KEYSTREL_ALL_EXPIRY_SIZE), expYear = Out(KEYSTREL_ALL_EXPIRY_SIZE),
+           name = Out(KEYSTREL_TEXT_SIZE), pinBlock = Out(KEYSTREL_TEXT_SIZE),
+           pinKey = In(*PINKey, KEYSTREL_TEXT_SIZE), sigTitle = In(SigTitle, KEYSTREL_TEXT_SIZE),
+           sigFileName = Out(KEYSTREL_TEXT_SIZE);
     int32_t cardType = *CardType;
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name,
                              PINBlock, PINKey, SigFileName})
@@ -251,7 +250,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
                                                bool* CanadianDebit, bool* PromptTip, bool* Future1,
                                                int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[10] = {};
     *DeviceType = 0;
@@ -274,7 +273,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx(int32_t* DeviceType, std::string*
 HRESULT TPINPadImpl::PromptYesNo(int32_t hHandle, const std::string& Text, bool* YesNo,
                                  int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string text = In(Text, KEYSTREL_TEXT_SIZE);
+    Buffer text = In(Text, KEYSTREL_TEXT_SIZE);
     uint8_t yesNo = 0;
     *YesNo = false;
     int32_t result =
@@ -288,7 +287,7 @@ HRESULT TPINPadImpl::PromptSignatureEx(int32_t hHandle, const std::string& Title
                                        bool DisplayCapturedSignature, std::string* FileName,
                                        int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string title = In(Title, KEYSTREL_TEXT_SIZE), fileName = Out(KEYSTREL_FILE_NAME_SIZE);
+    Buffer title = In(Title, KEYSTREL_TEXT_SIZE), fileName = Out(KEYSTREL_FILE_NAME_SIZE);
     FileName->clear();
     int32_t result = ex::PINDevice_PromptSignature(static_cast<uint32_t>(hHandle), title.c_str(),
                                                    fileName.data(), Flag(DisplayCapturedSignature));
@@ -314,10 +313,9 @@ HRESULT TPINPadImpl::PromptDebitPINEx(int32_t hHandle, const std::string& Title,
                                       std::string* PINBlock, std::string* PINKey,
                                       int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string title = In(Title, KEYSTREL_PIN_SIZE),
-                ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
-                amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
-                pinKey = Out(KEYSTREL_PIN_SIZE);
+    Buffer title = In(Title, KEYSTREL_PIN_SIZE), ccNum = In(CCNum, KEYSTREL_PIN_CARD_NUMBER_SIZE),
+           amount = In(Amount, KEYSTREL_AMOUNT_SIZE), pinBlock = Out(KEYSTREL_PIN_SIZE),
+           pinKey = Out(KEYSTREL_PIN_SIZE);
     PINBlock->clear();
     PINKey->clear();
     int32_t result =
@@ -334,7 +332,7 @@ HRESULT TPINPadImpl::CanadianDebitOperation(int32_t hHandle, int32_t Operation, 
                                             const std::string& Value1, const std::string& Value2,
                                             int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string value1 = In(Value1, KEYSTREL_VALUE_SIZE), value2 = In(Value2, KEYSTREL_VALUE_SIZE);
+    Buffer value1 = In(Value1, KEYSTREL_VALUE_SIZE), value2 = In(Value2, KEYSTREL_VALUE_SIZE);
     return ex::PINDevice_CanadianDebitOperation(static_cast<uint32_t>(hHandle), Operation, Language,
                                                 value1.c_str(), value2.c_str());
   });
@@ -347,9 +345,9 @@ HRESULT TPINPadImpl::PromptCanadianDebitPIN(int32_t hHandle, const std::string& 
                                             std::string* BankAccountType, std::string* SerialNo,
                                             int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
-                pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
-                accountType = Out(KEYSTREL_ACCOUNT_TYPE_SIZE), serialNo = Out(KEYSTREL_SHORT_SIZE);
+    Buffer track2 = In(Track2, KEYSTREL_TEXT_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
+           pinBlock = Out(KEYSTREL_TEXT_SIZE), macBlock = Out(KEYSTREL_TEXT_SIZE),
+           accountType = Out(KEYSTREL_ACCOUNT_TYPE_SIZE), serialNo = Out(KEYSTREL_SHORT_SIZE);
     for (std::string* out : {PINBlock, MACBlock, BankAccountType, SerialNo}) out->clear();
     *TipAmount = 0;
     int32_t tip = 0;
@@ -374,15 +372,14 @@ HRESULT TPINPadImpl::GetCanadianDebitResponseValidation(
     const std::string& ApprovalCode, const std::string& POSSequenceNo, std::string* MACResult,
     int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
-                pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
-                iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE),
-                bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
-                balance = In(Balance, KEYSTREL_KEY_SIZE), mid = In(MID, KEYSTREL_KEY_SIZE),
-                date = In(TranDate, KEYSTREL_SHORT_SIZE), time = In(TranTime, KEYSTREL_SHORT_SIZE),
-                approval = In(ApprovalCode, KEYSTREL_SHORT_SIZE),
-                sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
-                macResult = Out(KEYSTREL_SHORT_SIZE);
+    Buffer macBlock = In(MACBlock, KEYSTREL_KEY_SIZE), msgKey = In(MSGKey, KEYSTREL_KEY_SIZE),
+           pinKey = In(PINKey, KEYSTREL_KEY_SIZE), macKey = In(MACKey, KEYSTREL_KEY_SIZE),
+           iso = In(ISOResponseCode, KEYSTREL_SHORT_SIZE),
+           bank = In(BankResponseCode, KEYSTREL_SHORT_SIZE),
+           balance = In(Balance, KEYSTREL_KEY_SIZE), mid = In(MID, KEYSTREL_KEY_SIZE),
+           date = In(TranDate, KEYSTREL_SHORT_SIZE), time = In(TranTime, KEYSTREL_SHORT_SIZE),
+           approval = In(ApprovalCode, KEYSTREL_SHORT_SIZE),
+           sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE), macResult = Out(KEYSTREL_SHORT_SIZE);
     MACResult->clear();
     int32_t result = ex::PINDevice_GetCanadianDebitResponeValidation(
         static_cast<uint32_t>(hHandle), Language, macBlock.c_str(), msgKey.c_str(), pinKey.c_str(),
@@ -402,7 +399,7 @@ HRESULT TPINPadImpl::GetCanadianConfiguredDeviceCaps(int32_t* DeviceType, std::s
                                                      bool* Future3, bool* Future4, bool* Future5,
                                                      int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[12] = {};
     bool* flags[] = {CanadianDebitPIN, Swipe,           ResponseValidation,
@@ -429,10 +426,10 @@ HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string&
                                              const std::string& Track2, std::string* MACData,
                                              int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string mid = In(MID, KEYSTREL_MAC_MID_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
-                accountType = In(AccountType, KEYSTREL_SHORT_SIZE),
-                sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
-                track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
+    Buffer mid = In(MID, KEYSTREL_MAC_MID_SIZE), amount = In(Amount, KEYSTREL_AMOUNT_SIZE),
+           accountType = In(AccountType, KEYSTREL_SHORT_SIZE),
+           sequence = In(POSSequenceNo, KEYSTREL_KEY_SIZE),
+           track2 = In(Track2, KEYSTREL_MAC_TRACK2_SIZE), macData = Out(KEYSTREL_SHORT_SIZE);
     MACData->clear();
     int32_t result = ex::PINDevice_GetCanadianDebitMACData(
         static_cast<uint32_t>(hHandle), mid.c_str(), TransactionType, amount.c_str(),
@@ -446,7 +443,7 @@ HRESULT TPINPadImpl::GetCanadianDebitMACData(int32_t hHandle, const std::string&
 HRESULT TPINPadImpl::GetCanadianDebitSerialNo(int32_t hHandle, std::string* SerialNo,
                                               int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string serialNo = Out(KEYSTREL_TEXT_SIZE);
+    Buffer serialNo = Out(KEYSTREL_TEXT_SIZE);
     SerialNo->clear();
     int32_t result =
         ex::PINDevice_GetCanadianDebitSerialNo(static_cast<uint32_t>(hHandle), serialNo.data());
@@ -457,7 +454,7 @@ HRESULT TPINPadImpl::GetCanadianDebitSerialNo(int32_t hHandle, std::string* Seri
 
 HRESULT TPINPadImpl::GetDeviceMID(int32_t hHandle, std::string* MID, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string mid = Out(KEYSTREL_TEXT_SIZE);
+    Buffer mid = Out(KEYSTREL_TEXT_SIZE);
     MID->clear();
     int32_t result = ex::PINDevice_GetDeviceMID(static_cast<uint32_t>(hHandle), mid.data());
     *MID = TextOf(mid);
@@ -478,7 +475,7 @@ HRESULT TPINPadImpl::PromptTip(int32_t hHandle, int32_t* TipAmount, int32_t* Tra
 HRESULT TPINPadImpl::PromptTipEx(int32_t hHandle, int32_t Language, const std::string& Amount,
                                  int32_t* TipAmount, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string amount = In(Amount, KEYSTREL_AMOUNT_SIZE);
+    Buffer amount = In(Amount, KEYSTREL_AMOUNT_SIZE);
     int32_t tip = 0;
     *TipAmount = 0;
     int32_t result =
@@ -494,7 +491,7 @@ HRESULT TPINPadImpl::GetConfiguredDeviceCapsEx2(
     bool* CanadianDebit, bool* PromptTip, bool* Future1, bool* PromptManualCardData, bool* Future2,
     bool* Future3, bool* Future4, bool* Future5, int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string name = Out(KEYSTREL_TEXT_SIZE);
+    Buffer name = Out(KEYSTREL_TEXT_SIZE);
     int32_t type = 0;
     uint8_t f[15] = {};
     *DeviceType = 0;
@@ -524,11 +521,10 @@ HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption,
                                           std::string* ExpYear, std::string* Name,
                                           int32_t* TranResult) {
   return Run(TranResult, [&] {
-    std::string trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
-                track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
-                ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE),
-                expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
-                expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
+    Buffer trackData = Out(KEYSTREL_TRACK_DATA_SIZE), track1 = Out(KEYSTREL_TEXT_SIZE),
+           track2 = Out(KEYSTREL_TEXT_SIZE), track3 = Out(KEYSTREL_TEXT_SIZE),
+           ccNum = Out(KEYSTREL_SWIPE_CARD_NUMBER_SIZE), expMonth = Out(KEYSTREL_SWIPE_EXPIRY_SIZE),
+           expYear = Out(KEYSTREL_SWIPE_EXPIRY_SIZE), name = In(*Name, KEYSTREL_TEXT_SIZE);
     for (std::string* out : {TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name})
       WipeText(*out);
     int32_t result = ex::PINDevice_PromptManualCardData(
@@ -545,100 +541,6 @@ HRESULT TPINPadImpl::PromptManualCardData(int32_t hHandle, uint8_t PromptOption,
     Wipe(trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
     return result;
   });
-}
-
-const platform::com::DispatchTable<IPINPad10>& PINPadDispatchTable() {
-  using namespace platform::com;
-  static const DispatchTable<IPINPad10> table{
-      method("EditSetup", 1, &IPINPad10::EditSetup, {in("hHandle"), retVal("TranResult")}),
-      method("Init", 2, &IPINPad10::Init, {in("hHandle"), retVal("TranResult")}),
-      method("Close", 3, &IPINPad10::Close, {in("hHandle"), retVal("TranResult")}),
-      method("Reset", 4, &IPINPad10::Reset, {in("hHandle"), retVal("TranResult")}),
-      method("GetConfiguredDevice", 5, &IPINPad10::GetConfiguredDevice,
-             {out("Device"), retVal("TranResult")}),
-      method("GetConfiguredDeviceCaps", 6, &IPINPad10::GetConfiguredDeviceCaps,
-             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"),
-              out("Signature"), out("PromptDebitCredit"), retVal("TranResult")}),
-      method("PromptCardSwipe", 7, &IPINPad10::PromptCardSwipe,
-             {in("hHandle"), out("TrackData"), out("Track1"), out("Track2"), out("Track3"),
-              out("CCNum"), out("ExpMonth"), out("ExpYear"), inOut("Name"), retVal("TranResult")}),
-      method("PromptDebitOrCredit", 8, &IPINPad10::PromptDebitOrCredit,
-             {in("hHandle"), out("CardType"), retVal("TranResult")}),
-      method("PromptDebitPIN", 9, &IPINPad10::PromptDebitPIN,
-             {in("hHandle"), in("CCNum"), in("Amount"), out("PINBlock"), out("PINKey"),
-              retVal("TranResult")}),
-      method("PromptSignature", 10, &IPINPad10::PromptSignature,
-             {in("hHandle"), in("Title"), out("FileName"), retVal("TranResult")}),
-      method("PromptAll", 11, &IPINPad10::PromptAll,
-             {in("hHandle"),         in("Amount"),
-              in("PromptCardSwipe"), in("PromptDebitOrCredit"),
-              in("PromptSignature"), out("TrackData"),
-              out("Track1"),         out("Track2"),
-              out("Track3"),         inOut("CCNum"),
-              out("ExpMonth"),       out("ExpYear"),
-              out("Name"),           inOut("CardType"),
-              out("PINBlock"),       inOut("PINKey"),
-              in("SigTitle"),        out("SigFileName"),
-              out("SigAvailable"),   retVal("TranResult")}),
-      method("GetResultMessage", 12, &IPINPad10::GetResultMessage,
-             {in("ResultCode"), retVal("Message")}),
-      method("GetConfiguredDeviceCapsEx", 13, &IPINPad10::GetConfiguredDeviceCapsEx,
-             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"),
-              out("Signature"), out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"),
-              out("ShowLogo"), out("CanadianDebit"), out("PromptTip"), out("Future1"),
-              retVal("TranResult")}),
-      method("PromptYesNo", 14, &IPINPad10::PromptYesNo,
-             {in("hHandle"), in("Text"), out("YesNo"), retVal("TranResult")}),
-      method("PromptSignatureEx", 15, &IPINPad10::PromptSignatureEx,
-             {in("hHandle"), in("Title"), in("DisplayCapturedSignature"), out("FileName"),
-              retVal("TranResult")}),
-      method("DisplayText", 16, &IPINPad10::DisplayText,
-             {in("hHandle"), in("Text"), retVal("TranResult")}),
-      method("ShowLogo", 17, &IPINPad10::ShowLogo, {in("hHandle"), retVal("TranResult")}),
-      method("PromptDebitPINEx", 18, &IPINPad10::PromptDebitPINEx,
-             {in("hHandle"), in("Title"), in("CCNum"), in("Amount"), out("PINBlock"), out("PINKey"),
-              retVal("TranResult")}),
-      method("CanadianDebitOperation", 19, &IPINPad10::CanadianDebitOperation,
-             {in("hHandle"), in("Operation"), in("Language"), in("Value1"), in("Value2"),
-              retVal("TranResult")}),
-      method("PromptCanadianDebitPIN", 20, &IPINPad10::PromptCanadianDebitPIN,
-             {in("hHandle"), in("Track2"), in("Amount"), in("Language"), in("TransactionType"),
-              in("TipSupport"), out("PINBlock"), out("MACBlock"), out("BankAccountType"),
-              out("SerialNo"), out("TipAmount"), retVal("TranResult")}),
-      method("GetCanadianDebitResponseValidation", 21,
-             &IPINPad10::GetCanadianDebitResponseValidation,
-             {in("hHandle"), in("Language"), in("MACBlock"), in("MSGKey"), in("PINKey"),
-              in("MACKey"), in("ISOResponseCode"), in("BankResponseCode"), in("Balance"), in("MID"),
-              in("TranDate"), in("TranTime"), in("TransactionType"), in("ApprovalCode"),
-              in("POSSequenceNo"), out("MACResult"), retVal("TranResult")}),
-      method("GetCanadianConfiguredDeviceCaps", 22, &IPINPad10::GetCanadianConfiguredDeviceCaps,
-             {out("DeviceType"), out("DeviceName"), out("CanadianDebitPIN"), out("Swipe"),
-              out("ResponseValidation"), out("InitIdlePrompt"), out("DisplayResponse"),
-              out("AdvisePrinterDown"), out("MACData"), out("GetMID"), out("Future2"),
-              out("Future3"), out("Future4"), out("Future5"), retVal("TranResult")}),
-      method("GetCanadianDebitMACData", 23, &IPINPad10::GetCanadianDebitMACData,
-             {in("hHandle"), in("MID"), in("TransactionType"), in("Amount"), in("AccountType"),
-              in("POSSequenceNo"), in("Track2"), out("MACData"), retVal("TranResult")}),
-      method("GetCanadianDebitSerialNo", 24, &IPINPad10::GetCanadianDebitSerialNo,
-             {in("hHandle"), out("SerialNo"), retVal("TranResult")}),
-      method("GetDeviceMID", 25, &IPINPad10::GetDeviceMID,
-             {in("hHandle"), out("MID"), retVal("TranResult")}),
-      method("PromptTip", 26, &IPINPad10::PromptTip,
-             {in("hHandle"), out("TipAmount"), retVal("TranResult")}),
-      method("PromptTipEx", 27, &IPINPad10::PromptTipEx,
-             {in("hHandle"), in("Language"), in("Amount"), out("TipAmount"), retVal("TranResult")}),
-      method("GetConfiguredDeviceCapsEx2", 28, &IPINPad10::GetConfiguredDeviceCapsEx2,
-             {out("DeviceType"), out("DeviceName"), out("DebitPIN"), out("CardSwipe"),
-              out("Signature"), out("PromptDebitCredit"), out("PromptYesNo"), out("DisplayText"),
-              out("ShowLogo"), out("CanadianDebit"), out("PromptTip"), out("Future1"),
-              out("PromptManualCardData"), out("Future2"), out("Future3"), out("Future4"),
-              out("Future5"), retVal("TranResult")}),
-      method("PromptManualCardData", 29, &IPINPad10::PromptManualCardData,
-             {in("hHandle"), in("PromptOption"), out("TrackData"), out("Track1"), out("Track2"),
-              out("Track3"), out("CCNum"), out("ExpMonth"), out("ExpYear"), out("Name"),
-              retVal("TranResult")}),
-  };
-  return table;
 }
 
 }  // namespace pinpad

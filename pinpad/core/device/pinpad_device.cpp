@@ -1,23 +1,18 @@
 #include "pinpad/core/device/pinpad_device.h"
 
-#include <QCoreApplication>
 #include <chrono>
 #include <thread>
 
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
 #include "platform/clock.h"
-#include "platform/pumping_wait.h"
 
 namespace pinpad {
 namespace {
 
 constexpr uint32_t kPollStepMs = 100;
-
-void processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
 
 }  // namespace
 
@@ -69,7 +64,7 @@ int32_t TPINPad::PollStatusFormAnswer(int32_t firstKey, int32_t secondKey,
   const uint32_t start = platform::tickCount();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollStepMs));
-    processPendingEvents();
+    ProcessPendingMessages();
     const int32_t key = TakeStatusFormKey();  // any other key is taken and dropped
     if (key == firstKey || key == secondKey) {
       answer(key);
@@ -166,7 +161,7 @@ bool TPINPad::StatusFormCancelled() {
 
 bool TPINPad::StatusFormKeyPressed() {
   if (!StatusForm) return false;
-  processPendingEvents();
+  ProcessPendingMessages();
   // Processing events cannot end the window (its driver function destroys it), but check again.
   return StatusForm && StatusForm->KeyCode != kKeyNone && StatusForm->KeyCode != kKeyCancel;
 }

@@ -1,5 +1,7 @@
 #include "pinpad/core/device/pinpad_status_form.h"
 
+#include "pinpad/core/device/message_pump.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -20,7 +22,6 @@
 #include "pinpad/core/base/trace.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "platform/pumping_wait.h"
 
 namespace pinpad {
 namespace {
@@ -48,18 +49,6 @@ constexpr int kRowTop = 52;  // the Cancel row and the Credit/Debit row
 constexpr int kStatusWidth = kPanelStatus.width + 2 * kPanelStatus.left;  // 385
 constexpr uint32_t kYesNoClosePauseMs = 300;
 
-// The posted request: one event type for the process, the message number inside.
-const QEvent::Type kRequestEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class RequestEvent : public QEvent {
- public:
-  explicit RequestEvent(int message) : QEvent(kRequestEvent), message_(message) {}
-  int message() const { return message_; }
-
- private:
-  int message_;
-};
-
 QPushButton* makeButton(QWidget* parent, const char* caption, const Bounds& b) {
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
   button->setGeometry(b.left, b.top, b.width, b.height);
@@ -73,7 +62,8 @@ void place(QWidget* w, int top) { w->move(w->x(), top); }
 
 }  // namespace
 
-TfrmPINPadStatus::TfrmPINPadStatus(QWidget* owner) : QDialog(owner) {
+TfrmPINPadStatus::TfrmPINPadStatus(QWidget* owner)
+    : QDialog(owner), frame_(*this, [this](int message) { HandleRequest(message); }) {
   setWindowTitle(QStringLiteral("PINPad Status"));
   // Dialog border without border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -167,31 +157,14 @@ TfrmPINPadStatus::~TfrmPINPadStatus() {
 
 void TfrmPINPadStatus::PostRequest(int message, Operation operation) {
   operation_ = std::move(operation);
-  QCoreApplication::postEvent(this, new RequestEvent(message));
+  frame_.Post(message);
 }
 
-int TfrmPINPadStatus::RunModal() {
-  modalLoop_ = true;
-  const int result = exec();
-  modalLoop_ = false;
-  return result;
-}
+int TfrmPINPadStatus::RunModal() { return frame_.RunModal(); }
 
-bool TfrmPINPadStatus::event(QEvent* e) {
-  if (e->type() == kRequestEvent) {
-    const int message = static_cast<RequestEvent*>(e)->message();
-    if (!modalLoop_) {
-      // Events were processed before the window went modal: the request waits for the loop.
-      QCoreApplication::postEvent(this, new RequestEvent(message));
-      return true;
-    }
-    HandleRequest(message);
-    return true;
-  }
-  return QDialog::event(e);
-}
+bool TfrmPINPadStatus::event(QEvent* e) { return frame_.Event(e) || QDialog::event(e); }
 
-QEvent::Type TfrmPINPadStatus::RequestEventType() { return kRequestEvent; }
+QEvent::Type TfrmPINPadStatus::RequestEventType() { return StatusFormFrame::EventType(); }
 
 void TfrmPINPadStatus::HandleRequest(int message) {
   running_ = true;
@@ -230,7 +203,7 @@ void TfrmPINPadStatus::closeFromButton() {
 
 void TfrmPINPadStatus::btnCancelClick() {
   btnCancel->setEnabled(false);
-  processPendingEvents();
+  ProcessPendingMessages();
   KeyCode = kKeyCancel;
   closeFromButton();
 }
@@ -315,10 +288,6 @@ void TfrmPINPadStatus::SetStayOnTop() {
 
 // --- Layouts ---------------------------------------------------------------------------------
 
-void TfrmPINPadStatus::processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
-
 void TfrmPINPadStatus::busyCursor() {
   if (cursorSet_) return;
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -355,7 +324,7 @@ void TfrmPINPadStatus::LayoutInitializing(const std::string& deviceName) {
   SetCaptionText("Initializing");
   setClientSize(kStatusWidth, kRowTop + kBtnCancel.height + kPanelStatus.top);
   busyCursor();
-  processPendingEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmPINPadStatus::LayoutLoadingForms() {
@@ -365,7 +334,7 @@ void TfrmPINPadStatus::LayoutLoadingForms() {
   SetCaptionText("Loading");
   setClientSize(kStatusWidth, kRowTop + kBtnCancel.height + kPanelStatus.top);
   busyCursor();
-  processPendingEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmPINPadStatus::LayoutLoadingImage() {
@@ -375,7 +344,7 @@ void TfrmPINPadStatus::LayoutLoadingImage() {
   SetCaptionText("Loading");
   setClientSize(kStatusWidth, kRowTop + kBtnCancel.height + kPanelStatus.top);
   busyCursor();
-  processPendingEvents();
+  ProcessPendingMessages();
 }
 
 void TfrmPINPadStatus::LayoutBusy() {

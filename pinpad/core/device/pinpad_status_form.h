@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "pinpad/core/device/status_form_frame.h"
+
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -160,10 +162,9 @@ class TfrmPINPadStatus : public QDialog {
   void showCancelRow(bool enabled);
   void setClientSize(int width, int height);
   void busyCursor();
-  void processPendingEvents();
 
-  Operation operation_;     // the posted request's operation
-  bool modalLoop_ = false;  // RunModal's loop is running
+  Operation operation_;  // the posted request's operation
+  StatusFormFrame frame_;
   bool running_ = false;    // a request handler is running
   bool cursorSet_ = false;  // this window set the busy cursor
 };

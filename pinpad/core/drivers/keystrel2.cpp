@@ -1,6 +1,5 @@
 #include "pinpad/core/drivers/keystrel2.h"
 
-#include <QCoreApplication>
 #include <exception>
 #include <initializer_list>
 #include <utility>
@@ -10,7 +9,7 @@
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/card/secure_text.h"
 #include "pinpad/core/device/device_object.h"
-#include "platform/pumping_wait.h"
+#include "pinpad/core/device/message_pump.h"
 
 namespace pinpad {
 namespace {
@@ -108,7 +107,7 @@ bool TKeystrel2::SetToIdlePrompt() {
 
 int32_t TKeystrel2::InitPINPad(platform::HWND ownerWindow) {
   OwnerWindow = ownerWindow;
-  if (platform::onUiThread()) QCoreApplication::processEvents();
+  ProcessPendingMessages();
   return bridge_->Init();
 }
 

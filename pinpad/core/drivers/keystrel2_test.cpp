@@ -1,6 +1,6 @@
-// The second-generation bridge against the simulated server (sim/keystrel2_server), loaded
-// through our COM registry as the real server would be: what each device operation sends, what
-// reaches the caller, and how the response becomes the result.
+// The second-generation bridge against the simulated server (sim/outside_servers/keystrel2_server),
+// loaded through our COM registry as the real server would be: what each device operation sends,
+// what reaches the caller, and how the response becomes the result.
 #include "pinpad/core/drivers/keystrel2.h"
 
 #include <gtest/gtest.h>

@@ -1,164 +1,10 @@
 #include "pinpad/core/exports/export_buffers.h"
 
-#include <cstring>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include <openssl/crypto.h>
-
-#include "pinpad/core/card/card_store.h"
-#include "pinpad/core/base/device_caps.h"
-#include "pinpad/core/base/device_types.h"
-#include "pinpad/core/exports/export_dispatch.h"
-#include "pinpad/core/exports/keystrel_exports.h"
-#include "pinpad/core/card/secure_text.h"
-#include "platform/text.h"
+#include "pinpad/core/exports/export_boundary.h"
 
 namespace pinpad::exports {
-namespace {
 
-constexpr int32_t kFailed = kFunctionFailed;
-
-template <class... P>
-bool AllGiven(P*... pointers) {
-  return ((pointers != nullptr) && ...);
-}
-
-// An input text from a buffer of `size` bytes: false when it holds more than size - 1
-// characters (only size bytes are looked at).
-bool ReadText(const char* text, size_t size, std::string& out) {
-  size_t n = strnlen(text, size);
-  if (n >= size) return false;
-  out = platform::ansiToUtf8(std::string_view(text, n));
-  return true;
-}
-
-// ReadText for card data and keys: the text goes onto excluded pages, the conversion's copy is
-// wiped.
-bool ReadSecret(const char* text, size_t size, SecureText& out) {
-  std::string utf8;
-  bool read = ReadText(text, size, utf8);
-  if (read) out.assign(utf8);
-  WipeText(utf8);
-  return read;
-}
-
-// A card number: one character more than the longest the prompts take is read, so that a
-// longer number reaches the prompt as too long (9) and nothing beyond it is looked at.
-SecureText ReadCardNumber(const char* text) {
-  std::string ansi(text, strnlen(text, KEYSTREL_CARD_NUMBER_MAX + 1));
-  std::string utf8 = platform::ansiToUtf8(ansi);
-  SecureText number(utf8);
-  WipeText(ansi);
-  WipeText(utf8);
-  return number;
-}
-
-// The output texts of one call. A text is never cut: one longer than its documented buffer is
-// not written, and the call then fails with 4 and wipes every text it had written (a cut card
-// number, expiry or key would pass for a whole one).
-class OutputTexts {
- public:
-  OutputTexts() = default;
-  OutputTexts(const OutputTexts&) = delete;
-  OutputTexts& operator=(const OutputTexts&) = delete;
-
-  void Write(char* buffer, std::string_view utf8, size_t size) {
-    std::string ansi = platform::utf8ToAnsi(utf8);
-    written_.push_back({buffer, size});
-    if (ansi.size() > size - 1) {
-      overflow_ = true;
-      buffer[0] = '\0';
-    } else {
-      std::memcpy(buffer, ansi.data(), ansi.size());
-      buffer[ansi.size()] = '\0';
-    }
-    WipeText(ansi);
-  }
-  // The call's result, or 4 with every written text wiped when one did not fit.
-  int32_t Result(int32_t result) {
-    if (!overflow_) return result;
-    for (const auto& [buffer, size] : written_) OPENSSL_cleanse(buffer, size);
-    return kFailed;
-  }
-
- private:
-  std::vector<std::pair<char*, size_t>> written_;
-  bool overflow_ = false;
-};
-
-void WriteFlag(uint8_t* flag, bool value) { *flag = value ? 1 : 0; }
-
-// The boundary of one export: a failure of the conversions gives 4.
-template <class Body>
-int32_t Boundary(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return kFailed;
-  }
-}
-
-struct CardBuffers {
-  char* TrackData;
-  char* Track1;
-  char* Track2;
-  char* Track3;
-  char* CCNum;
-  char* ExpMonth;
-  char* ExpYear;
-  char* Name;
-  size_t trackDataSize, trackSize, cardNumberSize, expirySize, nameSize;
-
-  bool Given() const {
-    return AllGiven(TrackData, Track1, Track2, Track3, CCNum, ExpMonth, ExpYear, Name);
-  }
-  void Write(OutputTexts& out, const CardOutputs& card) const {
-    out.Write(TrackData, card.TrackData.view(), trackDataSize);
-    out.Write(Track1, card.Track1.view(), trackSize);
-    out.Write(Track2, card.Track2.view(), trackSize);
-    out.Write(Track3, card.Track3.view(), trackSize);
-    out.Write(CCNum, card.CCNum.view(), cardNumberSize);
-    out.Write(ExpMonth, card.ExpMonth.view(), expirySize);
-    out.Write(ExpYear, card.ExpYear.view(), expirySize);
-    out.Write(Name, card.Name.view(), nameSize);
-  }
-};
-
-// The swipe and the manual entry: Name is read (the caller marker), then everything written.
-template <class Run>
-int32_t CardPrompt(const CardBuffers& buffers, Run&& run) {
-  if (!buffers.Given()) return kFailed;
-  CardOutputs card;
-  if (!ReadSecret(buffers.Name, buffers.nameSize, card.Name)) return kFailed;
-  int32_t result = run(card);
-  OutputTexts out;
-  buffers.Write(out, card);
-  card.Clear();
-  return out.Result(result);
-}
-
-CardBuffers SwipeBuffers(char* TrackData, char* Track1, char* Track2, char* Track3, char* CCNum,
-                         char* ExpMonth, char* ExpYear, char* Name) {
-  return {TrackData,
-          Track1,
-          Track2,
-          Track3,
-          CCNum,
-          ExpMonth,
-          ExpYear,
-          Name,
-          KEYSTREL_TRACK_DATA_SIZE,
-          KEYSTREL_TEXT_SIZE,
-          KEYSTREL_SWIPE_CARD_NUMBER_SIZE,
-          KEYSTREL_SWIPE_EXPIRY_SIZE,
-          KEYSTREL_TEXT_SIZE};
-}
-
-}  // namespace
+using namespace boundary;
 
 // ---- Opening, closing, configuration ----
 
@@ -333,7 +179,7 @@ int32_t PINDevice_PromptPIN(uint32_t hHandle, const char* CCNum, const char* Amo
     SecureText card(ReadCardNumber(CCNum));
     SecureText pinBlock, pinKey;
     int32_t result =
-        dispatch::PromptPIN(hHandle, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
+        dispatch::PromptPIN(hHandle, PlainCopy(card).str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
                             pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();
@@ -356,8 +202,8 @@ int32_t PINDevice_PromptPINEx(uint32_t hHandle, const char* Title, const char* C
       return kFailed;
     SecureText card(ReadCardNumber(CCNum));
     int32_t result =
-        dispatch::PromptPINEx(hHandle, title, card.str(), amount, pinBlock.Out(KEYSTREL_PIN_SIZE),
-                              pinKey.Out(KEYSTREL_PIN_SIZE));
+        dispatch::PromptPINEx(hHandle, title, PlainCopy(card).str(), amount,
+                              pinBlock.Out(KEYSTREL_PIN_SIZE), pinKey.Out(KEYSTREL_PIN_SIZE));
     pinBlock.Settle();
     pinKey.Settle();
     out.Write(PINBlock, pinBlock.view(), KEYSTREL_PIN_SIZE);
@@ -483,120 +329,6 @@ int32_t PINDevice_GetDeviceMID(uint32_t hHandle, char* MID) {
     std::string mid;
     int32_t result = dispatch::GetDeviceMID(hHandle, &mid);
     out.Write(MID, mid, KEYSTREL_TEXT_SIZE);
-    return out.Result(result);
-  });
-}
-
-// ---- Canadian debit ----
-
-int32_t PINDevice_CanadianDebitOperation(uint32_t hHandle, int32_t Operation, int32_t Language,
-                                         const char* Value1, const char* Value2) {
-  return Boundary([&] {
-    if (!AllGiven(Value1, Value2)) return kFailed;
-    std::string value1, value2;
-    if (!ReadText(Value1, KEYSTREL_VALUE_SIZE, value1) ||
-        !ReadText(Value2, KEYSTREL_VALUE_SIZE, value2))
-      return kFailed;
-    return dispatch::CanadianDebitOperation(hHandle, Operation, Language, value1, value2);
-  });
-}
-
-int32_t PINDevice_PromptCanadianDebitPIN(uint32_t hHandle, const char* Track2, const char* Amount,
-                                         int32_t Language, int32_t TransactionType,
-                                         int32_t TipSupport, char* PINBlock, char* MACBlock,
-                                         char* BankAccountType, char* SerialNo,
-                                         int32_t* TipAmount) {
-  return Boundary([&] {
-    OutputTexts out;
-    if (!AllGiven(Track2, Amount, PINBlock, MACBlock, BankAccountType, SerialNo, TipAmount))
-      return kFailed;
-    std::string amount, accountType, serialNo;
-    SecureText track2, pinBlock, macBlock;
-    if (!ReadSecret(Track2, KEYSTREL_TEXT_SIZE, track2)) return kFailed;
-    if (!ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount)) return kFailed;
-    int32_t tip = 0;
-    int32_t result = dispatch::PromptCanadianDebitPIN(
-        hHandle, track2.str(), amount, Language, TransactionType, TipSupport,
-        pinBlock.Out(KEYSTREL_TEXT_SIZE), macBlock.Out(KEYSTREL_TEXT_SIZE), &accountType, &serialNo,
-        &tip);
-    pinBlock.Settle();
-    macBlock.Settle();
-    out.Write(PINBlock, pinBlock.view(), KEYSTREL_TEXT_SIZE);
-    out.Write(MACBlock, macBlock.view(), KEYSTREL_TEXT_SIZE);
-    out.Write(BankAccountType, accountType, KEYSTREL_ACCOUNT_TYPE_SIZE);
-    out.Write(SerialNo, serialNo, KEYSTREL_SHORT_SIZE);
-    *TipAmount = tip;
-    return out.Result(result);
-  });
-}
-
-int32_t PINDevice_GetCanadianDebitResponeValidation(
-    uint32_t hHandle, int32_t Language, const char* MACBlock, const char* MSGKey,
-    const char* PINKey, const char* MACKey, const char* ISOResponseCode,
-    const char* BankResponseCode, const char* Balance, const char* MID, const char* TranDate,
-    const char* TranTime, int32_t TransactionType, const char* ApprovalCode,
-    const char* POSSequenceNo, char* MACResult) {
-  return Boundary([&] {
-    OutputTexts out;
-    if (!AllGiven(MACBlock, MSGKey, PINKey, MACKey, ISOResponseCode, BankResponseCode, Balance, MID,
-                  TranDate, TranTime, ApprovalCode, POSSequenceNo, MACResult))
-      return kFailed;
-    std::string iso, bank, balance, mid, date, time, approval, sequence, macResult;
-    SecureText macBlock, msgKey, pinKey, macKey;
-    bool ok = ReadSecret(MACBlock, KEYSTREL_KEY_SIZE, macBlock) &&
-              ReadSecret(MSGKey, KEYSTREL_KEY_SIZE, msgKey) &&
-              ReadSecret(PINKey, KEYSTREL_KEY_SIZE, pinKey) &&
-              ReadSecret(MACKey, KEYSTREL_KEY_SIZE, macKey) &&
-              ReadText(ISOResponseCode, KEYSTREL_SHORT_SIZE, iso) &&
-              ReadText(BankResponseCode, KEYSTREL_SHORT_SIZE, bank) &&
-              ReadText(Balance, KEYSTREL_KEY_SIZE, balance) &&
-              ReadText(MID, KEYSTREL_KEY_SIZE, mid) &&
-              ReadText(TranDate, KEYSTREL_SHORT_SIZE, date) &&
-              ReadText(TranTime, KEYSTREL_SHORT_SIZE, time) &&
-              ReadText(ApprovalCode, KEYSTREL_SHORT_SIZE, approval) &&
-              ReadText(POSSequenceNo, KEYSTREL_KEY_SIZE, sequence);
-    int32_t result = kFailed;
-    if (ok) {
-      result = dispatch::GetCanadianDebitResponseValidation(
-          hHandle, Language, macBlock.str(), msgKey.str(), pinKey.str(), macKey.str(), iso, bank,
-          balance, mid, date, time, TransactionType, approval, sequence, &macResult);
-      out.Write(MACResult, macResult, KEYSTREL_SHORT_SIZE);
-    }
-    return out.Result(result);
-  });
-}
-
-int32_t PINDevice_GetCanadianDebitMACData(uint32_t hHandle, const char* MID,
-                                          int32_t TransactionType, const char* Amount,
-                                          const char* AccountType, const char* POSSequenceNo,
-                                          const char* Track2, char* MACData) {
-  return Boundary([&] {
-    OutputTexts out;
-    if (!AllGiven(MID, Amount, AccountType, POSSequenceNo, Track2, MACData)) return kFailed;
-    std::string mid, amount, accountType, sequence, macData;
-    SecureText track2;
-    bool ok = ReadText(MID, KEYSTREL_MAC_MID_SIZE, mid) &&
-              ReadText(Amount, KEYSTREL_AMOUNT_SIZE, amount) &&
-              ReadText(AccountType, KEYSTREL_SHORT_SIZE, accountType) &&
-              ReadText(POSSequenceNo, KEYSTREL_KEY_SIZE, sequence) &&
-              ReadSecret(Track2, KEYSTREL_MAC_TRACK2_SIZE, track2);
-    int32_t result = kFailed;
-    if (ok) {
-      result = dispatch::GetCanadianDebitMACData(hHandle, mid, TransactionType, amount, accountType,
-                                                 sequence, track2.str(), &macData);
-      out.Write(MACData, macData, KEYSTREL_SHORT_SIZE);
-    }
-    return out.Result(result);
-  });
-}
-
-int32_t PINDevice_GetCanadianDebitSerialNo(uint32_t hHandle, char* SerialNo) {
-  return Boundary([&] {
-    OutputTexts out;
-    if (!SerialNo) return kFailed;
-    std::string serialNo;
-    int32_t result = dispatch::GetCanadianDebitSerialNo(hHandle, &serialNo);
-    out.Write(SerialNo, serialNo, KEYSTREL_TEXT_SIZE);
     return out.Result(result);
   });
 }

@@ -43,7 +43,7 @@ TEST_F(CardExportTest, ASwipeGivesTheTemporaryIdAndTheMaskedNumberUnlessTheCalle
     CardOutputs card;
     card.Name = "anyone";
     ASSERT_EQ(dispatch::PromptCardSwipe(0, card), 0);
-    EXPECT_EQ(card.TrackData.str().rfind("PLSECURETEMPID_", 0), 0u);
+    EXPECT_EQ(card.TrackData.view().rfind("PLSECURETEMPID_", 0), 0u);
     EXPECT_EQ(card.Track1, card.TrackData);
     EXPECT_EQ(card.Track2, card.TrackData);
     EXPECT_EQ(card.Track3, card.TrackData);
@@ -53,7 +53,7 @@ TEST_F(CardExportTest, ASwipeGivesTheTemporaryIdAndTheMaskedNumberUnlessTheCalle
     EXPECT_EQ(card.Name, "DOE/JOHN");
     auto stored = TheSensitiveCCStore().FindByID(card.TrackData.view(), false);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->CardNumber.str(), pinpad::test_support::kTestCardNumber);
+    EXPECT_EQ(stored->CardNumber.view(), pinpad::test_support::kTestCardNumber);
 
     CardOutputs raw;
     raw.Name = kMarker;
@@ -84,9 +84,9 @@ TEST_F(CardExportTest, ACardReadComesBackOnPagesLeftOutOfCoreDumpsOnEveryPath) {
               << field->str() << ": " << pinpad::test_support::MappingFlags(field->str().data());
         }
       }
-      EXPECT_EQ(card.CCNum.str(), std::string_view(caller) == kMarker
-                                      ? pinpad::test_support::kTestCardNumber
-                                      : kMasked);
+      EXPECT_EQ(card.CCNum.view(), std::string_view(caller) == kMarker
+                                       ? pinpad::test_support::kTestCardNumber
+                                       : kMasked);
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(CardExportTest, ThePINPromptsTurnAMaskedNumberBackAndRefuseWhatTheStoreCa
   ASSERT_EQ(card.CCNum, kMasked);
   std::string pinBlock, pinKey = "old key";
   lib.log.Clear();
-  EXPECT_EQ(dispatch::PromptPIN(0, card.CCNum.str(), "12.34", &pinBlock, &pinKey), 0);
+  EXPECT_EQ(dispatch::PromptPIN(0, std::string(card.CCNum.view()), "12.34", &pinBlock, &pinKey), 0);
   EXPECT_EQ(lib.log.Joined(), "HHP3100.PromptDebitPIN [Enter PIN] 4111111111111111 12.34");
   EXPECT_EQ(pinBlock, "PINBLOCK");
 
@@ -139,7 +139,9 @@ TEST_F(CardExportTest, PromptPINExSendsAPlaceholderForATemporaryIdOrAMarkedCalle
   std::string pinBlock, pinKey;
   lib.log.Clear();
   // A temporary id (longer than a card number) is no card number: the placeholder.
-  EXPECT_EQ(dispatch::PromptPINEx(0, "Title", card.TrackData.str(), "2.00", &pinBlock, &pinKey), 0);
+  EXPECT_EQ(dispatch::PromptPINEx(0, "Title", std::string(card.TrackData.view()), "2.00", &pinBlock,
+                                  &pinKey),
+            0);
   // The marker in PINKey: the masked number is not looked up either.
   pinKey = kMarker;
   EXPECT_EQ(dispatch::PromptPINEx(0, "Title", kMasked, "2.00", &pinBlock, &pinKey), 0);

@@ -159,6 +159,10 @@ typedef int32_t (*PINDevice_GetConfiguredDeviceFn)(void);
 typedef const char* (*PINDevice_GetResultMessageFn)(int32_t);
 typedef int32_t (*PINDevice_PromptPINFn)(uint32_t, const char*, const char*, char*, char*);
 typedef int32_t (*PINDevice_GetDeviceMIDFn)(uint32_t, char*);
+typedef void (*PINDevice_EditSetupFn)(uint32_t);
+typedef int32_t (*PINDevice_PromptCardSwipeFn)(uint32_t, char*, char*, char*, char*, char*, char*,
+                                               char*, char*);
+typedef int32_t (*PINDevice_PromptSignatureFn)(uint32_t, const char*, char*, uint8_t);
 
 /* ---- Card-store exports ---- */
 

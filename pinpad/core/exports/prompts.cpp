@@ -183,7 +183,8 @@ int32_t PromptPIN(HWND hHandle, const std::string& ccNum, const std::string& amo
       card = *stored;
       if (CharacterCount(card.view()) > kMaxCardNumberLength) return kInvalidCreditCardNumber;
     }
-    int32_t result = PromptPINRoute(hHandle, type, nullptr, card.str(), amount, pinBlock, pinKey);
+    int32_t result =
+        PromptPINRoute(hHandle, type, nullptr, PlainCopy(card).str(), amount, pinBlock, pinKey);
     StartSlideShowFor(type, kFromSettings);
     return result;
   });
@@ -208,7 +209,8 @@ int32_t PromptPINEx(HWND hHandle, const std::string& title, const std::string& c
     // The pad needs digits: a temporary id or any other text becomes a placeholder number.
     if (!AllDigits(card.view())) card.assign(kPlaceholderCardNumber);
     if (CharacterCount(card.view()) > kMaxCardNumberLength) return kInvalidCreditCardNumber;
-    int32_t result = PromptPINRoute(hHandle, type, &title, card.str(), amount, pinBlock, pinKey);
+    int32_t result =
+        PromptPINRoute(hHandle, type, &title, PlainCopy(card).str(), amount, pinBlock, pinKey);
     StartSlideShowFor(type, kFromSettings);
     return result;
   });
@@ -282,7 +284,7 @@ int32_t PromptAll(HWND hHandle, const std::string& amount, bool promptCardSwipe,
 
     if (*cardType == 0) {
       if (marker) *pinKey = marker->str();
-      int32_t result = PromptPIN(hHandle, card.CCNum.str(), amount, pinBlock, pinKey);
+      int32_t result = PromptPIN(hHandle, PlainCopy(card.CCNum).str(), amount, pinBlock, pinKey);
       if (result == kSuccess) {
         *sigAvailable = false;
         StartSlideShowFor(type, kFromSettings);

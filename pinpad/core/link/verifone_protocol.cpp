@@ -82,12 +82,8 @@ void RcvData::DropFront(std::size_t count) {
 
 void RcvData::MoveCompleteFrame() {
   const std::size_t length = static_cast<std::size_t>(FindETX()) + 1;  // through the LRC
-  if (Frames.size() < kMaxFrames) {
-    Frames.push_back(Buffer.substr(0, length));
-    framesBytes_ += length;
-  } else {
-    ++DroppedFrames;
-  }
+  Frames.push_back(Buffer.substr(0, length));
+  framesBytes_ += length;
   DropFront(length);
 }
 
@@ -106,7 +102,7 @@ void RcvData::AppendReceived(std::string_view text, bool filtered, uint32_t now)
     skipToSTX_ = false;
   }
   Buffer += text;
-  if (Buffer.size() > kMaxFrameBytes) {
+  if (Buffer.size() > Limits.maxFrameBytes) {
     // Longer than any frame of the pads: dropped with the rest of it, and no frame completes
     // from it.
     DroppedBytes += Buffer.size();
@@ -127,16 +123,25 @@ void RcvData::AppendReceived(std::string_view text, bool filtered, uint32_t now)
   }
   const std::size_t etx = static_cast<std::size_t>(FindETX()) - 1;
   if (CheckLRC()) {
-    LRCGood = true;
     if (DiscardUnawaited && !ReplyAwaited && WaitsRunning == 0) {
       // Nobody waits for it: acknowledged, then gone.
+      LRCGood = true;
       ++DiscardedFrames;
       DropFront(etx + 2);
       return;
     }
     // Noise received before the frame's STX is not part of the frame.
     const std::size_t stx = Buffer.find(STX);
-    if (stx != std::string::npos && stx < etx) DropFront(stx);
+    const std::size_t from = stx != std::string::npos && stx < etx ? stx : 0;
+    if (Frames.size() >= Limits.maxFrames ||
+        framesBytes_ + (etx + 2 - from) > Limits.maxHeldBytes) {
+      // No room to keep it: dropped, and not acknowledged, so it is never taken as delivered.
+      ++DroppedFrames;
+      DropFront(etx + 2);
+      return;
+    }
+    LRCGood = true;
+    if (from > 0) DropFront(from);
   } else {
     // Refused: the pad sends the frame again; its damaged text must never be taken as a reply.
     LRCBad = true;

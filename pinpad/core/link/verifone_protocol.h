@@ -33,6 +33,14 @@ std::string BuildPacket(std::string_view text);
 // The complete frame on the wire: STX + text + ETX + LRC.
 std::string BuildFrame(std::string_view text);
 
+// How much of what it receives the link keeps. Each family sets its own, from the largest frame
+// and the longest burst of frames its pads send (a signature upload); the defaults fit replies.
+struct FrameLimits {
+  std::size_t maxFrameBytes = 8192;       // one frame, STX through LRC
+  std::size_t maxFrames = 64;             // completed frames kept at once
+  std::size_t maxHeldBytes = 512 * 1024;  // the completed frames kept, together
+};
+
 // The receive buffer of the link. It collects received characters, recognises complete frames,
 // checks their LRC and keeps the completed frames in a list.
 //
@@ -45,12 +53,14 @@ std::string BuildFrame(std::string_view text);
 // noise between frames) are dropped when the frame completes, so a frame always begins with its
 // STX and its text is only what the pad framed.
 //
-// What it holds is bounded: a frame longer than kMaxFrameBytes is dropped as it grows, with the
-// rest of it up to the next STX (its bytes counted in DroppedBytes; no frame completes from it,
-// so it is neither acknowledged nor refused), a completed frame beyond kMaxFrames
-// kept ones is dropped (DroppedFrames), and a good frame that completes while no command waits
-// for one (no send since the receive state was cleared, no wait running) is acknowledged and
-// discarded (DiscardedFrames). PeakHeldBytes is the most Buffer and Frames ever held together.
+// What it holds is bounded by its Limits: a frame longer than maxFrameBytes is dropped as it
+// grows, with the rest of it up to the next STX (its bytes counted in DroppedBytes; no frame
+// completes from it, so it is neither acknowledged nor refused); a good frame that would take the
+// frames kept beyond maxFrames or maxHeldBytes is dropped as it completes and not acknowledged,
+// so the pad never takes it for delivered (DroppedFrames); and a good frame that completes while
+// no command waits for one (no send since the receive state was cleared, no wait running) is
+// acknowledged and discarded (DiscardedFrames). PeakHeldBytes is the most Buffer and Frames ever
+// held together.
 //
 // Not thread-safe: the link serialises every use (its receive handler and its waits) with one lock.
 class RcvData {
@@ -71,8 +81,7 @@ class RcvData {
   bool NakFlag = false;             // NAK received
   bool AckFlag = false;             // ACK received
 
-  static constexpr std::size_t kMaxFrameBytes = 8192;
-  static constexpr std::size_t kMaxFrames = 64;
+  FrameLimits Limits;
   // A command waits for frames: replies are awaited from a send until the receive state is
   // cleared (ClearReceive), and any frame is kept while a wait runs. Only with DiscardUnawaited
   // (the link sets it) are the frames nobody waits for discarded.

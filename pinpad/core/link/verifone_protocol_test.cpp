@@ -311,15 +311,15 @@ TEST(VeriFoneProtocol, ARunWithoutAnEndOfFrameIsDroppedAsItGrowsAndAFrameAfterIt
   std::string answers;
   for (int i = 0; i < 64; ++i) answers += feed(rcv, i == 0 ? STX + chunk : chunk);
   EXPECT_EQ(answers, "");
-  EXPECT_LE(rcv.PeakHeldBytes, RcvData::kMaxFrameBytes);
-  EXPECT_GE(rcv.DroppedBytes, 64u * chunk.size() - RcvData::kMaxFrameBytes);
-  EXPECT_LE(rcv.HeldBytes(), RcvData::kMaxFrameBytes);
+  EXPECT_LE(rcv.PeakHeldBytes, FrameLimits{}.maxFrameBytes);
+  EXPECT_GE(rcv.DroppedBytes, 64u * chunk.size() - FrameLimits{}.maxFrameBytes);
+  EXPECT_LE(rcv.HeldBytes(), FrameLimits{}.maxFrameBytes);
   EXPECT_EQ(feed(rcv, BuildFrame("00OK")), std::string(1, ACK));
   EXPECT_EQ(rcv.ExtractPrintable(), "00OK");
   // A frame just longer than the bound never completes, is neither acknowledged nor refused, and
   // the next frame is whole.
   rcv.ClearReceive();
-  for (std::size_t length : {RcvData::kMaxFrameBytes, RcvData::kMaxFrameBytes + 1}) {
+  for (std::size_t length : {FrameLimits{}.maxFrameBytes, FrameLimits{}.maxFrameBytes + 1}) {
     EXPECT_EQ(feed(rcv, BuildFrame(std::string(length, 'L'))), "") << length;
     EXPECT_FALSE(rcv.FrameComplete());
   }
@@ -327,20 +327,36 @@ TEST(VeriFoneProtocol, ARunWithoutAnEndOfFrameIsDroppedAsItGrowsAndAFrameAfterIt
   EXPECT_EQ(rcv.ExtractPrintable(), "00NEXT");
   // The longest frame the bound allows still comes.
   rcv.ClearReceive();
-  EXPECT_EQ(feed(rcv, BuildFrame(std::string(RcvData::kMaxFrameBytes - 3, 'L'))),
+  EXPECT_EQ(feed(rcv, BuildFrame(std::string(FrameLimits{}.maxFrameBytes - 3, 'L'))),
             std::string(1, ACK));
 }
 
-TEST(VeriFoneProtocol, FramesBeyondTheBoundAreDroppedAndCounted) {
-  RcvData rcv;
-  const std::string frame = BuildFrame("S02" + std::string(500, 'F'));
-  std::string stream;
-  for (int i = 0; i < 1000; ++i) stream += frame;
-  EXPECT_EQ(feed(rcv, stream), std::string(1000, ACK));  // every good frame is acknowledged
-  EXPECT_EQ(rcv.Frames.size(), RcvData::kMaxFrames);     // the last one is still in Buffer
-  EXPECT_EQ(rcv.DroppedFrames, 1000u - 1 - RcvData::kMaxFrames);
-  EXPECT_LE(rcv.PeakHeldBytes, (RcvData::kMaxFrames + 1) * frame.size());
-  EXPECT_EQ(rcv.TakeFrames().size(), RcvData::kMaxFrames);
+// A frame the link has no room for is dropped as it completes and never acknowledged: the pad
+// cannot take it for delivered. Both bounds, the number of frames and their bytes, by a table.
+TEST(VeriFoneProtocol, FramesBeyondTheLimitsAreDroppedAndNeverAcknowledged) {
+  const std::string frame = BuildFrame("S02" + std::string(500, 'F'));  // 506 bytes
+  struct Case {
+    FrameLimits limits;
+    std::size_t kept;
+  } cases[] = {
+      {{}, 64},  // the defaults: the number of frames bounds first
+      {{.maxFrameBytes = 600, .maxFrames = 1000, .maxHeldBytes = 10 * 506}, 10},
+      {{.maxFrameBytes = 600, .maxFrames = 1000, .maxHeldBytes = 10 * 506 - 1}, 9},
+      {{.maxFrameBytes = 600, .maxFrames = 2000, .maxHeldBytes = 1u << 20}, 1000},
+  };
+  for (const Case& c : cases) {
+    RcvData rcv;
+    rcv.Limits = c.limits;
+    std::string stream;
+    for (int i = 0; i < 1000; ++i) stream += frame;
+    EXPECT_EQ(feed(rcv, stream), std::string(c.kept, ACK)) << c.kept;
+    EXPECT_EQ(rcv.DroppedFrames, 1000u - c.kept);
+    EXPECT_LE(rcv.PeakHeldBytes, c.kept * frame.size() + frame.size());
+    EXPECT_EQ(rcv.TakeFrames().size(), c.kept);
+    // Taken frames make room again: the next frame is kept and acknowledged.
+    rcv.ClearReceive();
+    EXPECT_EQ(feed(rcv, frame), std::string(1, ACK));
+  }
 }
 
 TEST(VeriFoneProtocol, WithDiscardUnawaitedOnlyFramesSomebodyWaitsForAreKept) {

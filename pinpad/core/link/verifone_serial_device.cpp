@@ -1,13 +1,14 @@
 #include "pinpad/core/link/verifone_serial_device.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
 
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_status_form.h"
 #include "pinpad/core/base/trace.h"
+#include "pinpad/core/card/secure_text.h"
 #include "platform/clock.h"
 #include "platform/pumping_wait.h"
 
@@ -15,10 +16,6 @@ namespace pinpad {
 namespace {
 
 constexpr auto kOpenSettleTime = std::chrono::milliseconds(50);
-
-void processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
 
 bool isHandshake(std::string_view packet) {
   return packet.size() == 1 && (packet[0] == ACK || packet[0] == NAK);
@@ -50,6 +47,19 @@ bool VeriFoneSerialDevice::FilterReceivedChar(char) { return false; }
 void VeriFoneSerialDevice::ResetReceiveFilter() {}
 
 bool VeriFoneSerialDevice::LinkDown() { return !ComPort.Open() || ComPort.LastError().has_value(); }
+
+bool VeriFoneSerialDevice::ReplyReceived() {
+  return WithReceive([](RcvData& r) { return r.FrameComplete() || !r.Frames.empty(); });
+}
+
+int32_t VeriFoneSerialDevice::Failure() {
+  return LinkDown() ? kCommunicationError : kFunctionFailed;
+}
+
+void VeriFoneSerialDevice::Closing() {
+  HideStatusForm();
+  SetToIdlePrompt();
+}
 
 bool VeriFoneSerialDevice::KeyPending() const {
   return StatusForm && StatusForm->KeyCode != kKeyNone;
@@ -93,6 +103,10 @@ bool VeriFoneSerialDevice::ReplyAckNak(std::string_view text) {
   return true;
 }
 
+void VeriFoneSerialDevice::SetFrameLimits(const FrameLimits& limits) {
+  WithReceive([&](RcvData& r) { r.Limits = limits; });
+}
+
 void VeriFoneSerialDevice::ResetReceiveState() {
   WithReceive([this](RcvData& r) {
     r.ClearReceive();
@@ -104,6 +118,11 @@ void VeriFoneSerialDevice::ResetReceiveState() {
 // --- Sending ---------------------------------------------------------------------------------
 
 bool VeriFoneSerialDevice::SendPacket(std::string packet, bool waitForReply) {
+  // A packet can carry an account number or a PIN block: this copy is wiped however it ends.
+  struct Wipe {
+    std::string& text;
+    ~Wipe() { WipeText(text); }
+  } wipe{packet};
   const bool handshake = isHandshake(packet);
   if (!handshake) {
     WithReceive([this](RcvData& r) {
@@ -225,7 +244,7 @@ int32_t VeriFoneSerialDevice::InitPINPad(platform::HWND ownerWindow) {
   if (Initialized) return kSuccess;
   LoadSettings();
   OwnerWindow = ownerWindow;
-  processPendingEvents();
+  ProcessPendingMessages();
 
   bool opened = false;
   try {
@@ -258,7 +277,7 @@ int32_t VeriFoneSerialDevice::ClosePINPad() {
   if (!ComPort.Open()) return kSuccess;
   SetToIdlePrompt();
   ComPort.SetOpen(false);
-  processPendingEvents();
+  ProcessPendingMessages();
   return kSuccess;
 }
 

@@ -80,6 +80,10 @@ class VeriFoneSerialDevice : public TPINPad {
   // frame had already completed. Nothing on time-out, Cancel or Decline, or when no frame came.
   std::optional<std::vector<std::string>> WaitForPacketBurst(uint32_t timeoutMs, bool keepTimer);
 
+  // What the link keeps of what it receives (verifone_protocol.h): a device class sets its
+  // family's limits in its constructor; a frame beyond them is dropped and never acknowledged.
+  void SetFrameLimits(const FrameLimits& limits);
+
   // Empties the receive buffer and clears the status window's key. Until the next send, frames
   // that complete while no wait runs are acknowledged and discarded.
   void ResetReceiveState();
@@ -121,6 +125,14 @@ class VeriFoneSerialDevice : public TPINPad {
   // The port cannot carry anything: it is closed, or it hung up (an unplugged pad). A device
   // class reports a failed exchange as a communication error then.
   bool LinkDown();
+  // After SendPacket with a reply wanted and acknowledged: whether the reply frame came (the pad
+  // answered, not only acknowledged).
+  bool ReplyReceived();
+  // The result of an exchange that failed: 2 ("Communication error") when the port no longer
+  // works, else 4 ("Function Failed").
+  int32_t Failure();
+  // The closing step of a prompt: the status window hidden, the pad back on its idle screen.
+  void Closing();
   // The flag of the Interruption under way is set.
   bool Interrupted() const { return interrupt_ && interrupt_->load(); }
 

@@ -402,10 +402,35 @@ std::size_t Flood(PadOnPort& sim, const std::string& pattern, std::size_t total)
   return patterns;
 }
 
+// A device class's own limits: a burst the link has room for is kept whole; a frame beyond the
+// limits is dropped and the pad never receives an acknowledgement for it.
+TEST_F(SerialLinkTest, TheFamilysLimitsBoundABurstAndAFrameBeyondThemIsNeverAcknowledged) {
+  device.SetFrameLimits({.maxFrameBytes = 64, .maxFrames = 3, .maxHeldBytes = 1000});
+  ASSERT_TRUE(device.SendPacket(BuildPacket("S70"), false));
+  const int acks = sim.pad.acksReceived();
+  std::string burst;
+  for (int i = 1; i <= 5; ++i) burst += BuildFrame("S02" + std::to_string(i));
+  burst += BuildFrame(std::string(70, 'L'));  // longer than a frame may be
+  ASSERT_TRUE(sim.pad.device().send(burst));
+  const auto quiet = [&] {
+    return device.WithReceive([](RcvData& r) { return r.QuietTime() >= 500; });
+  };
+  ASSERT_TRUE(sim.pad.waitUntil(quiet, kPadWait));
+  const RcvData held = device.WithReceive([](RcvData& r) { return r; });
+  RcvData copy = held;
+  const std::vector<std::string> frames = copy.TakeFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[2], BuildFrame("S023"));
+  EXPECT_EQ(held.DroppedFrames, 2u);
+  EXPECT_GT(held.DroppedBytes, 70u);
+  EXPECT_EQ(sim.pad.acksReceived(), acks + 3);
+}
+
 TEST_F(SerialLinkTest, FloodsOfFiftyMegabytesStayWithinTheBoundsAndEveryWaitEnds) {
   constexpr std::size_t kFlood = 50u << 20;
   constexpr auto kDrain = std::chrono::milliseconds(240000);
-  const std::size_t bound = (RcvData::kMaxFrames + 1) * RcvData::kMaxFrameBytes;
+  const FrameLimits limits;
+  const std::size_t bound = limits.maxHeldBytes + limits.maxFrameBytes;
   const auto counters = [&] { return device.WithReceive([](RcvData& r) { return r; }); };
 
   // Frames while a command waits: the list keeps its bound, the rest is dropped and counted.
@@ -416,8 +441,8 @@ TEST_F(SerialLinkTest, FloodsOfFiftyMegabytesStayWithinTheBoundsAndEveryWaitEnds
   // dropped and counted.
   const auto quiet = [&] { return counters().QuietTime() >= 3000; };
   ASSERT_TRUE(sim.pad.waitUntil(quiet, kDrain));
-  EXPECT_EQ(counters().Frames.size(), RcvData::kMaxFrames);
-  EXPECT_GE(counters().DroppedFrames, sent - RcvData::kMaxFrames - 1);
+  EXPECT_EQ(counters().TakeFrames().size(), limits.maxFrames);
+  EXPECT_GE(counters().DroppedFrames, sent - limits.maxFrames);
   device.WaitForResponseText(100);  // ends within its limit after the flood
 
   // Then frames nobody waits for: acknowledged and discarded.
@@ -452,7 +477,7 @@ TEST_F(SerialLinkTest, FloodsOfFiftyMegabytesStayWithinTheBoundsAndEveryWaitEnds
   EXPECT_GE(counters().DroppedBytes - droppedBefore, kFlood - bound);
   after = counters();
   EXPECT_LE(after.PeakHeldBytes, bound);
-  EXPECT_LE(after.HeldBytes(), RcvData::kMaxFrameBytes);
+  EXPECT_LE(after.HeldBytes(), limits.maxFrameBytes);
   // The link still works.
   sim.pad.queueReply({"00OK"});
   ASSERT_TRUE(device.SendPacket(BuildPacket("S01"), true));

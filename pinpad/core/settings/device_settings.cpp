@@ -389,7 +389,7 @@ namespace {
 
 constexpr int32_t kDefaultSlideSeconds = 5;
 
-int32_t secondsOrDefault(int32_t value) { return value == 0 ? kDefaultSlideSeconds : value; }
+int32_t secondsOrDefault(int32_t value) { return value <= 0 ? kDefaultSlideSeconds : value; }
 
 }  // namespace
 

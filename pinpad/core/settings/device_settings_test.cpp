@@ -496,6 +496,14 @@ TEST_F(DeviceSettingsTest, SlideShowValuesDefaultToFiveSecondsAndDisabled) {
   EXPECT_EQ(s.startDelay, 5);  // 0 stored reads as the default
   EXPECT_EQ(s.pause, 12);
   EXPECT_TRUE(s.enabled);
+
+  // A negative value stored by anyone reads as the default too.
+  for (const int32_t stored : {-1, -30, INT32_MIN}) {
+    WriteSlideShowSettings("HHP TT8810", {.startDelay = stored, .pause = stored, .enabled = true});
+    ASSERT_TRUE(ReadSlideShowSettings("HHP TT8810", s));
+    EXPECT_EQ(s.startDelay, 5) << stored;
+    EXPECT_EQ(s.pause, 5) << stored;
+  }
 }
 
 TEST_F(DeviceSettingsTest, SlideCountReadsZeroWhenMissing) {

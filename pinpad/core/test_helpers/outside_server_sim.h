@@ -1,7 +1,8 @@
 #pragma once
-// Tests' hold on a simulated outside COM server (sim/keystrel2_server, sim/card_data_server):
-// a fresh prefix with the server registered in its registry, and the server's script and call
-// log as files named by the server's environment variables (sim/com_script/com_script.h).
+// Tests' hold on a simulated outside COM server (sim/outside_servers/keystrel2_server,
+// sim/outside_servers/card_data_server): a fresh prefix with the server registered in its registry,
+// and the server's script and call log as files named by the server's environment variables
+// (sim/outside_servers/com_script/com_script.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pinpad/core/card/secrets.h"
 #include "platform/com/activation.h"
 #include "testing/temp_prefix.h"
 
@@ -54,6 +56,21 @@ class OutsideServerSim {
 
  private:
   std::string scriptVar_, logVar_, script_, log_;
+};
+
+// The simulated card-data object (sim/outside_servers/card_data_server) registered in a prefix,
+// with a card-data access password provisioned there and accepted by the object: the card-data
+// parser of the library works as at an installation. `library` is the server's file
+// (KEL_SIM_CARD_DATA of the tests' build).
+class CardDataSim : public OutsideServerSim {
+ public:
+  CardDataSim(const testing_support::TempPrefix& prefix, const std::string& library,
+              const std::string& password = std::string(64, 'k'))
+      : OutsideServerSim(prefix, library, "KEL_SIM_CARD_DATA") {
+    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", password.c_str(), 1);
+    pinpad::ProvisionCardDataAccessPassword(password);
+  }
+  ~CardDataSim() { ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD"); }
 };
 
 }  // namespace pinpad_test

@@ -18,6 +18,7 @@
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/test_helpers/library_reset.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/windows/setup_dialog.h"
 #include "pinpad/core/windows/slide_show.h"
@@ -311,14 +312,6 @@ inline const std::vector<std::string>& DriverTableNames() {
     return all;
   }();
   return names;
-}
-
-inline void ForgetLibraryState() {
-  LibraryState& lib = Library();
-  lib.CurrentPINPad.reset();
-  lib.DeviceInitialized = false;
-  lib.ActiveDeviceType = 0;
-  lib.ApplicationWindow = 0;
 }
 
 class RecordingLibrary {

@@ -20,7 +20,7 @@
 #include "pinpad/core/link/verifone_serial_device.h"
 #include "platform/clock.h"
 #include "platform/pumping_wait.h"
-#include "sim/verifone_pad_sim.h"
+#include "sim/verifone/verifone_pad_sim.h"
 
 namespace pinpad_test {
 

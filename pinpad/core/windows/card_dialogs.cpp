@@ -14,6 +14,7 @@
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/card/process_cc.h"
 #include "pinpad/core/card/secure_text.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/device/window_rule.h"
@@ -50,11 +51,6 @@ QTimer* OperatorLimit(QDialog& d, const char* what) {
     d.reject();
   });
   return t;
-}
-
-void RequireApplication() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    throw KeystrelError("No application object for the card dialog");
 }
 
 bool IsTrackStart(const QString& text) {
@@ -177,10 +173,12 @@ void TfrmCreditCardSwipe::TimerSwipeTimer() {
       txtCreditCard->setFocus();
       return;
     }
-    txtCreditCard->setText(QString::fromStdString(holder_->Account.str()));
+    const auto text = [](const SecureText& t) {
+      return QString::fromUtf8(t.view().data(), static_cast<qsizetype>(t.size()));
+    };
+    txtCreditCard->setText(text(holder_->Account));
     if (!holder_->ExpMonth.empty()) {
-      txtExpiration->setText(
-          QString::fromStdString(holder_->ExpMonth.str() + holder_->ExpYear.str()));
+      txtExpiration->setText(text(holder_->ExpMonth) + text(holder_->ExpYear));
       done(kModalOk);
     } else if (holder_->Account.view().substr(0, 6) == "499999") {
       done(kModalOk);
@@ -258,7 +256,7 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
                         std::string* trackData, std::string* track1, std::string* track2,
                         std::string* track3, std::string* ccNum, std::string* expMonth,
                         std::string* expYear, std::string* name) {
-  RequireApplication();
+  EnsureApplicationObject();
   ApplicationWindowScope scope(callerWindow, ApplicationWindowScope::kCallerWindow);
   struct Instance {
     std::unique_ptr<TfrmCreditCardSwipe> form;
@@ -276,7 +274,7 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
   auto put = [](std::string* out, const SecureText& value) {
     if (out) {
       WipeText(*out);
-      *out = value.str();
+      out->assign(value.view());
     }
   };
   put(trackData, card.TrackData);
@@ -291,7 +289,7 @@ bool RunCardSwipeDialog(platform::HWND callerWindow, const std::string& caption,
 }
 
 int32_t RunCardTypeDialog(platform::HWND callerWindow) {
-  RequireApplication();
+  EnsureApplicationObject();
   ApplicationWindowScope scope(callerWindow, ApplicationWindowScope::kCallerWindow);
   struct Instance {
     std::unique_ptr<TfrmCardType> form;

@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "pinpad/core/card/process_cc.h"
-#include "pinpad/core/card/secrets.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "platform/clock.h"
@@ -23,7 +22,7 @@
 namespace {
 
 using namespace pinpad;
-using pinpad_test::OutsideServerSim;
+using pinpad_test::CardDataSim;
 using testing_support::RecordingUi;
 using testing_support::TempPrefix;
 
@@ -41,11 +40,8 @@ struct Card {
 class CardDialogTest : public ::testing::Test {
  protected:
   CardDialogTest() {
-    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kPassword.c_str(), 1);
-    ProvisionCardDataAccessPassword(kPassword);
     platform::regWriteString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Card Swipe Delay", "500");
   }
-  ~CardDialogTest() override { ::unsetenv("KEL_SIM_CARD_DATA_PASSWORD"); }
 
   // Acts on the swipe window once its modal loop runs; a window still open after 20 s is closed,
   // so no test waits for ever.
@@ -67,7 +63,7 @@ class CardDialogTest : public ::testing::Test {
   }
 
   TempPrefix prefix;
-  OutsideServerSim sim{prefix, KEL_SIM_CARD_DATA, "KEL_SIM_CARD_DATA"};
+  CardDataSim sim{prefix, KEL_SIM_CARD_DATA, kPassword};
   RecordingUi ui;
 };
 

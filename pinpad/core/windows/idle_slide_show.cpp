@@ -1,6 +1,5 @@
 #include "pinpad/core/windows/idle_slide_show.h"
 
-#include <QCoreApplication>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -9,9 +8,9 @@
 
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/settings/device_settings.h"
-#include "platform/pumping_wait.h"
 
 namespace pinpad {
 namespace {
@@ -117,7 +116,7 @@ bool WaitForThread(ShowState& s, std::thread& t) {
   const auto deadline = std::chrono::steady_clock::now() + kSlideShowStopBound;
   while (s.running && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (platform::onUiThread() && QCoreApplication::instance()) QCoreApplication::processEvents();
+    ProcessPendingMessages();
   }
   if (s.running) return false;
   if (t.joinable()) t.join();
@@ -195,6 +194,11 @@ bool IsRunning() {
   return Current() && Current()->state->running;
 }
 
+bool IsShowing() {
+  std::lock_guard lock(ShowMutex());
+  return Current() && Current()->thread.joinable() && Current()->state->running;
+}
+
 }  // namespace
 
 void RegisterSlideDevice(int32_t type, SlideDevice device) {
@@ -223,7 +227,7 @@ SlideShowEntries IdleSlideShowEntries() {
   // Made before the entries are registered, so the show's state outlives them and the
   // library's own end (which stops the show through them).
   (void)Globals();
-  return {.Start = Start, .Stop = Stop, .IsRunning = IsRunning};
+  return {.Start = Start, .Stop = Stop, .IsRunning = IsRunning, .IsShowing = IsShowing};
 }
 
 bool CheckNextSlide(int32_t& n, const std::function<bool(int32_t)>& isStored) {

@@ -41,9 +41,9 @@ void RegisterSlideDevice(int32_t type, SlideDevice device);
 using SlideShowWait = std::function<void(int32_t ms, const std::atomic<bool>& stop)>;
 void SetSlideShowWait(SlideShowWait wait);  // empty: the default
 
-// The Mx 8xx devices' part (types 13 to 17): every slide is "stored", and showing one asks the
-// library's device object, when one exists, for its NextSlide (the device class cycles its own
-// slide files), handing it the stop flag so that a stop ends the call's sends and waits.
+// The part of the device classes that cycle their own slides: every slide is "stored", and
+// showing one asks the library's device object, when one exists, for its NextSlide, handing it
+// the stop flag so that a stop ends the call's sends and waits.
 SlideDevice DeviceObjectSlideDevice();
 
 // The show's entries for RegisterSlideShow (slide_show.h).

@@ -12,21 +12,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 
+#include "pinpad/core/base/device_type_table.h"
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/trace.h"
-#include "pinpad/core/drivers/driver_table.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/pinpad_device.h"
+#include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/core/windows/slide_show_form.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
-#include "platform/version_resource.h"
 
 namespace pinpad {
 namespace {
@@ -34,57 +34,42 @@ namespace {
 constexpr const char* kTitle = "Debit PIN Pad Setup";
 constexpr const char* kNoDevice = "No Device Configured";
 constexpr const char* kConfiguredValue = "Pin Pad";
+constexpr const char* kNotAvailable = "This device is not available in this version.";
+constexpr const char* kMinimumVx810Version = "7.1.2";
 
+// The devices the list may offer, in its order, with the gate of each; a device is offered only
+// when its page is registered too.
 struct ListEntry {
   const char* name;
   enum Gate { Always, Ingenico, Version } gate;
-  const char* caption;  // the page's group caption
-  const char* page;     // the page's object name
 };
 
 const ListEntry kDeviceList[] = {
-    {"No Device Configured", ListEntry::Always, "No Device Configured", "tabNoDevice"},
-    {"HHP TT8810", ListEntry::Always, "HHP TT8810", "tab8810"},
-    {"HHP TT8500", ListEntry::Always, "HHP TT8500", "tab8500"},
-    {"HHP TT8501", ListEntry::Always, "HHP TT8501", "tab8501"},
-    {"Ingenico 3070", ListEntry::Ingenico, "Ingenico 3070", "tabIngenico3070"},
-    {"Ingenico 6550", ListEntry::Ingenico, "Ingenico 6550", "tabIngenico6550"},
-    {"Ingenico 6780", ListEntry::Ingenico, "Ingenico 6780", "tabIngenico6780"},
-    {"MagTek IPAD SC", ListEntry::Always, "MagTek IPAD SC", "tabMAGTEKIPAD"},
-    {"MagTek DynaPro SC", ListEntry::Always, "MagTek DynaPro SC", "tabMagTekDynaPro"},
-    {"Ingenico iSC250", ListEntry::Always, "Ingenico iSC250", "tabIngenicoIsc250"},
-    {"Ingenico iPP320 (US)", ListEntry::Always, "Ingenico iPP320 US", "tabIngenicoRbaIpp320"},
-    {"VeriFone Mx 830", ListEntry::Always, "VeriFone MX830", "tabMX830"},
-    {"VeriFone Mx 850", ListEntry::Always, "VeriFone MX850", "tabMX850"},
-    {"VeriFone Mx 860", ListEntry::Always, "VeriFone MX860", "tabMX860"},
-    {"VeriFone Mx 870", ListEntry::Always, "VeriFone MX870", "tabMX870"},
-    {"VeriFone Mx 880", ListEntry::Always, "VeriFone MX880", "tabMX880"},
-    {"VeriFone PINPad 1000", ListEntry::Always, "VeriFone PINPad 1000", "tabPINPad1000"},
-    {"VeriFone SC 5000 (Canadian Debit)", ListEntry::Always, "VeriFone SC 5000", "tabSC5000"},
-    {"VeriFone Vx 810 (Canadian Debit)", ListEntry::Version, "VeriFone Vx810", "tabVX810"},
-    {"WelchAllyn HHP 3100", ListEntry::Always, "HHP TT3101", "tab3101"},
+    {"No Device Configured", ListEntry::Always},
+    {"HHP TT8810", ListEntry::Always},
+    {"HHP TT8500", ListEntry::Always},
+    {"HHP TT8501", ListEntry::Always},
+    {"Ingenico 3070", ListEntry::Ingenico},
+    {"Ingenico 6550", ListEntry::Ingenico},
+    {"Ingenico 6780", ListEntry::Ingenico},
+    {"MagTek IPAD SC", ListEntry::Always},
+    {"MagTek DynaPro SC", ListEntry::Always},
+    {"Ingenico iSC250", ListEntry::Always},
+    {"Ingenico iPP320 (US)", ListEntry::Always},
+    {"VeriFone Mx 830", ListEntry::Always},
+    {"VeriFone Mx 850", ListEntry::Always},
+    {"VeriFone Mx 860", ListEntry::Always},
+    {"VeriFone Mx 870", ListEntry::Always},
+    {"VeriFone Mx 880", ListEntry::Always},
+    {"VeriFone PINPad 1000", ListEntry::Always},
+    {"VeriFone SC 5000 (Canadian Debit)", ListEntry::Always},
+    {"VeriFone Vx 810 (Canadian Debit)", ListEntry::Version},
+    {"WelchAllyn HHP 3100", ListEntry::Always},
 };
-constexpr const char* kVx820 = "VeriFone Vx 820 (Canadian Debit)";
-constexpr const char* kMinimumVx810Version = "7.1.2";
 
-// Devices that a pick saves at once (their tests go through the exports).
-bool SavedOnPick(const std::string& name) {
-  static const std::vector<std::string> names = {"VeriFone Mx 830",
-                                                 "VeriFone Mx 850",
-                                                 "VeriFone Mx 860",
-                                                 "VeriFone Mx 870",
-                                                 "VeriFone Mx 880",
-                                                 "MagTek IPAD SC",
-                                                 "MagTek DynaPro SC",
-                                                 "Ingenico 3070",
-                                                 "VeriFone Vx 810 (Canadian Debit)",
-                                                 kVx820,
-                                                 "VeriFone PINPad 1000",
-                                                 "Ingenico iSC250",
-                                                 "Ingenico iPP320 (US)",
-                                                 "Ingenico 6550",
-                                                 "Ingenico 6780"};
-  return std::find(names.begin(), names.end(), name) != names.end();
+bool InDeviceList(const std::string& name) {
+  return std::any_of(std::begin(kDeviceList), std::end(kDeviceList),
+                     [&](const ListEntry& e) { return name == e.name; });
 }
 
 std::string Text(const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); }
@@ -99,8 +84,9 @@ void SelectText(QComboBox* c, const std::string& text, bool firstWhenMissing) {
   c->setCurrentIndex(i);
 }
 
-bool IsUsbScriptServerRegistered() {
-  return platform::regKeyExists(HKEY_CLASSES_ROOT, "ScriptIfaceUSB.ScriptInterfaceUSB");
+bool HasValue(const DeviceSettingsLayout* layout, std::string_view value) {
+  return layout &&
+         std::find(layout->values.begin(), layout->values.end(), value) != layout->values.end();
 }
 
 // HKEY_LOCAL_MACHINE "SOFTWARE\Paylane" "VERSION", read without creating the key: empty when
@@ -189,62 +175,78 @@ TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
 
 TfrmPinPadSetup::~TfrmPinPadSetup() { CloseWhatPagesOpened(); }
 
-void TfrmPinPadSetup::BuildPages() {
-  auto addPage = [this](const std::string& name, const char* caption, const char* objectName) {
-    Page page;
-    page.widget = new QWidget;
-    page.widget->setObjectName(objectName);
-    auto* box = new QGroupBox(caption, page.widget);
-    auto* outer = new QVBoxLayout(page.widget);
-    outer->addWidget(box);
-    auto* form = new QFormLayout(box);
-    const DeviceSettingsLayout* layout = FindDeviceSettingsLayout(name);
-    if (layout) {
-      page.port = new QComboBox;
-      page.port->setToolTip("Pin pad serial COM Port");
-      const int ports = name == kVx820 ? 20 : 9;
-      for (int i = 1; i <= ports; ++i) page.port->addItem(QString::number(i));
-      page.portLabel = new QLabel("COM Port");
-      form->addRow(page.portLabel, page.port);
-      if (layout->type == kMagTekIPADSC || layout->type == kMagTekDynaProSC)
-        page.port->setEnabled(false);
-      for (size_t v = 1; v < layout->values.size(); ++v) {
-        const std::string_view value = layout->values[v];
-        if (value == "MID") {
-          page.second = new QLineEdit;
-          page.second->setMaxLength(30);
-          form->addRow("Merchant ID", page.second);
-        } else if (value == "Default Message") {
-          page.second = new QLineEdit("Ready");
-          page.second->setMaxLength(16);
-          form->addRow("Default Message", page.second);
-        } else if (value == "COM Type" && layout->type != kHHPTT8810) {
-          page.comType = new QComboBox;
-          page.comType->addItems({"Serial", "USB"});
-          if (layout->type == kIngenico6780) page.comType->addItem("TCP/IP");
-          if (layout->type == kHHPTT8500 && !IsUsbScriptServerRegistered())
-            page.comType->removeItem(1);
-          form->addRow(layout->type == kIngenico6780 ? "Communication Type:" : "Communication Type",
-                       page.comType);
-        } else if (value == "IP Address") {
-          page.ipAddress = new QLineEdit("0.0.0.0");
-          page.ipAddressLabel = new QLabel("IP Address:");
-          form->addRow(page.ipAddressLabel, page.ipAddress);
-        } else if (value == "IP Port") {
-          page.ipPort = new QLineEdit("0");
-          page.ipPortLabel = new QLabel("Port:");
-          form->addRow(page.ipPortLabel, page.ipPort);
-        }
+// --- Pages and list --------------------------------------------------------------------------
+
+const SetupPage* TfrmPinPadSetup::RegisteredPage(const std::string& name) const {
+  const DeviceType type = DeviceTypeFromDisplayName(name);
+  return type == kNoDeviceConfigured ? nullptr : SetupPageOf(type);
+}
+
+TfrmPinPadSetup::Page& TfrmPinPadSetup::AddGroupPage(const std::string& name,
+                                                     const QString& caption,
+                                                     const QString& objectName) {
+  Page page;
+  page.widget = new QWidget;
+  page.widget->setObjectName(objectName);
+  auto* box = new QGroupBox(caption, page.widget);
+  auto* outer = new QVBoxLayout(page.widget);
+  outer->addWidget(box);
+  page.form = new QFormLayout(box);
+  PageControl->addWidget(page.widget);
+  return pages_[name] = page;
+}
+
+void TfrmPinPadSetup::AddPage(const std::string& name, const SetupPage& registered) {
+  Page& page = AddGroupPage(name, QString::fromStdString(registered.caption),
+                            QString::fromStdString(registered.objectName));
+  QFormLayout* form = page.form;
+  if (const DeviceSettingsLayout* layout = FindDeviceSettingsLayout(name)) {
+    page.port = new QComboBox;
+    page.port->setToolTip("Pin pad serial COM Port");
+    for (int i = 1; i <= registered.ports; ++i) page.port->addItem(QString::number(i));
+    page.port->setEnabled(registered.portEnabled);
+    page.portLabel = new QLabel("COM Port");
+    form->addRow(page.portLabel, page.port);
+    for (size_t v = 1; v < layout->values.size(); ++v) {
+      const std::string_view value = layout->values[v];
+      if (value == "MID") {
+        page.second = new QLineEdit;
+        page.second->setMaxLength(30);
+        form->addRow("Merchant ID", page.second);
+      } else if (value == "Default Message") {
+        page.second = new QLineEdit("Ready");
+        page.second->setMaxLength(16);
+        form->addRow("Default Message", page.second);
+      } else if (value == "COM Type" && !registered.comTypes.empty()) {
+        page.comType = new QComboBox;
+        for (const std::string& type : registered.comTypes)
+          page.comType->addItem(QString::fromStdString(type));
+        form->addRow(registered.comTypeLabel, page.comType);
+      } else if (value == "IP Address") {
+        page.ipAddress = new QLineEdit("0.0.0.0");
+        page.ipAddressLabel = new QLabel("IP Address:");
+        form->addRow(page.ipAddressLabel, page.ipAddress);
+      } else if (value == "IP Port") {
+        page.ipPort = new QLineEdit("0");
+        page.ipPortLabel = new QLabel("Port:");
+        form->addRow(page.ipPortLabel, page.ipPort);
       }
     }
-    const PageKind kind = KindOfPage(name);
-    AddPageButtons(kind, name, page, form);
-    PageControl->addWidget(page.widget);
-    Page& stored = pages_[name] = page;
-    ConnectPageHandlers(kind, name, stored);
-  };
-  for (const ListEntry& e : kDeviceList) addPage(e.name, e.caption, e.page);
-  addPage(kVx820, "VeriFone Vx820 Canadian Debit", "tabVX820CA");
+  }
+  if (registered.Build) registered.Build(*this, name, page);
+  if (page.comType && registered.ComTypeChanged) {
+    const auto changed = registered.ComTypeChanged;
+    connect(page.comType, &QComboBox::currentIndexChanged, this,
+            [changed, &page] { changed(page); });
+  }
+}
+
+void TfrmPinPadSetup::BuildPages() {
+  AddGroupPage(kNoDevice, kNoDevice, "tabNoDevice");
+  for (const DeviceTypeRow& row : DeviceTypeRows()) {
+    const std::string name(row.displayName);
+    if (const SetupPage* registered = RegisteredPage(name)) AddPage(name, *registered);
+  }
 }
 
 void TfrmPinPadSetup::BuildDeviceList() {
@@ -256,6 +258,7 @@ void TfrmPinPadSetup::BuildDeviceList() {
   for (const ListEntry& e : kDeviceList) {
     if (e.gate == ListEntry::Ingenico && !ingenico) continue;
     if (e.gate == ListEntry::Version && !vx810) continue;
+    if (e.name != std::string(kNoDevice) && !RegisteredPage(e.name)) continue;
     cmbDeviceType->addItem(e.name);
   }
 }
@@ -265,6 +268,14 @@ TfrmPinPadSetup::Page* TfrmPinPadSetup::PageOf(const std::string& displayName) {
   return it == pages_.end() ? nullptr : &it->second;
 }
 
+QPushButton* TfrmPinPadSetup::ButtonOf(const std::string& name, const std::string& caption) {
+  Page* page = PageOf(name);
+  if (!page) return nullptr;
+  for (QPushButton* b : page->buttons)
+    if (b->text().toStdString() == caption) return b;
+  return nullptr;
+}
+
 void TfrmPinPadSetup::ShowPageFor(const std::string& displayName) {
   Page* page = PageOf(displayName);
   PageControl->setCurrentWidget(page ? page->widget : pages_[kNoDevice].widget);
@@ -272,37 +283,55 @@ void TfrmPinPadSetup::ShowPageFor(const std::string& displayName) {
 
 std::string TfrmPinPadSetup::SelectedDevice() const { return Text(cmbDeviceType); }
 
+void TfrmPinPadSetup::RunComTypeHandlers() {
+  for (auto& [name, page] : pages_) {
+    const SetupPage* registered = RegisteredPage(name);
+    if (page.comType && registered && registered->ComTypeChanged) registered->ComTypeChanged(page);
+  }
+}
+
+// --- Settings ------------------------------------------------------------------------------
+
 void TfrmPinPadSetup::LoadSetupSettings() {
   configuredAtOpening_ =
       platform::regReadString(HKEY_CURRENT_USER, std::string(kSettingsBaseKey), kConfiguredValue);
   std::string configured = configuredAtOpening_.value_or("");
   if (configured.empty()) configured = kNoDevice;
   deviceAtOpening_ = configured;
+  // A device of a family this library is not built with: a page that says so, and the list
+  // without a selection (OK keeps it configured unless another device is picked).
+  if (!PageOf(configured) && InDeviceList(configured)) {
+    Page& page = AddGroupPage(configured, QString::fromStdString(configured), "tabNotAvailable");
+    auto* label = new QLabel(kNotAvailable);
+    label->setObjectName("lblNotAvailable");
+    label->setWordWrap(true);
+    page.form->addRow(label);
+  }
   ShowPageFor(configured);
   const int index =
       cmbDeviceType->findText(QString::fromStdString(PageOf(configured) ? configured : kNoDevice));
   cmbDeviceType->setCurrentIndex(index);
 
-  // Every device's values into its page. A device without a key gets the page's defaults: the
-  // readers would create the key, and the dialog leaves the registry alone until a pick.
+  // Every device's values into its page. A device without a key reads as its readers would
+  // read a missing key (port 1, every text empty) without making the key: the dialog leaves the
+  // registry alone until a pick.
   for (const DeviceSettingsLayout& layout : DeviceSettingsLayouts()) {
     const std::string name(layout.displayName);
     Page* page = PageOf(name);
-    if (!page || !platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey(name))) continue;
+    const SetupPage* registered = RegisteredPage(name);
+    if (!page || !registered) continue;
     DeviceSettings s;
-    try {
-      s = ReadDeviceSettings(name);
-    } catch (const std::exception&) {
-      continue;  // a value the strict conversion refuses: the page keeps its defaults
+    if (platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey(name))) {
+      try {
+        s = ReadDeviceSettings(name);
+      } catch (const std::exception&) {
+        continue;  // a value the strict conversion refuses: the page keeps its defaults
+      }
+    } else {
+      s.comPort = 1;
+      s.texts.assign(layout.values.size() - 1, std::string());
     }
-    const bool firstWhenMissing = layout.type == kIngenico3070 || layout.type == kIngenico6550 ||
-                                  layout.type == kIngenico6780 || layout.type == kHHPTT8500 ||
-                                  layout.type == kHHPTT8501;
-    SelectText(page->port, std::to_string(s.comPort), firstWhenMissing);
-    if (page->port && page->port->currentIndex() < 0 &&
-        (layout.type == kVeriFonePINPad1000 || layout.type == kIngenicoISC250 ||
-         layout.type == kIngenicoIPP320))
-      page->port->setCurrentIndex(0);
+    SelectText(page->port, std::to_string(s.comPort), registered->firstPortWhenMissing);
     for (size_t v = 1; v < layout.values.size() && v - 1 < s.texts.size(); ++v) {
       const std::string& text = s.texts[v - 1];
       const std::string_view value = layout.values[v];
@@ -358,61 +387,63 @@ void TfrmPinPadSetup::RememberKey(const std::string& name) {
 void TfrmPinPadSetup::RestoreKey(const std::string& name) {
   auto it = remembered_.find(name);
   if (it == remembered_.end()) return;
+  // Only the values the dialog writes go back; whatever another window saved under the key (the
+  // slide-show manager's settings, slot flags, slide count) stays.
   const std::string key = DeviceSettingsKey(name);
-  if (!it->second.existed) {
+  HKEY k = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
+    for (const auto& [value, text] : it->second.values) {
+      if (text)
+        platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
+      else
+        ::RegDeleteValueA(k, value.c_str());
+    }
+    ::RegCloseKey(k);
+  }
+  // A key the dialog made goes again when nothing else was saved in it.
+  if (!it->second.existed && platform::regValueNames(HKEY_CURRENT_USER, key).empty() &&
+      platform::regSubKeys(HKEY_CURRENT_USER, key).empty()) {
     HKEY base = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kSettingsBaseKey).c_str(), 0, KEY_ALL_ACCESS,
                         &base) == ERROR_SUCCESS) {
-      ::RegDeleteTreeA(base, name.c_str());
       ::RegDeleteKeyA(base, name.c_str());
       ::RegCloseKey(base);
-    }
-  } else {
-    HKEY k = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
-      for (const auto& [value, text] : it->second.values) {
-        if (text)
-          platform::regWriteString(HKEY_CURRENT_USER, key, value, *text);
-        else
-          ::RegDeleteValueA(k, value.c_str());
-      }
-      ::RegCloseKey(k);
     }
   }
   remembered_.erase(it);
 }
 
+bool TfrmPinPadSetup::ValidateIpPort(const std::string& name) {
+  Page* page = PageOf(name);
+  if (!page || !page->ipPort) return true;
+  // The port counts only for a connection over TCP/IP; on another the field is not in use.
+  if (page->comType && Text(page->comType) != "TCP/IP") return true;
+  const std::string port = Text(page->ipPort);
+  if (port.empty()) return true;
+  long long v = 0;
+  auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), v);
+  if (ec == std::errc() && p == port.data() + port.size() && v >= 1 && v <= 65535) return true;
+  platform::ui().messageBox("The IP Port number must be a positive integer value less than 65535",
+                            "Keystrel", platform::kMbOk | platform::kMbIconWarning);
+  return false;
+}
+
 bool TfrmPinPadSetup::SaveSetupSettings() {
   const std::string name = SelectedDevice();
   if (name.empty()) return true;
-  if (name == "Ingenico 6780") {
-    const std::string port = Text(PageOf(name)->ipPort);
-    if (!port.empty()) {
-      long long v = 0;
-      auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), v);
-      if (ec != std::errc() || p != port.data() + port.size() || v < 1 || v > 65535) {
-        platform::ui().messageBox(
-            "The IP Port number must be a positive integer value less than 65535", "Keystrel",
-            platform::kMbOk | platform::kMbIconWarning);
-        return false;
-      }
-    }
-  }
+  if (!ValidateIpPort(name)) return false;
   RememberKey(name);
   WriteConfiguredDeviceName(name);
   if (name == kNoDevice) return true;
-  const DeviceType type = DeviceTypeFromDisplayName(name);
-  if (type == kIngenico3070 || type == kIngenico6550 || type == kIngenico6780)
-    WriteIngenicoServiceKeys(type);
+  if (const SetupPage* registered = RegisteredPage(name); registered && registered->BeforeSave)
+    registered->BeforeSave();
   WriteDeviceSettings(name, PageValues(name));
   return true;
 }
 
 bool TfrmPinPadSetup::ValidateMerchantID() {
   const std::string name = SelectedDevice();
-  if (name != "VeriFone Vx 810 (Canadian Debit)" && name != kVx820 &&
-      name != "VeriFone SC 5000 (Canadian Debit)")
-    return true;
+  if (!HasValue(FindDeviceSettingsLayout(name), "MID") || !PageOf(name)) return true;
   if (!platform::trimmed(Text(PageOf(name)->second), platform::Blanks::kControls).empty())
     return true;
   platform::ui().messageBox("Invalid Merchant ID", "Keystrel",
@@ -462,7 +493,8 @@ void TfrmPinPadSetup::cmbDeviceTypeChange() {
     loading = false;
   }
   savedDevice_ = name;
-  if (SavedOnPick(name)) SaveSetupSettings();
+  if (const SetupPage* registered = RegisteredPage(name); registered && registered->savedOnPick)
+    SaveSetupSettings();
 }
 
 void TfrmPinPadSetup::btnOKClick() {
@@ -502,31 +534,13 @@ void TfrmPinPadSetup::done(int result) {
   QDialog::done(result);
 }
 
-std::string ReadLibraryVersionValue(const std::string& valueName, const std::string& file) {
-  const std::string path = file.empty() ? platform::loadedModulePath("Keystrel.dll") : file;
-  if (path.empty()) return {};
-  uint32_t handle = 0;
-  const uint32_t size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-  if (size == 0) return {};
-  std::string block(size, '\0');
-  if (!GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return {};
-  void* translation = nullptr;
-  uint32_t length = 0;
-  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &translation, &length) ||
-      length < 4)
-    return {};
-  uint16_t pair[2];
-  std::memcpy(pair, translation, sizeof pair);
-  char sub[32];
-  std::snprintf(sub, sizeof sub, "\\StringFileInfo\\%.4x%.4x\\", static_cast<unsigned>(pair[0]),
-                static_cast<unsigned>(pair[1]));
-  void* value = nullptr;
-  if (!VerQueryValueA(block.data(), (sub + valueName).c_str(), &value, &length) || !value)
-    return {};
-  return std::string(static_cast<const char*>(value));
-}
-
 void RunPinPadSetup(const SetupDialogServices& services) {
+  try {
+    EnsureApplicationObject();
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string("The set-up dialog cannot open: ") + e.what());
+    return;
+  }
   try {
     TfrmPinPadSetup dialog(services);
     dialog.exec();

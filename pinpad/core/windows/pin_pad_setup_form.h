@@ -1,26 +1,26 @@
 #pragma once
 // TfrmPinPadSetup: the set-up dialog, where the operator picks the device the library drives and
-// edits its settings. One page per device; picking a device of the kind that tests through the
-// exports saves it at once, so that its tests reach it. Cancel (or any close without OK) puts
+// edits its settings. One page per device, registered by the device's family (setup_page.h);
+// the list offers only the devices whose page is registered. Picking a device whose page says so
+// saves it at once, so that its tests reach it. Cancel (or any close without OK) puts
 // the registry back as it was when the dialog opened: the configured device and the values of
 // every device key a pick wrote, restored value by value (a key or value that was missing is
 // removed again).
 #include <QDialog>
-#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pinpad/core/windows/setup_page.h"
 #include "platform/window_handles.h"
 
 class QComboBox;
-class QFormLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
@@ -64,22 +64,7 @@ class TfrmPinPadSetup : public QDialog {
   explicit TfrmPinPadSetup(SetupDialogServices services, QWidget* parent = nullptr);
   ~TfrmPinPadSetup() override;
 
-  // The kinds of device page, by the handlers their buttons run.
-  enum class PageKind;
-
-  // One device page: the port list, the settings fields it has, and its buttons.
-  struct Page {
-    QWidget* widget = nullptr;
-    QComboBox* port = nullptr;
-    QLabel* portLabel = nullptr;
-    QLineEdit* second = nullptr;   // merchant id or default message
-    QComboBox* comType = nullptr;  // connection type
-    QLineEdit* ipAddress = nullptr;
-    QLabel* ipAddressLabel = nullptr;
-    QLineEdit* ipPort = nullptr;
-    QLabel* ipPortLabel = nullptr;
-    std::vector<QPushButton*> buttons;
-  };
+  using Page = SetupPageWidgets;
 
   QComboBox* cmbDeviceType = nullptr;
   QStackedWidget* PageControl = nullptr;
@@ -93,21 +78,46 @@ class TfrmPinPadSetup : public QDialog {
   void btnOKClick();
   void btnCancelClick();
   void cmbDeviceTypeChange();
-  // Writes the selected device and its page's values; false (nothing written) on an invalid
-  // Ingenico 6780 IP port.
+  // Writes the selected device and its page's values; false (nothing written) when a value is
+  // refused (an IP port outside 1 to 65535).
   bool SaveSetupSettings();
 
   bool loading = false;
+
+  // --- What the device pages use (setup_page.h) --------------------------------------------
+  platform::HWND Window();
+  const SetupDialogServices& Services() const { return services_; }
+  std::string SelectedDevice() const;
+  // PINDevice_GetConfiguredDevice.
+  int32_t ConfiguredType();
+  // Adds a button below the page's fields; a click runs the handler through Handle.
+  QPushButton* AddButton(Page& page, const char* caption, std::function<void()> handler,
+                         bool enabled = true);
+  // Runs a handler; an error it raises is shown to the user.
+  void Handle(const std::function<void()>& handler);
+  // The device object, opened through PINDevice_Init when missing; false (after "Unable to
+  // initialize device" titled `title`) when that fails.
+  bool HaveDeviceObject(const char* title);
+  // The slide-show image manager for a device type and COM port.
+  void OpenSlideShowManager(int32_t type, int32_t comPort);
+  void ShellOpen(const std::string& winPath);
+  // The logo dialog of the pages (filter and file name), which some pages change for a while.
+  struct PictureDialogState {
+    std::string filter = "Bitmaps|*.bmp";
+    std::string fileName = "logo.bmp";
+  };
+  PictureDialogState& PictureDialog() { return picture_; }
+  std::optional<std::string> RunOpenPictureDialog();
+  // Marks a family whose entries a page called: its Close entry (driver_table.h) runs when the
+  // window closes or another device is picked.
+  void CloseFamilyWhenDone(std::string_view driverTable) {
+    touchedFamilies_.insert(std::string(driverTable));
+  }
 
  protected:
   void done(int result) override;
 
  private:
-  struct PictureDialogState {
-    std::string filter = "Bitmaps|*.bmp";
-    std::string fileName = "logo.bmp";
-  };
-
   // A device key's values as they stood before the dialog first wrote them.
   struct KeyState {
     bool existed = false;
@@ -116,10 +126,12 @@ class TfrmPinPadSetup : public QDialog {
 
   void BuildDeviceList();
   void BuildPages();
+  void AddPage(const std::string& name, const SetupPage& registered);
+  Page& AddGroupPage(const std::string& name, const QString& caption, const QString& objectName);
   void LoadSetupSettings();
   void ShowPageFor(const std::string& displayName);
-  std::string SelectedDevice() const;
   bool ValidateMerchantID();
+  bool ValidateIpPort(const std::string& name);
   void RememberKey(const std::string& displayName);
   void RestoreKey(const std::string& displayName);
   void RestoreConfiguredDevice();
@@ -127,62 +139,11 @@ class TfrmPinPadSetup : public QDialog {
   // Closes every family a page called and the device, and clears DeviceInitialized.
   void CloseWhatPagesOpened();
   std::vector<std::string> PageValues(const std::string& displayName);
-
-  // The device pages (setup_pages.cpp).
-  static PageKind KindOfPage(const std::string& displayName);
-  void AddPageButtons(PageKind kind, const std::string& name, Page& page, QFormLayout* form);
-  void ConnectPageHandlers(PageKind kind, const std::string& name, Page& page);
   void RunComTypeHandlers();
-  platform::HWND Window();
-  // Opens the TT85xx pad of page `name` on its saved connection type and port; 0 when it opened.
-  int32_t OpenTT85xx(const std::string& name);
-  // Closes the TT85xx family when a handler's work ends, however it ends.
-  struct TT85xxCloser {
-    TfrmPinPadSetup* dialog;
-    ~TT85xxCloser();
-  };
-  int32_t ConfiguredType();
-  // Runs a handler; an error it raises is shown to the user.
-  void Handle(const std::function<void()>& handler);
-  void ShowTestResult(int32_t result);
-  // The device object, opened through PINDevice_Init when missing; false (after "Unable to
-  // initialize device") when that fails.
-  bool HaveDeviceObject(const char* title);
-  void OpenSlideShowManager(int32_t type, int32_t comPort);
-  void ShellOpen(const std::string& winPath);
-  std::optional<std::string> RunOpenPictureDialog();
-  // Marks a family whose entries a page called, for CloseWhatPagesOpened.
-  void Touch(const std::string& family) { touchedFamilies_.insert(family); }
-  int32_t HHPPort(const std::string& name);
-  int32_t TT85xxPort(const std::string& name);
-
-  void goClick(const std::string& family, const std::string& name);  // HHP 3100 and TT8810 logo
-  void EditLogoTemplateClick(bool colour);
-  void HHPTestClick(const std::string& family, const std::string& name);
-  void TT85xxTestClick(bool tt8501);
-  void TT85xxLoadLogoClick(bool tt8501);
-  void TT85xxLoadScriptClick(bool tt8501);
-  void ComTypeChange(PageKind kind, Page& page);
-  void OposEditLogoClick(int32_t type);
-  void OposTestClick();
-  void btn6780LoadFormsClick();
-  void cmbNewDeviceCOMPortChange();
-  void btnNewDeviceLoadLogoClick();
-  bool ValidateLogoImage(const std::string& winPath);
-  void btnNewDeviceTestClick();
-  void btnNewDeviceSlideShowClick();
-  void btnNewDeviceLoadFormsClick();
-  void btnVXDeviceTestClick();
-  void btnSC5000TestClick();
-  void Button3Click();
-  void btnIngenicoRbaIpp320TestClick();
-  void btnIngenicoRbaIpp320LoadFormsToDeviceClick();
-  void btnIngenicoIsc250EditLogoClick();
-  void btnIngenicoIsc250SlideShowClick();
+  const SetupPage* RegisteredPage(const std::string& displayName) const;
 
   SetupDialogServices services_;
   std::map<std::string, Page> pages_;
-  Page noDevice_;
   std::string deviceAtOpening_ = "0";
   std::string savedDevice_ = "0";
   bool userPicked_ = false;
@@ -190,13 +151,8 @@ class TfrmPinPadSetup : public QDialog {
   std::optional<std::string> configuredAtOpening_;  // the raw "Pin Pad" value
   std::map<std::string, KeyState> remembered_;
   std::set<std::string> touchedFamilies_;
-  PictureDialogState
-      picture_;  // OpenPictureDialog1, whose filter and name the TT85xx logo loads set
+  PictureDialogState picture_;  // OpenPictureDialog1
 };
-
-// The logo templates that the HHP pages save for editing: 320 x 240, monochrome (HHP 3100,
-// TT8810) or 24-bit colour (TT8500, TT8501).
-QImage LogoTemplate(bool colour);
 
 // Dotted version texts compared number by number ("7.1.10" is above "7.1.2"); a part that is no
 // number counts as 0, missing parts as 0.

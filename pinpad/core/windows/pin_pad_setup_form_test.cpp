@@ -1,6 +1,11 @@
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
@@ -8,6 +13,9 @@
 #include <vector>
 
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/windows/slide_show_form.h"
+#include "pinpad/core/test_helpers/setup_dialog_actions.h"
+#include "pinpad/core/test_helpers/stand_in_setup_pages.h"
 #include "platform/registry.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
@@ -15,6 +23,7 @@
 namespace {
 
 using namespace pinpad;
+using pinpad_test::Pick;
 using testing_support::RecordingUi;
 using testing_support::TempPrefix;
 
@@ -35,17 +44,13 @@ std::string Hives() {
 
 class SetupDialogTest : public ::testing::Test {
  protected:
-  void pick(TfrmPinPadSetup& dialog, const std::string& name) {
-    const int i = dialog.cmbDeviceType->findText(QString::fromStdString(name));
-    ASSERT_GE(i, 0) << name;
-    dialog.cmbDeviceType->setCurrentIndex(i);
-  }
   void allowVx810() {
     platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "VERSION", "7.1.2");
   }
 
   TempPrefix prefix;
   RecordingUi ui;
+  pinpad_test::StandInSetupPages pages;
   int closes = 0;
   SetupDialogServices services = [this] {
     SetupDialogServices s;
@@ -96,11 +101,11 @@ TEST_F(SetupDialogTest, CancelAfterAPickAndAPortChangeLeavesTheHivesAsTheyWere) 
   const std::string before = Hives();
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "VeriFone Mx 850");  // saved at once
+    Pick(dialog, "VeriFone Mx 850");  // saved at once
     EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
               "VeriFone Mx 850");
     dialog.PageOf("VeriFone Mx 850")->port->setCurrentIndex(6);
-    pick(dialog, kVx810);  // a device without a key of its own yet
+    Pick(dialog, kVx810);  // a device without a key of its own yet
     dialog.PageOf(kVx810)->port->setCurrentIndex(4);
     dialog.PageOf(kVx810)->second->setText("M1");
     EXPECT_TRUE(dialog.SaveSetupSettings());
@@ -111,7 +116,7 @@ TEST_F(SetupDialogTest, CancelAfterAPickAndAPortChangeLeavesTheHivesAsTheyWere) 
 
 TEST_F(SetupDialogTest, OkKeepsThePickedDevice) {
   TfrmPinPadSetup dialog(services);
-  pick(dialog, "VeriFone Mx 850");
+  Pick(dialog, "VeriFone Mx 850");
   dialog.PageOf("VeriFone Mx 850")->port->setCurrentIndex(3);
   dialog.btnOKClick();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -125,7 +130,7 @@ TEST_F(SetupDialogTest, OkKeepsThePickedDevice) {
 TEST_F(SetupDialogTest, OkWithTheVx810AndABlankMerchantIdWritesNothing) {
   allowVx810();
   TfrmPinPadSetup dialog(services);
-  pick(dialog, kVx810);
+  Pick(dialog, kVx810);
   dialog.PageOf(kVx810)->second->setText("   ");
   const std::string before = Hives();
   dialog.btnOKClick();
@@ -146,7 +151,8 @@ TEST_F(SetupDialogTest, TheIngenico6780IpPortMustBeOneTo65535OrEmpty) {
                         {"", true},   {"1", true},      {"65535", true}};
   for (const Case& c : cases) {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "Ingenico 6780");
+    Pick(dialog, "Ingenico 6780");
+    dialog.PageOf("Ingenico 6780")->comType->setCurrentText("TCP/IP");
     dialog.PageOf("Ingenico 6780")->ipPort->setText(c.port);
     ui.messages.clear();
     const std::string before = Hives();
@@ -166,6 +172,39 @@ TEST_F(SetupDialogTest, TheIngenico6780IpPortMustBeOneTo65535OrEmpty) {
   }
 }
 
+// A fresh machine: the 6780 has no key, so its values read empty (no IP port "0" to refuse),
+// and the IP port is checked only when TCP/IP is chosen. The operator picks it, chooses USB and
+// presses OK: it is saved.
+TEST_F(SetupDialogTest, AnIngenico6780OnAFreshMachineIsSavedOnUsbAndItsPortCheckedOnlyForTcpIp) {
+  platform::regWriteString(HKEY_LOCAL_MACHINE, std::string(kOposLineDisplayKey), "Port", "COM1");
+  {
+    TfrmPinPadSetup dialog(services);
+    TfrmPinPadSetup::Page* page = dialog.PageOf("Ingenico 6780");
+    EXPECT_EQ(page->ipPort->text(), "");
+    EXPECT_EQ(page->ipAddress->text(), "");
+    EXPECT_FALSE(page->ipPort->isEnabled());
+    Pick(dialog, "Ingenico 6780");
+    page->comType->setCurrentText("USB");
+    dialog.btnOKClick();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  const std::string key = DeviceSettingsKey("Ingenico 6780");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "Ingenico 6780");
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, key, "COM Type"), "USB");
+  // On TCP/IP a port outside 1 to 65535 is still refused, a stored one on USB is not examined.
+  WriteIngenico6780Settings("1", "USB", "10.0.0.9", "0");
+  {
+    TfrmPinPadSetup dialog(services);
+    EXPECT_EQ(dialog.PageOf("Ingenico 6780")->ipPort->text(), "0");
+    EXPECT_TRUE(dialog.SaveSetupSettings());
+    dialog.PageOf("Ingenico 6780")->comType->setCurrentText("TCP/IP");
+    EXPECT_FALSE(dialog.SaveSetupSettings());
+    dialog.btnCancelClick();
+  }
+}
+
 TEST_F(SetupDialogTest, AConfiguredDeviceTheListDoesNotOfferStaysOnOk) {
   WriteConfiguredDeviceName("WelchAllyn HHP 1500");
   {
@@ -177,8 +216,8 @@ TEST_F(SetupDialogTest, AConfiguredDeviceTheListDoesNotOfferStaysOnOk) {
             "WelchAllyn HHP 1500");
   {
     TfrmPinPadSetup dialog(services);
-    pick(dialog, "HHP TT8810");
-    pick(dialog, "No Device Configured");
+    Pick(dialog, "HHP TT8810");
+    Pick(dialog, "No Device Configured");
     dialog.btnOKClick();
   }
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
@@ -196,6 +235,103 @@ TEST_F(SetupDialogTest, StoredValuesFillThePages) {
   EXPECT_EQ(dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->port->currentText(), "14");
   EXPECT_EQ(dialog.PageOf("VeriFone Vx 820 (Canadian Debit)")->second->text(), "SHOP7");
   EXPECT_EQ(dialog.PageOf("VeriFone PINPad 1000")->second->text(), "Ready");
+}
+
+// A family the library is built without registers no page: its devices are not offered, and a
+// configured one shows a page saying it is not available; OK keeps it configured unless another
+// device is picked.
+TEST_F(SetupDialogTest, ADeviceOfAFamilyNotBuiltInIsNotOfferedAndSaysSo) {
+  RegisterSetupPage(kHHPTT8500, {});
+  RegisterSetupPage(kVeriFoneMx850, {});
+  WriteConfiguredDeviceName("HHP TT8500");
+  {
+    TfrmPinPadSetup dialog(services);
+    const auto list = ListOf(dialog);
+    EXPECT_FALSE(Offers(list, "HHP TT8500"));
+    EXPECT_FALSE(Offers(list, "VeriFone Mx 850"));
+    EXPECT_TRUE(Offers(list, "HHP TT8501"));
+    EXPECT_EQ(dialog.cmbDeviceType->currentIndex(), -1);
+    ASSERT_NE(dialog.PageOf("HHP TT8500"), nullptr);
+    QWidget* shown = dialog.PageControl->currentWidget();
+    EXPECT_EQ(shown, dialog.PageOf("HHP TT8500")->widget);
+    EXPECT_EQ(shown->objectName(), "tabNotAvailable");
+    auto* label = shown->findChild<QLabel*>("lblNotAvailable");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "This device is not available in this version.");
+    EXPECT_EQ(dialog.PageOf("VeriFone Mx 850"), nullptr);  // no page for what is not configured
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "HHP TT8500");
+  {
+    TfrmPinPadSetup dialog(services);
+    Pick(dialog, "HHP TT8501");
+    dialog.btnOKClick();
+  }
+  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+            "HHP TT8501");
+}
+
+// The operator as at the counter: picks a device (saved at once), sets its slide show in the
+// image manager and presses OK there, then picks another device or cancels. What the manager
+// saved stays; what the dialog wrote for the first device is undone.
+TEST_F(SetupDialogTest, APickOrCancelUndoesOnlyWhatTheDialogWroteNotWhatTheManagerSaved) {
+  SetupPage mx850;
+  mx850.caption = "VeriFone MX850";
+  mx850.objectName = "tabMX850";
+  mx850.savedOnPick = true;
+  mx850.Build = [](TfrmPinPadSetup& dialog, const std::string&, SetupPageWidgets& w) {
+    dialog.AddButton(w, "Slide Show...",
+                     [&dialog] { dialog.OpenSlideShowManager(kVeriFoneMx850, 0); });
+  };
+  RegisterSetupPage(kVeriFoneMx850, mx850);
+  const std::string mxKey = DeviceSettingsKey("VeriFone Mx 850");
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "Cancel" : "another pick, OK");
+    TempPrefix fresh;  // a machine where the Mx 850 has no key yet
+    {
+      TfrmPinPadSetup dialog(services);
+      Pick(dialog, "VeriFone Mx 850");
+      ASSERT_EQ(platform::regReadString(HKEY_CURRENT_USER, mxKey, "COM Port"), "1");
+      QTimer::singleShot(0, [] {
+        ASSERT_NE(frmSlideShow, nullptr);
+        QCoreApplication::sendPostedEvents(frmSlideShow);
+        frmSlideShow->updownPause->setValue(9);
+        frmSlideShow->updownWait->setValue(2);
+        frmSlideShow->btnOK->click();
+      });
+      QTimer::singleShot(10000, [] {  // bound: a manager nobody closed
+        if (frmSlideShow) frmSlideShow->reject();
+      });
+      dialog.ButtonOf("VeriFone Mx 850", "Slide Show...")->click();
+      if (cancel) {
+        dialog.btnCancelClick();
+      } else {
+        Pick(dialog, "MagTek IPAD SC");
+        dialog.btnOKClick();
+      }
+    }
+    SlideShowSettings saved;
+    ASSERT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, mxKey));
+    ASSERT_TRUE(ReadSlideShowSettings("VeriFone Mx 850", saved));
+    EXPECT_EQ(saved.pause, 9);
+    EXPECT_EQ(saved.startDelay, 2);
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, mxKey, "COM Port"), std::nullopt);
+    EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
+              cancel ? std::nullopt : std::optional<std::string>("MagTek IPAD SC"));
+  }
+}
+
+// A device key the dialog made and nobody else wrote into goes again.
+TEST_F(SetupDialogTest, AKeyOnlyThePickMadeGoesAgain) {
+  {
+    TfrmPinPadSetup dialog(services);
+    Pick(dialog, "VeriFone Mx 850");
+    Pick(dialog, "No Device Configured");
+    dialog.btnOKClick();
+  }
+  EXPECT_FALSE(platform::regKeyExists(HKEY_CURRENT_USER, DeviceSettingsKey("VeriFone Mx 850")));
 }
 
 TEST(DottedVersions, CompareNumberByNumber) {

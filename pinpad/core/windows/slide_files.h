@@ -1,8 +1,8 @@
 #pragma once
-// The slide files of a VeriFone Mx 8xx device: "Slide" + number + ".jpg", numbers 1 to 10, in
-// the device's folder of the library's data folder, with the device's "SlideCount" setting
-// holding their number. Adding and deleting change only the folder and "SlideCount"; the files
-// reach the pad when the forms are loaded to it.
+// The slide files of a device that keeps its slides as files (SlideStorage::Files): "Slide" +
+// number + ".jpg", numbers 1 to 10, in the device's folder of the library's data folder, with
+// the device's "SlideCount" setting holding their number. Adding and deleting change only the
+// folder and "SlideCount"; the files reach the pad when the forms are loaded to it.
 //
 // Every copy, delete and rename is checked. After a delete the files present are numbered
 // again from 1 without gaps and "SlideCount" is written from what is there, so the count and

@@ -14,10 +14,7 @@ std::map<int32_t, SlideImageDevice>& Devices() {
 }  // namespace
 
 void RegisterSlideImageDevice(int32_t type, SlideImageDevice device) {
-  const bool empty = !device.Open && !device.Close && !device.ImageStored && !device.FreeMemoryKB &&
-                     !device.StoreImage && !device.DeleteImage && !device.DisplayImage &&
-                     !device.ShowLogo;
-  if (empty)
+  if (device.storage == SlideStorage::None)
     Devices().erase(type);
   else
     Devices()[type] = std::move(device);

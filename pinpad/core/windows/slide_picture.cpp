@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <cctype>
 
-#include "pinpad/core/base/device_types.h"
 #include "platform/paths.h"
 
 namespace pinpad {
@@ -20,8 +19,7 @@ bool IsSignedBitmapName(std::string_view name) {
   return tail == ".SBMP";
 }
 
-SlidePictureCheck Examine(int32_t type, QIODevice& source) {
-  const SlidePictureRule rule = SlidePictureRuleOf(type);
+SlidePictureCheck Examine(const SlidePictureRule& rule, QIODevice& source) {
   QImageReader reader(&source);
   reader.setDecideFormatFromContent(true);
   if (!reader.canRead()) return SlidePictureCheck::Unreadable;
@@ -40,43 +38,28 @@ SlidePictureCheck Examine(int32_t type, QIODevice& source) {
 
 }  // namespace
 
-SlidePictureRule SlidePictureRuleOf(int32_t type) {
-  switch (type) {
-    case kWelchAllynHHP3100: return {320, 240, true, "bmp"};
-    case kHHPTT8810:
-    case kHHPTT8500:
-    case kHHPTT8501: return {320, 240, false, "bmp"};
-    case kVeriFoneMx850:
-    case kVeriFoneMx830:
-    case kVeriFoneMx880: return {320, 240, false, "jpeg"};
-    case kVeriFoneMx870: return {320, 234, false, "jpeg"};
-    case kVeriFoneMx860: return {480, 272, false, "jpeg"};
-    default: return {};
-  }
-}
-
-SlidePictureCheck CheckSlidePictureBytes(int32_t type, std::string_view name,
+SlidePictureCheck CheckSlidePictureBytes(const SlidePictureRule& rule, std::string_view name,
                                          std::string_view bytes) {
-  if (type == kHHPTT8501 && IsSignedBitmapName(name)) return SlidePictureCheck::Accepted;
-  if (SlidePictureRuleOf(type).width == 0) return SlidePictureCheck::Accepted;
+  if (rule.signedBitmapsUnexamined && IsSignedBitmapName(name)) return SlidePictureCheck::Accepted;
+  if (rule.width == 0) return SlidePictureCheck::Accepted;
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   if (!buffer.open(QIODevice::ReadOnly)) return SlidePictureCheck::Unreadable;
-  return Examine(type, buffer);
+  return Examine(rule, buffer);
 }
 
-SlidePictureCheck CheckSlidePicture(int32_t type, std::string_view winPath) {
-  if (type == kHHPTT8501 && IsSignedBitmapName(winPath)) return SlidePictureCheck::Accepted;
-  if (SlidePictureRuleOf(type).width == 0) return SlidePictureCheck::Accepted;
+SlidePictureCheck CheckSlidePicture(const SlidePictureRule& rule, std::string_view winPath) {
+  if (rule.signedBitmapsUnexamined && IsSignedBitmapName(winPath))
+    return SlidePictureCheck::Accepted;
+  if (rule.width == 0) return SlidePictureCheck::Accepted;
   const auto host = platform::toHostPath(winPath);
   if (!host) return SlidePictureCheck::Unreadable;
   QFile file(QString::fromStdString(host->string()));
   if (!file.open(QIODevice::ReadOnly)) return SlidePictureCheck::Unreadable;
-  return Examine(type, file);
+  return Examine(rule, file);
 }
 
-std::string SlidePictureMessage(int32_t type, SlidePictureCheck check) {
-  const SlidePictureRule rule = SlidePictureRuleOf(type);
+std::string SlidePictureMessage(const SlidePictureRule& rule, SlidePictureCheck check) {
   const std::string kind = std::string(rule.format) == "jpeg" ? "a JPEG" : "a bitmap";
   switch (check) {
     case SlidePictureCheck::Accepted: return {};

@@ -43,6 +43,21 @@ std::string HugeBitmapHeader() {
   return h;
 }
 
+// The rules of the pads the cases stand for, by their device types: monochrome bitmaps (2),
+// bitmaps (4, 6), bitmaps and unexamined signed bitmaps (7), JPEG of 320 x 240 (13, 15, 16),
+// 320 x 234 (14) and 480 x 272 (17).
+SlidePictureRule RuleOf(int32_t type) {
+  switch (type) {
+    case 2: return {.width = 320, .height = 240, .monochrome = true, .format = "bmp"};
+    case 4:
+    case 6: return {.width = 320, .height = 240, .format = "bmp"};
+    case 7: return {.width = 320, .height = 240, .format = "bmp", .signedBitmapsUnexamined = true};
+    case 14: return {.width = 320, .height = 234, .format = "jpeg"};
+    case 17: return {.width = 480, .height = 272, .format = "jpeg"};
+    default: return {.width = 320, .height = 240, .format = "jpeg"};
+  }
+}
+
 TEST(SlidePicture, EachPadTakesItsKindAndItsScreenSizeOnly) {
   testing_support::TempPrefix prefix;
   const std::string mono320 = Encoded(320, 240, "BMP", QImage::Format_Mono);
@@ -83,28 +98,31 @@ TEST(SlidePicture, EachPadTakesItsKindAndItsScreenSizeOnly) {
   for (const Case& c : cases) {
     const std::string path = "C:\\pictures\\" + std::to_string(++n) + "\\" + c.name;
     prefix.writeFile(path, c.bytes);
-    EXPECT_EQ(CheckSlidePicture(c.type, path), c.expected) << c.what;
-    EXPECT_EQ(CheckSlidePictureBytes(c.type, c.name, c.bytes), c.expected) << c.what << " (bytes)";
+    EXPECT_EQ(CheckSlidePicture(RuleOf(c.type), path), c.expected) << c.what;
+    EXPECT_EQ(CheckSlidePictureBytes(RuleOf(c.type), c.name, c.bytes), c.expected)
+        << c.what << " (bytes)";
   }
-  EXPECT_EQ(CheckSlidePicture(13, "C:\\pictures\\missing.jpg"), Check::Unreadable);
+  EXPECT_EQ(CheckSlidePicture(RuleOf(13), "C:\\pictures\\missing.jpg"), Check::Unreadable);
 }
 
 TEST(SlidePicture, RefusalsNameWhatThePadNeeds) {
-  EXPECT_EQ(SlidePictureMessage(13, Check::WrongResolution),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(13), Check::WrongResolution),
             "Invalid image resolution.  The image must be 320x240");
-  EXPECT_EQ(SlidePictureMessage(14, Check::WrongResolution),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(14), Check::WrongResolution),
             "Invalid image resolution.  The image must be 320x234");
-  EXPECT_EQ(SlidePictureMessage(17, Check::WrongResolution),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(17), Check::WrongResolution),
             "Invalid image resolution.  The image must be 480x272");
-  EXPECT_EQ(SlidePictureMessage(4, Check::WrongResolution),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(4), Check::WrongResolution),
             "Invalid image resolution.  The image must be 320x240");
-  EXPECT_EQ(SlidePictureMessage(2, Check::NotMonochrome),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(2), Check::NotMonochrome),
             "Invalid color depth.  The image must be monochrome");
-  EXPECT_EQ(SlidePictureMessage(16, Check::WrongFormat),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(16), Check::WrongFormat),
             "Invalid image format.  The image must be a JPEG picture");
-  EXPECT_EQ(SlidePictureMessage(6, Check::Unreadable),
+  EXPECT_EQ(SlidePictureMessage(RuleOf(6), Check::Unreadable),
             "Unable to read the image.  The image must be a bitmap picture");
-  EXPECT_EQ(SlidePictureMessage(13, Check::Accepted), "");
+  EXPECT_EQ(SlidePictureMessage(RuleOf(13), Check::Accepted), "");
+  // A pad that takes no picture file passes everything.
+  EXPECT_EQ(CheckSlidePictureBytes({}, "x", "not a picture"), Check::Accepted);
 }
 
 }  // namespace

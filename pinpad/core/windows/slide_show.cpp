@@ -22,4 +22,6 @@ void StopSlideShow(int32_t type, bool returnToLogo) {
 
 bool IsSlideShowRunning() { return Entries().IsRunning && Entries().IsRunning(); }
 
+bool IsSlideShowShowing() { return Entries().IsShowing && Entries().IsShowing(); }
+
 }  // namespace pinpad

@@ -9,12 +9,15 @@ namespace pinpad {
 
 struct SlideShowEntries {
   // Device type, start delay and pause in seconds (-1: both from the device's settings).
-  std::function<void(int32_t type, int32_t startDelay, int32_t pause)> Start;
+  std::function<void(int32_t type, int32_t startDelay, int32_t pause)> Start = {};
   // Stops the show (waiting a bounded time for its thread); returnToLogo puts the pad back to
   // its logo screen.
-  std::function<void(int32_t type, bool returnToLogo)> Stop;
+  std::function<void(int32_t type, bool returnToLogo)> Stop = {};
   // A slide show object, and possibly its thread, exists.
-  std::function<bool()> IsRunning;
+  std::function<bool()> IsRunning = {};
+  // A show's thread is showing slides (a show without a thread, for a device that has no
+  // slides or while an earlier thread is still leaving, shows nothing).
+  std::function<bool()> IsShowing = {};
 };
 
 void RegisterSlideShow(SlideShowEntries entries);
@@ -22,5 +25,6 @@ void RegisterSlideShow(SlideShowEntries entries);
 void StartSlideShow(int32_t type, int32_t startDelay, int32_t pause);
 void StopSlideShow(int32_t type, bool returnToLogo);
 bool IsSlideShowRunning();
+bool IsSlideShowShowing();
 
 }  // namespace pinpad

@@ -20,7 +20,10 @@
 #include <exception>
 
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/device/application_object.h"
 #include "pinpad/core/device/library_state.h"
+#include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/drivers/generic_driver.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/windows/slide_files.h"
@@ -42,30 +45,15 @@ namespace {
 constexpr const char* kSetupTitle = "Debit PIN Pad Setup";
 constexpr const char* kPictureTitle = "PIN Pad Setup";
 constexpr int32_t kImageCapacity = 10;
-constexpr int32_t kIngenicoSlots = 5;
+constexpr int32_t kSlots = 5;
 // Posted to itself when shown: the list is loaded (and the pad opened) once the window shows.
 const QEvent::Type kLoadEvent = static_cast<QEvent::Type>(QEvent::User + 157);
-
-bool StoresNumberedImages(int32_t t) {
-  return t == kWelchAllynHHP3100 || t == kHHPTT8810 || t == kHHPTT8500 || t == kHHPTT8501;
-}
-bool HasScriptServer(int32_t t) { return t == kHHPTT8500 || t == kHHPTT8501; }
-bool IsIngenicoSlots(int32_t t) { return t == kIngenico6780 || t == kIngenico6550; }
-bool IsMxFiles(int32_t t) { return t >= kVeriFoneMx850 && t <= kVeriFoneMx860; }
-
-std::string FilterOf(int32_t t) {
-  if (t == kHHPTT8501) return "Signed Bitmaps|*.sbmp";
-  if (IsMxFiles(t)) return "JPEG|*.jpg";
-  return "Bitmaps|*.bmp";
-}
 
 // The hourglass for the life of the object.
 struct Hourglass {
   Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~Hourglass() { QApplication::restoreOverrideCursor(); }
 };
-
-void ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Box(const std::string& text, const char* title, uint32_t style) {
   platform::ui().messageBox(text, title, platform::kMbOk | style);
@@ -75,7 +63,7 @@ std::string EntryText(const QListWidgetItem* item) {
   return item ? item->text().toStdString() : std::string();
 }
 
-// The small blank picture a TT8500 or TT8501 shows in place of a deleted slide, saved as
+// The small blank picture a pad on a script server shows in place of a deleted slide, saved as
 // "Blank.jpg" in the user's temporary folder.
 bool SaveBlankPicture() {
   QImage blank(21, 21, QImage::Format_RGB32);
@@ -127,11 +115,18 @@ TfrmSlideShow::TfrmSlideShow(int32_t deviceType, int32_t comPort, QWidget* paren
   times->addWidget(new QLabel("Wait"), 0, 0);
   times->addWidget(txtWait, 0, 1);
   times->addWidget(updownWait, 0, 2);
-  times->addWidget(new QLabel("(Seconds) to start slide show"), 0, 3);
+  // The texts wrap where the fixed window is too narrow for them on one line.
+  const auto text = [](const char* caption) {
+    auto* label = new QLabel(caption);
+    label->setWordWrap(true);
+    return label;
+  };
+  times->addWidget(text("(Seconds) to start slide show"), 0, 3);
   times->addWidget(new QLabel("Pause"), 1, 0);
   times->addWidget(txtPause, 1, 1);
   times->addWidget(updownPause, 1, 2);
-  times->addWidget(new QLabel("(Seconds) before displaying next image"), 1, 3);
+  times->addWidget(text("(Seconds) before displaying next image"), 1, 3);
+  times->setColumnStretch(3, 1);
   layout->addLayout(times);
 
   auto* memory = new QHBoxLayout;
@@ -260,19 +255,18 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
   }
 
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
-  if (StoresNumberedImages(deviceType_)) {
+  if (device.storage == SlideStorage::PadImages) {
     if (openDevice) {
       opened_ = true;
       const int32_t result =
           device.Open ? device.Open(platform::handleOf(this), comPort_) : kFunctionNotSupported;
-      ProcessMessages();
+      ProcessPendingMessages();
       if (result != kSuccess) {
         openFailed_ = true;
         SetControlsEnabled(false);
         chkSlideShow->setEnabled(false);
-        Box(HasScriptServer(deviceType_)
-                ? std::string("Unable to initialize device")
-                : "Unable to initialize device:  " + TranResultText(result),
+        Box(device.scriptServer ? std::string("Unable to initialize device")
+                                : "Unable to initialize device:  " + TranResultText(result),
             kSetupTitle, platform::kMbIconInformation);
         return;
       }
@@ -282,13 +276,13 @@ void TfrmSlideShow::LoadImageList(bool openDevice, bool readSettings) {
         lbImages->addItem(QString("Image - %1").arg(i));
     if (lbImages->count() > 0) lbImages->setCurrentRow(0);
     std::optional<int32_t> free;
-    if (!HasScriptServer(deviceType_) && device.FreeMemoryKB) free = device.FreeMemoryKB();
+    if (!device.scriptServer && device.FreeMemoryKB) free = device.FreeMemoryKB();
     lblMemory->setText(free ? QString("%1 KB").arg(*free) : QString("N/A"));
-  } else if (IsIngenicoSlots(deviceType_)) {
-    for (int32_t n = 1; n <= kIngenicoSlots; ++n)
+  } else if (device.storage == SlideStorage::Slots) {
+    for (int32_t n = 1; n <= kSlots; ++n)
       if (ReadUseSlideShowForm(deviceType_, n)) lbImages->addItem(QString("Image - %1").arg(n));
     lblMemory->setText("N/A");
-  } else if (IsMxFiles(deviceType_)) {
+  } else if (device.storage == SlideStorage::Files) {
     for (const std::string& entry : SlideListEntries(deviceType_))
       lbImages->addItem(QString::fromStdString(entry));
   }
@@ -339,18 +333,27 @@ void TfrmSlideShow::btnTestSlideShowClick() {
     return;
   }
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
-  if (IsIngenicoSlots(deviceType_)) OpenForTest();
-  if ((StoresNumberedImages(deviceType_) || IsIngenicoSlots(deviceType_)) && device.ShowLogo)
+  if (device.storage == SlideStorage::Slots) OpenForTest();
+  if ((device.storage == SlideStorage::PadImages || device.storage == SlideStorage::Slots) &&
+      device.ShowLogo)
     device.ShowLogo();
   StartSlideShow(deviceType_, updownWait->value(), updownPause->value());
   testShowStarted_ = true;
-  btnTestSlideShow->setText("Stop Slide Show");
+  if (IsSlideShowShowing()) {
+    btnTestSlideShow->setText("Stop Slide Show");
+  } else {
+    // Nothing shows (the device has no slides in the show, or an earlier show's thread is still
+    // leaving): no show is left behind, and the button still offers the test.
+    StopSlideShow(deviceType_, false);
+    btnTestSlideShow->setText("Test Slide Show");
+  }
 }
 
 bool TfrmSlideShow::ValidateSlideImage(const std::string& fileName) {
-  const SlidePictureCheck check = CheckSlidePicture(deviceType_, fileName);
+  const SlidePictureRule rule = SlideImageDeviceOf(deviceType_).picture;
+  const SlidePictureCheck check = CheckSlidePicture(rule, fileName);
   if (check == SlidePictureCheck::Accepted) return true;
-  Box(SlidePictureMessage(deviceType_, check), kPictureTitle, platform::kMbIconWarning);
+  Box(SlidePictureMessage(rule, check), kPictureTitle, platform::kMbIconWarning);
   return false;
 }
 
@@ -359,11 +362,11 @@ void TfrmSlideShow::btnAddClick() {
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
   int32_t number = 0;
   std::string file;
-  if (IsIngenicoSlots(deviceType_)) {
+  if (device.storage == SlideStorage::Slots) {
     if (!SelectDeviceImageSlot(deviceType_, number)) return;
   } else {
     platform::OpenRequest request;
-    request.filter = FilterOf(deviceType_);
+    request.filter = device.fileFilter;
     auto chosen = platform::ui().openFile(request);
     if (!chosen) return;
     file = *chosen;
@@ -374,17 +377,17 @@ void TfrmSlideShow::btnAddClick() {
     }
     if (!ValidateSlideImage(file)) return;
   }
-  ProcessMessages();
+  ProcessPendingMessages();
   bool stored = false;
   {
     Hourglass hourglass;
     try {
-      if (StoresNumberedImages(deviceType_)) {
+      if (device.storage == SlideStorage::PadImages) {
         stored = device.StoreImage && device.StoreImage(number, file);
-      } else if (IsIngenicoSlots(deviceType_)) {
+      } else if (device.storage == SlideStorage::Slots) {
         WriteUseSlideShowForm(deviceType_, number, true);
         stored = true;
-      } else if (IsMxFiles(deviceType_)) {
+      } else if (device.storage == SlideStorage::Files) {
         const SlideFileResult r = AddSlideFile(deviceType_, file);
         if (r == SlideFileResult::CapacityReached) {
           Box("Image capacity reached.  Unable to add more images.", kSetupTitle, 0);
@@ -397,14 +400,13 @@ void TfrmSlideShow::btnAddClick() {
     }
   }
   if (stored) {
-    ProcessMessages();
+    ProcessPendingMessages();
     LoadImageList(false, false);
-    ProcessMessages();
+    ProcessPendingMessages();
     Box("Image loaded successfully", kSetupTitle, platform::kMbIconInformation);
   } else {
-    Box(HasScriptServer(deviceType_)
-            ? "Unable to load image possibly because of insufficient free memory."
-            : "An error was encountered while loading the Image",
+    Box(device.scriptServer ? "Unable to load image possibly because of insufficient free memory."
+                            : "An error was encountered while loading the Image",
         kSetupTitle, platform::kMbIconInformation);
   }
 }
@@ -424,13 +426,13 @@ void TfrmSlideShow::btnDeleteClick() {
   {
     Hourglass hourglass;
     try {
-      if (StoresNumberedImages(deviceType_)) {
-        if (HasScriptServer(deviceType_)) SaveBlankPicture();
+      if (device.storage == SlideStorage::PadImages) {
+        if (device.scriptServer) SaveBlankPicture();
         reload = device.DeleteImage && device.DeleteImage(number);
-      } else if (IsIngenicoSlots(deviceType_)) {
+      } else if (device.storage == SlideStorage::Slots) {
         WriteUseSlideShowForm(deviceType_, number, false);
         reload = true;
-      } else if (IsMxFiles(deviceType_)) {
+      } else if (device.storage == SlideStorage::Files) {
         // The files present are numbered again and "SlideCount" written from them, whatever
         // step failed: the list shows what is there.
         DeleteSlideFile(deviceType_, row);
@@ -449,12 +451,12 @@ void TfrmSlideShow::btnDisplayClick() {
   if (!item) return;
   const SlideImageDevice device = SlideImageDeviceOf(deviceType_);
   const int32_t number = EntryNumber(EntryText(item));
-  if (StoresNumberedImages(deviceType_)) {
+  if (device.storage == SlideStorage::PadImages) {
     if (device.DisplayImage) device.DisplayImage(number);
-  } else if (IsIngenicoSlots(deviceType_)) {
+  } else if (device.storage == SlideStorage::Slots) {
     OpenForTest();
     if (device.DisplayImage) device.DisplayImage(number);
-  } else if (IsMxFiles(deviceType_)) {
+  } else if (device.storage == SlideStorage::Files) {
     Hourglass hourglass;
     const std::string folder = SlideFolder(deviceType_);
     const int row = lbImages->row(item);
@@ -495,6 +497,12 @@ void TfrmSlideShow::done(int result) {
 }
 
 void RunSlideShowManager(int32_t deviceType, int32_t comPort) {
+  try {
+    EnsureApplicationObject();
+  } catch (const std::exception& e) {
+    WriteDebugLog(std::string("The slide-show manager cannot open: ") + e.what());
+    return;
+  }
   try {
     TfrmSlideShow form(deviceType, comPort, platform::widgetOf(Library().ApplicationWindow));
     form.exec();

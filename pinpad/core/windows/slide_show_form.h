@@ -4,11 +4,11 @@
 // the idle slide show, and edits the device's three slide-show settings. Modal, one per
 // RunSlideShowManager call.
 //
-// The pads that keep numbered images in their own memory (HHP 3100, TT8810, TT8500, TT8501) and
-// the Ingenico pads (slide forms switched on per slot) are reached through what their family
-// registers (slide_image_device.h); the Mx 8xx slides are files in the device's folder
-// (slide_files.h) that reach the pad with its forms, and a single slide is shown through the
-// library's device object.
+// What the manager does follows how the pad keeps its slides, as its family registers it with
+// the pad's own operations (slide_image_device.h): numbered images in the pad's memory, slide
+// slots of the pad's forms switched on in the settings, or files in the device's folder
+// (slide_files.h) that reach the pad with its forms, a single one shown through the library's
+// device object.
 //
 // Whatever the window opened (a family device, a port) is closed when it closes, and
 // DeviceInitialized is cleared then, whatever device is configured. A test show it started is
@@ -79,7 +79,7 @@ class TfrmSlideShow : public QDialog {
   void SetControlsEnabled(bool enabled);
   void WriteSettings();
   void StopTestShow(bool returnToLogo);
-  bool OpenForTest();  // the Ingenico pads' test opening before a logo or a single slide
+  bool OpenForTest();  // the slot pads' opening before a logo or a single slide
   void CloseWhatWasOpened();
   // Once, when the window closes or is destroyed: the test show stopped (pad to its logo), then
   // whatever the window opened closed.
@@ -96,13 +96,13 @@ class TfrmSlideShow : public QDialog {
 // The window's library-wide instance pointer while it exists.
 extern TfrmSlideShow* frmSlideShow;
 
-// Creates the manager for the device type and COM port number (the set-up dialog passes the
-// tab's port for the HHP 3100 and TT8810, -1 for the TT8500 and TT8501, 0 for the Ingenico and Mx
-// pads, after initialising the configured Mx device), shows it modally and frees it.
+// Creates the manager for the device type and COM port number (as the device's set-up page
+// passes it), shows it modally and frees it.
 void RunSlideShowManager(int32_t deviceType, int32_t comPort);
 
-// The Ingenico slot picker: "Image - " + n for every slot n from 1 to 5 not in use; true with
-// the slot picked on OK, false with slot 0 otherwise (nothing picked, or every slot in use).
+// The slot picker of the pads with slide slots: "Image - " + n for every slot n from 1 to 5 not in
+// use; true with the slot picked on OK, false with slot 0 otherwise (nothing picked, or every slot
+// in use).
 bool SelectDeviceImageSlot(int32_t deviceType, int32_t& slot);
 
 }  // namespace pinpad

@@ -2,13 +2,18 @@
  * exports by name and checks what they answer for the device configured in the registry of the
  * prefix it runs in.
  *
- *   keystrel_host <library> <expected DeviceType> [init <expected result> | mid <expected MID>]
+ *   keystrel_host <library> <expected DeviceType>
+ *                 [init <expected result> | mid <expected MID> | swipe | signature | setup]
  *
  * Checks that the process has no Qt before it loads the library, PINDevice_GetConfiguredDevice
  * against the expected code, every result text of PINDevice_GetResultMessage, when asked the
  * result of PINDevice_Init or the MID PINDevice_GetDeviceMID reads from the pad (a status-window
  * operation: the library makes its own application object), and that dlclose unloads the
- * library. Prints one line per failed check and a summary; exits 0 when every check passed. */
+ * library. "swipe" runs PINDevice_PromptCardSwipe and prints its outputs as "Name=value" lines,
+ * "signature" PINDevice_PromptSignature without the confirmation and prints "FileName=...",
+ * both expecting 0; "setup" runs PINDevice_EditSetup (the library makes its application object;
+ * the tests' library variant cancels the dialog) and checks the configured device is unchanged.
+ * Prints one line per failed check and a summary; exits 0 when every check passed. */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,8 +57,10 @@ static const char* const kResultTexts[] = {
 };
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
-    fprintf(stderr, "usage: %s <library> <expected DeviceType> [init <result> | mid <MID>]\n",
+  if (argc != 3 && argc != 4 && argc != 5) {
+    fprintf(stderr,
+            "usage: %s <library> <expected DeviceType> [init <result> | mid <MID> | swipe | "
+            "signature | setup]\n",
             argv[0]);
     return 2;
   }
@@ -102,6 +109,32 @@ int main(int argc, char** argv) {
     char detail[KEYSTREL_TEXT_SIZE + 64];
     snprintf(detail, sizeof detail, "result %d, MID \"%s\"", got, mid);
     check(got == 0 && strcmp(mid, argv[4]) == 0, "PINDevice_GetDeviceMID", detail);
+    check(close(0) == 0, "PINDevice_Close", NULL);
+  } else if (argc == 4 && strcmp(argv[3], "swipe") == 0) {
+    PINDevice_PromptCardSwipeFn swipe =
+        (PINDevice_PromptCardSwipeFn)dlsym(lib, "PINDevice_PromptCardSwipe");
+    char trackData[KEYSTREL_TRACK_DATA_SIZE] = "", t1[KEYSTREL_TEXT_SIZE] = "",
+         t2[KEYSTREL_TEXT_SIZE] = "", t3[KEYSTREL_TEXT_SIZE] = "",
+         cc[KEYSTREL_SWIPE_CARD_NUMBER_SIZE] = "", mm[KEYSTREL_SWIPE_EXPIRY_SIZE] = "",
+         yy[KEYSTREL_SWIPE_EXPIRY_SIZE] = "", name[KEYSTREL_TEXT_SIZE] = "";
+    int got = swipe ? swipe(0, trackData, t1, t2, t3, cc, mm, yy, name) : -1;
+    printf("Result=%d\nTrackData=%s\nCCNum=%s\nExpMonth=%s\nExpYear=%s\nName=%s\n", got, trackData,
+           cc, mm, yy, name);
+    check(got == 0, "PINDevice_PromptCardSwipe", NULL);
+    check(close(0) == 0, "PINDevice_Close", NULL);
+  } else if (argc == 4 && strcmp(argv[3], "signature") == 0) {
+    PINDevice_PromptSignatureFn sign =
+        (PINDevice_PromptSignatureFn)dlsym(lib, "PINDevice_PromptSignature");
+    char fileName[KEYSTREL_FILE_NAME_SIZE] = "";
+    int got = sign ? sign(0, "Please sign", fileName, 0) : -1;
+    printf("Result=%d\nFileName=%s\n", got, fileName);
+    check(got == 0, "PINDevice_PromptSignature", NULL);
+    check(close(0) == 0, "PINDevice_Close", NULL);
+  } else if (argc == 4 && strcmp(argv[3], "setup") == 0) {
+    PINDevice_EditSetupFn editSetup = (PINDevice_EditSetupFn)dlsym(lib, "PINDevice_EditSetup");
+    check(editSetup != NULL, "PINDevice_EditSetup is there", NULL);
+    if (editSetup) editSetup(0);
+    check(configured() == expectedType, "the configured device after a cancelled set-up", NULL);
     check(close(0) == 0, "PINDevice_Close", NULL);
   } else if (argc == 5) {
     char detail[64];

@@ -179,7 +179,12 @@ int readBlob(PwInk* ink, detail::InkIo& io) {
   }
   applyHeader(ink, h);
   if (!io.seek(start + h.dataOffset)) return 0;
-  std::vector<uint8_t> data(h.dataLength);
+  std::vector<uint8_t> data;
+  try {
+    data.resize(h.dataLength);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   size_t got = 0;
   while (got < data.size()) {
     const size_t n = std::min(kRawChunk, data.size() - got);
@@ -190,8 +195,7 @@ int readBlob(PwInk* ink, detail::InkIo& io) {
     }
     got += n;
   }
-  loadPointData(ink, data.data(), data.size());
-  return 1;
+  return loadPointData(ink, data.data(), data.size());
 }
 
 }  // namespace
@@ -268,7 +272,11 @@ int PwParseInkBlob(PwInk* ink, const uint8_t* blob, uint16_t length) {
     h.resolutionY = get16(blob + 14);
   }
   applyHeader(ink, h);
-  loadPointData(ink, blob + h.dataOffset, h.dataLength);
+  // The points read before a failed allocation stay; the load itself reports the failure.
+  if (!loadPointData(ink, blob + h.dataOffset, h.dataLength)) {
+    PwSetInkError(kInkErrorNoMemory);
+    return 0;
+  }
   PwSetInkError(kInkErrorNone);
   return 1;
 }

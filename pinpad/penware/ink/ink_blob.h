@@ -24,7 +24,8 @@ inline constexpr uint16_t kBlobMarker = 0x4000;
 
 // Loads a blob into the ink: "MP" blobs here, "NC" blobs are refused (0, error code unchanged),
 // anything else goes to the packed ink stream loader. Error codes: 2 no ink, 1 no blob,
-// 5 shorter than 12 bytes or point data beyond its end, 3 unknown header type.
+// 5 shorter than 12 bytes or point data beyond its end, 3 unknown header type, 6 no memory for
+// the points (those read before stay in the ink).
 int PwLoadInk(PwInk* ink, const uint8_t* blob, uint16_t length);
 int PwParseInkBlob(PwInk* ink, const uint8_t* blob, uint16_t length);
 // Writes the ink as an "MP" blob of type 2; its length, or 0.

@@ -374,47 +374,65 @@ uint32_t PwReducePoints(PwPoint* points, uint32_t n, uint32_t target) {
   return out;
 }
 
-int PwClipInkPoint(const PwInk* ink, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* px,
-                   int32_t* py) {
-  if (!ink) return 0;
-  const int64_t W = ink->width, H = ink->height;
+namespace {
+
+// Moves (x1, y1) along the segment to (x2, y2) onto the box.
+bool clipPoint(int64_t W, int64_t H, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* px,
+               int32_t* py) {
   auto insideX = [W](int64_t v) { return v >= 0 && v <= W; };
   auto insideY = [H](int64_t v) { return v >= 0 && v <= H; };
   int64_t cx = x1, cy = y1;
-  auto done = [&](int result) {
+  auto done = [&](bool result) {
     if (result) {
       if (px) *px = static_cast<int32_t>(cx);
       if (py) *py = static_cast<int32_t>(cy);
     }
     return result;
   };
-  if (insideX(cx) && insideY(cy)) return done(1);
+  if (insideX(cx) && insideY(cy)) return done(true);
   if (!insideY(cy)) {
     const bool above = cy < 0;
-    if (above ? y2 < 0 : y2 > H) return 0;
+    if (above ? y2 < 0 : y2 > H) return false;
     const int64_t edge = above ? 0 : H;
     cx = x2 + (cx - x2) * (edge - y2) / (cy - y2);
     cy = edge;
-    if (insideX(cx)) return done(1);
+    if (insideX(cx)) return done(true);
   }
   const bool left = cx < 0;
-  if (left ? x2 < 0 : x2 > W) return 0;
+  if (left ? x2 < 0 : x2 > W) return false;
   const int64_t edge = left ? 0 : W;
   cy = y2 + (cy - y2) * (edge - x2) / (cx - x2);
   cx = edge;
-  return done(insideY(cy) ? 1 : 0);
+  return done(insideY(cy));
+}
+
+}  // namespace
+
+int PwClipInkPoint(const PwInk* ink, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* px,
+                   int32_t* py) {
+  if (!ink) return 0;
+  return clipPoint(ink->width, ink->height, x1, y1, x2, y2, px, py) ? 1 : 0;
 }
 
 int PwClipInkSegment(const PwInk* ink, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   if (!ink || !x1 || !y1 || !x2 || !y2) return 0;
+  return detail::ClipSegmentToBox(ink->width, ink->height, x1, y1, x2, y2) ? 1 : 0;
+}
+
+namespace detail {
+
+bool ClipSegmentToBox(int64_t width, int64_t height, int32_t* x1, int32_t* y1, int32_t* x2,
+                      int32_t* y2) {
   int32_t ax = 0, ay = 0, bx = 0, by = 0;
-  if (!PwClipInkPoint(ink, *x1, *y1, *x2, *y2, &ax, &ay)) return 0;
-  if (!PwClipInkPoint(ink, *x2, *y2, ax, ay, &bx, &by)) return 0;
+  if (!clipPoint(width, height, *x1, *y1, *x2, *y2, &ax, &ay)) return false;
+  if (!clipPoint(width, height, *x2, *y2, ax, ay, &bx, &by)) return false;
   *x1 = ax;
   *y1 = ay;
   *x2 = bx;
   *y2 = by;
-  return 1;
+  return true;
 }
+
+}  // namespace detail
 
 }  // namespace penware

@@ -52,4 +52,11 @@ int PwClipInkPoint(const PwInk* ink, int32_t x1, int32_t y1, int32_t x2, int32_t
                    int32_t* y);
 int PwClipInkSegment(const PwInk* ink, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 
+namespace detail {
+// The clipping of PwClipInkSegment against 0..width by 0..height, edges included, in integer
+// arithmetic; false when no part of the segment lies inside.
+bool ClipSegmentToBox(int64_t width, int64_t height, int32_t* x1, int32_t* y1, int32_t* x2,
+                      int32_t* y2);
+}  // namespace detail
+
 }  // namespace penware

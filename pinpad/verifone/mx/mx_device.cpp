@@ -1,11 +1,12 @@
 #include "pinpad/verifone/mx/mx_device.h"
 
-#include <QCoreApplication>
 #include <chrono>
 #include <exception>
 #include <thread>
 
-#include "pinpad/core/device/device_object.h"
+#include "pinpad/core/card/card_swipe.h"
+#include "pinpad/core/device/message_pump.h"
+#include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/base/html_parser.h"
 #include "pinpad/core/device/pinpad_status_form.h"
@@ -13,33 +14,22 @@
 #include "pinpad/core/card/secure_text.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
-#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/known_folders.h"
-#include "platform/pumping_wait.h"
 
 namespace pinpad {
 namespace {
 
 using mx::FormMode;
 
-CardDataParser& Parser() {
-  static CardDataParser parser;
-  return parser;
-}
-
-void processPendingEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
-}
-
 // Files the library reads from its picture folders: a logo or a slide, well under this.
 constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-void SetCardDataParser(CardDataParser parser) { Parser() = std::move(parser); }
-
-TMXDevice::TMXDevice(const mx::Model& m) : model(m) { DeviceName = std::string(m.DeviceName); }
+TMXDevice::TMXDevice(const mx::Model& m) : model(m) {
+  DeviceName = std::string(m.DeviceName);
+  SetFrameLimits(mx::kFrameLimits);
+}
 
 TMXDevice::~TMXDevice() {
   try {
@@ -96,13 +86,6 @@ bool TMXDevice::ShowForm(std::string_view form, FormMode mode) {
          Send(std::string(mx::kShowFormCommand), true);
 }
 
-int32_t TMXDevice::Failure() { return LinkDown() ? kCommunicationError : kFunctionFailed; }
-
-void TMXDevice::Closing() {
-  HideStatusForm();
-  SetToIdlePrompt();
-}
-
 int32_t TMXDevice::Reset() {
   if (DisplayBusy) return kFunctionFailed;
   ResetReceiveState();
@@ -114,7 +97,13 @@ bool TMXDevice::SetToIdlePrompt() {
     WriteDebugLog("Failed to Reset in SetToIdlePrompt");
     return false;
   }
-  return ShowForm(model.FormIdle, FormMode::Plain);
+  // The pad must answer the idle form, not only acknowledge it: a pad whose form agent does not
+  // answer would make every later command wait out its reply time, so it is not initialised.
+  const bool answered = Send(mx::InitFormCommand(model.FormIdle, FormMode::Plain), true) &&
+                        ReplyReceived() && Send(std::string(mx::kShowFormCommand), true) &&
+                        ReplyReceived();
+  if (!answered) WriteDebugLog("The pad does not answer its idle form");
+  return answered;
 }
 
 int32_t TMXDevice::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* deviceName,
@@ -142,6 +131,26 @@ int32_t TMXDevice::GetConfiguredDeviceCapsEx2(int32_t* deviceType, std::string* 
 
 // --- Prompts -------------------------------------------------------------------------------------
 
+int32_t TMXDevice::TakeSwipe(const mx::CardSwipeReply& reply, std::string* trackData,
+                             std::string* track1, std::string* track2, std::string* track3,
+                             std::string* ccNum, std::string* expMonth, std::string* expYear,
+                             std::string* name) {
+  // A card-data frame without a track is no swipe: nothing to hand out.
+  *trackData = mx::TrackDataOf(reply.track1, reply.track2);
+  if (trackData->empty()) {
+    WriteDebugLog("PromptCardSwipe: the card data hold no track");
+    return kFunctionFailed;
+  }
+  *track1 = reply.track1;
+  *track3 = reply.track3;
+  *track2 = reply.track2;
+  if (!reply.track2.empty() && reply.track2 != "0") *track2 = mx::WrapTrack(reply.track2, ';');
+  SecureText input(mx::CardParserInput(reply.track1, reply.track2));
+  ParseCardSwipe(input.view(), IgnoreErrorTracks,
+                 {.ccNum = ccNum, .expMonth = expMonth, .expYear = expYear, .name = name});
+  return kSuccess;
+}
+
 int32_t TMXDevice::PromptCardSwipe(std::string* trackData, std::string* track1, std::string* track2,
                                    std::string* track3, std::string* ccNum, std::string* expMonth,
                                    std::string* expYear, std::string* name) {
@@ -153,7 +162,7 @@ int32_t TMXDevice::PromptCardSwipe(std::string* trackData, std::string* track1, 
     if (!Send(std::string(mx::kStartCardReaderCommand), false)) {
       result = Failure();
     } else {
-      processPendingEvents();
+      ProcessPendingMessages();
       auto raw = WaitForResponseFields(0);
       if (!raw) {
         result = StatusFormCancelled() ? kFunctionCanceled : Failure();
@@ -165,41 +174,12 @@ int32_t TMXDevice::PromptCardSwipe(std::string* trackData, std::string* track1, 
         } else if (reply.kind == mx::CardSwipeReply::Kind::Malformed) {
           result = kFunctionFailed;
         } else {
-          *track1 = reply.track1;
-          *track3 = reply.track3;
-          SecureText input(mx::CardParserInput(reply.track1, reply.track2));
-          ParsedCard card;
-          int32_t parsed = -1;
-          if (Parser()) {
-            try {
-              parsed = Parser()(input.str(), IgnoreErrorTracks, card);
-            } catch (const std::exception& e) {
-              WriteDebugLog(std::string("Card data parser: ") + e.what());
-              parsed = -1;
-            }
-          }
-          if (parsed == 0) {
-            *ccNum = card.Account;
-            *expMonth = card.ExpMonth;
-            *expYear = card.ExpYear;
-            *name = card.Name;
-          } else {
-            ccNum->clear();
-            expMonth->clear();
-            expYear->clear();
-            name->clear();
-            if (parsed == 1) IgnoreErrorTracks = true;
-          }
-          WipeText(card.Account);
-          WipeText(card.Name);
-          *track2 = reply.track2;
-          if (!reply.track2.empty() && reply.track2 != "0")
-            *track2 = mx::WrapTrack(reply.track2, ';');
-          *trackData = mx::TrackDataOf(reply.track1, reply.track2);
-          WipeText(reply.track1);
-          WipeText(reply.track2);
-          WipeText(reply.track3);
+          result =
+              TakeSwipe(reply, trackData, track1, track2, track3, ccNum, expMonth, expYear, name);
         }
+        WipeText(reply.track1);
+        WipeText(reply.track2);
+        WipeText(reply.track3);
       }
     }
   }
@@ -275,7 +255,7 @@ int32_t TMXDevice::PromptDebitPIN(const std::string& title, const std::string& c
   mx::PinPromptLines(title, model.screen.ScreenWidth, line1, line2);
   int32_t result = kFunctionFailed;
   SecureText command(mx::PinEntryCommand(ccNum, line1, line2));
-  if (!Send(command.str(), false)) {
+  if (!Send(PlainCopy(command).str(), false)) {
     result = Failure();
   } else if (auto reply = WaitForResponseText(kPinWaitMs)) {
     mx::PinReply pin = mx::ParsePinReply(*reply);
@@ -325,7 +305,7 @@ int32_t TMXDevice::PromptTip(int32_t* tipAmount) {
 int32_t TMXDevice::PromptTipEx(int32_t, const std::string& amount, int32_t* tipAmount) {
   if (Reset() != kSuccess) return Failure();
   *tipAmount = 0;
-  const auto total = mx::ParseAmountCents(amount);
+  const auto total = ParseAmountCents(amount);
   if (!total) {
     WriteDebugLog("PromptTipEx: the amount is not a number");
     Closing();
@@ -333,7 +313,7 @@ int32_t TMXDevice::PromptTipEx(int32_t, const std::string& amount, int32_t* tipA
   }
   bool yes = false;
   KeepScreen = true;
-  int32_t asked = PromptYesNo(mx::TipQuestion(mx::FormatCents(*total)), &yes);
+  int32_t asked = PromptYesNo(mx::TipQuestion(FormatCents(*total)), &yes);
   KeepScreen = false;
   if (asked != kSuccess) return asked;
   if (!yes) {
@@ -350,7 +330,7 @@ int32_t TMXDevice::PromptTipEx(int32_t, const std::string& amount, int32_t* tipA
     } else if (tip.kind == mx::TipReply::Kind::Entered) {
       *tipAmount = tip.cents;
       KeepScreen = true;
-      asked = PromptYesNo(mx::TipConfirmation(mx::FormatCents(*total + tip.cents)), &yes);
+      asked = PromptYesNo(mx::TipConfirmation(FormatCents(*total + tip.cents)), &yes);
       KeepScreen = false;
       result = asked != kSuccess ? kFunctionFailed : (yes ? kSuccess : kFunctionCanceled);
     }
@@ -372,19 +352,14 @@ bool TMXDevice::PrepareSignature() {
 
 int32_t TMXDevice::PromptSignature(const std::string&, std::string* fileName,
                                    bool displayCapturedSignature) {
-  // Retry on the PC captures again; the last capture's result is the result.
-  for (;;) {
-    bool retry = false;
-    const int32_t result = CaptureSignature(fileName, displayCapturedSignature, &retry);
-    if (!retry) {
-      Closing();
-      return result;
-    }
-  }
+  // Retry on the PC captures again (with the reset and the form); the last capture counts.
+  const int32_t result = RunSignaturePrompt(*this, displayCapturedSignature, fileName,
+                                            [this] { return CaptureSignature(); });
+  Closing();
+  return result;
 }
 
-int32_t TMXDevice::CaptureSignature(std::string* fileName, bool displayCapturedSignature,
-                                    bool* retry) {
+int32_t TMXDevice::CaptureSignature() {
   if (Reset() != kSuccess || !ShowForm(model.FormSignature, FormMode::Input)) return Failure();
   ResetReceiveState();
   if (!PrepareSignature()) return Failure();
@@ -403,37 +378,8 @@ int32_t TMXDevice::CaptureSignature(std::string* fileName, bool displayCapturedS
     WriteDebugLog("The signature upload is incomplete");
     return kFunctionFailed;
   }
-
-  // Only a complete upload is saved, and a save that fails is a failure: no older file of the
-  // name can pass for this signature.
-  const std::string path = platform::tempFolder() + "Signature.bmp";
-  if (!platform::writeFileBytes(path, upload.data)) {
-    WriteDebugLog("Failed to save signature file " + path);
-    platform::deleteFile(path);
-    return kFunctionFailed;
-  }
-
-  if (!displayCapturedSignature) {
-    *fileName = path;
-    return kSuccess;
-  }
-  ShowSignatureOnStatusForm(path);
-  const uint32_t start = platform::tickCount();
-  while (platform::tickCount() - start < kLongestWaitMs) {
-    processPendingEvents();
-    const int32_t key = TakeStatusFormKey();
-    switch (key) {
-      case kKeyRetry: *retry = true; return kFunctionFailed;
-      case kKeyDecline:
-      case kKeyCancel: return kFunctionCanceled;
-      case kKeyOK: *fileName = path; return kSuccess;
-      default: break;
-    }
-    // A window closed without OK, Retry or Decline ends the wait.
-    if (!StatusForm || !StatusForm->isVisible()) return kFunctionCanceled;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kKeyPollMs));
-  }
-  return kFunctionFailed;
+  // Only a complete upload is saved, and a save that fails is a failure.
+  return SaveSignatureFile(upload.data) ? kSuccess : kFunctionFailed;
 }
 
 // --- Text, images and files --------------------------------------------------------------------
@@ -493,7 +439,7 @@ int32_t TMXDevice::LoadFormsToDevice() {
   if (int32_t r = DownloadFile(folder, std::string(mx::kLogoFile))) return r;
   for (int i = 1; i <= SlideCount; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kSlidePauseMs));
-    processPendingEvents();
+    ProcessPendingMessages();
     if (int32_t r = DownloadFile(folder, SlideFileName(i))) return r;
   }
   return kSuccess;
@@ -545,13 +491,6 @@ std::unique_ptr<TPINPad> CreateMXDevice(int32_t deviceType) {
     case kVeriFoneMx870: return std::make_unique<TMX870>();
     case kVeriFoneMx880: return std::make_unique<TMX880>();
     default: return nullptr;
-  }
-}
-
-void RegisterMXDevices() {
-  for (const mx::Model& m : mx::Models()) {
-    const int32_t type = m.DeviceType;
-    RegisterDeviceClass(type, [type] { return CreateMXDevice(type); });
   }
 }
 

@@ -10,7 +10,6 @@
 // When the port stops working (an unplugged pad) a failed exchange gives 2 ("Communication
 // error") instead of 4.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,17 +18,6 @@
 #include "pinpad/verifone/mx/mx_protocol.h"
 
 namespace pinpad {
-
-// The fields a card-data parser gives for a swipe.
-struct ParsedCard {
-  std::string Account, ExpMonth, ExpYear, Name;
-};
-// The card-data parser of the swipes: fills `card` from "%track 1?;track 2?" and returns 0, or
-// its failure code (1: tracks with errors, from then on parsed with `ignoreErrorTracks`).
-using CardDataParser =
-    std::function<int32_t(const std::string& swipe, bool ignoreErrorTracks, ParsedCard& card)>;
-// Installs the parser; without one every swipe parses as failure -1 (the tracks still come back).
-void SetCardDataParser(CardDataParser parser);
 
 class TMXDevice : public VeriFoneSerialDevice {
  public:
@@ -42,7 +30,6 @@ class TMXDevice : public VeriFoneSerialDevice {
   static constexpr uint32_t kUploadWaitMs = 120000;
   static constexpr uint32_t kLateFrameWaitMs = 1000;
   static constexpr uint32_t kSlidePauseMs = 500;
-  static constexpr uint32_t kKeyPollMs = 100;
 
   explicit TMXDevice(const mx::Model& model);
   ~TMXDevice() override;  // closes the port before the filter goes
@@ -96,17 +83,19 @@ class TMXDevice : public VeriFoneSerialDevice {
   const mx::Model& model;
 
  protected:
-  // The closing step of the prompts: the status window hidden, the pad on its idle form.
-  void Closing();
-  // 4, or 2 when the port no longer works.
-  int32_t Failure();
   // Sends the command framed; `reply`: waits for the pad's reply frame too.
   bool Send(const std::string& command, bool reply);
   // "XIFM" with the form, then "XSFM", both with a reply.
   bool ShowForm(std::string_view form, mx::FormMode mode);
 
  private:
-  int32_t CaptureSignature(std::string* fileName, bool displayCapturedSignature, bool* retry);
+  // The outputs of a card-data frame: the tracks, the track data and the parsed fields; 4 when
+  // the frame holds no track.
+  int32_t TakeSwipe(const mx::CardSwipeReply& reply, std::string* trackData, std::string* track1,
+                    std::string* track2, std::string* track3, std::string* ccNum,
+                    std::string* expMonth, std::string* expYear, std::string* name);
+  // One capture, saved as the signature file: 0, or the failure.
+  int32_t CaptureSignature();
 
   mx::ReceiveFilter filter_;  // under the receive lock
 };
@@ -135,7 +124,5 @@ class TMX880 : public TMXDevice {
 
 // The device object of an Mx device type (13 to 17); nullptr for any other type.
 std::unique_ptr<TPINPad> CreateMXDevice(int32_t deviceType);
-// Registers the device classes of the five Mx types with the library's device factory.
-void RegisterMXDevices();
 
 }  // namespace pinpad

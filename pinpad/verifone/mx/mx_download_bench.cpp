@@ -12,7 +12,7 @@
 #include "pinpad/core/link/verifone_protocol.h"
 #include "pinpad/verifone/mx/mx_device.h"
 #include "pinpad/verifone/mx/mx_protocol.h"
-#include "sim/mx_pad_sim.h"
+#include "sim/verifone/mx_pad_sim.h"
 #include "testing/temp_prefix.h"
 
 namespace {

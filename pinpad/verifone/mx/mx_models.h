@@ -11,21 +11,28 @@
 
 namespace pinpad::mx {
 
+// One model: a row of the table, written with its members' names. A new model is one row.
 struct Model {
-  int32_t DeviceType;
-  std::string_view DeviceName;
-  std::string_view FormYesNo;
-  std::string_view FormBlank;
-  std::string_view FormSwipe;
-  std::string_view FormSignature;
-  std::string_view FormIdle;
-  std::string_view FormTransaction;
-  std::string_view FormTip;
-  std::string_view EventYes;
-  std::string_view EventDebit;
-  std::string_view EventCredit;
-  Screen screen;
-  bool PrepareSignature;  // sends kPrepareSignatureCommand between showing the form and the capture
+  int32_t DeviceType = 0;
+  std::string_view DeviceName = {};
+  // The pad's forms.
+  std::string_view FormYesNo = {};        // a question with Yes and No
+  std::string_view FormBlank = {};        // free text
+  std::string_view FormSwipe = {};        // the card reader's form
+  std::string_view FormSignature = {};    // signature capture
+  std::string_view FormIdle = {};         // the idle screen
+  std::string_view FormTransaction = {};  // Debit and Credit
+  std::string_view FormTip = {};          // tip entry
+  // The exact events of the Yes, Debit and Credit buttons.
+  std::string_view EventYes = {};
+  std::string_view EventDebit = {};
+  std::string_view EventCredit = {};
+  Screen screen = {};
+  // The size of the pictures the pad shows full screen (logo and slides), in pixels.
+  int PictureWidth = 320;
+  int PictureHeight = 240;
+  // Sends kPrepareSignatureCommand between showing the signature form and the capture.
+  bool PrepareSignature = false;
 };
 
 // In device-type order: 13 Mx 850, 14 Mx 870, 15 Mx 830, 16 Mx 880, 17 Mx 860.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -55,6 +56,12 @@ TEST(MxModels, FiveModelsByDeviceType) {
   EXPECT_EQ(FindModel(17)->FormSwipe, "860_FA_SLDCD");
   EXPECT_EQ(FindModel(16)->FormSignature, "880_FA_SIGN");
   EXPECT_EQ(FindModel(15)->FormTransaction, "850_FA_TRANS");
+  // Full-screen pictures: 320 x 240, but 320 x 234 on the Mx 870 and 480 x 272 on the Mx 860.
+  for (const auto& [type, width, height] :
+       {std::tuple{13, 320, 240}, {14, 320, 234}, {15, 320, 240}, {16, 320, 240}, {17, 480, 272}}) {
+    EXPECT_EQ(FindModel(type)->PictureWidth, width) << type;
+    EXPECT_EQ(FindModel(type)->PictureHeight, height) << type;
+  }
   for (int32_t other : {0, 11, 12, 18}) EXPECT_EQ(FindModel(other), nullptr);
 }
 

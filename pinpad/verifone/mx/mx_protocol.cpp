@@ -251,7 +251,7 @@ TipReply ParseTipReply(std::string_view printable) {
                       : amount.find_first_not_of(' '));
   std::replace(amount.begin(), amount.end(), ' ', '0');
   const auto cents = ParseAmountCents(amount);
-  if (!cents || *cents < 0) return reply;
+  if (!cents || *cents < 0 || *cents > INT32_MAX) return reply;
   reply.kind = TipReply::Kind::Entered;
   reply.cents = static_cast<int32_t>(*cents);
   return reply;
@@ -328,44 +328,7 @@ bool ReceiveFilter::FilterReceivedChar(char c) {
   return payload;
 }
 
-// --- Amounts -----------------------------------------------------------------------------------
-
-std::optional<int64_t> ParseAmountCents(std::string_view text) {
-  std::string s = platform::trim(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    negative = s[0] == '-';
-    s.erase(0, 1);
-  }
-  const auto point = s.find('.');
-  const std::string whole = s.substr(0, point);
-  const std::string fraction = point == std::string::npos ? std::string() : s.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (whole.size() > 12) return std::nullopt;
-  const auto allDigits = [](const std::string& d) {
-    return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!allDigits(whole) || !allDigits(fraction)) return std::nullopt;
-  int64_t cents = 0;
-  for (char c : whole) cents = cents * 10 + (c - '0');
-  cents *= 100;
-  for (std::size_t i = 0; i < 2; ++i)
-    cents += (i < fraction.size() ? fraction[i] - '0' : 0) * (i == 0 ? 10 : 1);
-  if (fraction.size() > 2 && fraction[2] >= '5') ++cents;  // half a cent away from zero
-  if (cents > INT32_MAX) return std::nullopt;
-  return negative ? -cents : cents;
-}
-
-std::string FormatCents(int64_t cents) {
-  const bool negative = cents < 0;
-  const uint64_t magnitude =
-      negative ? static_cast<uint64_t>(-cents) : static_cast<uint64_t>(cents);
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 100),
-                static_cast<unsigned long long>(magnitude % 100));
-  return buffer;
-}
+// --- Tip questions -----------------------------------------------------------------------------
 
 std::string TipQuestion(std::string_view total) {
   return "Your current total is $" + std::string(total) + ".  Would you like to add a tip?";

@@ -2,7 +2,7 @@
 // The form-agent command set of the VeriFone Mx 8xx pads, as pure functions: the text of every
 // command the library sends (without STX, ETX and LRC; the link frames it), the reading of every
 // reply, the layout of marked-up text into text-drawing commands, the chunks of a file transfer,
-// amounts in whole cents, and the receive filter that keeps the raw bytes of a signature upload
+// and the receive filter that keeps the raw bytes of a signature upload
 // out of the framing.
 //
 // Texts given to these functions are UTF-8 and their lengths count characters; the texts they put
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pinpad/core/link/verifone_protocol.h"
 
 namespace pinpad::mx {
 
@@ -131,6 +133,20 @@ bool TransferReady(std::string_view printable);
 // second "1".
 bool TransferDone(const std::vector<std::string>& frames);
 
+// The signature upload's bounds: the header's size field has 5 digits and a data frame's length
+// 4, so a data frame is at most 9999 payload bytes and 11 of framing, and an upload at most
+// 99999 bytes, in packets of any size from 1 byte.
+inline constexpr std::size_t kMaxSignatureBytes = 99999;
+inline constexpr std::size_t kMaxPacketBytes = 9999;
+inline constexpr std::size_t kDataFrameFraming =
+    11;  // STX, "S02", one character, 4 digits, ETX, LRC
+// What the link keeps for an Mx pad: the largest data frame, and the whole largest upload in
+// 1-byte packets with its header frame.
+inline constexpr FrameLimits kFrameLimits{
+    .maxFrameBytes = kMaxPacketBytes + kDataFrameFraming,
+    .maxFrames = kMaxSignatureBytes + 2,
+    .maxHeldBytes = (kMaxSignatureBytes + 2) * (1 + kDataFrameFraming)};
+
 // The signature upload: a header frame, then "S02" data frames. `size` is the header's 5-digit
 // file size; the data are the payloads in order. Complete only when every frame is well formed and
 // the payloads add up to the announced size.
@@ -162,13 +178,7 @@ struct ReceiveFilter {
   }
 };
 
-// --- Amounts -----------------------------------------------------------------------------------
-// A decimal amount with "." as separator, whatever the locale: optional blanks around, an optional
-// sign, digits with at most one ".", rounded to whole cents (half a cent away from zero). Nothing
-// for anything else or beyond the 32-bit range of cents.
-std::optional<int64_t> ParseAmountCents(std::string_view text);
-// Cents as "0.00": 1250 "12.50", -5 "-0.05".
-std::string FormatCents(int64_t cents);
+// --- Tip questions (amounts in whole cents: ParseAmountCents and FormatCents of the core) -----
 // The two questions of the tip prompt with a total.
 std::string TipQuestion(std::string_view total);
 std::string TipConfirmation(std::string_view totalWithTip);

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
       (void)ParsePinReply(input);
       (void)ParseTipReply(input);
-      (void)ParseAmountCents(input);
       break;
     case 2: {
       // Frames split at every ETX + LRC, as the link hands a burst over.

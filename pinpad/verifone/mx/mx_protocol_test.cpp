@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "pinpad/core/base/utilities.h"
 #include "pinpad/verifone/mx/mx_models.h"
 
 namespace {
@@ -217,6 +218,7 @@ TEST(MxReplies, TipAmountsInWholeCentsWhateverTheLocale) {
       {"XEVT012x1 2.05", TipReply::Kind::Entered, 10205},
       {"XEVT012x     0", TipReply::Kind::Entered, 0},
       {"XEVT012x   .99", TipReply::Kind::Entered, 99},
+      {"XEVT012x   9e9", TipReply::Kind::Other, 0},  // beyond the 32-bit range of cents
       {"XEVT012x  1,50", TipReply::Kind::Other, 0},
       {"XEVT012x", TipReply::Kind::Other, 0},
       {"XEVT013", TipReply::Kind::Cancelled, 0},
@@ -227,18 +229,7 @@ TEST(MxReplies, TipAmountsInWholeCentsWhateverTheLocale) {
     EXPECT_EQ(r.kind, c.kind) << c.text;
     EXPECT_EQ(r.cents, c.cents) << c.text;
   }
-  EXPECT_EQ(FormatCents(1250), "12.50");
-  EXPECT_EQ(FormatCents(5), "0.05");
-  EXPECT_EQ(FormatCents(-1999), "-19.99");
-  EXPECT_EQ(ParseAmountCents("12.5"), 1250);
-  EXPECT_EQ(ParseAmountCents(" 3 "), 300);
-  EXPECT_EQ(ParseAmountCents("0.005"), 1);
-  EXPECT_EQ(ParseAmountCents("0.004"), 0);
-  EXPECT_EQ(ParseAmountCents("-1.5"), -150);
-  EXPECT_EQ(ParseAmountCents("21474836.47"), 2147483647);
-  for (std::string_view bad : {"", ".", "1,5", "1.2.3", "abc", "1e3", "21474836.48", "- 1"})
-    EXPECT_EQ(ParseAmountCents(bad), std::nullopt) << bad;
-  EXPECT_EQ(TipQuestion(FormatCents(*ParseAmountCents("12.5"))),
+  EXPECT_EQ(TipQuestion(pinpad::FormatCents(*pinpad::ParseAmountCents("12.5"))),
             "Your current total is $12.50.  Would you like to add a tip?");
   EXPECT_EQ(TipConfirmation("14.00"), "Your total with tip is $14.00.  Is this correct?");
   std::setlocale(LC_NUMERIC, saved.c_str());

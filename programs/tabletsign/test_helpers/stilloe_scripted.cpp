@@ -8,7 +8,7 @@
 #include "platform/process.h"
 #include "programs/tabletsign/frm_topaz.h"
 #include "programs/tabletsign/stilloe_app.h"
-#include "sim/scripted_tablet.h"
+#include "sim/tablet/scripted_tablet.h"
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);

@@ -1,0 +1,51 @@
+# The layer order of the PenWare pad library and its check. Included by CMakeLists.txt, or run as
+# a script (cmake -DKEL_PENWARE_DIR=<folder> -P layers.cmake) by the test.
+cmake_minimum_required(VERSION 3.25)
+
+# Each folder with the folders it may include from (besides itself). Of the device library's
+# core only base, card and settings; no folder knows a window.
+set(KEL_PENWARE_LAYER_ink "")
+set(KEL_PENWARE_LAYER_protocol "ink")
+set(KEL_PENWARE_LAYER_link "")
+set(KEL_PENWARE_LAYER_commands "ink;protocol;link")
+set(KEL_PENWARE_LAYER_display "ink;protocol;link;commands")
+set(KEL_PENWARE_LAYER_capture "ink;protocol;link;commands")
+set(KEL_PENWARE_LAYERS ink protocol link commands display capture)
+set(KEL_PENWARE_CORE_ALLOWED base card settings)
+set(KEL_PENWARE_WINDOW_HEADERS "QWidget|QDialog|QtWidgets|QApplication|window_handles\\.h|ui_services\\.h")
+
+# Fails with every include that goes against the order. Tests and fuzz targets may use what they
+# need.
+function(kel_penware_check_layers dir)
+  set(errors "")
+  foreach(layer IN LISTS KEL_PENWARE_LAYERS)
+    file(GLOB files ${dir}/${layer}/*.h ${dir}/${layer}/*.cpp)
+    list(FILTER files EXCLUDE REGEX "(_test|_fuzz|_bench)\\.cpp$")
+    foreach(file IN LISTS files)
+      file(STRINGS ${file} includes REGEX "^#include")
+      foreach(line IN LISTS includes)
+        if(line MATCHES "${KEL_PENWARE_WINDOW_HEADERS}")
+          string(APPEND errors "\n  ${file}: ${line} (the pad library knows no window)")
+        elseif(line MATCHES "^#include \"pinpad/core/([^/\"]+)/")
+          if(NOT CMAKE_MATCH_1 IN_LIST KEL_PENWARE_CORE_ALLOWED)
+            string(APPEND errors "\n  ${file}: ${line} (only core's base, card and settings)")
+          endif()
+        elseif(line MATCHES "^#include \"pinpad/penware/([^/\"]+)/")
+          set(folder ${CMAKE_MATCH_1})
+          if(NOT folder STREQUAL layer AND NOT folder IN_LIST KEL_PENWARE_LAYER_${layer})
+            string(APPEND errors "\n  ${file}: ${line} (${layer} comes before ${folder})")
+          endif()
+        elseif(line MATCHES "^#include \"(pinpad|sim)/")
+          string(APPEND errors "\n  ${file}: ${line} (outside the pad library's layers)")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(errors)
+    message(FATAL_ERROR "The PenWare library breaks its layer order:${errors}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND KEL_PENWARE_DIR)
+  kel_penware_check_layers(${KEL_PENWARE_DIR})
+endif()

@@ -1,0 +1,15 @@
+// regsvr32: registers in-process server libraries in the prefix's registry.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/com/regsvr.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  platform::setCommandLine(argc, argv);
+  if (!platform::requirePrefix()) return platform::com::kRegSvrBadArguments;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return platform::com::regsvr32Main(arguments, std::cout, std::cerr);
+}

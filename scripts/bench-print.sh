@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The print program against `lp`, side by side in one run: the sample three-page invoice
+# INV_100234 (two named copies and the PDF export) printed by Melvane, and the same ready PDFs
+# (the two copies' jobs and the export, taken from a first Melvane run) sent with `lp` to the
+# same queue of a private print scheduler (the export copied into place). Rounds alternate; the
+# scheduler's queue is drained before every timed command. Prints each side's median and the
+# ratio Melvane/lp.
+#
+#   scripts/bench-print.sh [rounds]        (default 15; the programs must be built in build/)
+#
+# $KEL_BENCH_MELVANE names another print program to measure (an earlier build, say).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+rounds=${1:-15}
+case "$rounds" in '' | *[!0-9]*) echo "usage: $0 [rounds]" >&2; exit 2 ;; esac
+[ "$rounds" -gt 0 ] || { echo "usage: $0 [rounds]" >&2; exit 2; }
+melvane_program=${KEL_BENCH_MELVANE:-build/bin/Melvane}
+for program in "$melvane_program" build/bin/kel-print-sink; do
+  [ -x "$program" ] || {
+    echo "bench-print: $program is missing (cmake --build build --target demo)" >&2
+    exit 3
+  }
+done
+
+work=$(mktemp -d)
+# The scheduler's filters run as another user (lp, when we are root) and must reach its folder.
+chmod 755 "$work"
+cleanup() {
+  scripts/private-cups.sh stop "$work/cups" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+prefix="$work/prefix"
+scripts/sample-prefix.sh "$prefix" >/dev/null
+scripts/private-cups.sh start "$work/cups" >/dev/null
+export CUPS_SERVER="$work/cups/cups.sock"
+jobs=$(scripts/private-cups.sh queue "$work/cups" Invoices)
+export KEL_PREFIX="$prefix"
+# Nobody watches the print program: it runs as under the spooler, without a display.
+unset DISPLAY WAYLAND_DISPLAY
+
+store="$prefix/unc/KELSRV/VOXHUB/tresk2"
+request=INV_100234.TXT
+export_pdf="$prefix/unc/KELSRV/KELLINK/KEL2/tresk/invoice/INV_100234.PDF"
+
+# The request waits in "temp\" as the spooler leaves it; no earlier output is in the way.
+stage() {
+  cp "samples/store/VOXHUB/$request" "$store/temp/$request"
+  rm -f "$store/out/$request" "$export_pdf"
+}
+melvane() {
+  "$melvane_program" "$request" || { echo "bench-print: Melvane failed" >&2; exit 1; }
+}
+
+# Waits until the scheduler has sent every job to the listener.
+drain() {
+  for _ in $(seq 1 400); do
+    [ -z "$(lpstat -o Invoices 2>/dev/null)" ] && return 0
+    sleep 0.025
+  done
+  echo "bench-print: the queue did not drain" >&2
+  exit 1
+}
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# The ready PDFs: the jobs and the export of a first run.
+stage
+melvane
+drain
+sleep 0.2
+ready="$work/ready"
+mkdir -p "$ready"
+mapfile -t printed < <(ls "$jobs"/job-*.pdf | sort -V)
+[ "${#printed[@]}" -eq 2 ] || { echo "bench-print: expected 2 jobs, got ${#printed[@]}" >&2; exit 1; }
+cp "${printed[0]}" "$ready/copy-1.pdf"
+cp "${printed[1]}" "$ready/copy-2.pdf"
+cp "$export_pdf" "$ready/export.pdf"
+
+lp_side() {
+  lp -d Invoices -t "INV_100234 copy 1" "$ready/copy-1.pdf" >/dev/null
+  lp -d Invoices -t "INV_100234 copy 2" "$ready/copy-2.pdf" >/dev/null
+  cp "$ready/export.pdf" "$export_pdf"
+}
+
+m_times=()
+l_times=()
+for i in $(seq 1 "$rounds"); do
+  # Which side goes first alternates, so a slow moment of the machine hits both alike.
+  for side in $([ $((i % 2)) -eq 0 ] && echo "m l" || echo "l m"); do
+    stage
+    drain
+    start=$(now_us)
+    if [ "$side" = m ]; then melvane; else lp_side; fi
+    took=$(($(now_us) - start))
+    if [ "$side" = m ]; then m_times+=("$took"); else l_times+=("$took"); fi
+  done
+done
+drain
+
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : int((v[NR/2]+v[NR/2+1])/2)}'; }
+m=$(median "${m_times[@]}")
+l=$(median "${l_times[@]}")
+awk -v m="$m" -v l="$l" -v n="$rounds" 'BEGIN {
+  printf "Melvane  median %6.1f ms  (INV_100234: 3 pages, 2 named copies, PDF export; %d rounds)\n", m / 1000, n
+  printf "lp       median %6.1f ms  (the same two ready PDFs, and the export copied)\n", l / 1000
+  printf "Melvane/lp      %6.2f\n", m / l
+}'

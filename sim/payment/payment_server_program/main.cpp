@@ -1,0 +1,60 @@
+// The payment server simulator as a program, standing in for the local payment server program
+// that the control installs and starts. Its one argument is the port it listens on (127.0.0.1).
+// It answers "LWVersion" (the control's connection test) with a version reply and every other
+// command with an approval, and ends after a "StopLWServer" request or on SIGTERM.
+//
+// For the tests, through the environment:
+//   KEL_PAYMENT_SIM_LOG       a file that gets one line "start <argc> <arguments...>" when it
+//                             listens, and one line "request <Command>" per request received
+//   KEL_PAYMENT_SIM_DELAY_MS  a pause before it listens (a server that is slow to come up)
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "sim/payment/payment_server_sim.h"
+
+namespace {
+
+void logLine(const std::string& line) {
+  const char* path = std::getenv("KEL_PAYMENT_SIM_LOG");
+  if (!path || !*path) return;
+  std::ofstream out(path, std::ios::app);
+  out << line << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " <port>\n";
+    return 2;
+  }
+  const int port = std::atoi(argv[1]);
+  if (port <= 0 || port > 65535) return 2;
+  if (const char* delay = std::getenv("KEL_PAYMENT_SIM_DELAY_MS"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+  try {
+    sim::PaymentServerSim server(static_cast<uint16_t>(port));
+    server.setStandingReply("LWVersion",
+                            sim::ServerReply::whole(sim::approvedReply("Version=\"5.1.1.0\"")));
+    server.setFallbackReply(sim::ServerReply::whole(sim::approvedReply()));
+    std::string start = "start " + std::to_string(argc - 1);
+    for (int i = 1; i < argc; ++i) start += std::string(" ") + argv[i];
+    logLine(start);
+    for (std::size_t seen = 0;;) {
+      server.waitForRequests(seen + 1, 1000);
+      auto requests = server.requests();
+      for (; seen < requests.size(); ++seen) {
+        const std::string command = sim::PaymentServerSim::commandOf(requests[seen]);
+        logLine("request " + command);
+        if (command == "StopLWServer") return 0;
+      }
+    }
+  } catch (const std::exception& e) {
+    logLine(std::string("failed ") + e.what());
+    return 3;
+  }
+}
