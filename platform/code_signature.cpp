@@ -12,7 +12,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/files.h"
@@ -149,14 +152,142 @@ bool IsForCodeSigning(X509* cert) {
          (X509_get_extended_key_usage(cert) & XKU_CODE_SIGN) != 0;
 }
 
+// An authority may issue code-signing certificates unless its own extended key usage names
+// other uses only (an authority for web servers).
+bool AllowsCodeSigning(X509* cert) {
+  if ((X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) == 0) return true;
+  return (X509_get_extended_key_usage(cert) & (XKU_CODE_SIGN | XKU_ANYEKU)) != 0;
+}
+
+bool HasDigitalSignatureUse(X509* cert) {
+  return (X509_get_extension_flags(cert) & EXFLAG_KUSAGE) != 0 &&
+         (X509_get_key_usage(cert) & KU_DIGITAL_SIGNATURE) != 0;
+}
+
+// Digests that no longer protect a signature.
+bool IsWeakDigest(int nid) {
+  return nid == NID_md2 || nid == NID_md4 || nid == NID_md5 || nid == NID_md5_sha1 ||
+         nid == NID_sha1 || nid == NID_mdc2;
+}
+
+// An RSA or DSA key under 2048 bits.
+bool IsWeakKey(EVP_PKEY* key) {
+  if (!key) return true;
+  const int type = EVP_PKEY_get_base_id(key);
+  return (type == EVP_PKEY_RSA || type == EVP_PKEY_RSA_PSS || type == EVP_PKEY_DSA) &&
+         EVP_PKEY_get_bits(key) < 2048;
+}
+
+std::string NameText(X509_NAME* name) {
+  BioPtr out(BIO_new(BIO_s_mem()));
+  if (!out || !name || X509_NAME_print_ex(out.get(), name, 0, XN_FLAG_RFC2253) < 0) return {};
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(out.get(), &data);
+  return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+}
+
+std::string Fingerprint(X509* cert) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (X509_digest(cert, EVP_sha256(), md, &len) != 1) return {};
+  static const char* hex = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < len; ++i) {
+    text += hex[md[i] >> 4];
+    text += hex[md[i] & 15];
+  }
+  return text;
+}
+
+void FreeChain(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
+using ChainPtr = std::unique_ptr<STACK_OF(X509), decltype(&FreeChain)>;
+using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Freer<X509_STORE_CTX, X509_STORE_CTX_free>>;
+
+// What is wrong with the signer's chain up to a root of `store` ("" when nothing is).
+std::string ChainFault(X509* signer, X509_STORE* store, STACK_OF(X509) * carried) {
+  if (!HasDigitalSignatureUse(signer)) return "the signer's key may not make digital signatures";
+  if (!IsForCodeSigning(signer)) return "the signer certificate is not meant for code signing";
+  StoreCtxPtr ctx(X509_STORE_CTX_new());
+  if (!ctx || X509_STORE_CTX_init(ctx.get(), store, signer, carried) != 1 ||
+      X509_verify_cert(ctx.get()) != 1)
+    return OpenSslError("the signer's chain does not verify");
+  ChainPtr chain(X509_STORE_CTX_get1_chain(ctx.get()), &FreeChain);
+  const int n = chain ? sk_X509_num(chain.get()) : 0;
+  for (int i = 0; i < n; ++i) {
+    X509* cert = sk_X509_value(chain.get(), i);
+    const std::string who = i == 0 ? "the signer" : CommonName(cert);
+    if (i > 0 && !AllowsCodeSigning(cert)) return who + " may not issue code-signing certificates";
+    if (IsWeakKey(X509_get0_pubkey(cert))) return who + " has an RSA or DSA key under 2048 bits";
+    // The root's own signature on itself proves nothing; every other one counts.
+    int digest = NID_undef;
+    if (i + 1 < n && X509_get_signature_info(cert, &digest, nullptr, nullptr, nullptr) == 1 &&
+        IsWeakDigest(digest))
+      return "the certificate of " + who + " is signed with MD5 or SHA-1";
+  }
+  return {};
+}
+
 }  // namespace
 
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& trustStorePem) {
   return VerifyFileSignature(path, path + ".sig", trustStorePem);
 }
 
+namespace {
+
+// Answers kept by the stamps of what they were found from.
+struct KeptAnswer {
+  FileStamp file, signature, store;
+  std::chrono::steady_clock::time_point found;
+  SignatureCheck check;
+};
+constexpr std::size_t kMaxKeptAnswers = 64;
+constexpr auto kMaxAnswerAge = std::chrono::hours(1);
+
+std::mutex& KeptMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, KeptAnswer>& Kept() {
+  static std::map<std::string, KeptAnswer> kept;
+  return kept;
+}
+
+SignatureCheck Verify(const std::string& path, const std::string& signaturePath,
+                      const std::string& trustStorePem);
+
+}  // namespace
+
 SignatureCheck VerifyFileSignature(const std::string& path, const std::string& signaturePath,
                                    const std::string& trustStorePem) {
+  const std::string key =
+      HostPath(path) + '\0' + HostPath(signaturePath) + '\0' + HostPath(trustStorePem);
+  const auto file = fileStamp(HostPath(path));
+  const auto signature = fileStamp(HostPath(signaturePath));
+  const auto store = fileStamp(HostPath(trustStorePem));
+  const bool keepable =
+      file && signature && store && file->settled() && signature->settled() && store->settled();
+  const auto now = std::chrono::steady_clock::now();
+  if (keepable) {
+    std::lock_guard lock(KeptMutex());
+    auto it = Kept().find(key);
+    if (it != Kept().end() && it->second.file == *file && it->second.signature == *signature &&
+        it->second.store == *store && now - it->second.found < kMaxAnswerAge)
+      return it->second.check;
+  }
+  SignatureCheck check = Verify(path, signaturePath, trustStorePem);
+  if (keepable) {
+    std::lock_guard lock(KeptMutex());
+    if (Kept().size() >= kMaxKeptAnswers) Kept().clear();
+    Kept()[key] = KeptAnswer{*file, *signature, *store, now, check};
+  }
+  return check;
+}
+
+namespace {
+
+SignatureCheck Verify(const std::string& path, const std::string& signaturePath,
+                      const std::string& trustStorePem) {
   SignatureCheck check;
   ERR_clear_error();
 
@@ -181,13 +312,32 @@ SignatureCheck VerifyFileSignature(const std::string& path, const std::string& s
   if (check.signerCertificates > 0) {
     X509* signer = nullptr;
     CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, 0), nullptr, &signer, nullptr, nullptr);
-    if (signer) check.signerName = CommonName(signer);
+    if (signer) {
+      check.signerName = CommonName(signer);
+      check.signerFingerprint = Fingerprint(signer);
+      check.signerSubject = NameText(X509_get_subject_name(signer));
+      check.signerIssuer = NameText(X509_get_issuer_name(signer));
+    }
   }
   if (check.signerCertificates == 0) {
     check.error = "the signature has no signer";
     return check;
   }
 
+  // No signer may use a digest that no longer protects a signature.
+  for (int i = 0; i < sk_CMS_SignerInfo_num(infos); ++i) {
+    X509_ALGOR* digest = nullptr;
+    X509_ALGOR* algorithm = nullptr;
+    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, i), nullptr, nullptr, &digest,
+                             &algorithm);
+    int signatureDigest = NID_undef;
+    if (algorithm)
+      OBJ_find_sigid_algs(OBJ_obj2nid(algorithm->algorithm), &signatureDigest, nullptr);
+    if (!digest || IsWeakDigest(OBJ_obj2nid(digest->algorithm)) || IsWeakDigest(signatureDigest)) {
+      check.error = "the signature is made with MD5 or SHA-1";
+      return check;
+    }
+  }
   std::string storeBytes;
   if (!ReadRegular(trustStorePem, kMaxTrustStoreBytes, storeBytes, check.error)) return check;
   StorePtr store = LoadTrustStore(storeBytes, check.error);
@@ -206,9 +356,13 @@ SignatureCheck VerifyFileSignature(const std::string& path, const std::string& s
   }
   std::unique_ptr<STACK_OF(X509), decltype(&FreeX509Stack)> signers(CMS_get0_signers(cms.get()),
                                                                     &FreeX509Stack);
+  // Each signer's certificate and its chain.
+  std::unique_ptr<STACK_OF(X509), decltype(&FreeChain)> carried(CMS_get1_certs(cms.get()),
+                                                                &FreeChain);
   for (int i = 0; signers && i < sk_X509_num(signers.get()); ++i) {
-    if (!IsForCodeSigning(sk_X509_value(signers.get(), i))) {
-      check.error = "the signer certificate is not meant for code signing";
+    std::string fault = ChainFault(sk_X509_value(signers.get(), i), store.get(), carried.get());
+    if (!fault.empty()) {
+      check.error = fault;
       return check;
     }
   }
@@ -216,5 +370,7 @@ SignatureCheck VerifyFileSignature(const std::string& path, const std::string& s
   ERR_clear_error();
   return check;
 }
+
+}  // namespace
 
 }  // namespace platform

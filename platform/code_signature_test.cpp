@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "testing/code_signing_fixture.h"
 #include "testing/temp_prefix.h"
@@ -84,6 +86,102 @@ TEST_F(CodeSignature, TwoSignersAreCountedAndReported) {
 
 TEST_F(CodeSignature, ACertificateNotMeantForCodeSigningDoesNotVerify) {
   ca.SignWithoutCodeSigningUse(file, "Corvane Signing Ltd");
+  EXPECT_FALSE(Check().verified);
+}
+
+// What the chain and the signature are made of: every authority must be one that may issue for
+// code signing, and nothing weak may take part.
+TEST_F(CodeSignature, OnlyASoundChainAndStrongAlgorithmsVerify) {
+  using testing_support::SignOptions;
+  using Key = SignOptions::Key;
+  using Digest = SignOptions::Digest;
+  auto through = [](const char* use) {
+    SignOptions o;
+    o.intermediateUse = use;
+    return o;
+  };
+  auto made = [](Key key, Digest digest, Digest certificate = Digest::Sha256) {
+    SignOptions o;
+    o.key = key;
+    o.digest = digest;
+    o.certificateDigest = certificate;
+    return o;
+  };
+  SignOptions noDigitalSignature;
+  noDigitalSignature.digitalSignature = false;
+  struct Case {
+    const char* what;
+    SignOptions options;
+    bool verified;
+  } cases[] = {
+      {"signed directly by the root", {}, true},
+      {"through a code-signing authority", through("codeSigning"), true},
+      {"through an authority for any use", through("anyExtendedKeyUsage"), true},
+      {"through an authority for web servers only", through("serverAuth"), false},
+      {"through an authority for web servers and e-mail", through("serverAuth,emailProtection"),
+       false},
+      {"RSA 2048 and SHA-256", made(Key::Rsa2048, Digest::Sha256), true},
+      {"RSA 1024", made(Key::Rsa1024, Digest::Sha256), false},
+      {"a SHA-1 signature", made(Key::Rsa2048, Digest::Sha1), false},
+      {"an MD5 signature", made(Key::Rsa2048, Digest::Md5), false},
+      {"a signer certificate signed with SHA-1", made(Key::P256, Digest::Sha256, Digest::Sha1),
+       false},
+      {"a key without digital signature use", noDigitalSignature, false},
+  };
+  for (const Case& c : cases) {
+    ca.SignWith(file, "Corvane Signing Ltd", c.options);
+    SignatureCheck check = Check();
+    EXPECT_EQ(check.verified, c.verified) << c.what << ": " << check.error;
+    EXPECT_EQ(check.error.empty(), c.verified) << c.what;
+    EXPECT_EQ(check.signerName, "Corvane Signing Ltd") << c.what;
+  }
+}
+
+TEST_F(CodeSignature, TheSignerIsNamedByFingerprintSubjectAndIssuer) {
+  ca.Sign(file, "Corvane Signing Ltd");
+  SignatureCheck check = Check();
+  ASSERT_TRUE(check.verified) << check.error;
+  EXPECT_EQ(check.signerSubject, "CN=Corvane Signing Ltd,O=Test Signing Authority");
+  EXPECT_EQ(check.signerIssuer, "CN=Test Root CA,O=Test Signing Authority");
+  EXPECT_EQ("issuer=" + check.signerIssuer + ";subject=" + check.signerSubject,
+            ca.PinByName("Corvane Signing Ltd"));
+  ASSERT_EQ(check.signerFingerprint.size(), 64u);
+  std::string pin = ca.PinByFingerprint("Corvane Signing Ltd");
+  std::string hex;
+  for (char c : pin.substr(7))
+    if (c != ':') hex += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(check.signerFingerprint, hex);
+}
+
+// An answer is kept once the files have settled, and only while none of them changes: a file
+// rewritten in place with other bytes of the same size, its signature or the trust store
+// replaced, are checked again.
+TEST_F(CodeSignature, AKeptAnswerGoesWhenTheFileOrItsSignatureChanges) {
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); };
+  ca.Sign(file, "Corvane Signing Ltd");
+  settle();
+  ASSERT_TRUE(Check().verified);
+  ASSERT_TRUE(Check().verified);  // kept
+  Write(file,
+        "\x7f"
+        "ELF program bytez\n");
+  EXPECT_FALSE(Check().verified);
+  settle();
+  EXPECT_FALSE(Check().verified);  // the changed file, settled, is still found out
+  Write(file,
+        "\x7f"
+        "ELF program bytes\n");
+  settle();
+  EXPECT_TRUE(Check().verified);
+  ca.SignUntrusted(file, "Corvane Signing Ltd");
+  settle();
+  EXPECT_FALSE(Check().verified);
+  ca.Sign(file, "Corvane Signing Ltd");
+  settle();
+  ASSERT_TRUE(Check().verified);
+  testing_support::TestSigningAuthority other;
+  fs::copy_file(other.trustStorePath(), ca.trustStorePath(), fs::copy_options::overwrite_existing);
+  settle();
   EXPECT_FALSE(Check().verified);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -498,6 +500,26 @@ bool moveEntryIn(std::string_view fromFolder, std::string_view name, std::string
   auto dst = hostEntry(toFolder, toName);
   if (!src || !dst) return false;
   return replace ? ::rename(src->c_str(), dst->c_str()) == 0 : moveHost(*src, *dst);
+}
+
+bool FileStamp::settled() const {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  constexpr int64_t kSecondNs = 1000000000;
+  return modifiedNs < nowNs - kSecondNs && changedNs < nowNs - kSecondNs;
+}
+
+std::optional<FileStamp> fileStamp(const fs::path& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
 }
 
 FileLock FileLock::tryLock(std::string_view winPath) {

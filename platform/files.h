@@ -128,6 +128,25 @@ EntryInfo entryInfoIn(std::string_view folder, std::string_view name);
 bool moveEntryIn(std::string_view fromFolder, std::string_view name, std::string_view toFolder,
                  std::string_view toName, bool replace);
 
+// What tells a file's content apart without reading it: the file itself (device and inode) and
+// its size and times of change. A file replaced, rewritten or touched has another stamp, so a
+// verdict on its bytes may be kept while the stamp stays.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+  // Whether the file was last changed more than a second ago. Only then may a verdict kept by
+  // its stamp be trusted: file times move in the kernel's clock ticks, so a file changed again
+  // within the tick of a check could keep size and times.
+  bool settled() const;
+};
+// The stamp of a host file, links followed (for /proc/<pid>/exe: the file the process runs);
+// nothing when it cannot be read.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath);
+
 // An exclusive advisory lock on a regular file, held while the object lives. Child processes
 // do not inherit it, so it ends with the process that took it, however that process ends.
 class FileLock {

@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -377,3 +379,44 @@ TEST(Files, ContentReadOfAnUnreadableFileIsAccessDenied) {
 }
 
 }  // namespace
+
+namespace platform {
+namespace {
+
+// A stamp stays while nothing touches the file and changes with its content, its size or its
+// replacement by another file of the same name.
+TEST(Files, AFileStampChangesWhenTheFileDoes) {
+  testing_support::TempPrefix prefix;
+  const fs::path file = prefix.root() / "program";
+  const fs::path other = prefix.root() / "program.new";
+  auto write = [](const fs::path& f, const std::string& bytes) {
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  write(file, "version 1");
+  const std::optional<FileStamp> first = fileStamp(file);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(fileStamp(file), first);
+  EXPECT_EQ(first->size, 9u);
+
+  // The same size, a moment later (file times are as fine as the kernel's clock tick).
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  write(file, "version 2");
+  const std::optional<FileStamp> rewritten = fileStamp(file);
+  ASSERT_TRUE(rewritten);
+  EXPECT_NE(rewritten, first);
+  EXPECT_EQ(rewritten->inode, first->inode);
+
+  write(other, "version 2");
+  fs::rename(other, file);  // replaced, as an installer does
+  const std::optional<FileStamp> replaced = fileStamp(file);
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(replaced->inode, rewritten->inode);
+
+  fs::remove(file);
+  EXPECT_EQ(fileStamp(file), std::nullopt);
+  // Links are followed: the stamp of a running program is that of the file it runs.
+  EXPECT_EQ(fileStamp("/proc/self/exe"), fileStamp(fs::read_symlink("/proc/self/exe")));
+}
+
+}  // namespace
+}  // namespace platform

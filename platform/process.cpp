@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -282,13 +283,12 @@ bool acquireSingleInstance(std::string_view name) {
 
 namespace {
 
+// A file of /proc, read with the platform's bounded read: a process that ends while it is read
+// gives a failed read, not an exception.
 std::string readWholeFile(const fs::path& path, bool* ok = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  if (ok) *ok = static_cast<bool>(in);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (ok) *ok = !in.bad();
-  return bytes;
+  ReadResult file = readHostFile(path, ReadLimits{4u << 20, true});
+  if (ok) *ok = file.ok();
+  return file.ok() ? std::move(file.bytes) : std::string();
 }
 
 std::string fileNamePart(std::string path) {
@@ -371,6 +371,43 @@ int sessionNumberFromEnvironment(std::string_view environment) {
     start = end + 1;
   }
   return 0;
+}
+
+ProcessHandle ProcessHandle::open(int pid) {
+  ProcessHandle handle;
+  if (pid <= 0) return handle;
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return handle;
+  handle.fd_ = fd;
+  handle.pid_ = pid;
+  return handle;
+}
+
+ProcessHandle::~ProcessHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : fd_(other.fd_), pid_(other.pid_) {
+  other.fd_ = -1;
+  other.pid_ = 0;
+}
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    pid_ = other.pid_;
+    other.fd_ = -1;
+    other.pid_ = 0;
+  }
+  return *this;
+}
+
+bool ProcessHandle::running() const {
+  if (fd_ < 0) return false;
+  // A process descriptor becomes readable when its process ends.
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
 }
 
 bool endProcess(int pid, int graceMs) {

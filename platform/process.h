@@ -72,6 +72,29 @@ int currentSessionNumber();
 // with. Nothing when that environment cannot be read (another user's process, one that has
 // ended or is still starting its program).
 std::optional<int> processSessionNumber(int pid);
+// One process, held for good by a process descriptor: an id alone may name another process once
+// this one has ended, the handle never does. Whether the process still runs is asked of the
+// kernel directly (no look into /proc).
+class ProcessHandle {
+ public:
+  ProcessHandle() = default;
+  // A handle of the process that has id `pid` now; an empty one when there is none.
+  static ProcessHandle open(int pid);
+  ~ProcessHandle();
+  ProcessHandle(ProcessHandle&& other) noexcept;
+  ProcessHandle& operator=(ProcessHandle&& other) noexcept;
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  int pid() const { return pid_; }
+  // True while the process runs (false once it ended, and for an empty handle).
+  bool running() const;
+
+ private:
+  int fd_ = -1;
+  int pid_ = 0;
+};
 // Ends a process at once, as the platform's termination of a process does: it is asked to end
 // and, when it has not ended within `graceMs`, killed. A child of this process is also waited
 // for, so no ended child stays behind. True when the process has ended.

@@ -271,6 +271,25 @@ TEST(RunningProcesses, TheSessionOfAProcessIsTheOneItStartedIn) {
   EXPECT_EQ(processSessionNumber(std::numeric_limits<int>::max()), std::nullopt);
 }
 
+// A handle holds one process: it tells that process's end, also once the process has been
+// waited for and its id could be given to another.
+TEST(RunningProcesses, AHandleHoldsOneProcessForGood) {
+  EXPECT_TRUE(ProcessHandle::open(::getpid()).running());
+  int pid = startSleeper(nullptr);
+  ASSERT_GT(pid, 0);
+  ProcessHandle handle = ProcessHandle::open(pid);
+  ASSERT_TRUE(handle.valid());
+  EXPECT_EQ(handle.pid(), pid);
+  EXPECT_TRUE(handle.running());
+  ProcessHandle moved = std::move(handle);
+  EXPECT_FALSE(handle.valid());
+  EXPECT_TRUE(moved.running());
+  EXPECT_TRUE(endProcess(pid));
+  EXPECT_FALSE(moved.running());
+  EXPECT_FALSE(ProcessHandle::open(0).valid());
+  EXPECT_FALSE(ProcessHandle().running());
+}
+
 TEST(RunningProcesses, EndingAProcessReapsOurChildAndOvercomesAnIgnoredRequest) {
   int pid = startSleeper(nullptr);
   ASSERT_GT(pid, 0);

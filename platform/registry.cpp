@@ -557,6 +557,12 @@ std::vector<std::string> regValueNames(HKEY root, std::string_view path) {
   return out;
 }
 
+std::optional<FileStamp> regHiveStamp(HKEY root) {
+  auto t = resolve(root);
+  if (!t) return std::nullopt;
+  return fileStamp(hivePath(t->hive));
+}
+
 std::string regExportHive(HKEY root) {
   auto t = resolve(root);
   if (!t) return {};

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 using LONG = int32_t;
 using DWORD = uint32_t;
 using REGSAM = uint32_t;
@@ -113,6 +115,10 @@ LONG regWriteString(HKEY root, std::string_view path, std::string_view name,
 LONG regWriteDword(HKEY root, std::string_view path, std::string_view name, uint32_t value);
 std::vector<std::string> regSubKeys(HKEY root, std::string_view path);
 std::vector<std::string> regValueNames(HKEY root, std::string_view path);
+
+// The stamp of the file that holds `root`'s hive (nothing while there is none): every write
+// replaces that file, so a reader may keep what it read from the hive while the stamp stays.
+std::optional<FileStamp> regHiveStamp(HKEY root);
 
 // The whole of one hive as REGEDIT4 text, keys in sorted order, in UTF-8 (for tests and
 // diagnostics); HKEY_CLASSES_ROOT gives the machine hive. Empty when the hive cannot be read.

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +17,17 @@
 
 namespace platform {
 namespace {
+
+// The listener both sources describe in their tests: 127.0.0.1:8080, user 1000, inode 4242.
+void ExpectLoopbackListener(const TcpSocketEntry& e) {
+  EXPECT_EQ(e.localPort, 8080);
+  EXPECT_EQ(e.state, kTcpListen);
+  EXPECT_EQ(e.uid, 1000u);
+  EXPECT_EQ(e.inode, 4242u);
+  in_addr loopback{};
+  inet_pton(AF_INET, "127.0.0.1", &loopback);
+  EXPECT_EQ(std::memcmp(e.localAddress.data(), &loopback, 4), 0);
+}
 
 TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
   const char* v4 =
@@ -31,13 +45,7 @@ TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
       "   5: 0100007F:11F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000 1 0 5\n";  // port
   auto entries = ParseProcNetTcp(v4, false);
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].localPort, 8080);
-  EXPECT_EQ(entries[0].state, kTcpListen);
-  EXPECT_EQ(entries[0].uid, 1000u);
-  EXPECT_EQ(entries[0].inode, 4242u);
-  in_addr loopback{};
-  inet_pton(AF_INET, "127.0.0.1", &loopback);
-  EXPECT_EQ(std::memcmp(entries[0].localAddress.data(), &loopback, 4), 0);
+  ExpectLoopbackListener(entries[0]);
   EXPECT_EQ(entries[2].state, 1);
 
   const char* v6 =
@@ -54,6 +62,64 @@ TEST(ProcNetTcp, ReadsListenersAndSkipsWhatDoesNotParse) {
   in6_addr mapped{};
   inet_pton(AF_INET6, "::ffff:127.0.0.1", &mapped);
   EXPECT_EQ(std::memcmp(entries[1].localAddress.data(), &mapped, 16), 0);
+}
+
+// One inet_diag message as the kernel writes it.
+std::string DiagMessage(uint8_t family, uint8_t state, uint16_t port, const char* address,
+                        uint32_t uid, uint32_t inode) {
+  inet_diag_msg m{};
+  m.idiag_family = family;
+  m.idiag_state = state;
+  m.id.idiag_sport = htons(port);
+  inet_pton(family, address, m.id.idiag_src);
+  m.idiag_uid = uid;
+  m.idiag_inode = inode;
+  nlmsghdr h{};
+  h.nlmsg_len = NLMSG_LENGTH(sizeof m);
+  h.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(reinterpret_cast<const char*>(&m), sizeof m);
+  bytes.resize(NLMSG_ALIGN(h.nlmsg_len), '\0');
+  return bytes;
+}
+
+std::string EndMessage(uint16_t type) {
+  nlmsghdr h{};
+  h.nlmsg_len = NLMSG_LENGTH(sizeof(int));
+  h.nlmsg_type = type;
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(sizeof(int), '\0');
+  return bytes;
+}
+
+TEST(SockDiag, ReadsTheListenersOfADumpAndItsEnd) {
+  const std::string datagram = DiagMessage(AF_INET, kTcpListen, 8080, "127.0.0.1", 1000, 4242) +
+                               DiagMessage(AF_INET6, kTcpListen, 8081, "::1", 33, 99);
+  bool done = false, failed = false;
+  auto entries = ParseSockDiag(datagram, done, failed);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(entries[0].v6);
+  ExpectLoopbackListener(entries[0]);
+  EXPECT_TRUE(entries[1].v6);
+  EXPECT_EQ(entries[1].localPort, 8081);
+
+  entries = ParseSockDiag(
+      DiagMessage(AF_INET, kTcpListen, 1, "0.0.0.0", 0, 1) + EndMessage(NLMSG_DONE), done, failed);
+  EXPECT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(failed);
+  done = false;
+  EXPECT_TRUE(ParseSockDiag(EndMessage(NLMSG_ERROR), done, failed).empty());
+  EXPECT_TRUE(done && failed);
+  // A message cut short, or claiming more than the datagram holds, is not read.
+  done = failed = false;
+  EXPECT_TRUE(ParseSockDiag(datagram.substr(0, 40), done, failed).empty());
+  std::string lying = datagram;
+  lying[0] = '\x7f';
+  lying[1] = '\x7f';
+  EXPECT_TRUE(ParseSockDiag(lying, done, failed).empty());
+  EXPECT_FALSE(done);
 }
 
 int Listen(int family, const char* address, uint16_t& port) {
@@ -113,9 +179,34 @@ TEST(ListenersBehind, FindsThisProcessAsTheOwnerOfItsLoopbackOrWildcardListener)
     EXPECT_EQ(found[0].uid, ::geteuid());
     EXPECT_NE(std::find(found[0].pids.begin(), found[0].pids.end(), ::getpid()),
               found[0].pids.end());
+    // The kernel's own lookup reaches the same socket.
+    const std::optional<ListeningSocket> reached = ListenerReachedBy(client);
+    ASSERT_TRUE(reached) << c.address;
+    EXPECT_EQ(reached->inode, found[0].inode) << c.address;
     ::close(client);
     ::close(listener);
   }
+}
+
+TEST(ListenersBehind, TheSocketsAloneAndWhetherOneProcessHoldsThem) {
+  uint16_t port = 0;
+  const int listener = Listen(AF_INET, "127.0.0.1", port);
+  ASSERT_GE(listener, 0);
+  const int client = Connect(port);
+  ASSERT_GE(client, 0);
+  const auto sockets = ListeningSocketsBehind(client);
+  ASSERT_EQ(sockets.size(), 1u);
+  EXPECT_TRUE(sockets[0].pids.empty());
+  EXPECT_EQ(sockets[0].inode, ListenersBehind(client).at(0).inode);
+  EXPECT_TRUE(ProcessHoldsSocket(::getpid(), sockets[0].inode));
+  const std::optional<ListeningSocket> reached = ListenerReachedBy(client);
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(reached->inode, sockets[0].inode);
+  EXPECT_EQ(reached->uid, ::geteuid());
+  EXPECT_FALSE(ProcessHoldsSocket(::getpid(), sockets[0].inode + 1000000));
+  EXPECT_FALSE(ProcessHoldsSocket(1, sockets[0].inode));
+  ::close(client);
+  ::close(listener);
 }
 
 TEST(ProcessProgramPath, IsTheRunningProgramsFile) {

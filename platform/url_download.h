@@ -25,12 +25,16 @@ class UrlDownload {
   std::string targetFile;  // a Windows path; its folder must exist
   AddressCheck allowAddress;
   ProgressReport onProgress;
-  // The download fails when no byte arrives for this long (connecting included).
+  // The download fails when no byte arrives for this long (connecting included) ...
   int inactivityLimitMs = 60000;
-  // At most this many redirects are followed; each new address passes allowAddress first.
+  // ... and when it has not ended this long after it started (0: no limit).
+  int totalLimitMs = 0;
+  // At most this many redirects are followed; each new address passes allowAddress first. One
+  // more (a loop among them) fails the download with "too many redirects".
   int maxRedirects = 5;
-  // A larger file fails the download.
-  int64_t maxBytes = int64_t{1} << 31;
+  // A larger file fails the download. Each caller sets what its file may weigh: a download
+  // without a limit (0) is refused before it connects.
+  int64_t maxBytes = 0;
 
   // Runs the download to its end on the calling thread (which must be the thread of the Qt
   // application object): true when the whole file is at targetFile. On failure targetFile is as

@@ -27,6 +27,7 @@ struct UrlDownloadTest : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(createFolder("C:\\Downloads"));
     download.targetFile = kTarget;
+    download.maxBytes = 1 << 20;
     download.allowAddress = [this](const std::string& url) {
       checked.push_back(url);
       return url.rfind(server.url("/"), 0) == 0;  // only this server
@@ -137,6 +138,46 @@ TEST_F(UrlDownloadTest, ARedirectIsFollowedOnlyToAnAddressTheCheckAllows) {
   EXPECT_NE(download.errorText().find("http://192.0.2.1/evil"), std::string::npos);
   EXPECT_FALSE(targetExists());
   EXPECT_EQ(server.connections(), before + 1);
+}
+
+TEST_F(UrlDownloadTest, ARedirectLoopEndsAsTooManyRedirects) {
+  server.serve("/a", DownloadResponse::redirect(server.url("/b")));
+  server.serve("/b", DownloadResponse::redirect(server.url("/a")));
+  download.url = server.url("/a");
+  download.maxRedirects = 3;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(download.execute());
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_NE(download.errorText().find("too many redirects"), std::string::npos)
+      << download.errorText();
+  EXPECT_EQ(server.requests().size(), 4u);  // the address and the three redirects followed
+  EXPECT_FALSE(targetExists());
+}
+
+// A server that keeps sending, a little at a time, never trips the inactivity limit; the
+// overall limit ends the download all the same.
+TEST_F(UrlDownloadTest, TheOverallLimitEndsADownloadThatNeverStalls) {
+  server.serve("/trickle", DownloadResponse::slowFile(BinaryBody(200 * 1024), 1024, 50));
+  download.url = server.url("/trickle");
+  download.inactivityLimitMs = 1000;
+  download.totalLimitMs = 1000;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(download.execute());
+  EXPECT_LT(clock.elapsed(), 4000);
+  EXPECT_NE(download.errorText().find("did not end within 1 seconds"), std::string::npos)
+      << download.errorText();
+  EXPECT_FALSE(targetExists());
+}
+
+TEST_F(UrlDownloadTest, ADownloadWithoutASizeLimitIsRefusedBeforeItConnects) {
+  server.serve("/f", DownloadResponse::file("x"));
+  download.url = server.url("/f");
+  download.maxBytes = 0;
+  EXPECT_FALSE(download.execute());
+  EXPECT_NE(download.errorText().find("No size limit"), std::string::npos);
+  EXPECT_EQ(server.connections(), 0u);
 }
 
 TEST_F(UrlDownloadTest, StoppingAtAProgressReportEndsTheDownloadWithoutAFile) {

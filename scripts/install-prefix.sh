@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Links the built programs into the prefix's "C:\KEL\" folder, so the Windows command lines the
-# programs start one another with ("C:\KEL\Melvane.exe INV_1.TXT") find them, and registers the
+# programs start one another with ("C:\KEL\Melvane.exe INV_1.TXT") find them, registers the
 # built libraries (libKeystrel.so, libVeltrix32.so, libQuorra.so) in the prefix's registry with
-# the platform's regsvr32, so programs there can create their classes.
+# the platform's regsvr32, so programs there can create their classes, and writes the machine's
+# .NET Framework 4 key, which the payment control looks for before it starts its local server.
 #   scripts/install-prefix.sh <build-dir> [prefix]
 # The prefix defaults to $KEL_PREFIX, else ~/.local/share/brightmoor. Programs and libraries not
 # built yet are left out; running it again replaces the earlier links and registrations.
@@ -68,3 +69,26 @@ for library in "${LIBRARIES[@]}"; do
   registered=$((registered + 1))
 done
 echo "$registered librar$([ $registered -eq 1 ] && echo y || echo ies) registered in $prefix"
+
+# The .NET Framework 4 key as a Windows machine that has the runtime (4.8) has it. The payment
+# control will not start its local server without it; the server programs of this system need
+# no runtime. Written once, into the machine hive (REGEDIT4 text), under the hive's own lock and
+# by a whole new file renamed over the old, as every registry write is.
+hive="$prefix/system.reg"
+ndp='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\NET Framework Setup\NDP\v4'
+(
+  flock 9
+  if ! grep -qiF "[$ndp\Full]" "$hive" 2>/dev/null; then
+    new=$(mktemp "$hive.XXXXXX")
+    if [ -s "$hive" ]; then cat "$hive" >"$new"; else printf 'REGEDIT4\r\n' >"$new"; fi
+    for edition in Client Full; do
+      printf '\r\n[%s\\%s]\r\n' "$ndp" "$edition"
+      printf '"Install"=dword:00000001\r\n"Release"=dword:00080ea8\r\n'
+      printf '"Servicing"=dword:00000000\r\n"TargetVersion"="4.0.0"\r\n'
+      printf '"Version"="4.8.09032"\r\n'
+    done >>"$new"
+    chmod 644 "$new"
+    mv -f "$new" "$hive"
+    echo "HKLM\\SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4 written into $hive"
+  fi
+) 9>"$hive.lock"

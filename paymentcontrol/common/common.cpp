@@ -1,5 +1,6 @@
 #include "paymentcontrol/common/common.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -58,29 +59,54 @@ bool IsSafe(char32_t c) {
 std::u32string Chars(std::string_view utf8) { return platform::utf8ToCodePoints(utf8); }
 std::string Utf8(std::u32string_view chars) { return platform::codePointsToUtf8(chars); }
 
-// A card-number run: digits, possibly grouped by blanks or hyphens. Calls
-// mask(first, last) on the positions (0-based, in `chars`) of the digits of
-// every run of at least `minDigits` digits.
-template <class Mask>
-void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask) {
+template <class Char>
+bool IsDigitChar(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
+template <class Char>
+bool IsLetter(Char c) {
+  return (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z'));
+}
+
+// "X" or "*" standing for a digit that was masked already ("411111XXXXXX1111"); one that
+// touches a letter other than "X" is part of a word ("FAX", "XL").
+template <class Text>
+bool IsMaskedDigit(const Text& chars, size_t i) {
+  using Char = typename Text::value_type;
+  if (chars[i] != Char('X') && chars[i] != Char('*')) return false;
+  auto word = [&](size_t j) { return IsLetter(chars[j]) && chars[j] != Char('X'); };
+  return !(i > 0 && word(i - 1)) && !(i + 1 < chars.size() && word(i + 1));
+}
+
+// A card-number run: digits (and, with `masked`, digits masked already), possibly grouped by
+// blanks or hyphens. Calls mask(positions) with the positions (0-based, in `chars`) of the
+// run's digits and masked digits, for every run of at least `minDigits` of them. Everything a
+// run is made of is ASCII, so UTF-8 bytes and code points give the same runs.
+template <class Text, class Mask>
+void ForEachDigitRun(const Text& chars, size_t minDigits, bool masked, Mask&& mask) {
+  using Char = typename Text::value_type;
+  auto member = [&](size_t i) {
+    return IsDigitChar(chars[i]) || (masked && IsMaskedDigit(chars, i));
+  };
   size_t i = 0;
+  std::vector<size_t> digits;
   while (i < chars.size()) {
-    if (!IsDigit(chars[i])) {
+    if (!member(i)) {
       ++i;
       continue;
     }
-    std::vector<size_t> digits;
+    digits.clear();
     size_t j = i;
     while (j < chars.size()) {
-      if (IsDigit(chars[j])) {
+      if (member(j)) {
         digits.push_back(j);
         ++j;
         continue;
       }
       // A separator belongs to the run only when a digit follows it.
       size_t k = j;
-      while (k < chars.size() && (chars[k] == U' ' || chars[k] == U'-')) ++k;
-      if (k > j && k < chars.size() && IsDigit(chars[k])) {
+      while (k < chars.size() && (chars[k] == Char(' ') || chars[k] == Char('-'))) ++k;
+      if (k > j && k < chars.size() && member(k)) {
         j = k;
         continue;
       }
@@ -89,6 +115,18 @@ void ForEachDigitRun(const std::u32string& chars, size_t minDigits, Mask&& mask)
     if (digits.size() >= minDigits) mask(digits);
     i = j;
   }
+}
+
+// How many of a number's last characters may show: four, but never so many that fewer than
+// four stay hidden (a six-digit account shows two).
+size_t ShownOfNumber(size_t length) { return length >= 8 ? 4 : length > 4 ? length - 4 : 0; }
+
+// The same for an account number, whose leading "*" or "X" stand for digits masked already
+// ("***1111" keeps its four).
+size_t ShownOfAccount(const std::u32string& chars) {
+  size_t lead = 0;
+  while (lead < chars.size() && (chars[lead] == U'*' || chars[lead] == U'X')) ++lead;
+  return lead > 0 ? std::min<size_t>(4, chars.size() - lead) : ShownOfNumber(chars.size());
 }
 
 }  // namespace
@@ -267,33 +305,44 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 }
 
 void MaskCardData(std::string& text) {
-  std::u32string chars = Chars(text);
-  ForEachDigitRun(chars, 6, [&](const std::vector<size_t>& digits) {
-    for (size_t k = 0; k + 4 < digits.size(); ++k) chars[digits[k]] = U'*';
+  // Digits become "*" in place: a run is ASCII, so the UTF-8 bytes are worked on directly.
+  ForEachDigitRun(text, 6, true, [&](const std::vector<size_t>& run) {
+    const size_t hidden = run.size() - ShownOfNumber(run.size());
+    for (size_t k = 0; k < hidden; ++k)
+      if (IsDigitChar(text[run[k]])) text[run[k]] = '*';
   });
-  // The track-1 name between the first two "^".
-  size_t a = chars.find(U'^');
-  if (a != std::u32string::npos) {
-    size_t c = chars.find(U'^', a + 1);
-    if (c != std::u32string::npos)
-      for (size_t p = a + 1; p < c; ++p)
-        if (chars[p] != U' ') chars[p] = U'*';
-  }
+  // The track-1 name between the first two "^", a "*" for each of its characters.
+  const size_t a = text.find('^');
+  if (a == std::string::npos || text.find('^', a + 1) == std::string::npos) return;
+  std::u32string chars = Chars(text);
+  const size_t first = chars.find(U'^');
+  const size_t c = chars.find(U'^', first + 1);
+  for (size_t p = first + 1; p < c; ++p)
+    if (chars[p] != U' ') chars[p] = U'*';
   text = Utf8(chars);
 }
 
 std::string MaskAccountNumber(std::string_view account, bool /*shortMode*/) {
   if (account.empty()) return {};
   std::u32string chars = Chars(account);
-  std::u32string shown = chars.size() > 4 ? chars.substr(chars.size() - 4) : std::u32string();
+  std::u32string shown = chars.substr(chars.size() - ShownOfAccount(chars));
   for (char32_t& c : shown)
     if (c == U'X') c = U'*';
   return "***" + Utf8(shown);
 }
 
+std::string MaskReplyAccount(std::string_view account) {
+  if (HasLongDigitRun(account)) return MaskAccountNumber(account, false);
+  std::u32string chars = Chars(account);
+  const size_t hidden = chars.size() - ShownOfAccount(chars);
+  for (size_t k = 0; k < hidden; ++k)
+    if (IsDigitChar(chars[k])) return MaskAccountNumber(account, false);
+  return std::string(account);
+}
+
 bool HasLongDigitRun(std::string_view text) {
   bool found = false;
-  ForEachDigitRun(Chars(text), 11, [&](const std::vector<size_t>&) { found = true; });
+  ForEachDigitRun(text, 11, false, [&](const std::vector<size_t>&) { found = true; });
   return found;
 }
 
@@ -309,6 +358,16 @@ void MaskRange(std::string& text, std::string_view source, size_t first, size_t 
 }
 
 std::string MaskPasswordValues(std::string_view text) {
+  // Most lines name no password at all: they are passed on as they are.
+  constexpr std::string_view kWord = "password";
+  bool named = false;
+  for (size_t i = 0; !named && i + kWord.size() <= text.size(); ++i) {
+    if ((text[i] | 0x20) != 'p') continue;
+    size_t k = 1;
+    while (k < kWord.size() && (text[i + k] | 0x20) == kWord[k]) ++k;
+    named = k == kWord.size();
+  }
+  if (!named) return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t i = 0;

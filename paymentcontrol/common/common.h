@@ -44,6 +44,12 @@ class XmlFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a reply that is not one well-formed document (cut short, say) tells the cashier: the
+// server may have done the transaction.
+inline constexpr const char* kReplyNotADocument =
+    "The reply of the local payment server is not one complete document. The outcome of the "
+    "transaction is unknown: check its status before you retry";
+
 // Parses `text` into `doc`. The empty text (or blanks only) gives an empty
 // document, which has no document element; text that is not well-formed throws
 // XmlFormatError.
@@ -101,16 +107,20 @@ bool IsBlankText(std::string_view text);
 // maxLength characters.
 void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool keepAll);
 
-// Masks card data in a text: in every run of six or more digits, which may be
-// grouped by blanks or hyphens, each digit but the run's last four becomes "*"
-// (the separators stay); and every non-blank character between the first two
-// "^" (a track-1 name) becomes "*".
+// Masks card data in a text: in every run of six or more digits, which may be grouped by
+// blanks or hyphens and may hold digits masked already ("X" or "*", as in "411111XXXXXX1111"),
+// every digit becomes "*" but those among the run's last four places (fewer for a run under
+// eight: at least four places stay hidden); and every non-blank character between the first
+// two "^" (a track-1 name) becomes "*".
 void MaskCardData(std::string& text);
-// An account number as the control shows it: "***" and at most its last four
-// characters (nothing of an account of four characters or fewer), every "X"
-// shown as "*". The empty text stays empty. `shortMode` is accepted for the
-// callers' sake; both modes show the same.
+// An account number as the control shows it: "***" and at most its last four characters
+// (fewer for an account under eight characters, so that at least four stay hidden), every "X"
+// shown as "*". The empty text stays empty. `shortMode` is accepted for the callers' sake;
+// both modes show the same.
 std::string MaskAccountNumber(std::string_view account, bool shortMode);
+// A masked account number as a reply or a host gives it: kept when no digit stands where
+// MaskAccountNumber would hide it ("XXXXXXXXXXXX3456"), else MaskAccountNumber of it.
+std::string MaskReplyAccount(std::string_view account);
 // True when the text holds a run of 11 or more digits, which may be grouped by
 // blanks or hyphens (a card number however it is written).
 bool HasLongDigitRun(std::string_view text);

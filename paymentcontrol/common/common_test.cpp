@@ -47,8 +47,14 @@ TEST(Masking, CardDataTable) {
       {"4111 1111 1111 1111", "**** **** **** 1111"},
       {"4111-1111-1111-1111", "****-****-****-1111"},
       {"41-11-11-11", "**-**-11-11"},
-      {"12345", "12345"},  // fewer than six digits: not card data
-      {"123456", "**3456"},
+      {"12345", "12345"},    // fewer than six digits: not card data
+      {"123456", "****56"},  // a short number keeps four places hidden
+      {"1234567", "****567"},
+      {"411111XXXXXX1111", "******XXXXXX1111"},  // half masked by the server
+      {"4111 11XX XXXX 1111", "**** **XX XXXX 1111"},
+      {"****1111", "****1111"},
+      {"FAX-123456 XL", "FAX-****56 XL"},  // an X of a word is no masked digit
+      {"AB1234XYZ", "AB1234XYZ"},
       {"Amount 12.50 on 4111111111111111.", "Amount 12.50 on ************1111."},
       {"%B4111111111111111^DOE/JOHN Q^25121", "%B************1111^******** *^25121"},
       {"no digits", "no digits"},
@@ -69,7 +75,12 @@ TEST(Masking, AccountNumbersShowAtMostTheirLastFour) {
       {"1234567890123456", "***3456"},
       {"12345678901", "***8901"},
       {"XXXXXXXXXXXX3456", "***3456"},
-      {"12345", "***2345"},
+      {"411111XXXXXX1111", "***1111"},
+      {"12345678", "***5678"},
+      {"123456", "***56"},
+      {"12345", "***5"},
+      {"***1111", "***1111"},  // masked already: its four stay
+      {"***56", "***56"},
       {"1234", "***"},
       {"12", "***"},
       {"", ""},
@@ -78,6 +89,22 @@ TEST(Masking, AccountNumbersShowAtMostTheirLastFour) {
     EXPECT_EQ(MaskAccountNumber(c.in, false), c.out) << c.in;
     EXPECT_EQ(MaskAccountNumber(c.in, true), c.out) << c.in;
   }
+}
+
+TEST(Masking, AReplysAccountKeepsOnlyWhatItMayShow) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"XXXXXXXXXXXX3456", "XXXXXXXXXXXX3456"},  // masked already: kept
+      {"************3456", "************3456"},
+      {"411111XXXXXX1111", "***1111"},  // six digits of the card shown: masked
+      {"1234567890123456", "***3456"},
+      {"123456", "***56"},
+      {"Visa", "Visa"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskReplyAccount(c.in), c.out) << c.in;
 }
 
 TEST(Masking, LongDigitRunsAreFoundWhateverTheGrouping) {

@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "platform/registry.h"
+#include "platform/version_resource.h"
 
 #ifndef KEL_PAY_DOWNLOAD_HOST
 #define KEL_PAY_DOWNLOAD_HOST "https://downloads.corvane.invalid"
 #endif
-#ifndef KEL_PAY_TRUST_STORE
-#define KEL_PAY_TRUST_STORE "/etc/ssl/certs/ca-certificates.crt"
-#endif
+// The signer is pinned by issuer and subject together (RFC 2253 names), or by "sha256:" and the
+// certificate's fingerprint.
 #ifndef KEL_PAY_EXPECTED_SIGNER
-#define KEL_PAY_EXPECTED_SIGNER "Corvane"
+#define KEL_PAY_EXPECTED_SIGNER \
+  "issuer=CN=Corvane Code Signing CA,O=Corvane;subject=CN=Corvane,O=Corvane"
 #endif
 #ifndef KEL_PAY_GIFT_PRIMARY_HOST
 #define KEL_PAY_GIFT_PRIMARY_HOST "gift1.corvane.invalid"
@@ -46,31 +51,67 @@ std::string_view ControlSettingName(ControlSetting setting) {
     case ControlSetting::GiftSecondaryHost: return "GiftSecondaryHost";
     case ControlSetting::GiftTestHost: return "GiftTestHost";
     case ControlSetting::GatewayProcessor: return "GatewayProcessor";
+    case ControlSetting::ExchangeTimeLimit: return "ExchangeTimeLimitSeconds";
+    case ControlSetting::DownloadTimeLimit: return "DownloadTimeLimitSeconds";
   }
   return {};
 }
 
-std::string_view ControlSettingDefault(ControlSetting setting) {
+std::string ControlSettingDefault(ControlSetting setting) {
   switch (setting) {
     case ControlSetting::ServerInstallerBase: return KEL_PAY_DOWNLOAD_HOST "/vlxlwserverinstaller-";
     case ControlSetting::DotNetInstallerBase: return KEL_PAY_DOWNLOAD_HOST "/LWServer/";
     case ControlSetting::UpdaterBase: return KEL_PAY_DOWNLOAD_HOST "/updaterv5/";
-    case ControlSetting::TrustStore: return KEL_PAY_TRUST_STORE;
+    case ControlSetting::TrustStore: {
+      const std::filesystem::path module =
+          platform::modulePathOf(reinterpret_cast<const void*>(&ControlSettingDefault));
+      return (module.parent_path() / kTrustStoreFile).string();
+    }
     case ControlSetting::ExpectedSigner: return KEL_PAY_EXPECTED_SIGNER;
     case ControlSetting::SupportTelephone: return KEL_PAY_SUPPORT_TELEPHONE;
     case ControlSetting::GiftPrimaryHost: return KEL_PAY_GIFT_PRIMARY_HOST;
     case ControlSetting::GiftSecondaryHost: return KEL_PAY_GIFT_SECONDARY_HOST;
     case ControlSetting::GiftTestHost: return KEL_PAY_GIFT_TEST_HOST;
     case ControlSetting::GatewayProcessor: return KEL_PAY_GATEWAY_PROCESSOR;
+    case ControlSetting::ExchangeTimeLimit: return "180";
+    case ControlSetting::DownloadTimeLimit: return "1800";
   }
   return {};
 }
 
 std::string ControlSettingValue(ControlSetting setting) {
-  if (auto value = platform::regReadString(HKEY_LOCAL_MACHINE, kControlSettingsKey,
-                                           ControlSettingName(setting)))
-    return *value;
-  return std::string(ControlSettingDefault(setting));
+  // Every exchange reads several settings: what was read is kept while the hive file stays the
+  // same (every write replaces it).
+  static std::mutex mutex;
+  static std::optional<platform::FileStamp> hive;
+  static std::map<ControlSetting, std::optional<std::string>> read;
+  std::lock_guard lock(mutex);
+  const std::optional<platform::FileStamp> now = platform::regHiveStamp(HKEY_LOCAL_MACHINE);
+  if (!now || !now->settled() || now != hive) {
+    read.clear();
+    hive = now && now->settled() ? now : std::nullopt;
+  }
+  auto it = read.find(setting);
+  if (it == read.end() || !hive) {
+    std::optional<std::string> value = platform::regReadString(
+        HKEY_LOCAL_MACHINE, kControlSettingsKey, ControlSettingName(setting));
+    if (!hive) return value ? *value : ControlSettingDefault(setting);
+    it = read.emplace(setting, std::move(value)).first;
+  }
+  return it->second ? *it->second : ControlSettingDefault(setting);
+}
+
+uint32_t ControlSettingLimitMs(ControlSetting setting) {
+  auto seconds = [](const std::string& text) -> uint32_t {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+      return 0;
+    const uint32_t value = static_cast<uint32_t>(std::stoul(text));
+    return value <= 86400 ? value : 0;
+  };
+  uint32_t value = seconds(ControlSettingValue(setting));
+  if (value == 0) value = seconds(ControlSettingDefault(setting));
+  return value * 1000;
 }
 
 namespace {

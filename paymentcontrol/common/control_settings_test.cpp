@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/registry.h"
+#include "platform/version_resource.h"
 #include "testing/temp_prefix.h"
 
 namespace paymentcontrol {
@@ -18,6 +23,56 @@ TEST(ControlSettings, AHiveValueReplacesTheBuiltInDefault) {
   EXPECT_EQ(ControlSettingValue(ControlSetting::ExpectedSigner), "Test Signer");
   EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone),
             ControlSettingDefault(ControlSetting::SupportTelephone));
+}
+
+// Settings read from a settled hive are kept, and read again once anything writes the hive.
+TEST(ControlSettings, AKeptValueGoesWhenTheHiveIsWritten) {
+  testing_support::TempPrefix prefix;
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-2");
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-2");
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", "x", "y");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-2");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kControlSettingsKey, 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  RegDeleteValueA(key, "SupportTelephone");
+  RegCloseKey(key);
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone),
+            ControlSettingDefault(ControlSetting::SupportTelephone));
+}
+
+TEST(ControlSettings, TimeLimitsAreWholeSecondsWithTheDefaultForAnythingElse) {
+  testing_support::TempPrefix prefix;
+  EXPECT_EQ(ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit), 180000u);
+  EXPECT_EQ(ControlSettingLimitMs(ControlSetting::DownloadTimeLimit), 1800000u);
+  struct Case {
+    const char* value;
+    uint32_t ms;
+  } cases[] = {{"1", 1000},       {"45", 45000},         {"86400", 86400000}, {"0", 180000},
+               {"86401", 180000}, {"-5", 180000},        {"1.5", 180000},     {"", 180000},
+               {"soon", 180000},  {"4294967296", 180000}};
+  for (const Case& c : cases) {
+    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExchangeTimeLimitSeconds",
+                             c.value);
+    EXPECT_EQ(ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit), c.ms) << c.value;
+  }
+}
+
+// The trust store is the control's own file, installed with it; the system's TLS bundle, which
+// trusts every web server's authority, is never what a program is checked against.
+TEST(ControlSettings, TheDefaultTrustStoreIsTheControlsOwnFile) {
+  testing_support::TempPrefix prefix;
+  const std::filesystem::path store = ControlSettingValue(ControlSetting::TrustStore);
+  EXPECT_EQ(store.filename(), kTrustStoreFile);
+  EXPECT_EQ(store.parent_path(),
+            std::filesystem::path(
+                platform::modulePathOf(reinterpret_cast<const void*>(&ControlSettingValue)))
+                .parent_path());
 }
 
 TEST(ControlSettings, TheBuiltInDownloadAddressesAreAllowed) {

@@ -1,20 +1,76 @@
 #include "paymentcontrol/common/signed_programs.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "paymentcontrol/common/control_settings.h"
-#include "platform/code_signature.h"
 
 namespace paymentcontrol {
+namespace {
 
-bool IsSignedBy(const std::string& path, const std::string& signerName) {
-  return IsSignedBy(path, path + ".sig", signerName);
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
-bool IsSignedBy(const std::string& path, const std::string& signaturePath,
-                const std::string& signerName) {
+bool StartsNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+// The fingerprint of a "sha256:" pin in lower case; "" when it is not 64 hexadecimal digits.
+std::string PinnedFingerprint(std::string_view digits) {
+  std::string hex;
+  for (char c : digits) {
+    if (c == ':' || c == ' ') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+    hex += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return hex.size() == 64 ? hex : std::string();
+}
+
+}  // namespace
+
+bool SignerMatchesPin(const platform::SignatureCheck& check, const std::string& pin) {
+  std::string_view text = Trim(pin);
+  if (StartsNoCase(text, "sha256:")) {
+    const std::string fingerprint = PinnedFingerprint(text.substr(7));
+    return !fingerprint.empty() && fingerprint == check.signerFingerprint;
+  }
+  // "issuer=...;subject=...": a ";" inside an RFC 2253 name is escaped ("\;"), so the first
+  // unescaped one separates the two.
+  std::size_t split = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == ';') {
+      split = i;
+      break;
+    }
+  }
+  if (split == std::string_view::npos) return false;
+  std::string issuer, subject;
+  for (std::string_view part : {Trim(text.substr(0, split)), Trim(text.substr(split + 1))}) {
+    if (part.rfind("issuer=", 0) == 0)
+      issuer = part.substr(7);
+    else if (part.rfind("subject=", 0) == 0)
+      subject = part.substr(8);
+  }
+  return !issuer.empty() && !subject.empty() && issuer == check.signerIssuer &&
+         subject == check.signerSubject;
+}
+
+bool IsSignedBy(const std::string& path, const std::string& pin) {
+  return IsSignedBy(path, path + ".sig", pin);
+}
+
+bool IsSignedBy(const std::string& path, const std::string& signaturePath, const std::string& pin) {
   platform::SignatureCheck check = platform::VerifyFileSignature(
       path, signaturePath, ControlSettingValue(ControlSetting::TrustStore));
-  return check.verified && check.signerCertificates == 1 && !signerName.empty() &&
-         check.signerName == signerName;
+  return check.verified && check.signerCertificates == 1 && SignerMatchesPin(check, pin);
 }
 
 }  // namespace paymentcontrol

@@ -1,4 +1,4 @@
-// Whether a program is signed by the expected signer, with the trust store from the settings.
+// Whether a program is signed by the pinned signer, with the trust store from the settings.
 #include "paymentcontrol/common/signed_programs.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 namespace paymentcontrol {
 namespace {
 
+constexpr const char* kSigner = "Corvane Signing Ltd";
+
 class SignedPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,46 +28,75 @@ class SignedPrograms : public ::testing::Test {
   std::string program;
 };
 
-TEST_F(SignedPrograms, OnlyOneTrustedSignerOfExactlyTheExpectedNamePasses) {
+// A certificate is pinned by its fingerprint or by issuer and subject together; its common name
+// alone, which any authority can write, pins nothing.
+TEST_F(SignedPrograms, OnlyOneTrustedSignerThatThePinNamesPasses) {
+  using Sign = void (*)(const testing_support::TestSigningAuthority&, const std::string&);
+  const Sign right = [](auto& ca, auto& f) { ca.Sign(f, kSigner); };
+  const std::string byName = ca.PinByName(kSigner);
+  const std::string byFingerprint = ca.PinByFingerprint(kSigner);
+  std::string lowerFingerprint = byFingerprint;
+  for (char& c : lowerFingerprint) c = static_cast<char>(std::tolower(c));
   struct Case {
     const char* what;
-    void (*sign)(const testing_support::TestSigningAuthority&, const std::string&);
-    const char* expected;
+    Sign sign;
+    std::string pin;
     bool signedBy;
   } cases[] = {
-      {"signed right", [](auto& ca, auto& f) { ca.Sign(f, "Corvane Signing Ltd"); },
-       "Corvane Signing Ltd", true},
-      {"another signer", [](auto& ca, auto& f) { ca.Sign(f, "Corvane Signing Ltd."); },
-       "Corvane Signing Ltd", false},
-      {"letter case differs", [](auto& ca, auto& f) { ca.Sign(f, "corvane signing ltd"); },
-       "Corvane Signing Ltd", false},
-      {"untrusted root", [](auto& ca, auto& f) { ca.SignUntrusted(f, "Corvane Signing Ltd"); },
-       "Corvane Signing Ltd", false},
-      {"two signers, both expected",
+      {"pinned by issuer and subject", right, byName, true},
+      {"pinned by fingerprint", right, byFingerprint, true},
+      {"fingerprint in small letters", right, lowerFingerprint, true},
+      {"subject first", right,
+       "subject=CN=Corvane Signing Ltd,O=Test Signing Authority;issuer=CN=Test Root CA,O=Test "
+       "Signing Authority",
+       true},
+      {"the common name alone", right, kSigner, false},
+      {"subject without issuer", right, "subject=CN=Corvane Signing Ltd,O=Test Signing Authority",
+       false},
+      {"another issuer", right,
+       "issuer=CN=Other CA,O=Test Signing Authority;subject=CN=Corvane Signing Ltd,O=Test "
+       "Signing Authority",
+       false},
+      {"a fingerprint cut short", right, byFingerprint.substr(0, byFingerprint.size() - 3), false},
+      {"another signer of the same authority",
+       [](auto& ca, auto& f) { ca.Sign(f, "Corvane Signing Ltd."); }, byName, false},
+      {"the same name from an untrusted root",
+       [](auto& ca, auto& f) { ca.SignUntrusted(f, kSigner); }, byName, false},
+      {"two signers, both pinned",
        [](auto& ca, auto& f) {
-         ca.SignBySeveral(f, {"Corvane Signing Ltd", "Corvane Signing Ltd"});
+         ca.SignBySeveral(f, {kSigner, kSigner});
        },
-       "Corvane Signing Ltd", false},
-      {"no expected name", [](auto& ca, auto& f) { ca.Sign(f, ""); }, "", false},
+       byName, false},
+      {"no pin", right, "", false},
   };
   for (const Case& c : cases) {
     c.sign(ca, program);
-    EXPECT_EQ(IsSignedBy(program, c.expected), c.signedBy) << c.what;
+    EXPECT_EQ(IsSignedBy(program, c.pin), c.signedBy) << c.what;
   }
 }
 
+// The same name and issuer on a certificate from an authority that may sign web servers only:
+// its chain does not allow code signing.
+TEST_F(SignedPrograms, ASignerUnderAnAuthorityForWebServersIsRefusedWhateverThePin) {
+  testing_support::SignOptions tls;
+  tls.intermediateUse = "serverAuth";
+  ca.SignWith(program, kSigner, tls);
+  EXPECT_FALSE(IsSignedBy(program, ca.PinByFingerprint(kSigner, tls)));
+  EXPECT_FALSE(IsSignedBy(program, ca.PinByName(kSigner, tls)));
+}
+
 TEST_F(SignedPrograms, TheTrustStoreComesFromTheSettings) {
-  ca.Sign(program, "Corvane Signing Ltd");
-  ASSERT_TRUE(IsSignedBy(program, "Corvane Signing Ltd"));
+  ca.Sign(program, kSigner);
+  ASSERT_TRUE(IsSignedBy(program, ca.PinByName(kSigner)));
   testing_support::TestSigningAuthority other;
   platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore",
                            other.trustStorePath());
-  EXPECT_FALSE(IsSignedBy(program, "Corvane Signing Ltd"));
+  EXPECT_FALSE(IsSignedBy(program, ca.PinByName(kSigner)));
 }
 
 TEST_F(SignedPrograms, AnUnsignedOrMissingProgramIsNotSigned) {
-  EXPECT_FALSE(IsSignedBy(program, "Corvane Signing Ltd"));
-  EXPECT_FALSE(IsSignedBy(program + "-missing", "Corvane Signing Ltd"));
+  EXPECT_FALSE(IsSignedBy(program, ca.PinByName(kSigner)));
+  EXPECT_FALSE(IsSignedBy(program + "-missing", ca.PinByName(kSigner)));
 }
 
 }  // namespace

@@ -205,18 +205,26 @@ HRESULT TLinkwell::LoadDevices(const std::string& xmlString, bool* Result) {
 }
 
 HRESULT TLinkwell::Clear() {
-  FTransFields->Clear();
-  FFSATransFields->Clear();
-  FFormFields->Clear();
-  FResultsFields->Clear();
-  FResultsFields->put_TransactionType("");
-  FResultsFeeFields->Clear();
-  FCloseBatchFields->Clear();
-  FReportsFields->Clear();
-  if (FMultiTrans) FMultiTrans->Clear();
-  if (FCustomer) FCustomer->Clear();
-  FShowDialog = true;
-  return S_OK;
+  return Guard(kProgId, ILinkwell::iid, [&] {
+    FTransFields->Clear();
+    FFSATransFields->Clear();
+    FFormFields->Clear();
+    FResultsFields->Clear();
+    FResultsFields->put_TransactionType("");
+    FResultsFeeFields->Clear();
+    FCloseBatchFields->Clear();
+    FReportsFields->Clear();
+    if (FMultiTrans) FMultiTrans->Clear();
+    // The Customer object empties its references even when its customer fields fail to
+    // clear (a host set them to Nothing); that failure is the host's to see.
+    const HRESULT customer = FCustomer ? FCustomer->Clear() : S_OK;
+    FShowDialog = true;
+    try {
+      CheckCall(customer);
+    } catch (const std::exception& e) {
+      throw ControlError(std::string("The customer fields were not cleared: ") + e.what());
+    }
+  });
 }
 
 HRESULT TLinkwell::LoadProfile(const std::string&, bool* Result) { return Set(Result, false); }
@@ -299,9 +307,12 @@ HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
 }
 
 void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) {
-  {
+  try {
     pugi::xml_document check;
     LoadXml(check, reply);  // a reply that is not well-formed changes nothing
+  } catch (const XmlFormatError&) {
+    // Cut short or garbled: the server may have done the transaction all the same.
+    throw ControlError(kReplyNotADocument);
   }
   if (operation == "CloseBatch") FCloseBatchFields->Populate(reply);
   FResultsFields->Populate(reply);

@@ -130,6 +130,34 @@ TEST(Linkwell, ClearResetsTheFieldsButKeepsConfigurationAndSecurityFlags) {
   EXPECT_TRUE(c.lw->Config().EncryptedSwipe());
 }
 
+// A host that set CustomerFields to Nothing: Clear cannot clear the customer, and says so; the
+// stored-payment references are empty all the same, so the next sale carries none of them.
+TEST(Linkwell, AFailedClearOfTheCustomerIsReportedAndTheStoredPaymentIsGone) {
+  ControlWithProxy c;
+  ComPtr<ICustomer> customer;
+  c.lw->get_Customer(&customer);
+  customer->put_CustomerRef("C100");
+  customer->put_PaymentID("P7");
+  customer->put_CustomerFields(nullptr);
+  c.lw->Trans().put_Cashier("Ann");
+  ComPtr<IDispatch> host;
+  c.lw->QueryInterface(IDispatch::iid, host.putVoid());
+  platform::com::Variant result;
+  platform::com::ExcepInfo info;
+  std::vector<platform::com::Variant> none;
+  EXPECT_EQ(host->Invoke(272, DISPATCH_METHOD, none, &result, &info, nullptr), DISP_E_EXCEPTION);
+  EXPECT_NE(info.description.find("customer fields"), std::string::npos) << info.description;
+  EXPECT_EQ(c.lw->CustomerObject().CustomerRef(), "");
+  EXPECT_EQ(c.lw->CustomerObject().PaymentID(), "");
+  // Everything else was cleared too.
+  std::string cashier = "x";
+  c.lw->Trans().get_Cashier(&cashier);
+  EXPECT_EQ(cashier, "");
+  bool dialog = false;
+  c.lw->get_showDialog(&dialog);
+  EXPECT_TRUE(dialog);
+}
+
 // The owner link counts no reference, so dropping the control destroys it; an object that
 // outlives its control fails cleanly.
 TEST(Linkwell, DroppingTheControlDestroysItAndHeldObjectsFailCleanly) {
@@ -275,7 +303,12 @@ TEST(Linkwell, ReadReplyKeepsTheApprovalAndNotesWhatItCouldNotRead) {
       << message;
   // A reply that is not well-formed is refused whole.
   lw->Trans().put_AmountTotal(7);
-  EXPECT_THROW(lw->ReadReply("CreditSale", "<Results ResultStatus=\"false\""), XmlFormatError);
+  try {
+    lw->ReadReply("CreditSale", "<Results ResultStatus=\"false\"");
+    ADD_FAILURE() << "a reply cut short was read";
+  } catch (const ControlError& e) {
+    EXPECT_STREQ(e.what(), kReplyNotADocument);  // the outcome is unknown, not declined
+  }
   EXPECT_TRUE(lw->Results().Status());
   double total = 0;
   lw->Trans().get_AmountTotal(&total);

@@ -101,7 +101,7 @@ void TDownloadLWServer::Yes() {
   if (!IsDotNetInstalled("4"))
     dotNetDownloaded = DownloadSignedProgram(
         ControlSettingValue(ControlSetting::DotNetInstallerBase) + kDotNetInstallerName, dotNetFile,
-        progress);
+        kInstallerMaxBytes, progress);
 
   btnYes_->hide();
   btnNo_->setText("Cancel");
@@ -109,7 +109,8 @@ void TDownloadLWServer::Yes() {
 
   // After a Cancel nothing more is fetched.
   if (!downloadCanceled_)
-    DownloadSignedProgram(urlPath_ + kServerInstallerName + ".exe", exeFile_, progress);
+    DownloadSignedProgram(urlPath_ + kServerInstallerName + ".exe", exeFile_, kInstallerMaxBytes,
+                          progress);
   downloading_ = false;
 
   if (dotNetDownloaded) {

@@ -99,9 +99,9 @@ void TDownloadUpdater2::Tick() {
 
 void TDownloadUpdater2::Download() {
   const std::string sigFile = hexFile_ + ".sig";
-  const bool fetched = DownloadFile(urlPath_ + kUpdaterName + ".exe", exeFile_) &&
-                       DownloadFile(urlPath_ + kHashName + ".txt", hexFile_) &&
-                       DownloadFile(urlPath_ + kHashName + ".txt.sig", sigFile);
+  const bool fetched = DownloadFile(urlPath_ + kUpdaterName + ".exe", exeFile_, kUpdaterMaxBytes) &&
+                       DownloadFile(urlPath_ + kHashName + ".txt", hexFile_, kHashFileMaxBytes) &&
+                       DownloadFile(urlPath_ + kHashName + ".txt.sig", sigFile, kSignatureMaxBytes);
   if (fetched) {
     CheckDigest();
   } else {
@@ -116,7 +116,7 @@ void TDownloadUpdater2::CheckDigest() {
   // same address alone proves nothing about the program.
   const bool signedHash = IsSignedBy(hexFile_, ControlSettingValue(ControlSetting::ExpectedSigner));
   const auto hashText =
-      platform::readFileBytes(hexFile_, platform::ReadLimits{.maxBytes = 64 * 1024});
+      platform::readFileBytes(hexFile_, platform::ReadLimits{.maxBytes = kHashFileMaxBytes});
   if (signedHash && hashText && DigestMatchesHashText(HashFile(exeFile_, true), *hashText)) {
     result_ = kDigestMatched;
     return;

@@ -9,11 +9,14 @@
 
 namespace paymentcontrol {
 
-bool DownloadFile(const std::string& url, const std::string& targetFile,
+bool DownloadFile(const std::string& url, const std::string& targetFile, int64_t maxBytes,
                   const platform::UrlDownload::ProgressReport& progress) {
   platform::UrlDownload download;
   download.url = url;
   download.targetFile = targetFile;
+  download.maxBytes = maxBytes;
+  download.totalLimitMs =
+      static_cast<int>(ControlSettingLimitMs(ControlSetting::DownloadTimeLimit));
   download.allowAddress = [](const std::string& address) {
     return IsAllowedDownloadAddress(address);
   };
@@ -27,10 +30,10 @@ bool DownloadFile(const std::string& url, const std::string& targetFile,
   return false;
 }
 
-bool DownloadSignedProgram(const std::string& url, const std::string& targetFile,
+bool DownloadSignedProgram(const std::string& url, const std::string& targetFile, int64_t maxBytes,
                            const platform::UrlDownload::ProgressReport& progress) {
-  if (!DownloadFile(url, targetFile, progress)) return false;
-  if (DownloadFile(url + ".sig", targetFile + ".sig", progress)) return true;
+  if (!DownloadFile(url, targetFile, maxBytes, progress)) return false;
+  if (DownloadFile(url + ".sig", targetFile + ".sig", kSignatureMaxBytes, progress)) return true;
   platform::deleteFile(targetFile);
   return false;
 }

@@ -9,17 +9,25 @@
 
 namespace paymentcontrol {
 
-// Fetches `url` into `targetFile` (a Windows path) afresh from the server. Only an address
-// IsAllowedDownloadAddress allows is used (redirects included). On failure the target file is
-// deleted and false returned; unless the download was stopped by `progress` (the user asked for
-// it), the platform's plain message box first says "Unable to Download " + target + "." + two
-// line breaks + "Error: " + why.
-bool DownloadFile(const std::string& url, const std::string& targetFile,
+// What each file the control downloads may weigh; a larger one fails its download.
+inline constexpr int64_t kInstallerMaxBytes = int64_t{512} << 20;  // the server and .NET installers
+inline constexpr int64_t kUpdaterMaxBytes = int64_t{64} << 20;
+inline constexpr int64_t kHashFileMaxBytes = 4096;
+inline constexpr int64_t kSignatureMaxBytes = int64_t{1} << 20;  // as the signature check reads
+
+// Fetches `url` into `targetFile` (a Windows path) afresh from the server, a file of at most
+// `maxBytes`, within the DownloadTimeLimitSeconds setting. Only an address
+// IsAllowedDownloadAddress allows is used (redirects included, at most five). On failure the
+// target file is deleted and false returned; unless the download was stopped by `progress` (the
+// user asked for it), the platform's plain message box first says "Unable to Download " + target
+// + "." + two line breaks + "Error: " + why.
+bool DownloadFile(const std::string& url, const std::string& targetFile, int64_t maxBytes,
                   const platform::UrlDownload::ProgressReport& progress = {});
 
-// A program and its detached signature: `url` into `targetFile`, then `url` + ".sig" into
-// `targetFile` + ".sig", where the signature check looks for it. Both files or neither are left.
-bool DownloadSignedProgram(const std::string& url, const std::string& targetFile,
+// A program of at most `maxBytes` and its detached signature: `url` into `targetFile`, then
+// `url` + ".sig" into `targetFile` + ".sig", where the signature check looks for it. Both files
+// or neither are left.
+bool DownloadSignedProgram(const std::string& url, const std::string& targetFile, int64_t maxBytes,
                            const platform::UrlDownload::ProgressReport& progress = {});
 
 // The version folder of the server installer's address: the first three fields of the

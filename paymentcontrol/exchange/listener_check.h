@@ -16,6 +16,9 @@ inline constexpr const char* kListenerRefused =
 // every listening socket that the connection may have reached is owned by this process's user,
 // and every process holding it runs in this login session (SessionNumber) a program that is
 // signed by the ExpectedSigner setting. "" when it passes; else kListenerRefused and the reason.
+// The listener that passed is remembered: while the same process (held by a process handle)
+// holds the same socket and its program stays signed, the next check looks into no other
+// process.
 std::string CheckLocalServerListener(int connectedFd);
 
 }  // namespace paymentcontrol

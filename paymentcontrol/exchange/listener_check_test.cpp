@@ -160,7 +160,8 @@ class ServerProgramOnThePort : public ::testing::Test {
   void SetUp() override {
     platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore",
                              ca.trustStorePath());
-    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExpectedSigner", kSigner);
+    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExpectedSigner",
+                             ca.PinByName(kSigner));
     program = (prefix.root() / "TollbrookLWServer").string();
     log = (prefix.root() / "server.log").string();
     std::filesystem::copy_file("/proc/self/exe", program);

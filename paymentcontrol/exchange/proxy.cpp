@@ -1,12 +1,11 @@
 #include "paymentcontrol/exchange/proxy.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
+#include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/exchange/proxy_dialog2.h"
 #include "paymentcontrol/objects/proxy_calls.h"
 #include "paymentcontrol/objects/xml_element.h"
@@ -15,6 +14,7 @@
 #include "paymentcontrol/dialogs/download_lw_server.h"
 #include "paymentcontrol/dialogs/download_updater2.h"
 #include "paymentcontrol/dialogs/message_box.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -132,8 +132,7 @@ void TProxy::WriteProxyLocation() {
   const std::string userPath = control.Config().UserFolder();
   int32_t port = 0;
   control.Communication().get_LWPort(&port);
-  auto host = platform::toHostPath(userPath + "ProxyLocation.txt");
-  if (host) ReplaceLWPortLine(host->string(), "LWPort: " + std::to_string(port));
+  ReplaceLWPortLine(userPath + "ProxyLocation.txt", "LWPort: " + std::to_string(port));
 }
 
 namespace {
@@ -195,12 +194,11 @@ std::u16string AsciiUnits(std::string_view ascii) {
 
 }  // namespace
 
-bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+bool ReplaceLWPortLine(const std::string& winPath, const std::string& line) {
+  // A small text file: anything larger, or no regular file (a FIFO, a folder), is left alone.
+  platform::ReadResult file = platform::readFile(winPath, {kMaxProxyLocationBytes, true});
+  if (!file.ok() && file.status != platform::ReadStatus::kMissing) return false;
+  std::string& bytes = file.bytes;
   // The file keeps the encoding its byte-order mark names: UTF-16 (either byte order) or UTF-8;
   // without one it is ANSI, in which "LWPort" and the new line are the same bytes as in UTF-8.
   std::string out;
@@ -220,21 +218,8 @@ bool ReplaceLWPortLine(const std::string& path, const std::string& line) {
     }
     out = bom + ReplacedLines(bytes, std::string("LWPort"), line);
   }
-  // Written beside the file and moved over it, so a failed write leaves the old file whole.
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << out;
-    if (!file.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Written whole beside the file and moved over it, so a failed write leaves the old file.
+  return platform::writeFileBytes(winPath, out);
 }
 
 void TProxy::NewRequestFromSetup() {
@@ -248,50 +233,9 @@ pugi::xml_node TProxy::WriteRequestFields(const std::string& Trans) {
   control.Trans().setTransFields(document, Trans);
   pugi::xml_node e = FindOrAddChild(document, "TransFields");
   if (!e) throw ControlError("No request document to write the transaction fields into");
-  // The transaction fields wrote most of these already: their places stay, their values are
-  // set again here, and what is new (the form's) comes after them.
-  TTransFields& t = control.Trans();
-  auto text = [&](const char* name, HRESULT (TTransFields::*get)(std::string*)) {
-    std::string value;
-    (t.*get)(&value);
-    SetAttribute(e, name, value);
-    WipeText(value);
-  };
-  auto amount = [&](const char* name, HRESULT (TTransFields::*get)(double*)) {
-    double value = 0;
-    (t.*get)(&value);
-    SetAttribute(e, name, AmountText(value));
-  };
-  if (control.Config().EncryptedSwipe() || IsGiftTransType(Trans)) {
-    text("AccountData", &TTransFields::get_AccountData);
-    text("AccountExpirationDate", &TTransFields::get_AccountExpirationDate);
-  }
-  text("ACHFormat", &TTransFields::get_ACHFormat);
-  text("ACHType", &TTransFields::get_ACHType);
-  amount("AmountFee", &TTransFields::get_AmountFee);
-  amount("AmountTip", &TTransFields::get_AmountTip);
-  amount("AmountTotal", &TTransFields::get_AmountTotal);
-  text("ApprovalNumber", &TTransFields::get_ApprovalNumber);
-  text("BillingName", &TTransFields::get_BillingName);
-  text("BillingStreetAddress", &TTransFields::get_BillingStreetAddress);
-  text("BillingZip", &TTransFields::get_BillingZip);
-  amount("CashBack", &TTransFields::get_CashBack);
-  text("Cashier", &TTransFields::get_Cashier);
-  text("CheckNumber", &TTransFields::get_Checknumber);
-  text("CVVNumber", &TTransFields::get_CVVNumber);
-  text("Level2CustomerCode", &TTransFields::get_Level2CustomerCode);
-  text("Level2OrderNumber", &TTransFields::get_Level2OrderNumber);
-  amount("Level2Tax", &TTransFields::get_Level2Tax);
-  text("PinpadBlock", &TTransFields::get_PinpadBlock);
-  text("TransactionReference", &TTransFields::get_TransactionReference);
-  text("UniqueTransRef", &TTransFields::get_UniqueTransRef);
-  text("Text", &TTransFields::get_Text);
-  text("FileName", &TTransFields::get_FileName);
-  int32_t reduction = 0;
-  t.get_SignatureReduction(&reduction);
-  SetAttribute(e, "SignatureReduction", std::to_string(reduction));
-  text("FromDate", &TTransFields::get_FromDate);
-  text("ToDate", &TTransFields::get_ToDate);
+  // The transaction fields wrote their attributes (from the same object, so setting them
+  // again would change nothing); the report's two replace theirs in place, and the form's
+  // come after them.
   SetAttribute(e, "ReportName", control.Reports().ReportNameText());
   SetAttribute(e, "Format", control.Reports().FormatText());
   TFormFields& form = control.Form();
@@ -406,7 +350,9 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
       control.Communication().get_LWPort(&basePort);
       TVlxSocket socket;  // one per exchange
       socket.port = basePort + CurrentSessionId();
-      *Result = RunExchangeDialog(lw_, socket, text, timeoutMs_);
+      const uint32_t limit =
+          timeoutMs_ ? *timeoutMs_ : ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);
+      *Result = RunExchangeDialog(lw_, socket, text, limit);
       Log(&ILog::writeLogReply, *Result);
     }
   } catch (const std::exception& e) {
@@ -421,6 +367,13 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
 }
 
 void TProxy::StopLocalServer(pugi::xml_document& request) {
+  // A server that runs a file replaced since it started would be refused the stop command by
+  // the listener check: it is our own session's server, and it is ended.
+  std::string userPath;
+  if (lw_ && lw_->alive() && SUCCEEDED(Control().Config().get_UserPath(&userPath)) &&
+      !userPath.empty())
+    TUpdateOldTollbrookLWServer(userPath + kServerProgramName)
+        .endReplacedServers(CurrentSessionId());
   if (!IsServerRunningInSession(kServerProgramName, CurrentSessionId())) return;
   pugi::xml_node document = request.document_element();
   SetAttribute(document, "Command", "StopLWServer");
@@ -441,12 +394,11 @@ bool TProxy::StartLocalServer() {
   if (g_localServerStart) return g_localServerStart(*this);
 
   TLinkwell& control = Control();
-  std::string userPath;
-  control.Config().get_UserPath(&userPath);
-  const bool wasRunning = IsServerRunningInSession(kServerProgramName, CurrentSessionId());
+  // Checked on disk where the start needs it (a running server needs nothing more).
+  const std::string userPath = control.Config().UserFolderUnchecked();
   TUpdateOldTollbrookLWServer server(userPath + kServerProgramName);
   if (!server.executeServer(control, *this, ShowExceptionFlag())) return false;
-  if (!wasRunning) FetchUpdaterOnce(control, userPath);
+  if (server.startedServer()) FetchUpdaterOnce(control, userPath);
   return true;
 }
 

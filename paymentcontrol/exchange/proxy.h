@@ -4,6 +4,7 @@
 // over the local server link. One command at a time: a command that arrives while another one
 // is under way is answered "Busy".
 #include <functional>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -54,7 +55,8 @@ class TProxy final
   HRESULT LoadDevices(const std::string& XmlParams, bool* Result) override;
   HRESULT FSATransFieldsToXML(const std::string& Trans) override;
 
-  // The time limit of every exchange.
+  // The time limit of every exchange: the ExchangeTimeLimitSeconds setting, read at each
+  // exchange, unless one is given here (the tests' short limits).
   void SetExchangeTimeoutMs(uint32_t ms) { timeoutMs_ = ms; }
   bool IsBusy() const { return isBusy_; }
   // The documents as XML texts (no declaration, no formatting).
@@ -88,12 +90,14 @@ class TProxy final
   // True while StartLocalServer runs: the wait for the starting server's answer sends its
   // connection tests through this proxy, and only they pass the busy guard.
   bool startingServer_ = false;
-  uint32_t timeoutMs_ = kDefaultExchangeTimeoutMs;
+  std::optional<uint32_t> timeoutMs_;
 };
 
-// Replaces every line of the text file at `path` that contains "LWPort" by `line` (appends it
+// Replaces every line of the text file at `winPath` that contains "LWPort" by `line` (appends it
 // when none does), keeping the file's other lines and its byte-order mark; lines end in CR LF.
-// False when the file cannot be written.
-bool ReplaceLWPortLine(const std::string& path, const std::string& line);
+// The file is written whole or not at all. False, leaving the file alone, when it cannot be read
+// (larger than kMaxProxyLocationBytes, no regular file) or written.
+bool ReplaceLWPortLine(const std::string& winPath, const std::string& line);
+inline constexpr uint64_t kMaxProxyLocationBytes = 1u << 20;
 
 }  // namespace paymentcontrol

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <memory>
 
 #include "platform/pumping_wait.h"
 
@@ -32,18 +33,23 @@ const QPixmap& Logo() {
 
 }  // namespace
 
-TProxyDialog2::TProxyDialog2(OwnerLinkRef lw, TVlxSocket& vlxSocket, std::string request,
-                             uint32_t timeoutMs, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      lw_(std::move(lw)),
-      vlxSocket_(vlxSocket),
-      request_(std::move(request)),
-      timeout_(timeoutMs) {
+TProxyDialog2::TProxyDialog2(const OwnerLinkRef& lw, int port, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("TProxyDialog2");
   setAttribute(Qt::WA_DeleteOnClose, false);
-  lblCommunicating = new QLabel("Communicating", this);
+  setWindowModality(Qt::ApplicationModal);
+  lblCommunicating = new QLabel(QString("Communicating Through Port %1").arg(port), this);
   lblCommunicating->setObjectName("lblCommunicating");
-  lblVersion = new QLabel("Version", this);
+  std::string version;
+  if (lw) {
+    try {
+      lw->control().get_ProxyVersion(&version);
+    } catch (const std::exception&) {
+      // The control is gone: the exchange still runs, the label keeps its caption.
+    }
+  }
+  lblVersion =
+      new QLabel(version.empty() ? QString("Version") : QString::fromStdString(version), this);
   lblVersion->setObjectName("lblVersion");
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
@@ -54,38 +60,18 @@ TProxyDialog2::TProxyDialog2(OwnerLinkRef lw, TVlxSocket& vlxSocket, std::string
   Button1 = new QPushButton("Communicate", this);
   Button1->setObjectName("Button1");
   Button1->hide();
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   // Fixed places, so that showing the window measures no text.
   Image1->setGeometry(0, 0, 16, 16);
   lblCommunicating->setGeometry(20, 0, 240, 16);
   lblVersion->setGeometry(20, 16, 240, 16);
-  // The window is one pixel: it is there for the modal loop, not to be read.
+  // The window is one pixel: it is there to hold the host's windows, not to be read.
   setFixedSize(1, 1);
   move(30, 30);
 }
 
-void TProxyDialog2::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  // The exchange starts once the modal loop runs.
-  QMetaObject::invokeMethod(Button1, &QPushButton::click, Qt::QueuedConnection);
-}
-
-void TProxyDialog2::Button1Click() {
-  lblCommunicating->setText(QString("Communicating Through Port %1").arg(vlxSocket_.port));
-  std::string version;
-  if (lw_) {
-    try {
-      lw_->control().get_ProxyVersion(&version);
-    } catch (const std::exception&) {
-      // The control is gone: the exchange still runs, the label keeps its caption.
-    }
-  }
-  if (!version.empty()) lblVersion->setText(QString::fromStdString(version));
-  res = vlxSocket_.getRequest(request_, timeout_);
+void TProxyDialog2::Finish() {
   finished_ = true;
-  QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+  close();
 }
 
 void TProxyDialog2::reject() {
@@ -114,9 +100,19 @@ std::string RunExchangeDialog(const OwnerLinkRef& lw, TVlxSocket& socket,
                               const std::string& request, uint32_t timeoutMs) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !platform::onUiThread())
     return socket.getRequest(request, timeoutMs);
-  TProxyDialog2 dialog(lw, socket, request, timeoutMs);
-  dialog.exec();
-  return dialog.res;
+  // Made when the exchange first waits: a reply that is there at once needs no window.
+  std::unique_ptr<TProxyDialog2> window;
+  socket.whileWaiting = [&] {
+    if (!window) {
+      window = std::make_unique<TProxyDialog2>(lw, socket.port);
+      window->show();
+    }
+    QCoreApplication::processEvents();
+  };
+  std::string reply = socket.getRequest(request, timeoutMs);
+  socket.whileWaiting = nullptr;
+  if (window) window->Finish();
+  return reply;
 }
 
 }  // namespace paymentcontrol

@@ -1,9 +1,10 @@
 #pragma once
-// TProxyDialog2: the tiny modal window that runs one exchange with the local payment server.
-// Shown modally, it starts the exchange from its own modal loop, shows the port and the control's
-// version while it waits, and closes itself when the reply (or the failure) is in; the caller
-// then reads `res`. The host's events keep running meanwhile, so its windows and timers stay
-// live and a re-entrant call reaches the control (which answers it "Busy").
+// TProxyDialog2: the tiny modal window of an exchange with the local payment server. It appears
+// once the exchange has waited one step for the server, shows the port and the control's
+// version, blocks the host's other windows (application-modal) and is gone when the reply (or
+// the failure) is in. The host's events keep running meanwhile, so its timers stay live and a
+// re-entrant call reaches the control (which answers it "Busy"). A server that answers at once
+// never makes it appear.
 #include <QDialog>
 #include <QPoint>
 #include <cstdint>
@@ -21,40 +22,32 @@ namespace paymentcontrol {
 class TProxyDialog2 final : public QDialog {
   Q_OBJECT
  public:
-  TProxyDialog2(OwnerLinkRef lw, TVlxSocket& vlxSocket, std::string request, uint32_t timeoutMs,
-                QWidget* parent = nullptr);
+  TProxyDialog2(const OwnerLinkRef& lw, int port, QWidget* parent = nullptr);
 
-  std::string res;  // the reply, once the window has closed
-
+  // The exchange is over: the window may close, and does.
+  void Finish();
   // Closing by the user (Escape, the window manager) is refused while the exchange runs.
   void reject() override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // A press anywhere in the window drags it, as on its caption.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  void Button1Click();
-
   QLabel* lblCommunicating;
   QLabel* lblVersion;
   QLabel* Image1;
   QLineEdit* Edit1;
   QPushButton* Button1;
-  OwnerLinkRef lw_;
-  TVlxSocket& vlxSocket_;
-  std::string request_;
-  uint32_t timeout_;
-  bool started_ = false;
   bool finished_ = false;
   QPoint dragOffset_;
 };
 
-// Runs one exchange: inside a TProxyDialog2 shown modally when called on the thread of a
-// QApplication, directly otherwise (a host without windows). Gives the reply.
+// Runs one exchange: on the thread of a QApplication, with the exchange window shown while it
+// waits (and the host's events run at each step); elsewhere directly (a host without windows).
+// Gives the reply.
 std::string RunExchangeDialog(const OwnerLinkRef& lw, TVlxSocket& socket,
                               const std::string& request, uint32_t timeoutMs);
 

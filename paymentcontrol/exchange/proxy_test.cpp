@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "paymentcontrol/common/control_settings.h"
+#include "platform/registry.h"
 #include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
 
@@ -143,6 +148,22 @@ TEST_F(ProxyTest, FailuresOfTheExchangeComeBackAsResults) {
   EXPECT_FALSE(proxy->IsBusy());
 }
 
+// The exchange's time limit is a setting of the installation (ExchangeTimeLimitSeconds).
+TEST_F(ProxyTest, TheExchangeTimeLimitIsTheSetting) {
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExchangeTimeLimitSeconds",
+                           "1");
+  auto own = makeObject<TProxy>(lw->Link());  // no limit of the test's own
+  ASSERT_EQ(lw->put_Proxy(own.get()), S_OK);
+  server.scriptReply("CreditSale", ServerReply::silent());
+  QElapsedTimer clock;
+  clock.start();
+  std::string reply;
+  ASSERT_EQ(own->SendCommand("CreditSale", true, &reply), S_OK);
+  EXPECT_EQ(reply, LocalErrorReply(kExchangeTimedOut));
+  EXPECT_GE(clock.elapsed(), 1000);
+  EXPECT_LT(clock.elapsed(), 10000);
+}
+
 TEST_F(ProxyTest, LoadSetupFindsTheDocumentElementAndStampsTheVersion) {
   bool ok = false;
   proxy->LoadSetup("<Outer><Document A=\"1\"/></Outer>", &ok);
@@ -204,9 +225,12 @@ TEST_F(ProxyTest, SetFieldWritesOnParamsOnly) {
       std::string::npos);
 }
 
+constexpr const char* kProxyLocation = "C:\\Tollbrook\\ProxyLocation.txt";
+
 TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("proxy_location_" + std::to_string(getpid()) + ".txt");
+  testing_support::TempPrefix prefix;
+  prefix.writeFile(kProxyLocation, "");
+  const auto path = prefix.host(kProxyLocation);
   const struct {
     std::string before, after;
   } cases[] = {
@@ -219,14 +243,32 @@ TEST(ProxyLocation, TheLWPortLineIsReplacedAndTheRestKept) {
   };
   for (const auto& c : cases) {
     { std::ofstream(path, std::ios::binary) << c.before; }
-    EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
-    std::ifstream in(path, std::ios::binary);
-    std::string got((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(got, c.after) << c.before;
+    EXPECT_TRUE(ReplaceLWPortLine(kProxyLocation, "LWPort: 1500"));
+    EXPECT_EQ(prefix.readFile(kProxyLocation), c.after) << c.before;
   }
   std::filesystem::remove(path);
-  EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 7"));  // a new file
+  EXPECT_TRUE(ReplaceLWPortLine(kProxyLocation, "LWPort: 7"));  // a new file
+  EXPECT_EQ(prefix.readFile(kProxyLocation), "LWPort: 7\r\n");
+}
+
+// What is no small text file is left as it is, without a wait: a FIFO (whose reader would wait
+// for a writer), a folder, a file larger than such a file ever is.
+TEST(ProxyLocation, AnythingButASmallFileIsLeftAlone) {
+  testing_support::TempPrefix prefix;
+  prefix.writeFile(kProxyLocation, "");
+  const auto path = prefix.host(kProxyLocation);
   std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(ReplaceLWPortLine(kProxyLocation, "LWPort: 1500"));
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_FALSE(ReplaceLWPortLine(kProxyLocation, "LWPort: 1500"));
+  std::filesystem::remove(path);
+  const std::string big = "LWPort: 1\r\n" + std::string(kMaxProxyLocationBytes, 'x');
+  prefix.writeFile(kProxyLocation, big);
+  EXPECT_FALSE(ReplaceLWPortLine(kProxyLocation, "LWPort: 1500"));
+  EXPECT_EQ(prefix.readFile(kProxyLocation), big);
 }
 
 // UTF-16 text of ASCII and Latin-1 characters, in either byte order, with its byte-order mark.
@@ -241,8 +283,7 @@ std::string Utf16(std::u16string_view text, bool bigEndian) {
 }
 
 TEST(ProxyLocation, AUtf16FileStaysUtf16WithItsOtherLines) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("proxy_location16_" + std::to_string(getpid()) + ".txt");
+  testing_support::TempPrefix prefix;
   const struct {
     std::u16string before, after;
   } cases[] = {
@@ -255,20 +296,17 @@ TEST(ProxyLocation, AUtf16FileStaysUtf16WithItsOtherLines) {
   };
   for (bool bigEndian : {false, true}) {
     for (const auto& c : cases) {
-      { std::ofstream(path, std::ios::binary) << Utf16(c.before, bigEndian); }
-      EXPECT_TRUE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
-      std::ifstream in(path, std::ios::binary);
-      std::string got((std::istreambuf_iterator<char>(in)), {});
+      prefix.writeFile(kProxyLocation, Utf16(c.before, bigEndian));
+      EXPECT_TRUE(ReplaceLWPortLine(kProxyLocation, "LWPort: 1500"));
+      const std::string got = prefix.readFile(kProxyLocation);
       EXPECT_EQ(got, Utf16(c.after, bigEndian)) << bigEndian << " " << got.size();
     }
   }
   // A UTF-16 file cut in the middle of a character is left as it was.
   const std::string cut = Utf16(u"LWPort: 1", false) + "x";
-  { std::ofstream(path, std::ios::binary) << cut; }
-  EXPECT_FALSE(ReplaceLWPortLine(path.string(), "LWPort: 1500"));
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), cut);
-  std::filesystem::remove(path);
+  prefix.writeFile(kProxyLocation, cut);
+  EXPECT_FALSE(ReplaceLWPortLine(kProxyLocation, "LWPort: 1500"));
+  EXPECT_EQ(prefix.readFile(kProxyLocation), cut);
 }
 
 }  // namespace

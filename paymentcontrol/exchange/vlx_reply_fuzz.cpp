@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto control = platform::com::makeObject<TLinkwell>();
   try {
     control->ReadReply(operation, reply);
-  } catch (const XmlFormatError&) {
+  } catch (const ControlError& e) {
+    // Only a reply that is not one document is refused, and then as an unknown outcome.
+    if (std::string_view(e.what()) != kReplyNotADocument) std::abort();
   }
   control->ClearAfterCommand(operation);
   return 0;

@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "paymentcontrol/common/common.h"
 #include "platform/process.h"
 #include "platform/pumping_wait.h"
 #include "platform/text.h"
@@ -30,10 +31,6 @@ constexpr int kStepMs = 50;
 TVlxSocket::ListenerCheck& InstalledListenerCheck() {
   static TVlxSocket::ListenerCheck check;
   return check;
-}
-
-void pumpHostEvents() {
-  if (platform::onUiThread()) QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -66,6 +63,12 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     // Rounded up, so that a step of 0 means the limit has passed.
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kStepMs));
+  };
+  auto pumpHostEvents = [this] {
+    if (whileWaiting)
+      whileWaiting();
+    else if (platform::onUiThread())
+      QCoreApplication::processEvents();
   };
   outcome_ = ExchangeOutcome::None;
   sent_ = platform::utf8ToAnsi(request);
@@ -157,8 +160,17 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     }
   }
   if (reply.empty()) return fail(ExchangeOutcome::ClosedWithoutReply, kClosedWithoutReply);
+  // A reply cut short by a normal close ends like a whole one: only its form tells them apart.
+  std::string text = reply.text();
+  try {
+    pugi::xml_document doc;
+    LoadXml(doc, text);
+    if (!doc.document_element()) throw XmlFormatError("No document element");
+  } catch (const XmlFormatError&) {
+    return fail(ExchangeOutcome::ReplyNotADocument, kReplyNotADocument);
+  }
   outcome_ = ExchangeOutcome::Replied;
-  return reply.text();
+  return text;
 }
 
 bool ReplyReader::append(std::string_view bytes) {

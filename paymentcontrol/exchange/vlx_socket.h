@@ -11,7 +11,6 @@
 
 namespace paymentcontrol {
 
-inline constexpr uint32_t kDefaultExchangeTimeoutMs = 180000;
 inline constexpr std::size_t kDefaultMaxReplyBytes = 64u << 20;
 
 // Messages of the exchange's own failures, in the Results reply it then gives.
@@ -46,6 +45,7 @@ enum class ExchangeOutcome {
   ConnectionLost,    // an error after the request went out
   TimedOut,
   ReplyTooLarge,
+  ReplyNotADocument,  // the server closed after bytes that are not one well-formed document
   BadPort,
 };
 
@@ -80,10 +80,14 @@ class TVlxSocket {
   int port = 0;
   std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
   ListenerCheck listenerCheck;
+  // Called at each step of 50 ms that the exchange waits for the connection or the reply. When
+  // empty, pending Qt events run on the application's thread instead.
+  std::function<void()> whileWaiting;
 
   // One exchange: connects to Host:port, sends `request` (UTF-8, converted to the ANSI code page)
   // and 0x03, and gives the reply (converted back to UTF-8), or a Results error reply saying what
-  // failed. The whole exchange ends within `timeoutMs`. Never raises. While it waits, pending Qt
+  // failed (a reply that is not one well-formed document among them). The whole exchange ends
+  // within `timeoutMs`. Never raises. While it waits, pending Qt
   // events run when called on the application's thread (so the host's timers and windows do).
   std::string getRequest(const std::string& request, uint32_t timeoutMs);
 

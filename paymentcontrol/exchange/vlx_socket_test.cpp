@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "paymentcontrol/common/common.h"
 #include "sim/payment/payment_server_sim.h"
 
 namespace paymentcontrol {
@@ -84,13 +85,40 @@ TEST_F(LinkTest, AServerThatClosesWithoutAReplyLeavesTheOutcomeUnknown) {
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ClosedWithoutReply);
 }
 
+// A server that writes part of its reply and then closes normally: the bytes end as a whole
+// reply's do, and only their form shows that the reply is not all there. The cashier must not
+// take it for a decline and run the sale again.
+TEST_F(LinkTest, AReplyThatIsNotOneDocumentLeavesTheOutcomeUnknown) {
+  const struct {
+    const char* name;
+    ServerReply reply;
+  } cases[] = {
+      {"cut short", ServerReply::whole("<Results ResultStatus=\"True\" ResultMessage=\"APPR")},
+      {"cut inside a child",
+       ServerReply::whole("<Results ResultStatus=\"True\"><Receipt StoreName=\"A\"/>")},
+      {"cut in two writes", ServerReply::split({"<Results ResultStatus=\"True\" ", "Result"}, 100)},
+      {"two documents", ServerReply::whole("<Results/><Results/>")},
+      {"no document", ServerReply::whole("APPROVED")},
+      {"blanks only", ServerReply::whole("  \r\n")},
+  };
+  for (const auto& c : cases) {
+    server.scriptReply("CreditSale", c.reply);
+    const std::string reply = link.getRequest(kSale, 5000);
+    EXPECT_EQ(reply, LocalErrorReply(kReplyNotADocument)) << c.name;
+    EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ReplyNotADocument) << c.name;
+    EXPECT_NE(reply.find("check its status before you retry"), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(LinkTest, AReplyOverTheSizeLimitIsRefused) {
   link.maxReplyBytes = 1000;
   server.scriptReply("CreditSale", ServerReply::whole(sim::reportReply(std::string(2000, 'r'))));
   EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kReplyTooLarge));
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ReplyTooLarge);
-  server.scriptReply("CreditSale", ServerReply::whole(std::string(1000, 'r')));
-  EXPECT_EQ(link.getRequest(kSale, 5000), std::string(1000, 'r'));  // exactly the limit passes
+  const std::string exactly = "<R a=\"" + std::string(991, 'r') + "\"/>";
+  ASSERT_EQ(exactly.size(), 1000u);
+  server.scriptReply("CreditSale", ServerReply::whole(exactly));
+  EXPECT_EQ(link.getRequest(kSale, 5000), exactly);  // exactly the limit passes
 }
 
 TEST_F(LinkTest, AListenerThatFailsTheCheckGetsNoByte) {

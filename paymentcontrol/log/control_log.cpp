@@ -1,5 +1,10 @@
 #include "paymentcontrol/log/control_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +18,7 @@
 #include "paymentcontrol/exchange/vlx_socket.h"
 #include "paymentcontrol/log/log_masking.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -29,10 +35,15 @@ struct LogState {
   std::string limitsPath;  // Windows path of the limits file
   int32_t fileNumber = 1;
   std::string currentFile;  // Windows path of the current log file
+  // The host files of the two, found when they are chosen (not at every line).
+  std::optional<fs::path> limitsHost;
+  std::optional<fs::path> currentHost;
+  // The current file kept open between lines, and which file that is.
+  int fd = -1;
+  fs::path openPath;
   LogLimits limits;
   unsigned limitsGeneration = 1;  // counts the loads of the limits file
-  std::optional<fs::file_time_type> limitsStamp;
-  std::optional<std::uintmax_t> limitsSize;
+  std::optional<platform::FileStamp> limitsStamp;
   int session = 0;
   std::optional<std::string> preparedPath;  // the UserPath the log was last prepared for
 };
@@ -76,32 +87,51 @@ bool FileExists(const std::string& winPath) {
 // Writes the limits file when it is missing; an administrator's file is never
 // replaced.
 void WriteLogLimitsIfMissing(LogState& s) {
-  auto host = Host(s.limitsPath);
   std::error_code ec;
-  if (!host || fs::exists(*host, ec)) return;
-  std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+  if (!s.limitsHost || fs::exists(*s.limitsHost, ec)) return;
+  std::ofstream out(*s.limitsHost, std::ios::binary | std::ios::trunc);
   out << LogLimitsText(s.limits);
 }
 
 // Reads the limits file when it changed since it was last read (or was never
 // read). A file that cannot be read leaves the limits as they were.
 void RefreshLogLimits(LogState& s) {
-  auto host = Host(s.limitsPath);
-  if (!host) return;
-  std::error_code ec;
-  const auto stamp = fs::last_write_time(*host, ec);
-  if (ec) {
+  if (!s.limitsHost) return;
+  const std::optional<platform::FileStamp> stamp = platform::fileStamp(*s.limitsHost);
+  if (!stamp) {
     WriteLogLimitsIfMissing(s);
     return;
   }
-  const auto size = fs::file_size(*host, ec);
-  if (ec) return;
-  if (s.limitsStamp == stamp && s.limitsSize == size) return;
+  if (s.limitsStamp == stamp) return;
   s.limitsStamp = stamp;
-  s.limitsSize = size;
-  std::ifstream in(*host, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (!in.bad() && ReadLogLimits(text, s.limits)) ++s.limitsGeneration;
+  const platform::ReadResult file = platform::readHostFile(*s.limitsHost, {});
+  if (file.ok() && ReadLogLimits(file.bytes, s.limits)) ++s.limitsGeneration;
+}
+
+void CloseLogFile(LogState& s) {
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+}
+
+// The current log file open for appending (made when missing), and its size; -1 when it
+// cannot be opened. The file stays open between lines while it is the chosen file and still
+// has a name (nobody deleted it).
+int LogFileFor(LogState& s, off_t& size) {
+  if (!s.currentHost) return -1;
+  struct stat st {};
+  if (s.fd >= 0 && s.openPath == *s.currentHost && ::fstat(s.fd, &st) == 0 && st.st_nlink > 0) {
+    size = st.st_size;
+    return s.fd;
+  }
+  CloseLogFile(s);
+  s.fd = ::open(s.currentHost->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (s.fd < 0 || ::fstat(s.fd, &st) != 0) {
+    CloseLogFile(s);
+    return -1;
+  }
+  s.openPath = *s.currentHost;
+  size = st.st_size;
+  return s.fd;
 }
 
 void FindCurrentLogNumber(LogState& s) {
@@ -121,8 +151,9 @@ void RollLogFile(LogState& s, const std::string& firstLine) {
   s.fileNumber = s.fileNumber < s.limits.MaxFiles ? s.fileNumber + 1 : 1;
   WriteLogLimitsIfMissing(s);
   s.currentFile = BuildLogFileName(s);
-  if (auto host = Host(s.currentFile)) {
-    std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+  s.currentHost = Host(s.currentFile);
+  if (s.currentHost) {
+    std::ofstream out(*s.currentHost, std::ios::binary | std::ios::trunc);
     out << firstLine << "\r\n";
   }
 }
@@ -173,6 +204,10 @@ std::string TLog::CurrentUserPath() {
   else if (foreign_)
     control = foreign_.get();
   if (!control) throw ControlError("The log has no control");
+  // The control's own configuration gives its setting as it stands, without a look at the disk
+  // (every line asks).
+  if (ComPtr<TLinkwell> own = ImplOf<TLinkwell>(static_cast<IUnknown*>(control)))
+    return own->Config().UserPathSetting();
   ComPtr<IConfigFields> config;
   std::string path;
   if (SUCCEEDED(control->get_ConfigFields(&config)) && config &&
@@ -210,13 +245,15 @@ bool TLog::PrepareLogFile() {
     fs::create_directories(*host, ec);
     if (!fs::is_directory(*host, ec)) throw ControlError("The log folder cannot be made");
     s.limitsPath = s.folder + kLogLimitsFileName;
+    s.limitsHost = Host(s.limitsPath);
     s.limitsStamp.reset();
     RefreshLogLimits(s);
     ApplyLimits();
     FindCurrentLogNumber(s);
     s.currentFile = BuildLogFileName(s);
-    if (auto file = Host(s.currentFile); file && !fs::exists(*file, ec))
-      std::ofstream(*file, std::ios::binary);
+    s.currentHost = Host(s.currentFile);
+    if (s.currentHost && !fs::exists(*s.currentHost, ec))
+      std::ofstream(*s.currentHost, std::ios::binary);
     s.preparedPath = userPath;
   } catch (const std::exception&) {
     FIsActive = false;
@@ -226,7 +263,14 @@ bool TLog::PrepareLogFile() {
 
 HRESULT TLog::writeLog(const std::string& line) {
   try {
-    const std::string text = MaskSecrets(line);
+    return WriteMasked(MaskSecrets(line));
+  } catch (...) {
+    return S_OK;  // the line is lost; logging never fails its caller
+  }
+}
+
+HRESULT TLog::WriteMasked(const std::string& text) {
+  try {
     LogState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     if (!PrepareLogFile()) return S_OK;
@@ -234,19 +278,23 @@ HRESULT TLog::writeLog(const std::string& line) {
     ApplyLimits();
     if (!FIsActive || s.currentFile.empty()) return S_OK;
     const std::string stamp = TimeStamp();
-    std::string entry =
-        stamp + "\t" + std::to_string(s.session) + "\t1\t" + text + std::string(10, '\t');
-    auto host = Host(s.currentFile);
-    if (!host) return S_OK;
-    std::error_code ec;
-    const auto size = fs::file_size(*host, ec);
-    if (!ec && size > static_cast<std::uintmax_t>(s.limits.MaxSize)) {
+    const std::string entry = platform::utf8ToAnsi(stamp + "\t" + std::to_string(s.session) +
+                                                   "\t1\t" + text + std::string(10, '\t')) +
+                              "\r\n";
+    off_t size = 0;
+    int fd = LogFileFor(s, size);
+    if (fd >= 0 && size > s.limits.MaxSize) {
+      CloseLogFile(s);
       RollLogFile(s, stamp);
-      host = Host(s.currentFile);
-      if (!host) return S_OK;
+      fd = LogFileFor(s, size);
     }
-    std::ofstream out(*host, std::ios::binary | std::ios::app);
-    out << platform::utf8ToAnsi(entry) << "\r\n";
+    if (fd < 0) return S_OK;
+    for (std::size_t done = 0; done < entry.size();) {
+      const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
   } catch (...) {
     // The line is lost; logging never fails its caller.
   }
@@ -268,7 +316,7 @@ HRESULT TLog::put_isActive(bool Value) {
 
 HRESULT TLog::writeLogRequest(const std::string& line) {
   try {
-    return writeLog("Request: " + MaskExchangeLine(line, LogLineKind::Request));
+    return WriteMasked("Request: " + MaskExchangeLine(line, LogLineKind::Request));
   } catch (...) {
     return S_OK;
   }
@@ -276,7 +324,7 @@ HRESULT TLog::writeLogRequest(const std::string& line) {
 
 HRESULT TLog::writeLogReply(const std::string& line) {
   try {
-    return writeLog("Reply: " + MaskExchangeLine(line, LogLineKind::Reply));
+    return WriteMasked("Reply: " + MaskExchangeLine(line, LogLineKind::Reply));
   } catch (...) {
     return S_OK;
   }
@@ -296,10 +344,12 @@ void ResetLogStateForTest() {
   s.limitsPath.clear();
   s.fileNumber = 1;
   s.currentFile.clear();
+  s.limitsHost.reset();
+  s.currentHost.reset();
+  CloseLogFile(s);
   s.limits = LogLimits();
   ++s.limitsGeneration;
   s.limitsStamp.reset();
-  s.limitsSize.reset();
   s.preparedPath.reset();
 }
 

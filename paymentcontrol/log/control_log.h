@@ -39,6 +39,8 @@ class TLog final
   HRESULT writeLogReply(const std::string& line) override;
 
  private:
+  // Writes a line whose secrets are masked already.
+  HRESULT WriteMasked(const std::string& text);
   bool PrepareLogFile();
   std::string CurrentUserPath();
   void ApplyLimits();

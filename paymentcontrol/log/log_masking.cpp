@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "paymentcontrol/common/common.h"
 
@@ -158,29 +159,35 @@ char MaskedChar(char c) {
 }  // namespace
 
 bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
-  if (kind == LogLineKind::Reply)
-    return std::find(std::begin(kReplyNames), std::end(kReplyNames), attributeName) !=
-           std::end(kReplyNames);
-  return std::find(std::begin(kRequestNames), std::end(kRequestNames), attributeName) !=
-         std::end(kRequestNames);
+  // Every value of every line is looked up: sorted once, searched by halves.
+  auto sorted = [](auto& names) {
+    std::vector<std::string_view> list(std::begin(names), std::end(names));
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  static const std::vector<std::string_view> reply = sorted(kReplyNames);
+  static const std::vector<std::string_view> request = sorted(kRequestNames);
+  const auto& list = kind == LogLineKind::Reply ? reply : request;
+  return std::binary_search(list.begin(), list.end(), attributeName);
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
   std::string out(text);
   enum class State { Name, BeforeValue, Value } state = State::Name;
-  std::string name;
+  size_t nameStart = 0;  // the word before "=": from here up to the "="
+  std::string_view name;
   char quote = 0;
   size_t valueStart = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const char c = out[i];
     switch (state) {
       case State::Name:
-        if (c == '=')
+        if (c == '=') {
+          name = std::string_view(text).substr(nameStart, i - nameStart);
           state = State::BeforeValue;
-        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-          name.clear();
-        else
-          name += c;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+          nameStart = i + 1;
+        }
         break;
       case State::BeforeValue:
         if (c == '"' || c == '\'') {
@@ -193,7 +200,7 @@ std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
         if (c == quote) {
           if (!IsLoggedInClear(kind, name))
             for (size_t j = valueStart; j < i; ++j) out[j] = MaskedChar(out[j]);
-          name.clear();
+          nameStart = i + 1;
           state = State::Name;
         }
         break;
@@ -212,7 +219,10 @@ std::string MaskSecrets(std::string_view text) {
 }
 
 std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
-  return MaskSecrets(MaskUnlistedValues(MaskPasswordValues(text), kind));
+  // The passwords go first, so that no listed name lets one through; the card data last.
+  std::string out = MaskUnlistedValues(MaskPasswordValues(text), kind);
+  MaskCardData(out);
+  return out;
 }
 
 }  // namespace paymentcontrol

@@ -49,6 +49,9 @@ TEST(LogMasking, ReplyLinesHaveTheirOwnList) {
   EXPECT_EQ(
       MaskExchangeLine("<Results ResultMessage=\"card 4111 1111 1111 1234\"/>", LogLineKind::Reply),
       "<Results ResultMessage=\"card **** **** **** 1234\"/>");
+  // A server's half-masked account shows no digit of the card but the last four.
+  EXPECT_EQ(MaskExchangeLine("<Results MaskedAccount=\"411111XXXXXX1111\"/>", LogLineKind::Reply),
+            "<Results MaskedAccount=\"******XXXXXX1111\"/>");
 }
 
 TEST(LogMasking, EveryLineLosesPasswordsAndCardData) {

@@ -170,6 +170,12 @@ HRESULT TConfigFields::setSentinels(const std::string& xml) {
 
 HRESULT TConfigFields::get_EncryptedSwipe(bool* Value) { return Get(Value, FEncryptedSwipe); }
 
+std::string TConfigFields::UserFolderUnchecked() const {
+  std::string folder = FUserPath.empty() ? DefaultUserPath() : FUserPath;
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 std::string TConfigFields::UserFolder() const {
   std::string folder = FUserPath.empty() ? DefaultUserPath() : FUserPath;
   if (!FolderReady(folder))

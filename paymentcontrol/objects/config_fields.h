@@ -87,6 +87,11 @@ class TConfigFields final
   // The UserPath folder as the reader gives it; throws ControlError when it
   // cannot be used, so nobody builds paths from an empty folder.
   std::string UserFolder() const;
+  // UserPath as it was set, unchecked (what tells whether it changed).
+  const std::string& UserPathSetting() const { return FUserPath; }
+  // The folder UserFolder gives, without a look at the disk (for a path that is checked where
+  // it is used).
+  std::string UserFolderUnchecked() const;
   // The folder UserPath reads when none is set: the system drive's
   // "Tollbrook\LWServer\".
   static std::string DefaultUserPath();

@@ -143,9 +143,11 @@ HRESULT TCustomer::GetCustomerFields(const std::string&, ComPtr<ICustomerFields>
 
 HRESULT TCustomer::Clear() {
   return Guard(kProgId, ICustomer::iid, [&] {
-    if (!FCustomerFields) throw ControlError("This Customer object has no customer fields");
+    // The stored-payment references go first, whatever fails after: the next sale must not
+    // charge the previous customer's stored payment.
     FCustomerRef.clear();
     FPaymentID.clear();
+    if (!FCustomerFields) throw ControlError("This Customer object has no customer fields");
     CheckCall(FCustomerFields->Clear());
   });
 }

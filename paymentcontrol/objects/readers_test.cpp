@@ -162,9 +162,14 @@ TEST(ResultsFields, MaskedAccountWriterAndReader) {
     const char* written;
     const char* read;
   } cases[] = {
-      {"1234567890123456", "***3456"}, {"4111-1111-1111-1111", "***1111"},
-      {"12345678901", "***8901"},      {"XXXXXXXXXXXX3456", "************3456"},
-      {"xxxx3456", "xxxx3456"},        {"1234", "1234"},
+      {"1234567890123456", "***3456"},
+      {"4111-1111-1111-1111", "***1111"},
+      {"12345678901", "***8901"},
+      {"XXXXXXXXXXXX3456", "************3456"},
+      {"xxxx3456", "xxxx3456"},
+      {"1234", "***"},
+      {"411111XXXXXX1111", "***1111"},  // half masked by a server: the card's first six go
+      {"123456", "***56"},              // a short account keeps four places hidden
   };
   for (const Case& c : cases) {
     auto r = makeObject<TResultsFields>();
@@ -195,6 +200,25 @@ TEST(ResultsFields, LogStringShowsNoAccountOrTransactionIdInFull) {
   EXPECT_NE(log.find(" - ResultStatus: True - "), std::string::npos) << log;
   EXPECT_NE(log.find(" - UniqueTransID: ***3456"), std::string::npos) << log;
   EXPECT_EQ(log.find("ABC123456"), std::string::npos);
+}
+
+// What a reply carries reaches the log string only masked: a declined message that names the
+// card, a half-masked account.
+TEST(ResultsFields, ALogStringFromAReplyShowsNoCardDigitButTheLastFour) {
+  auto r = makeObject<TResultsFields>();
+  r->Populate(
+      R"(<Results ResultStatus="false" ResultMessage="DECLINED: card 4111111111111111 expired" )"
+      R"(MaskedAccount="411111XXXXXX1111" CardNickname="4111-1111-1111-1111"/>)");
+  std::string log;
+  ASSERT_EQ(r->get_LogString(&log), S_OK);
+  EXPECT_NE(log.find("ResultMessage: DECLINED: card ************1111 expired"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("MaskedAccount: ***1111 - "), std::string::npos) << log;
+  EXPECT_NE(log.find("CardNickname: ****-****-****-1111"), std::string::npos) << log;
+  EXPECT_EQ(log.find("411111"), std::string::npos) << log;
+  std::string account;
+  r->get_MaskedAccount(&account);
+  EXPECT_EQ(account, "***1111");
 }
 
 TEST(ReceiptReader, PopulateTakesAnElementObjectOrNullAndRefusesAnythingElse) {

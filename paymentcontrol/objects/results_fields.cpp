@@ -53,7 +53,7 @@ HRESULT TResultsFields::get_MaskedAccount(std::string* Value) {
 }
 
 HRESULT TResultsFields::put_MaskedAccount(const std::string& Value) {
-  FMaskedAccount = HasLongDigitRun(Value) ? MaskAccountNumber(Value, false) : Value;
+  FMaskedAccount = MaskReplyAccount(Value);
   return S_OK;
 }
 
@@ -114,7 +114,8 @@ ReadNotes TResultsFields::Populate(std::string_view reply) {
   auto text = [&](const char* name) { return GetAttributeDef(root, name, ""); };
 
   FResultMessage = text("ResultMessage");
-  FMaskedAccount = text("MaskedAccount");
+  // A reply's account number is masked as a host's would be: no digit but the last four.
+  FMaskedAccount = MaskReplyAccount(text("MaskedAccount"));
   FApprovalNumberResult = text("ApprovalNumberResult");
   FAccountCardType = text("AccountCardType");
   FAVSResponseCode = text("AVSResponseCode");
@@ -184,20 +185,29 @@ HRESULT TResultsFields::get_ReceiptFields(ComPtr<IReceiptFields>* Value) {
 HRESULT TResultsFields::get_LogString(std::string* Value) {
   if (!Value) return E_POINTER;
   return Guard("Veltrix32.ResultsFields", IResultsFields::iid, [&] {
+    // The texts a reply gave (a declined message among them) may carry a card number.
+    auto text = [](std::string value) {
+      MaskCardData(value);
+      return value;
+    };
     *Value =
-        "AccountCardType: " + FAccountCardType + "  - AccountExpiryDate: " + FAccountExpiryDate +
-        "  - AccountEntryMethod: " + FAccountEntryMethod +
+        "AccountCardType: " + text(FAccountCardType) +
+        "  - AccountExpiryDate: " + text(FAccountExpiryDate) +
+        "  - AccountEntryMethod: " + text(FAccountEntryMethod) +
         "  - AmountBalance: " + MoneyText(FAmountBalance) +
         "  - AmountBill: " + MoneyText(FAmountBill) + " - AmountFee: " + MoneyText(FAmountFee) +
         "  - AmountProcessed: " + MoneyText(FAmountProcessed) +
         " - AmountTipped: " + MoneyText(FAmountTipped) +
-        " - ApprovalNumberResult: " + FApprovalNumberResult + "  - CardNickname: " + FCardNickname +
-        "  - AVSResponseCode: " + FAVSResponseCode + " - AVSResponseText: " + FAVSResponseText +
-        " - BatchNumber: " + FBatchNumber + " - BillingName: " + FBillingName +
-        " - CVVResponseCode: " + FCVVResponseCode + " - CVVResponseText: " + FCVVResponseText +
+        " - ApprovalNumberResult: " + text(FApprovalNumberResult) +
+        "  - CardNickname: " + text(FCardNickname) +
+        "  - AVSResponseCode: " + text(FAVSResponseCode) +
+        " - AVSResponseText: " + text(FAVSResponseText) + " - BatchNumber: " + text(FBatchNumber) +
+        " - BillingName: " + text(FBillingName) + " - CVVResponseCode: " + text(FCVVResponseCode) +
+        " - CVVResponseText: " + text(FCVVResponseText) +
         " - MaskedAccount: " + MaskAccountNumber(FMaskedAccount, false) +
-        " - ResultMessage: " + FResultMessage + " - ResultStatus: " + BoolText(FResultStatus) +
-        " - Signature: " + FSignature + " - TransactionType: " + FTransactionType +
+        " - ResultMessage: " + text(FResultMessage) +
+        " - ResultStatus: " + BoolText(FResultStatus) + " - Signature: " + text(FSignature) +
+        " - TransactionType: " + text(FTransactionType) +
         " - UniqueTransID: " + MaskToLastFour(FUniqueTransID);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "paymentcontrol/common/common.h"
@@ -12,6 +13,7 @@
 #include "paymentcontrol/dialogs/download_lw_server.h"
 #include "paymentcontrol/dialogs/download_updater2.h"
 #include "paymentcontrol/dialogs/message_box.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/pumping_wait.h"
@@ -88,6 +90,81 @@ void StartServerProgram(const std::string& winPath, const fs::path& host, int32_
     throw ServerStartError(kServerStartFailed + winPath);
 }
 
+// The server of a session found running by the last start (held by a handle, so that its id
+// names no other process), and the program file it runs.
+struct RunningServer {
+  std::string path;  // the Windows path it was found for
+  fs::path program;  // and its host file
+  int session = 0;
+  platform::ProcessHandle process;
+  platform::FileStamp file;
+};
+
+std::mutex& RunningMutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<RunningServer>& Running() {
+  static std::optional<RunningServer> running;
+  return running;
+}
+
+fs::path ProcessExe(int pid) { return "/proc/" + std::to_string(pid) + "/exe"; }
+
+// The program file a process was started from, also when that file has since been deleted or
+// replaced.
+fs::path StartedFrom(int pid) {
+  std::error_code ec;
+  std::string target = fs::read_symlink(ProcessExe(pid), ec).string();
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (target.size() > kDeleted.size() && target.ends_with(kDeleted))
+    target.resize(target.size() - kDeleted.size());
+  return target;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// The servers of a session started from `program` (by name first, as processExists finds them).
+std::vector<int> ServersOf(const fs::path& program, int session) {
+  std::vector<int> pids;
+  for (const platform::ProcessEntry& process : platform::processSnapshot()) {
+    if (!platform::equalsNoCase(process.exeName, kServerProgramName)) continue;
+    if (platform::processSessionNumber(process.pid) != session) continue;
+    if (SameFile(StartedFrom(process.pid), program)) pids.push_back(process.pid);
+  }
+  return pids;
+}
+
+// Whether the remembered server still runs the unchanged program of `path` in `session`.
+bool StillRunning(const std::string& path, int session) {
+  std::lock_guard lock(RunningMutex());
+  const std::optional<RunningServer>& r = Running();
+  // The process runs the file it ran when it was remembered (a process's program never
+  // changes); that file must still be the one in place.
+  return r && r->session == session && r->path == path && r->process.running() &&
+         platform::fileStamp(r->program) == r->file;
+}
+
+// Remembers the server that runs `program` (the host file of `path`) in `session` now, if one
+// does.
+void Remember(const std::string& path, const fs::path& program, int session) {
+  std::optional<RunningServer> found;
+  const std::optional<platform::FileStamp> file = platform::fileStamp(program);
+  for (int pid : ServersOf(program, session)) {
+    platform::ProcessHandle process = platform::ProcessHandle::open(pid);
+    // Opened first and looked at after: the handle is of the process that runs the file.
+    if (file && process.valid() && platform::fileStamp(ProcessExe(pid)) == file) {
+      found = RunningServer{path, program, session, std::move(process), *file};
+      break;
+    }
+  }
+  std::lock_guard lock(RunningMutex());
+  Running() = std::move(found);
+}
+
 }  // namespace
 
 std::string NotSignedMessage(const std::string& serverPath) {
@@ -108,18 +185,48 @@ bool IsVersionOlder(const std::string& version, const std::string& minimum) {
   return false;
 }
 
+bool TUpdateOldTollbrookLWServer::endReplacedServers(int sessionID) const {
+  const auto host = platform::toHostPath(path_);
+  if (!host) return false;
+  const std::optional<platform::FileStamp> now = platform::fileStamp(*host);
+  bool ended = false;
+  for (int pid : ServersOf(*host, sessionID)) {
+    if (platform::fileStamp(ProcessExe(pid)) == now) continue;  // it runs the file in place
+    platform::endProcess(pid);
+    ended = true;
+  }
+  return ended;
+}
+
 bool TUpdateOldTollbrookLWServer::executeServer(ILinkwell& control, IProxy& proxy,
                                                 bool& showException) {
+  started_ = false;
   const int session = platform::currentSessionNumber();
+  if (StillRunning(path_, session)) return true;
   const std::string userPath = UserPathOf(control);
   const std::string serverPath = userPath + kServerProgramName;
   const fs::path serverHost = HostFile(serverPath);
+  const bool result = StartServer(control, proxy, showException, session, serverHost);
+  Remember(serverPath, serverHost, session);
+  return result;
+}
+
+bool TUpdateOldTollbrookLWServer::StartServer(ILinkwell& control, IProxy& proxy,
+                                              bool& showException, int session,
+                                              const fs::path& serverHost) {
+  const std::string userPath = UserPathOf(control);
+  const std::string serverPath = userPath + kServerProgramName;
+  // A server that runs a file replaced since it started is refused by the listener check for
+  // good: it goes, and the file in place is checked and started.
+  TUpdateOldTollbrookLWServer(serverPath).endReplacedServers(session);
 
   if (!checkLWServerVersion(control, proxy, showException)) {
     if (processExists(kServerProgramName, session, false)) return true;
+    started_ = true;
     return executeLWServer(control, proxy, showException);
   }
   if (processExists(kServerProgramName, session, false)) return true;
+  started_ = true;
 
   // Installation: the download is offered when the program is missing; the light installer runs
   // whether or not it was downloaded now, and fails when it is not there.

@@ -7,6 +7,7 @@
 // that fails is deleted and not run. Every step's result is examined: a failed step is an error
 // whose message the proxy reports in ResultMessage.
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,10 +61,20 @@ class TUpdateOldTollbrookLWServer {
   explicit TUpdateOldTollbrookLWServer(std::string path) : path_(std::move(path)) {}
 
   // Makes sure the server runs in the caller's session, installing or starting it as needed.
-  // False when the server was started and the wait for its answer was cancelled. Raises
-  // ServerStartError for every failed step; sets `showException` when the server program is
-  // not signed as expected.
+  // A server of this session that runs a program file since replaced (by its installer or
+  // updater) is ended first, so that the signed file now in place is started. False when the
+  // server was started and the wait for its answer was cancelled. Raises ServerStartError for
+  // every failed step; sets `showException` when the server program is not signed as expected.
+  //
+  // The server found or started is remembered: while the same process (held by a process
+  // handle) runs the same, unchanged program file, the next call looks at no other process and
+  // no version data.
   bool executeServer(ILinkwell& control, IProxy& proxy, bool& showException);
+  // Whether the last executeServer started the server (or installed it).
+  bool startedServer() const { return started_; }
+  // Ends every server of login session `sessionID` that runs an earlier file of this path
+  // (replaced since it started); true when one was ended.
+  bool endReplacedServers(int sessionID) const;
   // True when an installation is needed: the server program is missing, or it was older than
   // the minimum and has been stopped and renamed.
   bool checkLWServerVersion(ILinkwell& control, IProxy& proxy, bool showException);
@@ -83,7 +94,10 @@ class TUpdateOldTollbrookLWServer {
   const std::string& path() const { return path_; }
 
  private:
+  bool StartServer(ILinkwell& control, IProxy& proxy, bool& showException, int session,
+                   const std::filesystem::path& serverHost);
   std::string path_;
+  bool started_ = false;
 };
 
 }  // namespace paymentcontrol

@@ -118,6 +118,8 @@ struct ServerStart : ::testing::Test {
     fs::create_directories(folder);
     platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "TrustStore",
                              ca.trustStorePath());
+    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExpectedSigner",
+                             ca.PinByName(Signer()));
     platform::regWriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4",
                             "Install", 1);
     // The updater is there: its download is a test of its own.
@@ -155,7 +157,8 @@ struct ServerStart : ::testing::Test {
     unsetenv("XDG_SESSION_ID");
   }
 
-  std::string Signer() const { return ControlSettingValue(ControlSetting::ExpectedSigner); }
+  // The signer's name; the ExpectedSigner setting pins its certificate.
+  static std::string Signer() { return "Corvane"; }
   void SignAs(const fs::path& file, Signature how) const {
     switch (how) {
       case Signature::Expected: ca.Sign(file.string(), Signer()); break;

@@ -3,7 +3,6 @@
 // server (sim/outside_servers/keystrel2_server) registered, runs a list of exports, and the
 // server's call log shows what reached it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 #include "testing/temp_prefix.h"
 
 namespace {
@@ -19,21 +19,7 @@ using pinpad_test::OutsideServerSim;
 using testing_support::TempPrefix;
 
 std::vector<std::string> RunHost(const std::vector<std::string>& calls) {
-  std::string command = std::string("'") + KEL_KEYSTREL2_HOST + "' '" + KEL_KEYSTREL_LIBRARY + "'";
-  for (const std::string& c : calls) command += " '" + c + "'";
-  command += " 2>&1";
-  std::vector<std::string> lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {"cannot start the host"};
-  std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = ::pclose(pipe);
-  size_t start = 0;
-  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(output.substr(start, end - start));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("host failed");
-  return lines;
+  return pinpad_test::RunDeviceHost(KEL_KEYSTREL2_HOST, KEL_KEYSTREL_LIBRARY, calls);
 }
 
 // The server's log lines of the construction of the device object and of its end.

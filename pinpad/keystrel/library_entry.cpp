@@ -16,6 +16,7 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/exports/core_registration.h"
 #include "pinpad/core/windows/slide_show.h"
+#include "pinpad/ingenico/ingenico_family.h"
 #include "pinpad/verifone/mx/mx_family.h"
 #include "pinpad/verifone/sc5000/sc5000_family.h"
 #include "pinpad/verifone/vx810/vx810_family.h"
@@ -28,6 +29,7 @@ void RegisterFamilies() {
   pinpad::RegisterMxFamily();
   pinpad::RegisterVx810Family();
   pinpad::RegisterSC5000Family();
+  pinpad::RegisterIngenicoFamily();
 }
 
 // Qt cannot be unloaded and loaded again in one process (its global state, and any application

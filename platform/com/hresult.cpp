@@ -37,6 +37,8 @@ std::string hresultText(HRESULT hr) {
     case DISP_E_EXCEPTION: return "Exception occurred.";
     case DISP_E_OVERFLOW: return "Out of present range.";
     case DISP_E_BADPARAMCOUNT: return "Invalid number of parameters.";
+    case RPC_E_WRONG_THREAD:
+      return "The application called an interface that was marshalled for a different thread.";
     default: break;
   }
   if ((static_cast<uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u)

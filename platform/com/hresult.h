@@ -43,6 +43,7 @@ constexpr HRESULT DISP_E_UNKNOWNNAME = hresultOf(0x80020006);
 constexpr HRESULT DISP_E_EXCEPTION = hresultOf(0x80020009);
 constexpr HRESULT DISP_E_OVERFLOW = hresultOf(0x8002000A);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = hresultOf(0x8002000E);
+constexpr HRESULT RPC_E_WRONG_THREAD = hresultOf(0x8001010E);
 
 namespace platform::com {
 

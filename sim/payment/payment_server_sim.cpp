@@ -127,6 +127,13 @@ std::vector<std::string> PaymentServerSim::requests() const {
   return requests_;
 }
 
+std::vector<std::string> PaymentServerSim::requestsFrom(std::size_t first) const {
+  std::lock_guard lock(mutex_);
+  if (first >= requests_.size()) return {};
+  return std::vector<std::string>(requests_.begin() + static_cast<std::ptrdiff_t>(first),
+                                  requests_.end());
+}
+
 std::size_t PaymentServerSim::connections() const {
   std::lock_guard lock(mutex_);
   return connections_;

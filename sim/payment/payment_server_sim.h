@@ -89,6 +89,8 @@ class PaymentServerSim {
   // Every request received so far, in arrival order: its bytes up to and including the 0x03
   // (all bytes, when the client closed before sending 0x03).
   std::vector<std::string> requests() const;
+  // The requests from the `first`th on (a long-running server looks at the new ones only).
+  std::vector<std::string> requestsFrom(std::size_t first) const;
   // The Command attribute of a request ("" when it has none).
   static std::string commandOf(const std::string& request);
   // Waits up to `timeoutMs` until at least `count` requests have arrived.

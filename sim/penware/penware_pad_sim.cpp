@@ -135,9 +135,10 @@ void PenWarePadSim::run() {
       [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
     }
     if (fds[0].revents & POLLIN) {
+      // Counted before the read, so waitIdle never sees a chunk taken but not yet handled as idle.
+      ++chunksRead_;
       char chunk[4096];
       ssize_t n = ::read(pty_.masterFd(), chunk, sizeof chunk);
-      ++chunksRead_;
       if (n > 0 && chunk[0] == TIOCPKT_DATA) {
         onBytes(std::string(chunk + 1, static_cast<size_t>(n - 1)));
       } else if (n > 0 && (chunk[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE))) {

@@ -39,7 +39,7 @@ struct DownloadFixture : ::testing::Test {
     SetSetting("DotNetInstallerBase", server.url("/LWServer/"));
     SetSetting("UpdaterBase", server.url("/updaterv5/"));
     SetSetting("TrustStore", ca.trustStorePath());
-    SetSetting("ExpectedSigner", kSigner);
+    SetSetting("ExpectedSigner", ca.PinByName(kSigner));
   }
   void TearDown() override { platform::setOffscreenBoxesAnswerAtOnce(true); }
 

@@ -1,12 +1,14 @@
 /* An outside host of libKeystrel.so, in C, that runs a list of device exports and prints one
  * line per call with its result and outputs (card outputs as the library hands them to a caller
- * without the marker). For the second-generation tests, which read the server's log beside it.
+ * without the marker). For the tests of the second-generation and OPOS paths, which read the
+ * simulated server's or pad's log beside it.
  *
  *   keystrel2_host <library> <call>...
  *
  * Calls: Init, Close, Caps, CanadianCaps, Swipe, DebitOrCredit, YesNo:<text>, PIN:<card>:<amount>,
- * PINEx:<title>:<card>:<amount>, Signature:<title>, Tip, TipEx:<language>:<amount>, Fleet:<n>,
- * Display:<text>, Logo, MID. Exits 0 when every call was made. */
+ * PINEx:<title>:<card>:<amount>, Signature:<title>[:0] (":0": without showing the signature on
+ * the PC), Tip, TipEx:<language>:<amount>, Fleet:<n>, Display:<text>, Logo, MID. Exits 0 when
+ * every call was made. */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,8 +130,9 @@ int main(int argc, char** argv) {
       printf("%.*s %d pinBlock=%s\n", (int)strcspn(c, ":"), c, r, block[0] ? "given" : "empty");
     } else if (strncmp(c, "Signature:", 10) == 0) {
       char file[KEYSTREL_FILE_NAME_SIZE] = "";
-      int32_t r =
-          ((SignatureFn)sym("PINDevice_PromptSignature"))(0, field(c, 1, a, sizeof a), file, 1);
+      const uint8_t display = strcmp(field(c, 2, b, sizeof b), "0") != 0;
+      int32_t r = ((SignatureFn)sym("PINDevice_PromptSignature"))(0, field(c, 1, a, sizeof a), file,
+                                                                  display);
       printf("Signature %d file=%s\n", r, file);
     } else if (strncmp(c, "TipEx:", 6) == 0) {
       int32_t tip = -9;

@@ -12,7 +12,7 @@
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
-#include "pinpad/verifone/canadian_debit/customer_wait.h"
+#include "pinpad/core/settings/customer_wait.h"
 
 namespace canadian_debit_test {
 
@@ -41,7 +41,7 @@ inline void SetCustomerTimeout(std::string_view deviceName, const std::string& s
   reg.RootKey = pinpad::hkey_CURRENT_USER;
   reg.SubKey = pinpad::DeviceSettingsKey(deviceName);
   ASSERT_TRUE(reg.OpenKey(true));
-  reg.WriteString(std::string(pinpad::canadian_debit::kCustomerTimeoutValue), seconds);
+  reg.WriteString(std::string(pinpad::kCustomerTimeoutValue), seconds);
 }
 
 // The test card's tracks.

@@ -14,7 +14,7 @@
 #include "pinpad/core/base/utilities.h"
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/settings/device_settings.h"
-#include "pinpad/verifone/canadian_debit/customer_wait.h"
+#include "pinpad/core/settings/customer_wait.h"
 #include "pinpad/verifone/sc5000/sc5000_protocol.h"
 #include "platform/pumping_wait.h"
 
@@ -195,8 +195,7 @@ bool TfrmSC5000Status::WaitForReply() {
 }
 
 bool TfrmSC5000Status::WaitForCustomer() {
-  if (ComPort.WaitForFrame(canadian_debit::ReadCustomerWaitMs(kDeviceName),
-                           [this] { return Cancelled; }))
+  if (ComPort.WaitForFrame(ReadCustomerWaitMs(kDeviceName), [this] { return Cancelled; }))
     return true;
   if (!Cancelled && !ComPort.LinkDown()) {
     // The customer's limit passed: the prompt ends as if cancelled.

@@ -11,7 +11,7 @@
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
-#include "pinpad/verifone/canadian_debit/customer_wait.h"
+#include "pinpad/core/settings/customer_wait.h"
 
 namespace pinpad {
 namespace {
@@ -76,7 +76,7 @@ std::optional<std::string> TVX810::WaitForReply(const vx810::Command& command) {
   switch (command.wait) {
     case vx810::ReplyWait::None: return std::nullopt;
     case vx810::ReplyWait::Fixed: return WaitForResponseText(command.waitMs);
-    case vx810::ReplyWait::Customer: return WaitForResponseText(cd::ReadCustomerWaitMs(DeviceName));
+    case vx810::ReplyWait::Customer: return WaitForResponseText(ReadCustomerWaitMs(DeviceName));
   }
   return std::nullopt;
 }

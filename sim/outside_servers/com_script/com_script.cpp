@@ -59,8 +59,12 @@ CallScript::CallScript(const char* scriptVariable) {
 }
 
 ScriptedAnswer CallScript::next(const std::string& key) {
+  return nextScripted(key).value_or(ScriptedAnswer{});
+}
+
+std::optional<ScriptedAnswer> CallScript::nextScripted(const std::string& key) {
   auto it = answers_.find(key);
-  if (it == answers_.end() || it->second.empty()) return {};
+  if (it == answers_.end() || it->second.empty()) return std::nullopt;
   ScriptedAnswer a = it->second.front();
   if (it->second.size() > 1) it->second.pop_front();
   return a;

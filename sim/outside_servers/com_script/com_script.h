@@ -38,6 +38,8 @@ class CallScript {
   // Reads the script file named by the environment variable (none: every answer is the default).
   explicit CallScript(const char* scriptVariable);
   ScriptedAnswer next(const std::string& key);
+  // The next answer of a key that has one in the script; nothing (and nothing used) otherwise.
+  std::optional<ScriptedAnswer> nextScripted(const std::string& key);
 
  private:
   std::map<std::string, std::deque<ScriptedAnswer>> answers_;

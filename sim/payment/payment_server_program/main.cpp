@@ -7,6 +7,8 @@
 //   KEL_PAYMENT_SIM_LOG       a file that gets one line "start <argc> <arguments...>" when it
 //                             listens, and one line "request <Command>" per request received
 //   KEL_PAYMENT_SIM_DELAY_MS  a pause before it listens (a server that is slow to come up)
+//   KEL_PAYMENT_SIM_REPLY     the bytes it answers every command but "LWVersion" with, in place
+//                             of the approval (a reply cut short, a declined one)
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -40,15 +42,16 @@ int main(int argc, char** argv) {
     sim::PaymentServerSim server(static_cast<uint16_t>(port));
     server.setStandingReply("LWVersion",
                             sim::ServerReply::whole(sim::approvedReply("Version=\"5.1.1.0\"")));
-    server.setFallbackReply(sim::ServerReply::whole(sim::approvedReply()));
+    const char* reply = std::getenv("KEL_PAYMENT_SIM_REPLY");
+    server.setFallbackReply(sim::ServerReply::whole(reply ? reply : sim::approvedReply()));
     std::string start = "start " + std::to_string(argc - 1);
     for (int i = 1; i < argc; ++i) start += std::string(" ") + argv[i];
     logLine(start);
     for (std::size_t seen = 0;;) {
       server.waitForRequests(seen + 1, 1000);
-      auto requests = server.requests();
-      for (; seen < requests.size(); ++seen) {
-        const std::string command = sim::PaymentServerSim::commandOf(requests[seen]);
+      for (const std::string& request : server.requestsFrom(seen)) {
+        ++seen;
+        const std::string command = sim::PaymentServerSim::commandOf(request);
         logLine("request " + command);
         if (command == "StopLWServer") return 0;
       }

@@ -1,0 +1,167 @@
+// Sales through the built library as a store's host makes them, against the payment server
+// simulator that the control installs and starts as its signed local server: what a cashier sees
+// when a reply is cut short, a server program replaced while it runs, a prefix made by the
+// install script, and a listener signed by a certificate it should not trust.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "paymentcontrol/library/test_helpers/hosted_control.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+
+namespace paymentcontrol::testing_host {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::com::Variant;
+
+constexpr const char* kOutcomeUnknown = "check its status before you retry";
+
+// The simulator processes started from this prefix that still run.
+std::vector<int> ServersRunning(const HostedControl& host) {
+  std::vector<int> pids;
+  for (const auto& p : platform::processSnapshot()) {
+    std::error_code ec;
+    const std::string exe = fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe", ec);
+    if (exe.rfind(host.prefix().root().string(), 0) == 0) pids.push_back(p.pid);
+  }
+  return pids;
+}
+
+// The server sends the start of its reply and closes the connection normally: the sale may have
+// been approved, so the cashier is told to check it, not that it failed, and the log says so.
+TEST(HostSale, AReplyCutShortLeavesTheOutcomeUnknownAndTheLogSaysSo) {
+  setenv("KEL_PAYMENT_SIM_REPLY", "<Results ResultStatus=\"True\" ResultMessage=\"APPR", 1);
+  HostedControl host;
+  const bool approved = host.sale();
+  unsetenv("KEL_PAYMENT_SIM_REPLY");
+  EXPECT_FALSE(approved);
+  const std::string message = host.resultMessage();
+  EXPECT_NE(message.find("not one complete document"), std::string::npos) << message;
+  EXPECT_NE(message.find(kOutcomeUnknown), std::string::npos) << message;
+  EXPECT_EQ(host.simulatorLines("request CreditSale", 1), 1);  // it did reach the server
+  EXPECT_NE(host.controlLog().find(kOutcomeUnknown), std::string::npos);
+}
+
+// An installer or updater replaces the server program while it runs. The running server is ours
+// (this session's, started from that file), so it is ended and the signed file now in place is
+// started; the sale goes on. The stop command then ends a server whose file was replaced too.
+TEST(HostSale, AServerWhoseProgramWasReplacedIsStartedAgainAndTheSaleGoesOn) {
+  HostedControl host;
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  const std::vector<int> first = ServersRunning(host);
+  ASSERT_EQ(first.size(), 1u);
+
+  host.installServer(host.serverFile(), "5.1.2.0");
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_EQ(host.simulatorLines("start", 2), 2);
+  EXPECT_EQ(host.simulatorLines("request CreditSale", 2), 2);
+  const std::vector<int> second = ServersRunning(host);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(second[0], first[0]);
+
+  host.installServer(host.serverFile(), "5.1.3.0");
+  ComPtr<IDispatch> proxy = host.object("Proxy");
+  host.call(*proxy, "SendCommand", DISPATCH_METHOD, {Variant("StopLWServer"), Variant(false)});
+  for (int i = 0; i < 200 && !ServersRunning(host).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(ServersRunning(host).empty());
+}
+
+// The listener that passed is remembered, but not past a change of whom the installation pins:
+// the next sale checks it again and sends nothing to a server the new pin does not name.
+TEST(HostSale, APassedListenerIsCheckedAgainWhenThePinChanges) {
+  HostedControl host;
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  const char* kSettings = "SOFTWARE\\Corvane\\Veltrix32\\Settings";
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kSettings, "ExpectedSigner",
+                           host.authority().PinByFingerprint("Corvane Ltd"));
+  EXPECT_FALSE(host.sale());
+  EXPECT_NE(host.resultMessage().find("nothing was sent to it"), std::string::npos)
+      << host.resultMessage();
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kSettings, "ExpectedSigner",
+                           host.authority().PinByName(kSignerName));
+  EXPECT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_EQ(host.simulatorLines("request CreditSale", 3), 3);
+  EXPECT_EQ(host.simulatorLines("start"), 1);
+}
+
+// A prefix made by the install script, the server not running: the control finds the runtime's
+// key, starts the server and the sale succeeds.
+TEST(HostSale, APrefixMadeByTheInstallScriptStartsTheServer) {
+  HostedControl host(HostedControl::Options{.dotNetKey = false, .simulatorLog = true});
+  const fs::path build = host.prefix().root() / "build";
+  fs::create_directories(build / "bin");
+  auto script = platform::startHostProgram(
+      "/bin/bash", {KEL_INSTALL_PREFIX_SCRIPT, build.string(), host.prefix().root().string()});
+  ASSERT_TRUE(script);
+  ASSERT_EQ(platform::waitProcess(*script, 60000), 0);
+  EXPECT_EQ(
+      platform::regReadDword(HKEY_LOCAL_MACHINE,
+                             "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full", "Install"),
+      1u);
+  EXPECT_EQ(ServersRunning(host).size(), 0u);
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_EQ(host.simulatorLines("start", 1), 1);
+  // Run again, the script leaves the key as it is.
+  script = platform::startHostProgram(
+      "/bin/bash", {KEL_INSTALL_PREFIX_SCRIPT, build.string(), host.prefix().root().string()});
+  ASSERT_TRUE(script);
+  ASSERT_EQ(platform::waitProcess(*script, 60000), 0);
+  std::ifstream hive(host.prefix().root() / "system.reg");
+  const std::string text(std::istreambuf_iterator<char>(hive), {});
+  EXPECT_EQ(text.find("NDP\\v4\\Full]"), text.rfind("NDP\\v4\\Full]"));
+}
+
+// A program named as the server listens on the server's port, signed by a "Corvane"
+// certificate that an authority for web servers issued. Whatever the installation pins (the
+// name alone, or even that certificate itself), it may not sign code, and gets no byte.
+TEST(HostSale, AListenerSignedUnderAnAuthorityForWebServersGetsNoByte) {
+  HostedControl host;
+  testing_support::SignOptions tls;
+  tls.intermediateUse = "serverAuth";
+  const fs::path impostor = host.prefix().host("C:\\Elsewhere\\TollbrookLWServer.exe");
+  host.installServer(impostor);
+  host.authority().SignWith(impostor.string(), kSignerName, tls);
+  const fs::path impostorLog = host.prefix().root() / "impostor.log";
+  const std::string simLog = std::getenv("KEL_PAYMENT_SIM_LOG");
+  setenv("KEL_PAYMENT_SIM_LOG", impostorLog.c_str(), 1);
+  auto pid = platform::startHostProgram(impostor.string(), {std::to_string(host.port())});
+  setenv("KEL_PAYMENT_SIM_LOG", simLog.c_str(), 1);
+  ASSERT_TRUE(pid);
+  auto impostorSaw = [&] {
+    std::ifstream in(impostorLog);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (int i = 0; i < 500 && impostorSaw().find("start") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(impostorSaw().find("start"), std::string::npos);
+
+  const struct {
+    const char* what;
+    std::string pin;
+  } cases[] = {
+      {"the signer's name alone", kSignerName},
+      {"the impostor's own fingerprint", host.authority().PinByFingerprint(kSignerName, tls)},
+      {"the impostor's own issuer and subject", host.authority().PinByName(kSignerName, tls)},
+      {"the server's signer", host.authority().PinByName(kSignerName)},
+  };
+  for (const auto& c : cases) {
+    platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\Veltrix32\\Settings",
+                             "ExpectedSigner", c.pin);
+    EXPECT_FALSE(host.sale()) << c.what;
+    EXPECT_NE(host.resultMessage().find("nothing was sent to it"), std::string::npos)
+        << c.what << ": " << host.resultMessage();
+  }
+  EXPECT_EQ(impostorSaw().find("CreditSale"), std::string::npos) << impostorSaw();
+  EXPECT_EQ(host.simulatorLog().find("start"), std::string::npos);  // the server never ran
+}
+
+}  // namespace
+}  // namespace paymentcontrol::testing_host

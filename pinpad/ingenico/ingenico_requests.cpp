@@ -1,0 +1,212 @@
+// The handlers of the Ingenico status window's messages: each prompts the pad through the pad
+// object and waits for its answer (or a PC button, or the customer's limit) with the window's
+// events running.
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+#include <thread>
+
+#include "components/opos/opos_constants.h"
+#include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/message_pump.h"
+#include "pinpad/core/base/trace.h"
+#include "pinpad/core/device/signature_prompt.h"
+#include "pinpad/core/settings/customer_wait.h"
+#include "pinpad/core/settings/device_settings.h"
+#include "pinpad/ingenico/ingenico_protocol.h"
+#include "pinpad/ingenico/ingenico_status_form.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace pinpad {
+namespace {
+
+constexpr int32_t kBitmapFormat = 1;
+
+}  // namespace
+
+bool TfrmOPOSStatus::WaitStep(uint32_t start) {
+  ProcessPendingMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (platform::tickCount() - start < waitLimitMs_) return true;
+  WriteDebugLog("OPOS: no answer within the customer's limit");
+  return false;
+}
+
+void TfrmOPOSStatus::BeginWait() {
+  std::string name;
+  ReadConfiguredDeviceName(name);
+  waitLimitMs_ = ReadCustomerWaitMs(name);
+  Waiting = true;
+  Key = kKeyNone;
+}
+
+int32_t TfrmOPOSStatus::AwaitKey() {
+  const uint32_t start = platform::tickCount();
+  int32_t key = kKeyCancel;
+  while (Waiting && WaitStep(start)) {
+    if (Key != kKeyNone) {
+      key = Key;
+      Waiting = false;
+    }
+  }
+  return key;
+}
+
+void TfrmOPOSStatus::OfferCancel() {
+  btnCancel->setText(QStringLiteral("&Cancel"));
+  btnCancel->setEnabled(true);
+  btnCancel->show();
+}
+
+int TfrmOPOSStatus::EndWithSuccess() {
+  if (CurrentOPOSPad) CurrentOPOSPad->ShowLogo();
+  ProcessPendingMessages();
+  Waiting = false;
+  return kSuccess;
+}
+
+int TfrmOPOSStatus::EndWithFailure(int32_t result) {
+  if (CurrentOPOSPad) CurrentOPOSPad->ShowLogo();
+  ProcessPendingMessages();
+  Waiting = false;
+  FailureResult = result;
+  return kFailure;
+}
+
+// What a pad's status that ends a wait without an answer means.
+static int32_t FailureOf(int32_t key) {
+  return key == TfrmOPOSStatus::kKeyCancel ? kFunctionCanceled : kFunctionFailed;
+}
+
+int TfrmOPOSStatus::InitRequest() {
+  ProcessPendingMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (CurrentOPOSPad && CurrentOPOSPad->Init()) return kSuccess;
+  FailureResult = kDeviceInitializationError;
+  return kFailure;
+}
+
+int TfrmOPOSStatus::SignatureRequest() {
+  for (;;) {
+    if (DisplayCapturedSignature) {
+      ShowSignatureLayout();
+    } else {
+      ShowStatusLayout();
+      OfferCancel();  // the operator can end the wait for the customer
+    }
+    btnAccept->setEnabled(false);
+    btnRetry->setEnabled(false);
+    btnDecline->setEnabled(true);
+    SigDisplay->hide();
+    ImageSignature->setPixmap(ImageBlank);
+    BeginWait();
+    CurrentOPOSPad->PromptSignature(Title);
+    const uint32_t start = platform::tickCount();
+    bool retry = false;
+    int32_t ended = kKeyNone;
+    while (Waiting && !retry) {
+      if (!WaitStep(start)) {
+        ended = kKeyCancel;
+        break;
+      }
+      switch (Key) {
+        case kKeyDone:
+          if (DisplayCapturedSignature) {
+            btnAccept->setEnabled(true);
+            btnRetry->setEnabled(true);
+            btnDecline->setEnabled(true);
+            Key = kKeyNone;
+          } else {
+            ended = kKeyOK;
+          }
+          break;
+        case kKeyOK: ended = kKeyOK; break;
+        case kKeyRetry:
+          CurrentOPOSPad->ShowLogo();
+          retry = true;
+          break;
+        case kKeyDecline:
+        case kKeyCancel: ended = kKeyCancel; break;
+        case kKeyError: ended = kKeyError; break;
+        default: break;
+      }
+      if (ended != kKeyNone) Waiting = false;
+    }
+    if (retry) continue;
+    // A signature is handed back only when its file was written.
+    const bool saved = ended == kKeyOK && SaveSignatureToBMP();
+    int32_t cleared = 0;
+    sigDisplay_->SetOPOSBCNIBBLESignatureData(" ", &cleared);
+    if (ended != kKeyOK) return EndWithFailure(FailureOf(ended));
+    return saved ? EndWithSuccess() : EndWithFailure(kFunctionFailed);
+  }
+}
+
+bool TfrmOPOSStatus::SaveSignatureToBMP() {
+  FileName = SignatureFilePath();
+  platform::deleteFile(FileName);
+  int32_t rc = opos::OPOS_E_FAILURE;
+  const HRESULT hr = sigDisplay_->WriteSignatureToFile(FileName, kBitmapFormat, SigDisplay->width(),
+                                                       SigDisplay->height(), false, &rc);
+  if (SUCCEEDED(hr) && rc == opos::OPOS_SUCCESS && platform::fileExists(FileName)) return true;
+  WriteDebugLog("An error occurred saving the signature to: " + FileName);
+  platform::deleteFile(FileName);
+  return false;
+}
+
+int TfrmOPOSStatus::CardSwipeRequest() {
+  ShowStatusLayout();
+  OfferCancel();
+  for (SecureText* t : {&TrackData, &Track1, &Track2, &Track3, &CCNum, &ExpMonth, &ExpYear, &Name})
+    t->clear();
+  BeginWait();
+  CurrentOPOSPad->PromptCardSwipe();
+  const int32_t ended = AwaitKey();
+  if (TrackData.empty()) return EndWithFailure(FailureOf(ended));
+  return EndWithSuccess();
+}
+
+int TfrmOPOSStatus::DebitPINRequest() {
+  ShowStatusLayout();
+  OfferCancel();
+  PINBlock.clear();
+  PINKey.clear();
+  BeginWait();
+  const PlainCopy account(CCNum);
+  CurrentOPOSPad->PromptPIN(account.str(), Amount);
+  const int32_t ended = AwaitKey();
+  if (ended != kKeyDone || PINBlock.empty() || PINKey.empty()) {
+    PINBlock.clear();
+    PINKey.clear();
+    return EndWithFailure(ended == kKeyDone ? kFunctionFailed : FailureOf(ended));
+  }
+  return EndWithSuccess();
+}
+
+int TfrmOPOSStatus::DebitOrCreditRequest() {
+  ShowDebitCreditLayout();
+  ProcessPendingMessages();
+  BeginWait();
+  CurrentOPOSPad->PromptDebitOrCredit();
+  const int32_t ended = AwaitKey();
+  // Only a choice is an answer; a cancel or an error of the pad is not "debit".
+  if (ended != kKeyCredit && ended != kKeyDebit) return EndWithFailure(FailureOf(ended));
+  CardType = ended == kKeyCredit ? 1 : 0;
+  return EndWithSuccess();
+}
+
+int TfrmOPOSStatus::YesNoRequest() {
+  ProcessPendingMessages();
+  ShowYesNoLayout();
+  BeginWait();
+  CurrentOPOSPad->PromptYesNo(Question);
+  lblStatus->setText(QString::fromStdString(Question));
+  const int32_t ended = AwaitKey();
+  // Only Yes and No answer; a cancel or an error of the pad is not "No".
+  if (ended != kKeyYes && ended != kKeyNo) return EndWithFailure(FailureOf(ended));
+  YesNo = ended == kKeyYes ? 1 : 0;
+  return EndWithSuccess();
+}
+
+}  // namespace pinpad
