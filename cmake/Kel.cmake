@@ -71,35 +71,46 @@ function(kel_com_server target)
   # Written only when it changes, so a configure that changes nothing relinks nothing.
   file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n    ${lines};\n  local:\n    *;\n};\n")
   target_link_libraries(${target} PRIVATE kel_com)
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # Every symbol resolved inside the library. Not under clang's sanitizers, whose runtime lives
+  # in the program that loads the library (gcc's builds check it, sanitized or not).
+  if(NOT (KEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # kel_fuzz_target(<name> SOURCE <file> DEPS libs... [CORPUS <folder>]): a fuzz target, one
-# function LLVMFuzzerTestOneInput over bytes. Every build makes <name>_replay, which ctest runs
-# over the seed corpus (default: fuzz/<name>/ beside the source; a few small files). With
-# KEL_FUZZ=ON (clang) it also makes <name>_fuzzer, a libFuzzer binary, into build/fuzz/.
-# Every target is listed, "<name>|<corpus>" a line, in build/fuzz/targets.txt, which
-# scripts/fuzz.sh reads to build and run them all.
+# function LLVMFuzzerTestOneInput over bytes, with a few seed inputs (default: fuzz/<name>/
+# beside the source). ctest replays the seeds as fuzz_replay.<name>: through <name>_replay
+# (testing/fuzz/replay_main.cpp) in a normal build; with KEL_FUZZ=ON (clang) through the
+# libFuzzer binary <name>_fuzzer itself (-runs=0: every seed once, then stop), which that build
+# makes into build/fuzz/ instead, so the source is compiled and linked once. Every target is
+# listed, "<name>|<corpus>" a line, in build/fuzz/targets.txt, which scripts/fuzz.sh reads to
+# build and run them all.
 function(kel_fuzz_target name)
   cmake_parse_arguments(K "" "SOURCE;CORPUS" "DEPS" ${ARGN})
   if(NOT K_CORPUS)
     set(K_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
   endif()
-  add_executable(${name}_replay ${K_SOURCE} ${PROJECT_SOURCE_DIR}/testing/fuzz/replay_main.cpp)
-  target_link_libraries(${name}_replay PRIVATE ${K_DEPS})
-  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${K_CORPUS})
-  set_tests_properties(fuzz_replay.${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 300)
-  set_property(GLOBAL APPEND PROPERTY KEL_FUZZ_TARGETS "${name}|${K_CORPUS}")
+  file(GLOB_RECURSE seeds ${K_CORPUS}/*)
+  if(NOT seeds)
+    message(FATAL_ERROR "fuzz target ${name}: no seed inputs in ${K_CORPUS}")
+  endif()
   if(KEL_FUZZ)
     add_executable(${name}_fuzzer ${K_SOURCE})
     target_link_libraries(${name}_fuzzer PRIVATE ${K_DEPS})
     target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzzer -runs=0 ${K_CORPUS})
+  else()
+    add_executable(${name}_replay ${K_SOURCE})
+    target_link_libraries(${name}_replay PRIVATE ${K_DEPS} kel_fuzz_replay_main)
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${K_CORPUS})
   endif()
+  set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY KEL_FUZZ_TARGETS "${name}|${K_CORPUS}")
 endfunction()
 
 # Writes build/fuzz/targets.txt once every folder has registered its targets.

@@ -8,14 +8,8 @@
 namespace common {
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<int> terminalNumber(std::string_view field) {
-  field = trimBlanks(field);
+  field = platform::trimmed(field, platform::Blanks::kSpacesAndTabs);
   if (field.empty()) return std::nullopt;
   int n = 0;
   for (char c : field) {

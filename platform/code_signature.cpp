@@ -16,23 +16,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kMaxSignatureBytes = 1u << 20;
 constexpr std::size_t kMaxTrustStoreBytes = 16u << 20;
-
-struct FdCloser {
-  void operator()(int* fd) const {
-    if (*fd >= 0) ::close(*fd);
-    delete fd;
-  }
-};
-using Fd = std::unique_ptr<int, FdCloser>;
 
 // A path that begins with "/" is the host's own; anything else is a Windows path of the prefix.
 std::string HostPath(const std::string& path) {
@@ -43,45 +37,44 @@ std::string HostPath(const std::string& path) {
 
 // Opens a regular file for reading. O_NONBLOCK keeps the open itself from waiting on a FIFO;
 // anything but a regular file is refused before a byte is read.
-Fd OpenRegular(const std::string& path, std::string& error) {
+UniqueFd OpenRegular(const std::string& path, std::string& error) {
   std::string host = HostPath(path);
   if (host.empty()) {
     error = "not a usable path: " + path;
-    return nullptr;
+    return {};
   }
-  Fd fd(new int(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)));
-  if (*fd < 0) {
+  UniqueFd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) {
     error = "cannot open " + path;
-    return nullptr;
+    return {};
   }
   struct stat st {};
-  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     error = path + " is not a regular file";
-    return nullptr;
+    return {};
   }
-  int flags = ::fcntl(*fd, F_GETFL);
-  if (flags >= 0) ::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
+// The whole of a regular file of at most `limit` bytes, through the platform's bounded read.
 bool ReadRegular(const std::string& path, std::size_t limit, std::string& out, std::string& error) {
-  Fd fd = OpenRegular(path, error);
-  if (!fd) return false;
-  out.clear();
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(*fd, buf, sizeof buf);
-    if (n < 0) {
-      error = "cannot read " + path;
-      return false;
-    }
-    if (n == 0) return true;
-    if (out.size() + static_cast<std::size_t>(n) > limit) {
-      error = path + " is too large";
-      return false;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
+  std::string host = HostPath(path);
+  if (host.empty()) {
+    error = "not a usable path: " + path;
+    return false;
   }
+  ReadResult file = readHostFile(host, ReadLimits{limit, true});
+  switch (file.status) {
+    case ReadStatus::kOk: out = std::move(file.bytes); return true;
+    case ReadStatus::kMissing:
+    case ReadStatus::kAccessDenied: error = "cannot open " + path; break;
+    case ReadStatus::kNotRegular: error = path + " is not a regular file"; break;
+    case ReadStatus::kTooLarge: error = path + " is too large"; break;
+    case ReadStatus::kFailed: error = "cannot read " + path; break;
+  }
+  return false;
 }
 
 std::string OpenSslError(const char* what) {
@@ -350,9 +343,9 @@ SignatureCheck Verify(const std::string& path, const std::string& signaturePath,
   StorePtr store = LoadTrustStore(storeBytes, check.error);
   if (!store) return check;
 
-  Fd fd = OpenRegular(path, check.error);
-  if (!fd) return check;
-  BioPtr content(BIO_new_fd(*fd, BIO_NOCLOSE));
+  UniqueFd fd = OpenRegular(path, check.error);
+  if (!fd.valid()) return check;
+  BioPtr content(BIO_new_fd(fd.get(), BIO_NOCLOSE));
   if (!content) {
     check.error = OpenSslError("cannot read the file");
     return check;

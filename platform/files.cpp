@@ -522,38 +522,17 @@ std::optional<FileStamp> fileStamp(const fs::path& hostPath) {
   return stamp;
 }
 
-FileLock::~FileLock() { release(); }
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 FileLock FileLock::tryLock(std::string_view winPath) {
   FileLock lock;
   auto p = toHostPath(winPath);
   if (!p) return lock;
-  int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return lock;
+  UniqueFd fd(::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
     return lock;
-  }
-  lock.fd_ = fd;
+  lock.fd_ = std::move(fd);
   return lock;
-}
-
-void FileLock::release() {
-  if (fd_ < 0) return;
-  ::close(fd_);  // closing the only descriptor ends the lock
-  fd_ = -1;
 }
 
 }  // namespace platform

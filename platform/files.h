@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // Attribute bits, as the directory search and VB's Dir use them.
@@ -149,21 +151,14 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath);
 // do not inherit it, so it ends with the process that took it, however that process ends.
 class FileLock {
  public:
-  FileLock() = default;
-  ~FileLock();
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
   // Takes the lock without waiting: opens the file without blocking and without following a
   // final link; an unheld lock when the file is missing, no regular file, or locked elsewhere.
   static FileLock tryLock(std::string_view winPath);
-  bool held() const { return fd_ >= 0; }
-  void release();
+  bool held() const { return fd_.valid(); }
+  void release() { fd_.reset(); }  // closing the only descriptor ends the lock
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace platform

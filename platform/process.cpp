@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -396,37 +397,27 @@ int sessionNumberFromEnvironment(std::string_view environment) {
 ProcessHandle ProcessHandle::open(int pid) {
   ProcessHandle handle;
   if (pid <= 0) return handle;
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return handle;
-  handle.fd_ = fd;
+  handle.fd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (!handle.fd_.valid()) return handle;
   handle.pid_ = pid;
   return handle;
 }
 
-ProcessHandle::~ProcessHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : fd_(other.fd_), pid_(other.pid_) {
-  other.fd_ = -1;
-  other.pid_ = 0;
-}
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
+    : fd_(std::move(other.fd_)), pid_(std::exchange(other.pid_, 0)) {}
 
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    pid_ = other.pid_;
-    other.fd_ = -1;
-    other.pid_ = 0;
+    fd_ = std::move(other.fd_);
+    pid_ = std::exchange(other.pid_, 0);
   }
   return *this;
 }
 
 bool ProcessHandle::running() const {
-  if (fd_ < 0) return false;
+  if (!fd_.valid()) return false;
   // A process descriptor becomes readable when its process ends.
-  pollfd p{fd_, POLLIN, 0};
+  pollfd p{fd_.get(), POLLIN, 0};
   return ::poll(&p, 1, 0) == 0;
 }
 

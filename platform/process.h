@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // Records argv at program start so commandLineTail() can give the raw tail.
@@ -85,19 +87,18 @@ class ProcessHandle {
   ProcessHandle() = default;
   // A handle of the process that has id `pid` now; an empty one when there is none.
   static ProcessHandle open(int pid);
-  ~ProcessHandle();
   ProcessHandle(ProcessHandle&& other) noexcept;
   ProcessHandle& operator=(ProcessHandle&& other) noexcept;
   ProcessHandle(const ProcessHandle&) = delete;
   ProcessHandle& operator=(const ProcessHandle&) = delete;
 
-  bool valid() const { return fd_ >= 0; }
+  bool valid() const { return fd_.valid(); }
   int pid() const { return pid_; }
   // True while the process runs (false once it ended, and for an empty handle).
   bool running() const;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   int pid_ = 0;
 };
 // Ends a process at once, as the platform's termination of a process does: it is asked to end

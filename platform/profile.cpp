@@ -10,12 +10,8 @@
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+using platform::Blanks;
+using platform::trimmed;
 
 // The value of `key` in the first matching section line by line, or nothing.
 std::optional<std::string> lookUp(const std::string& fileName, std::string_view section,
@@ -26,21 +22,21 @@ std::optional<std::string> lookUp(const std::string& fileName, std::string_view 
   if (!lines) return std::nullopt;
   bool inSection = false;
   for (const auto& raw : *lines) {
-    std::string_view line = trimBlanks(raw);
+    std::string_view line = trimmed(raw, Blanks::kSpacesAndTabs);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
       std::string_view name =
           line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
-      inSection = platform::equalsNoCase(trimBlanks(name), section);
+      inSection = platform::equalsNoCase(trimmed(name, Blanks::kSpacesAndTabs), section);
       continue;
     }
     if (!inSection) continue;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos ||
-        !platform::equalsNoCase(trimBlanks(line.substr(0, eq)), key))
+        !platform::equalsNoCase(trimmed(line.substr(0, eq), Blanks::kSpacesAndTabs), key))
       continue;
-    std::string_view value = trimBlanks(line.substr(eq + 1));
+    std::string_view value = trimmed(line.substr(eq + 1), Blanks::kSpacesAndTabs);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
       value = value.substr(1, value.size() - 2);
@@ -67,7 +63,7 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
   std::optional<std::string> value = lookUp(fileName, section, key);
   if (!value) {
     std::string_view d = defaultValue ? defaultValue : "";
-    value = std::string(d.substr(0, d.find_last_not_of(' ') + 1));
+    value = std::string(platform::trimmedRight(d));
   }
   size_t n = wholeCharacters(*value, size - 1);
   std::memcpy(buffer, value->data(), n);

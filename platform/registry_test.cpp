@@ -15,30 +15,15 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/registry_test_support.h"
 #include "testing/temp_prefix.h"
 
 extern char** environ;
 
 namespace {
 
+using namespace platform::registry_test;
 using testing_support::TempPrefix;
-
-constexpr const char* kClsid = "{2E46D751-3F49-4C71-858F-AF523BA2C899}";
-
-HKEY createKey(HKEY root, const char* path, DWORD* disposition = nullptr,
-               REGSAM sam = KEY_ALL_ACCESS) {
-  HKEY h = nullptr;
-  EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, sam, nullptr, &h, disposition),
-            ERROR_SUCCESS)
-      << path;
-  return h;
-}
-
-HKEY openKey(HKEY root, const char* path, REGSAM sam = KEY_READ) {
-  HKEY h = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(root, path, 0, sam, &h), ERROR_SUCCESS) << path;
-  return h;
-}
 
 LONG setString(HKEY key, const char* name, const std::string& value) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const uint8_t*>(value.c_str()),
@@ -47,32 +32,6 @@ LONG setString(HKEY key, const char* name, const std::string& value) {
 
 LONG setDword(HKEY key, const char* name, uint32_t value) {
   return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
-}
-
-// A REG_SZ value read with the size the registry asks for; nothing when the read fails.
-std::optional<std::string> queryString(HKEY key, const char* name) {
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-  std::string buf(size, 'x');
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<uint8_t*>(buf.data()), &size) !=
-      ERROR_SUCCESS)
-    return {};
-  EXPECT_EQ(type, REG_SZ);
-  EXPECT_TRUE(!buf.empty() && buf.back() == '\0');
-  buf.pop_back();
-  return buf;
-}
-
-std::string readHostFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeHostFile(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(Registry, CreatesOpensAndReadsKeysAndValues) {
@@ -226,175 +185,6 @@ TEST(Registry, QueryGivesSizesAsWindowsDoes) {
   uint8_t one[1];
   EXPECT_EQ(RegQueryValueExA(k, "abc", nullptr, nullptr, one, nullptr), ERROR_INVALID_PARAMETER);
   RegCloseKey(k);
-}
-
-TEST(Registry, KeepsQuotesBackslashesAndNonAsciiThroughTheFile) {
-  TempPrefix prefix;
-  struct Case {
-    const char* name;
-    const char* value;
-  } cases[] = {
-      {"Path", "C:\\Program Files\\\"Q\"\\"},
-      {"Name \"x\" \\y", "v"},
-      {"Euro", "\u20AC 5 Zo\u00EB"},
-      {"Lines", "one\r\ntwo"},
-      {"Tab", "a\tb"},
-      {"Empty", ""},
-      {"Brackets", "[HKEY_CURRENT_USER\\x]"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Esc", c.name, c.value),
-              ERROR_SUCCESS);
-  HKEY k = openKey(HKEY_CURRENT_USER, "Software\\Esc");
-  for (const auto& c : cases) EXPECT_EQ(queryString(k, c.name), c.value) << c.name;
-  RegCloseKey(k);
-
-  std::string file = readHostFile(prefix.root() / "user.reg");
-  EXPECT_EQ(file.rfind("REGEDIT4\r\n\r\n", 0), 0u);
-  for (const char* line : {
-           "\"Path\"=\"C:\\\\Program Files\\\\\\\"Q\\\"\\\\\"\r\n",
-           "\"Name \\\"x\\\" \\\\y\"=\"v\"\r\n",
-           "\"Euro\"=\"\x80 5 Zo\xEB\"\r\n",
-           "\"Lines\"=hex(1):6f,6e,65,0d,0a,74,77,6f,00\r\n",
-           "\"Empty\"=\"\"\r\n",
-       })
-    EXPECT_NE(file.find(line), std::string::npos) << line << "\nin\n" << file;
-  EXPECT_EQ(file.find("\xE2\x82\xAC"), std::string::npos)
-      << "the file holds Windows-1252, not UTF-8";
-}
-
-TEST(Registry, WritesKeysSortedInRegeditForm) {
-  TempPrefix prefix;
-  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\b", "v", "1"), ERROR_SUCCESS);
-  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\b", "", "d"), ERROR_SUCCESS);
-  EXPECT_EQ(platform::regWriteDword(HKEY_CURRENT_USER, "Software\\A", "x", 42), ERROR_SUCCESS);
-  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\C"));
-  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\A\\z"));
-  const std::string expected =
-      "REGEDIT4\r\n"
-      "\r\n"
-      "[HKEY_CURRENT_USER\\Software]\r\n"
-      "\r\n"
-      "[HKEY_CURRENT_USER\\Software\\A]\r\n"
-      "\"x\"=dword:0000002a\r\n"
-      "\r\n"
-      "[HKEY_CURRENT_USER\\Software\\A\\z]\r\n"
-      "\r\n"
-      "[HKEY_CURRENT_USER\\Software\\b]\r\n"
-      "@=\"d\"\r\n"
-      "\"v\"=\"1\"\r\n"
-      "\r\n"
-      "[HKEY_CURRENT_USER\\Software\\C]\r\n"
-      "\r\n";
-  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), expected);
-  EXPECT_EQ(platform::regExportHive(HKEY_CURRENT_USER), expected);
-  EXPECT_EQ(platform::regSubKeys(HKEY_CURRENT_USER, "Software"),
-            (std::vector<std::string>{"A", "b", "C"}));
-  EXPECT_FALSE(std::filesystem::exists(prefix.root() / "system.reg"));
-}
-
-// A hive as an administrator writes it by hand: LF and CR LF lines, comments, blanks around
-// "=", an unescaped backslash, continued hex lines, other roots, removals.
-constexpr std::string_view kHandWrittenSystemHive =
-    "REGEDIT4\n"
-    "\n"
-    "; serial ports of this workstation\r\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brightmoor\\SerialPorts]\n"
-    "\"COM1\"=\"/dev/ttyUSB0\"\n"
-    "\"COM2\" = \"/dev/ttyS1\"\r\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Paylane]\n"
-    "\"IgnoreLibraryHandleParameter\"=dword:00000001\n"
-    "\"VERSION\"=\"4.2.1\"\n"
-    "\"Path\"=\"C:\\Paylane\\bin\"\n"
-    "\"Quoted\"=\"say \\\"hi\\\" \\\\o/\"\n"
-    "@=\"default\"\n"
-    "\"Blob\"=hex:01,02,\\\n"
-    "  03,ff\n"
-    "\"Expand\"=hex(2):25,54,45,4d,50,25,00\n"
-    "\"Gone\"=\"x\"\n"
-    "\"Gone\"=-\n"
-    "\"Broken\"=dword:xyz\n"
-    "\n"
-    "[HKEY_CLASSES_ROOT\\Keystrel.PINPad\\CLSID]\n"
-    "@=\"{2E46D751-3F49-4C71-858F-AF523BA2C899}\"\n"
-    "\n"
-    "[HKEY_USERS\\.DEFAULT\\Ignored]\n"
-    "\"x\"=\"y\"\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
-    "\"a\"=\"b\"\n"
-    "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Paylane\\Names]\n"
-    "\"Owner\"=\"Zo\xEB \x80\"\n";
-
-TEST(Registry, ReadsAHiveWrittenByHand) {
-  TempPrefix prefix;
-  writeHostFile(prefix.root() / "system.reg", kHandWrittenSystemHive);
-
-  auto check = [&] {
-    const char* ports = "Software\\Brightmoor\\SerialPorts";
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, ports, "com1"), "/dev/ttyUSB0");
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, ports, "COM2"), "/dev/ttyS1");
-    const char* paylane = "SOFTWARE\\Paylane";
-    EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, paylane, "IgnoreLibraryHandleParameter"),
-              1u);
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "VERSION"), "4.2.1");
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Path"), "C:\\Paylane\\bin");
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Quoted"), "say \"hi\" \\o/");
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, ""), "default");
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Expand"), "%TEMP%");
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, paylane, "Gone"), std::nullopt);
-    EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, paylane, "Broken"), std::nullopt);
-    EXPECT_EQ(platform::regReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane\\Names", "Owner"),
-              "Zo\u00EB \u20AC");
-    EXPECT_EQ(platform::regReadString(HKEY_CLASSES_ROOT, "Keystrel.PINPad\\CLSID", ""), kClsid);
-    EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Old"));
-    EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, ".DEFAULT"));
-
-    HKEY k = openKey(HKEY_LOCAL_MACHINE, paylane);
-    uint8_t blob[8];
-    DWORD type = 0, size = sizeof blob;
-    EXPECT_EQ(RegQueryValueExA(k, "Blob", nullptr, &type, blob, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_BINARY);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(blob), size), "\x01\x02\x03\xff");
-    RegCloseKey(k);
-  };
-  check();
-
-  // A write keeps everything that was there, in the form this registry writes.
-  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Paylane", "New", "1"),
-            ERROR_SUCCESS);
-  check();
-  std::string file = readHostFile(prefix.root() / "system.reg");
-  EXPECT_NE(file.find("\"Blob\"=hex:01,02,03,ff\r\n"), std::string::npos) << file;
-  EXPECT_NE(file.find("\"Expand\"=hex(2):25,54,45,4d,50,25,00\r\n"), std::string::npos) << file;
-  EXPECT_NE(file.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Keystrel.PINPad\\CLSID]"),
-            std::string::npos)
-      << file;
-}
-
-TEST(Registry, ReadsAHiveSavedAsUtf8WithItsMark) {
-  TempPrefix prefix;
-  writeHostFile(
-      prefix.root() / "user.reg",
-      "\xEF\xBB\xBFREGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"Owner\"=\"Zo\u00EB\"\n");
-  EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "Software\\X", "Owner"), "Zo\u00EB");
-}
-
-TEST(Registry, LeavesAFileThatIsNoHiveAlone) {
-  TempPrefix prefix;
-  const std::string junk = "this is not a hive\n[HKEY_CURRENT_USER\\Software]\n";
-  writeHostFile(prefix.root() / "user.reg", junk);
-  HKEY h = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &h), ERROR_BADDB);
-  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\X", "v", "1"), ERROR_BADDB);
-  EXPECT_EQ(platform::GetSetting("App", "Section", "Key", "dflt"), "dflt");
-  EXPECT_THROW(platform::SaveSetting("App", "Section", "Key", "v"), platform::Error);
-  EXPECT_EQ(readHostFile(prefix.root() / "user.reg"), junk);
-  // The other hive is not concerned.
-  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "Software\\X", "v", "1"), ERROR_SUCCESS);
 }
 
 // A user hive with one key `depth` levels below the root.

@@ -225,7 +225,8 @@ std::vector<TcpSocketEntry> ParseProcNetTcp(std::string_view text, bool v6) {
 std::vector<TcpSocketEntry> ParseSockDiag(std::string_view datagram, bool& done, bool& failed) {
   std::vector<TcpSocketEntry> entries;
   std::size_t at = 0;
-  while (datagram.size() - at >= sizeof(nlmsghdr)) {
+  // `at` passes the end when the last message's length is no multiple of four.
+  while (at < datagram.size() && datagram.size() - at >= sizeof(nlmsghdr)) {
     nlmsghdr header;
     std::memcpy(&header, datagram.data() + at, sizeof header);
     if (header.nlmsg_len < sizeof header || header.nlmsg_len > datagram.size() - at) break;

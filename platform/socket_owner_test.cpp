@@ -120,6 +120,16 @@ TEST(SockDiag, ReadsTheListenersOfADumpAndItsEnd) {
   lying[1] = '\x7f';
   EXPECT_TRUE(ParseSockDiag(lying, done, failed).empty());
   EXPECT_FALSE(done);
+  // A last message whose length is no multiple of four ends the datagram: the padding that
+  // would follow it is not there, and nothing past the end is read.
+  nlmsghdr odd{};
+  odd.nlmsg_len = sizeof odd + 1;
+  odd.nlmsg_type = 0x30;
+  const std::string tail = std::string(reinterpret_cast<const char*>(&odd), sizeof odd) + "x";
+  EXPECT_EQ(ParseSockDiag(DiagMessage(AF_INET, kTcpListen, 2, "0.0.0.0", 0, 2) + tail, done, failed)
+                .size(),
+            1u);
+  EXPECT_FALSE(done);
 }
 
 int Listen(int family, const char* address, uint16_t& port) {

@@ -256,19 +256,45 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+namespace {
 
-std::string_view trimControls(std::string_view s) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+bool isBlank(char32_t c, Blanks blanks) {
+  switch (blanks) {
+    case Blanks::kSpaces: return c == U' ';
+    case Blanks::kSpacesAndTabs: return c == U' ' || c == U'\t';
+    case Blanks::kWhiteSpace: return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n';
+    case Blanks::kControls: return c <= U' ';
+  }
+  return false;
+}
+// Bytes as unsigned, so that the code page's upper half is never taken for a control character.
+char32_t code(char c) { return static_cast<unsigned char>(c); }
+char32_t code(char32_t c) { return c; }
+
+template <typename View>
+View trimmedLeft(View s, Blanks blanks) {
+  while (!s.empty() && isBlank(code(s.front()), blanks)) s.remove_prefix(1);
   return s;
 }
+template <typename View>
+View trimmedEnd(View s, Blanks blanks) {
+  while (!s.empty() && isBlank(code(s.back()), blanks)) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view s, Blanks blanks) {
+  return trimmedEnd(trimmedLeft(s, blanks), blanks);
+}
+std::string_view trimmedRight(std::string_view s, Blanks blanks) { return trimmedEnd(s, blanks); }
+std::u32string_view trimmed(std::u32string_view s, Blanks blanks) {
+  return trimmedEnd(trimmedLeft(s, blanks), blanks);
+}
+std::u32string_view trimmedRight(std::u32string_view s, Blanks blanks) {
+  return trimmedEnd(s, blanks);
+}
+std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
 }  // namespace platform
 

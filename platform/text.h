@@ -21,9 +21,17 @@ std::string codePointsToUtf8(std::u32string_view codePoints);
 std::string toUpper(std::string_view s);
 std::string toLower(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
-std::string trim(std::string_view s);  // VB Trim: blanks only
-// Blanks and control characters (every byte up to 0x20) cut from both ends, as Delphi's Trim.
-std::string_view trimControls(std::string_view s);
+
+// Trimming, the one routine for a text without blanks at its ends. `Blanks` says which
+// characters are taken off: spaces (VB's Trim and RTrim), spaces and tabs (the fields of
+// profiles, hives and tables), white space (spaces, tabs, CR and LF), or spaces and every
+// control character (codes 0 to 32). The result is a view into the text given.
+enum class Blanks { kSpaces, kSpacesAndTabs, kWhiteSpace, kControls };
+std::string_view trimmed(std::string_view s, Blanks blanks = Blanks::kSpaces);
+std::string_view trimmedRight(std::string_view s, Blanks blanks = Blanks::kSpaces);
+std::u32string_view trimmed(std::u32string_view s, Blanks blanks = Blanks::kSpaces);
+std::u32string_view trimmedRight(std::u32string_view s, Blanks blanks = Blanks::kSpaces);
+std::string trim(std::string_view s);  // VB Trim: a copy of trimmed(s)
 
 // VB Val: the leading number of a text; 0 when there is none. Blanks, tabs and line breaks are
 // skipped wherever they stand ("1 2" reads 12); an optional sign, digits, one ".", an exponent

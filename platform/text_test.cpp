@@ -67,6 +67,45 @@ TEST(CodePoints, RoundTripThroughUtf8) {
   EXPECT_EQ(platform::utf8ToCodePoints("caf\u00e9").size(), 4u);
 }
 
+// Each kind of blank against the characters next to it: a tab is a blank only where tabs are,
+// CR and LF only as white space, bytes of the code page's upper half (0xA0 is a no-break space)
+// never; the inside of the text stays as it is.
+TEST(Trimming, TakesOffOnlyTheBlanksAsked) {
+  using platform::Blanks;
+  using namespace std::literals;
+  struct Case {
+    std::string_view text;
+    Blanks blanks;
+    std::string_view both, right;
+  } cases[] = {
+      {"  a b  ", Blanks::kSpaces, "a b", "  a b"},
+      {"\t a \t", Blanks::kSpaces, "\t a \t", "\t a \t"},
+      {"\t a \t", Blanks::kSpacesAndTabs, "a", "\t a"},
+      {"\r\n a\r\n", Blanks::kSpacesAndTabs, "\r\n a\r\n", "\r\n a\r\n"},
+      {"\r\n\t a \r\n", Blanks::kWhiteSpace, "a", "\r\n\t a"},
+      {"\x01\x1f a\x7f\0 "sv, Blanks::kControls, "a\x7f", "\x01\x1f a\x7f"},
+      {"\xa0"
+       "a\xa0",
+       Blanks::kControls,
+       "\xa0"
+       "a\xa0",
+       "\xa0"
+       "a\xa0"},
+      {"   ", Blanks::kSpaces, "", ""},
+      {"", Blanks::kWhiteSpace, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(platform::trimmed(c.text, c.blanks), c.both);
+    EXPECT_EQ(platform::trimmedRight(c.text, c.blanks), c.right);
+  }
+  EXPECT_EQ(platform::trim("  VB  "), "VB");
+  // Code points: controls and spaces go, a no-break space (U+00A0) stays.
+  EXPECT_EQ(platform::trimmed(std::u32string_view(U"\t\u00a0x \n"), Blanks::kControls), U"\u00a0x");
+  EXPECT_EQ(platform::trimmedRight(std::u32string_view(U" x\u3000 \x01"), Blanks::kControls),
+            U" x\u3000");
+}
+
 TEST(VbVal, ReadsTheLeadingNumber) {
   struct Case {
     const char* in;
@@ -281,7 +320,7 @@ TEST(VbFormat, MasksOfTheSystem) {
     EXPECT_EQ(platform::Format(c.value, c.mask), c.out) << c.value << " with " << c.mask;
 }
 
-TEST(Text, TrimControlsCutsBlanksAndControlCharactersAtBothEnds) {
+TEST(Text, TrimmingControlsCutsBlanksAndControlCharactersAtBothEnds) {
   struct Case {
     std::string_view in, out;
   } cases[] = {
@@ -292,7 +331,8 @@ TEST(Text, TrimControlsCutsBlanksAndControlCharactersAtBothEnds) {
       {" \t ", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::trimControls(c.in), c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::trimmed(c.in, platform::Blanks::kControls), c.out) << c.in;
 }
 
 }  // namespace

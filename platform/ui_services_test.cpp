@@ -35,7 +35,11 @@ TEST(UiServices, RecorderIsUsedWhileInstalledAndAnswersFromItsScript) {
 // Nor can anybody pick a file there: the open dialog is cancelled at once instead of waiting.
 TEST(UiServices, WithoutAScreenTheOpenDialogIsCancelledAtOnce) {
   auto qt = platform::makeQtUiServices();
-  EXPECT_FALSE(qt->openFile({.title = "Open", .initialFolder = "", .filter = "JPEG|*.jpg"}));
+  EXPECT_FALSE(qt->openFile({.title = "Open",
+                             .initialFolder = "",
+                             .filter = "JPEG|*.jpg",
+                             .fileName = "",
+                             .defaultExtension = ""}));
 }
 
 // Nobody can answer a box on a platform without a screen (the tests' offscreen one): it answers

@@ -78,8 +78,9 @@ TEST(ProgramStart, AMissingSettingsFileSaysWhereItWasLookedFor) {
   const std::pair<const char*, const char*> runs[] = {
       {"Melvane", "INV_1.TXT"}, {"Pagoro", "INV_1.TXT"}, {"Stilloe", "REF88"}, {"Scrivo", "REF88"}};
   for (const auto& [name, argument] : runs) {
-    const Program& p = *std::find_if(std::begin(kPrograms), std::end(kPrograms),
-                                     [&](const Program& q) { return q.name == std::string(name); });
+    const Program& p =
+        *std::find_if(std::begin(kPrograms), std::end(kPrograms),
+                      [name = name](const Program& q) { return q.name == std::string(name); });
     std::string errors;
     EXPECT_EQ(testing_support::runProgram(p.path, {argument}, prefix, {}, 60000, &errors), 2)
         << name << ": " << errors;

@@ -44,10 +44,12 @@ inline constexpr const char* kDefaultBase40Alphabet = " ,/.0123456789ABCDEFGHIJK
 struct EngineModule {
   std::shared_ptr<cDudInfo> dudInfo = std::make_shared<cDudInfo>();
   std::shared_ptr<cSystem> system = std::make_shared<cSystem>();
-  std::shared_ptr<cBusinessBasic> engine;
   std::shared_ptr<cLinks> links;
   std::shared_ptr<cOpenFiles> openFiles;
   std::shared_ptr<cLogicalFiles> logicalFiles;
+  // After the three above: members go in the reverse order, and the engine's destructor still
+  // looks at them when the module goes at exit.
+  std::shared_ptr<cBusinessBasic> engine;
   // Empty until an engine object is created.
   std::string alphabet;
   // The remote (data request broker) path: off, and nothing in this system turns it on.

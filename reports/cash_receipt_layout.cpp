@@ -1,5 +1,6 @@
 #include "reports/cash_receipt_layout.h"
 
+#include "platform/text.h"
 #include "reports/back_order_row.h"
 #include "reports/cash_receipt_reader.h"
 #include "reports/request_paths.h"
@@ -23,12 +24,6 @@ constexpr const char* kBackOrderRow[] = {"BoQty", "BOtext", "NetBO", "ExtBO"};
 constexpr const char* kAmountFormat = "#,##0.00";
 
 constexpr report::Color kVoidRed = report::rgb(192, 0, 0);
-
-// The text without its trailing blanks.
-std::string withoutTrailingBlanks(const std::string& text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 report::Font font(double size, bool bold = false) {
   report::Font f;
@@ -196,7 +191,8 @@ void CashReceipt2::showItemRow(const Inv1DetailSig& line) {
   fields().set("ShipQty", line.Qty);
   fields().set("BoQty", line.BO);
   fields().set("Line", line.Line);
-  fields().set("Part", withoutTrailingBlanks(line.Part) + "  " + withoutTrailingBlanks(line.Desc));
+  fields().set("Part", std::string(platform::trimmedRight(line.Part)) + "  " +
+                           std::string(platform::trimmedRight(line.Desc)));
   fields().set("Desc", line.Desc);
   fields().set("Cost", line.Cost);
   fields().set("Net", line.Net);

@@ -17,7 +17,7 @@ PACKAGES=(
   cups cups-client cups-bsd
   xvfb xclip libxcb1-dev x11-apps netpbm
   libsqlite3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld clang-format-14
 )
 
 missing=()

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test.
-#   scripts/test.sh              the normal build in build/
-#   scripts/test.sh --sanitize   an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/,
-#                                leak detection on
+# Sets everything up, builds, and runs every test; a warning fails the build.
+#   scripts/test.sh              first the format check (scripts/check-format.sh), then the
+#                                normal build in build/ and its tests
+#   scripts/test.sh --sanitize   the clang build in build-sanitize/ and its tests, with
+#                                AddressSanitizer (leak detection on, testing/lsan.supp) and
+#                                UndefinedBehaviorSanitizer; it also builds the fuzzers that
+#                                scripts/fuzz.sh runs
+# See scripts/configure.sh for the two builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,22 +14,22 @@ cd "$(dirname "$0")/.."
 for arg in "$@"; do
   case "$arg" in
     --sanitize) ;;
-    -h|--help) echo "usage: $0 [--sanitize]"; sed -n '2,5p' "$0" | sed 's/^#/ /'; exit 0 ;;
+    -h|--help) echo "usage: $0 [--sanitize]"; awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^#/ /'; exit 0 ;;
     *) echo "$0: unknown option '$arg' (the only option is --sanitize)" >&2; exit 2 ;;
   esac
 done
 
 scripts/setup.sh
 
-build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+mode=
 if [ "${1:-}" = "--sanitize" ]; then
-  build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON)
+  mode=sanitize
   # Leaks are reported; testing/lsan.supp lists the outside libraries' own, each with its reason.
-  export ASAN_OPTIONS=abort_on_error=1
+  export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
   export LSAN_OPTIONS="suppressions=$(pwd)/testing/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  scripts/check-format.sh
 fi
 
 # ccache hits across clones of the repository in other folders (CI builds a fresh clone).
@@ -36,6 +40,6 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja "${flags[@]}"
+build=$(scripts/configure.sh $mode)
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600

@@ -56,12 +56,6 @@ bool IsSafe(char32_t c) {
          (c >= U'A' && c <= U'Z') || c == U'_' || (c >= U'a' && c <= U'z') || c == U'|';
 }
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::u32string Chars(std::string_view utf8) { return platform::utf8ToCodePoints(utf8); }
 std::string Utf8(std::u32string_view chars) { return platform::codePointsToUtf8(chars); }
 
@@ -161,7 +155,7 @@ bool IsGiftTransType(std::string_view name) {
 
 void LoadXml(pugi::xml_document& doc, std::string_view text) {
   doc.reset();
-  if (Trimmed(text).empty()) return;
+  if (platform::trimmed(text, platform::Blanks::kSpacesAndTabs).empty()) return;
   pugi::xml_parse_result result =
       doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
@@ -228,7 +222,7 @@ double GetAttributeFloat(pugi::xml_node node, std::string_view name) {
 }
 
 double ParseAmount(std::string_view text) {
-  std::string_view s = Trimmed(text);
+  std::string_view s = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
   if (s.empty()) return 0;
   // The grammar first (from_chars would also take "inf" and "nan").
   size_t i = 0;
@@ -269,7 +263,7 @@ std::string AmountText(double value) {
 }
 
 int32_t TextToIntDef(std::string_view text, int32_t def) {
-  std::string_view s = Trimmed(text);
+  std::string_view s = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.empty()) return def;
   int32_t value = 0;

@@ -35,9 +35,9 @@ TEST(TransTypes, GiftTypesAreOrdinalsFourteenToTwenty) {
     EXPECT_FALSE(IsGiftTransType(other)) << other;
 }
 
-// A card number shows only its last four digits however it is grouped;
-// account numbers of any length show at most their last four; passwords are
-// masked whole in either quote.
+// What reaches a log or a screen gives no card away: a card number shows only its last four
+// digits however it is grouped; account numbers of any length show at most their last four;
+// passwords are masked whole in either quote.
 TEST(Masking, CardDataTable) {
   struct Case {
     const char* in;

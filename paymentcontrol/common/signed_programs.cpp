@@ -4,14 +4,13 @@
 #include <string_view>
 
 #include "paymentcontrol/common/control_settings.h"
+#include "platform/text.h"
 
 namespace paymentcontrol {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+  return platform::trimmed(s, platform::Blanks::kSpacesAndTabs);
 }
 
 bool StartsNoCase(std::string_view text, std::string_view prefix) {

@@ -37,6 +37,11 @@ TEST_F(SignedPrograms, OnlyOneTrustedSignerThatThePinNamesPasses) {
   const std::string byFingerprint = ca.PinByFingerprint(kSigner);
   std::string lowerFingerprint = byFingerprint;
   for (char& c : lowerFingerprint) c = static_cast<char>(std::tolower(c));
+  // As a setting typed by hand may hold it: blanks and tabs around the pin and its two parts.
+  std::string spacedName = byName;
+  spacedName.insert(spacedName.find(';') + 1, "\t ");
+  spacedName.insert(spacedName.find(';'), " \t");
+  spacedName = "\t" + spacedName + " ";
   struct Case {
     const char* what;
     Sign sign;
@@ -46,6 +51,7 @@ TEST_F(SignedPrograms, OnlyOneTrustedSignerThatThePinNamesPasses) {
       {"pinned by issuer and subject", right, byName, true},
       {"pinned by fingerprint", right, byFingerprint, true},
       {"fingerprint in small letters", right, lowerFingerprint, true},
+      {"blanks and tabs around the parts", right, spacedName, true},
       {"subject first", right,
        "subject=CN=Corvane Signing Ltd,O=Test Signing Authority;issuer=CN=Test Root CA,O=Test "
        "Signing Authority",

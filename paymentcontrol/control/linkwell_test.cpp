@@ -47,7 +47,8 @@ TEST(Linkwell, AFreshControlHandsOutItsObjectsAndANullMultiTrans) {
   EXPECT_FALSE(proxy);  // no exchange installed in this binary
 }
 
-// Ruling: every out value is set, also by the members that do nothing.
+// Every out value is set, also by the members that do nothing, so a host never reads what it
+// passed in as an answer.
 TEST(Linkwell, MembersThatDoNothingStillSetEveryOutValue) {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   bool b = true;
@@ -87,7 +88,7 @@ TEST(Linkwell, MembersThatDoNothingStillSetEveryOutValue) {
   EXPECT_FALSE(none);
 }
 
-// Ruling: the control's own version is built in and always readable.
+// The control's own version is a text built into it, readable at any time.
 TEST(Linkwell, ProxyVersionIsBuiltIn) {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   std::string version;
@@ -157,8 +158,8 @@ TEST(Linkwell, AFailedClearOfTheCustomerIsReportedAndTheStoredPaymentIsGone) {
   EXPECT_TRUE(dialog);
 }
 
-// Ruling: the owner link counts no reference; an object outliving its control
-// fails cleanly.
+// The owner link counts no reference, so dropping the control destroys it; an object that
+// outlives its control fails cleanly.
 TEST(Linkwell, DroppingTheControlDestroysItAndHeldObjectsFailCleanly) {
   ComPtr<ICustomer> customer;
   ComPtr<IReportsFields> reports;
@@ -231,7 +232,8 @@ TEST(Linkwell, OperationsRunThroughTheInstalledCommandCycle) {
   EXPECT_EQ(log, (std::vector<std::string>{"Void", "DisplayText", "ResetPinpad", "LWVersion"}));
 }
 
-// Ruling: health-care amounts go after each command; references after card and ACH operations.
+// Health-care amounts are cleared after each command and references after card and ACH
+// operations, so nothing of one sale reaches the next.
 TEST(Linkwell, ClearAfterCommandLeavesNoSensitiveDataOrHealthCareAmounts) {
   struct Case {
     const char* operation;
@@ -286,8 +288,8 @@ TEST(Linkwell, ReadReplyFillsEveryResultObjectInTheCyclesOrder) {
   EXPECT_EQ(total, 12.5);
 }
 
-// Ruling: an unreadable attribute or a reader out of reach does not turn an approval into a
-// failure.
+// An unreadable attribute or a reader out of reach does not turn an approval into a failure:
+// the payment was made, and what could not be read is noted.
 TEST(Linkwell, ReadReplyKeepsTheApprovalAndNotesWhatItCouldNotRead) {
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   lw->CustomerObject().put_CustomerFields(nullptr);
@@ -351,7 +353,7 @@ TEST(CustomerCommands, DeletePaymentSendsTheReferencesAndReadsThemBack) {
   customer->get_CustomerFields(&fields);
   fields->get_ScheduledPayments(&scheduled);
   EXPECT_TRUE(scheduled);
-  // Ruling: the card data of a customer command do not stay behind.
+  // The card data of a customer command do not stay behind it.
   std::string account = "x";
   c.lw->Trans().get_AccountData(&account);
   EXPECT_EQ(account, "");

@@ -86,7 +86,8 @@ TEST(TransFieldsWriter, GiftTypesAndEncryptedSwipesWriteTheAccountDataFirst) {
   EXPECT_EQ(XmlText(r.root), withAccount);
 }
 
-// Ruling: request amounts carry a full stop whatever the locale.
+// Request amounts carry a full stop whatever the locale, so a request reads the same on every
+// workstation.
 TEST(TransFieldsWriter, AmountsCarryAFullStopUnderACommaLocale) {
   std::string saved = std::setlocale(LC_NUMERIC, nullptr);
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

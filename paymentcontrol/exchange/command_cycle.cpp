@@ -2,19 +2,13 @@
 
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/exchange/proxy.h"
+#include "platform/text.h"
 
 namespace paymentcontrol {
 namespace {
 
 void Check(HRESULT hr, const char* what) {
   if (FAILED(hr)) throw ControlError(std::string(what) + " failed");
-}
-
-std::string Trimmed(const std::string& s) {
-  const char* blanks = " \t\r\n";
-  std::size_t a = s.find_first_not_of(blanks);
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(blanks) - a + 1);
 }
 
 }  // namespace
@@ -49,7 +43,7 @@ std::string ExchangeCommandCycle::Setup(const std::string& params) {
   try {
     ComPtr<IProxy> proxy = Proxy();
     std::string request = "<Document />";
-    if (!Trimmed(params).empty()) {
+    if (!platform::trimmed(params, platform::Blanks::kWhiteSpace).empty()) {
       pugi::xml_document doc;
       if (doc.load_string(params.c_str())) {
         std::string root = doc.document_element().name();

@@ -20,26 +20,13 @@
 #include "platform/process.h"
 #include "platform/pumping_wait.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 namespace paymentcontrol {
 namespace {
 
 // How long one wait on the socket lasts before the host's events run.
 constexpr int kStepMs = 50;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 TVlxSocket::ListenerCheck& InstalledListenerCheck() {
   static TVlxSocket::ListenerCheck check;
@@ -95,8 +82,8 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     return fail(ExchangeOutcome::ConnectFailed,
                 "The address of the local payment server is not valid: " + Host);
 
-  Fd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (sock.get() < 0)
+  platform::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!sock.valid())
     return fail(ExchangeOutcome::ConnectFailed,
                 std::string("Cannot open a socket: ") + std::strerror(errno));
 

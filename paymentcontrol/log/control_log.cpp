@@ -22,6 +22,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 namespace paymentcontrol {
 namespace {
@@ -39,7 +40,7 @@ struct LogState {
   std::optional<fs::path> limitsHost;
   std::optional<fs::path> currentHost;
   // The current file kept open between lines, and which file that is.
-  int fd = -1;
+  platform::UniqueFd fd;
   fs::path openPath;
   LogLimits limits;
   unsigned limitsGeneration = 1;  // counts the loads of the limits file
@@ -120,10 +121,7 @@ void RefreshLogLimits(LogState& s) {
   if (file.ok() && ReadLogLimits(file.bytes, s.limits)) ++s.limitsGeneration;
 }
 
-void CloseLogFile(LogState& s) {
-  if (s.fd >= 0) ::close(s.fd);
-  s.fd = -1;
-}
+void CloseLogFile(LogState& s) { s.fd.reset(); }
 
 // The current log file open for appending (made when missing), and its size; -1 when it
 // cannot be opened. The file stays open between lines while it is the chosen file and still
@@ -131,19 +129,20 @@ void CloseLogFile(LogState& s) {
 int LogFileFor(LogState& s, off_t& size) {
   if (!s.currentHost) return -1;
   struct stat st {};
-  if (s.fd >= 0 && s.openPath == *s.currentHost && ::fstat(s.fd, &st) == 0 && st.st_nlink > 0) {
+  if (s.fd.valid() && s.openPath == *s.currentHost && ::fstat(s.fd.get(), &st) == 0 &&
+      st.st_nlink > 0) {
     size = st.st_size;
-    return s.fd;
+    return s.fd.get();
   }
-  CloseLogFile(s);
-  s.fd = ::open(s.currentHost->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (s.fd < 0 || ::fstat(s.fd, &st) != 0) {
+  s.fd.reset(
+      ::open(s.currentHost->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!s.fd.valid() || ::fstat(s.fd.get(), &st) != 0) {
     CloseLogFile(s);
     return -1;
   }
   s.openPath = *s.currentHost;
   size = st.st_size;
-  return s.fd;
+  return s.fd.get();
 }
 
 void FindCurrentLogNumber(LogState& s) {

@@ -146,7 +146,7 @@ TEST(ResultsReader, AFailingRegistrationDoesNotFailTheReply) {
   EXPECT_TRUE(r->Status());
 }
 
-// Ruling: a secondary read that fails leaves the reply's own status and says so
+// A secondary read that fails leaves the reply's own status (the payment's outcome) and says so
 // beside the message.
 TEST(ResultsReader, ADeadOwnerLinkKeepsTheApprovalAndIsNotedBesideTheMessage) {
   auto link = std::make_shared<OwnerLink>(nullptr);
@@ -324,8 +324,7 @@ TEST(FormFieldsReader, ValuesComeBackFromTheReplyAndAMissingElementGivesDefaults
   EXPECT_EQ(result, 0);
 }
 
-// Ruling: an attribute that cannot be read takes its default and is noted,
-// never fails the reply.
+// An attribute that cannot be read takes its default and is noted; it never fails the reply.
 TEST(FormFieldsReader, AResultThatIsNotANumberReadsAsMinusOneAndIsNoted) {
   auto f = makeObject<TFormFields>();
   ReadNotes notes = f->Populate(R"(<Results><FormFields Title="x" Result="abc"/></Results>)");
@@ -371,7 +370,7 @@ TEST(TransFieldsReader, AmountTotalFromTheReplyAndTheEmptyReplyLeavesIt) {
   double total = 0;
   t->get_AmountTotal(&total);
   EXPECT_EQ(total, 12.5);
-  t->setAmountTotal("");  // ruling: nothing is known about the amount
+  t->setAmountTotal("");  // nothing is known about the amount: it stays
   t->get_AmountTotal(&total);
   EXPECT_EQ(total, 12.5);
   t->setAmountTotal(R"(<Results/>)");

@@ -7,15 +7,10 @@
 
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/objects/object_support.h"
+#include "platform/text.h"
 
 namespace paymentcontrol {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -36,7 +31,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<int32_t> SetupInt(std::string_view text) {
-  text = TrimBlanks(text);
+  text = platform::trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   int32_t value = 0;
@@ -46,7 +41,7 @@ std::optional<int32_t> SetupInt(std::string_view text) {
 }
 
 std::optional<bool> SetupBool(std::string_view text) {
-  text = TrimBlanks(text);
+  text = platform::trimmed(text);
   if (EqualsNoCase(text, "true")) return true;
   if (EqualsNoCase(text, "false")) return false;
   if (text.empty()) return std::nullopt;

@@ -19,6 +19,7 @@
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/ingenico/ingenico_protocol.h"
 #include "platform/com/control_site.h"
+#include "platform/text.h"
 
 namespace pinpad {
 
@@ -355,13 +356,7 @@ bool TfrmOPOSStatus::ResetPad() {
 }
 
 bool TfrmOPOSStatus::DisplayText(const std::string& text) {
-  const std::string trimmed = [&] {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return text.substr(b, e - b);
-  }();
-  if (trimmed.empty()) return true;
+  if (platform::trimmed(text, platform::Blanks::kControls).empty()) return true;
   if (!CurrentOPOSPad) return false;
   CurrentOPOSPad->DisplayText(text);
   Waiting = false;

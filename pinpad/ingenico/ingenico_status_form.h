@@ -37,9 +37,6 @@ class TfrmOPOSStatus;
 extern TfrmOPOSStatus* frmOPOSStatus;
 extern TPLOPOSPINPad* CurrentOPOSPad;
 
-// The automation boolean: -1 for true, 0 for false.
-inline int16_t ToVariantBool(bool value) { return value ? -1 : 0; }
-
 class TfrmOPOSStatus : public QDialog {
   Q_OBJECT
 

@@ -2,6 +2,7 @@
 #include "platform/com/regsvr.h"
 
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -68,9 +69,10 @@ TEST_F(RegSvr32, RegistersAndUnregistersALibraryInThePrefix) {
 }
 
 TEST_F(RegSvr32, EachFailureHasItsExitStatusAndItsReason) {
-  // A loaded library that is no server: the C library this test runs on.
+  // A loaded library that is no server: the C library this test runs on (found through a
+  // function of its own that no sanitizer's runtime stands in for).
   Dl_info info{};
-  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&::dlopen), &info) && info.dli_fname);
+  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&::gnu_get_libc_version), &info) && info.dli_fname);
   struct Case {
     std::vector<std::string> arguments;
     std::map<std::string, std::string> env;

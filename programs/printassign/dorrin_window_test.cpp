@@ -93,7 +93,8 @@ TEST_F(DorrinTest, KeepsTheLinesItCannotShowByteForByteInTheirPlace) {
                    "0|Zero||||\r\n"              // terminal 0 has no row here but is kept
                    "\r\n"                        // no "|"
                    "150|Far||||\r\n"             // terminal over 99
-                   "x|B\x81\x90d \xe9||||\r\n"   // no number; bytes no code page maps
+                   "x|B\x81\x90"                 // no number; bytes no code page maps
+                   "d \xe9||||\r\n"              // (a new literal ends the hex escape)
                    "9|||||\r\n"                  // no assignment: not written back
                    "5|a|b|c|d|MAGTEK|extra\n");  // seven fields
   DorrinWindow w({});
@@ -110,7 +111,8 @@ TEST_F(DorrinTest, KeepsTheLinesItCannotShowByteForByteInTheirPlace) {
             "0|Zero||||\r\n"
             "\r\n"
             "150|Far||||\r\n"
-            "x|B\x81\x90d \xe9||||\r\n"
+            "x|B\x81\x90"
+            "d \xe9||||\r\n"
             "4|||Shop||\r\n"
             "5|a|b|c|d|MAGTEK|extra\r\n");
   EXPECT_TRUE(ui.messages.empty());

@@ -32,16 +32,6 @@ size_t countOf(UV text, UV part) {
 
 bool isBlankOrControl(char32_t c) { return c <= U' '; }
 
-U trimRight(UV s) {
-  while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
-  return U(s);
-}
-
-U trimBoth(UV s) {
-  while (!s.empty() && isBlankOrControl(s.front())) s.remove_prefix(1);
-  return trimRight(s);
-}
-
 // Position (from 1) of the last ">" of the text, 0 when there is none. A "<" opens a tag only
 // before it: a "<" that no ">" follows is plain text.
 size_t lastClose(UV text) {
@@ -264,7 +254,9 @@ bool HTMLParser::Parse(std::string_view text) {
 
   // 1. Split at block tags.
   std::vector<U> lines;
-  auto add = [&](UV piece) { lines.push_back(trimRight(piece)); };
+  auto add = [&](UV piece) {
+    lines.push_back(U(platform::trimmedRight(piece, platform::Blanks::kControls)));
+  };
   size_t from = 1;
   while (auto tag = findTag(source, from)) {
     const size_t s = tag->start, e = tag->end;
@@ -317,7 +309,9 @@ bool HTMLParser::Parse(std::string_view text) {
   }
 
   // 4. Drop empty lines, then lines without a run that are neither a rule nor a break.
-  std::erase_if(wrapped, [](const U& line) { return trimBoth(line).empty(); });
+  std::erase_if(wrapped, [](const U& line) {
+    return platform::trimmed(line, platform::Blanks::kControls).empty();
+  });
   Lines.clear();
   for (const U& line : wrapped) Lines.push_back(toUtf8(line));
   for (size_t i = Lines.size(); i-- > 0;) {

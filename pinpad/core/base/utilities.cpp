@@ -24,13 +24,6 @@ using platform::utf8ToCodePoints;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimBlanks(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A decimal amount: [sign] digits [. digits] [e [sign] digits], at least one mantissa digit,
 // blanks around. Worked out in whole cents from the digits themselves (no floating point), so
 // every amount that is written with two decimals comes back as it was written.
@@ -43,7 +36,7 @@ struct ParsedAmount {
   bool negative = false;  // a minus sign before a number that is not zero
 };
 std::optional<ParsedAmount> parseAmount(std::string_view text) {
-  std::string_view s = trimBlanks(text);
+  std::string_view s = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
   bool minus = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     minus = s.front() == '-';
@@ -436,7 +429,7 @@ std::string DescrambleText(std::string_view scrambled) {
 namespace {
 
 std::optional<std::vector<long>> versionParts(std::string_view text) {
-  text = trimBlanks(text);
+  text = platform::trimmed(text, platform::Blanks::kSpacesAndTabs);
   if (text.empty()) return std::nullopt;
   std::vector<long> parts;
   size_t start = 0;

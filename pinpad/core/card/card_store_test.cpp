@@ -242,7 +242,9 @@ TEST(SecureText, TheExcludedPagesAreAnArenaApartFromTheHeap) {
   for (const std::string& p : plain)
     ASSERT_FALSE(test_support::LeftOutOfCoreDumps(p.data())) << MappingFlags(p.data());
   for (const auto& h : held) {
-    if (h) ASSERT_TRUE(test_support::LeftOutOfCoreDumps(h->str().data()));
+    if (h) {
+      ASSERT_TRUE(test_support::LeftOutOfCoreDumps(h->str().data()));
+    }
   }
 }
 

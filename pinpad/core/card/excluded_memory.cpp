@@ -7,6 +7,7 @@
 #include <array>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace pinpad {
 namespace {
@@ -91,11 +92,13 @@ class Arena {
   std::size_t left_ = 0;
 };
 
-// Lives for the rest of the process: secrets held by objects that outlive any other static
-// are still given back to it.
+// Lives for the rest of the process: it has no destructor to run, so secrets held by objects
+// that outlive any other static are still given back to it. Being no heap object, it leaves
+// nothing behind on the heap when the library holding it is unloaded.
+static_assert(std::is_trivially_destructible_v<Arena>);
 Arena& TheArena() {
-  static Arena* arena = new Arena;
-  return *arena;
+  static Arena arena;
+  return arena;
 }
 
 }  // namespace

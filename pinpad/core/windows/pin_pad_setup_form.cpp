@@ -25,6 +25,7 @@
 #include "pinpad/core/settings/rm_registry.h"
 #include "pinpad/core/windows/slide_show_form.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/ui_services.h"
 
 namespace pinpad {
@@ -71,13 +72,6 @@ bool InDeviceList(const std::string& name) {
                      [&](const ListEntry& e) { return name == e.name; });
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 std::string Text(const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); }
 std::string Text(const QComboBox* c) {
   return c && c->currentIndex() >= 0 ? c->currentText().toStdString() : std::string();
@@ -112,7 +106,8 @@ int CompareDottedVersions(const std::string& a, const std::string& b) {
       size_t dot = s.find('.', start);
       if (dot == std::string::npos) dot = s.size();
       long long v = 0;
-      const std::string part = Trimmed(s.substr(start, dot - start));
+      const std::string part(
+          platform::trimmed(s.substr(start, dot - start), platform::Blanks::kControls));
       auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
       if (ec != std::errc() || p != part.data() + part.size()) v = 0;
       out.push_back(v);
@@ -449,7 +444,8 @@ bool TfrmPinPadSetup::SaveSetupSettings() {
 bool TfrmPinPadSetup::ValidateMerchantID() {
   const std::string name = SelectedDevice();
   if (!HasValue(FindDeviceSettingsLayout(name), "MID") || !PageOf(name)) return true;
-  if (!Trimmed(Text(PageOf(name)->second)).empty()) return true;
+  if (!platform::trimmed(Text(PageOf(name)->second), platform::Blanks::kControls).empty())
+    return true;
   platform::ui().messageBox("Invalid Merchant ID", "Keystrel",
                             platform::kMbOk | platform::kMbIconWarning);
   return false;

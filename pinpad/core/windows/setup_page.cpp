@@ -5,10 +5,11 @@
 namespace pinpad {
 namespace {
 
-// Registered at library load and read by the dialog, both on the host's thread.
+// Registered at library load and read by the dialog, both on the host's thread; freed when the
+// library is unloaded, so a host that loads it again and again loses nothing.
 std::map<int32_t, SetupPage>& Pages() {
-  static auto* pages = new std::map<int32_t, SetupPage>;
-  return *pages;
+  static std::map<int32_t, SetupPage> pages;
+  return pages;
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 namespace pinpad {
 namespace {
 
-// Registered at library load and read by the manager, both on the host's thread.
+// Registered at library load and read by the manager, both on the host's thread; freed when
+// the library is unloaded, so a host that loads it again and again loses nothing.
 std::map<int32_t, SlideImageDevice>& Devices() {
-  static auto* devices = new std::map<int32_t, SlideImageDevice>;
-  return *devices;
+  static std::map<int32_t, SlideImageDevice> devices;
+  return devices;
 }
 
 }  // namespace

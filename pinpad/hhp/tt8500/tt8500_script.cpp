@@ -32,11 +32,11 @@ std::string LastChars(std::string_view text, size_t n) {
 
 // The text without the blanks and control characters at its start, or at its end.
 std::string_view TrimStart(std::string_view s) {
-  const std::string_view t = platform::trimControls(s);
+  const std::string_view t = platform::trimmed(s, platform::Blanks::kControls);
   return t.empty() ? t : s.substr(static_cast<size_t>(t.data() - s.data()));
 }
 std::string_view TrimEnd(std::string_view s) {
-  const std::string_view t = platform::trimControls(s);
+  const std::string_view t = platform::trimmed(s, platform::Blanks::kControls);
   return t.empty() ? t : s.substr(0, static_cast<size_t>(t.data() - s.data()) + t.size());
 }
 
@@ -51,14 +51,14 @@ std::vector<std::string> YesNoTextLines(std::string_view question) {
   std::vector<std::string> lines = hhp::WrapQuestionLines(question, 26);
   lines.resize(7);
   for (std::string& line : lines)
-    if (platform::trimControls(line).empty()) line = " ";
+    if (platform::trimmed(line, platform::Blanks::kControls).empty()) line = " ";
   return lines;
 }
 
 std::string YesNoTextVariable(int line) { return "YESNOTEXT" + std::to_string(line); }
 
 std::optional<hhp::PinEntry> PinFromScript(std::string_view pin) {
-  return hhp::SplitPinReply(platform::trimControls(pin));
+  return hhp::SplitPinReply(platform::trimmed(pin, platform::Blanks::kControls));
 }
 
 std::vector<ScriptCall> DisplayText8500(std::string_view markup) {
@@ -116,7 +116,8 @@ std::vector<ScriptCall> DisplayText8501(std::string_view markup) {
     int visible = 0, alignment = 0;
     parser.GetLineLayout(line, visible, alignment);
     if (alignment == 2) {
-      out.push_back(PadCenter(FirstChars(platform::trimControls(text), 39), U' ', 39));
+      out.push_back(PadCenter(FirstChars(platform::trimmed(text, platform::Blanks::kControls), 39),
+                              U' ', 39));
     } else if (alignment == 1) {
       out.push_back(PadLeft(LastChars(TrimEnd(text), 39), U' ', 39));
     } else {

@@ -75,7 +75,8 @@ std::vector<PadOp> YesNoScreen(std::span<const std::string> questionLines, int32
   std::vector<PadOp> ops{Op(K::Clear), Op(K::SetFont, 4), Op(K::SetColor, kColorBlack)};
   const size_t shown = std::min<size_t>(questionLines.size(), 7);
   for (size_t line = 0; line < shown; ++line) {
-    const std::string_view text = platform::trimControls(questionLines[line]);
+    const std::string_view text =
+        platform::trimmed(questionLines[line], platform::Blanks::kControls);
     ops.push_back(Text((26 - Chars(text)) / 2 * 12 + 4, 20 * static_cast<int32_t>(line + 1),
                        std::string(text)));
   }

@@ -1,5 +1,7 @@
 // The blob loaders when the point block cannot be allocated. This test binary's global operator
-// new fails, on the thread that asks for it, every allocation from a given size on.
+// new fails, on the thread that asks for it, every allocation from a given size on. It replaces
+// the plain and the nothrow form with their deletes, so that every allocation and its release
+// meet in one allocator, also under AddressSanitizer, which provides the forms left out.
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -21,8 +23,13 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (failFrom != 0 && n >= failFrom) return nullptr;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace penware {
 namespace {

@@ -37,13 +37,6 @@ std::string_view safeSub(std::string_view s, std::size_t from,
   return s.substr(from, count);
 }
 
-std::string trimBlanks(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
-
 std::string digits(std::size_t value, int width) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%0*zu", width, value);
@@ -366,7 +359,7 @@ std::string ConvertMarkupToFormText(std::string_view line, const Screen& screen,
   if (startsWith(std::string_view(upperLine).substr(
                      std::min(upperLine.size(), upperLine.find_first_not_of(' '))),
                  std::string(kOpenColour) + "\"")) {
-    text = trimBlanks(line);
+    text = platform::trim(line);
     const auto gt = text.find('>');
     if (gt != std::string::npos && text.size() > 10) {
       openTag = text.substr(0, gt + 1);

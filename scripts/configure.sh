@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Configures one of the project's two builds and prints its folder. A warning fails either.
+#   scripts/configure.sh            build/: the compiler by default (gcc), optimised, with debug
+#                                   information; the programs, the demo and the tests
+#   scripts/configure.sh sanitize   build-sanitize/: clang with AddressSanitizer (leak detection
+#                                   on) and UndefinedBehaviorSanitizer on everything, unoptimised,
+#                                   line tables only; the tests and every fuzz target's libFuzzer
+#                                   binary, which scripts/fuzz.sh runs
+# KEL_LINE_TABLES=ON gives build/ line tables only for debug information (CI has no debugger).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+case "${1:-}" in
+  "")
+    build=build
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON \
+      -DKEL_LINE_TABLES="${KEL_LINE_TABLES:-OFF}" >&2
+    ;;
+  sanitize)
+    build=build-sanitize
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_WERROR=ON \
+      -DKEL_LINE_TABLES=ON -DKEL_FUZZ=ON >&2
+    ;;
+  *)
+    echo "usage: $0 [sanitize]" >&2
+    exit 2
+    ;;
+esac
+echo "$build"
