@@ -137,11 +137,12 @@ TEST_F(SC5000Test, ASwipeGivesParsedFieldsAndCancelEndsIt) {
   canadian_debit_test::ExpectTestCardHandedOut(swipe);
   EXPECT_EQ(commandsFrom(start), Texts{"S20000"});  // no idle prompt after a swipe
 
+  // Cancel once the pad has the swipe request: a click before it is sent ends the call first.
+  start = pad.commands().size();
   QObject context;
   actWhen(
-      &context, [] { return cancellableWindow() != nullptr; },
+      &context, [this] { return cancellableWindow() != nullptr && pad.commands().size() > start; },
       [] { cancellableWindow()->btnCancel->click(); });
-  start = pad.commands().size();
   EXPECT_EQ(swipe.Run(), 3);
   EXPECT_EQ(commandsFrom(start), (Texts{"S20000", "03", "S01"}));
 }
