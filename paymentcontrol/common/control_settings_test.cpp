@@ -67,11 +67,14 @@ TEST(ControlSettings, AReadOnceScopeLooksAtTheHiveOnceAndLetsGoAtItsEnd) {
     std::thread([&] { other = ControlSettingValue(ControlSetting::SupportTelephone); }).join();
     EXPECT_EQ(other, "555-2");
   }
-  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-2");
+  // The next scope looks again.
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   {
     ControlSettingsReadOnce next;
-    EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-2");
+    EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-3");
   }
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-3");
 }
 
 TEST(ControlSettings, TimeLimitsAreWholeSecondsWithTheDefaultForAnythingElse) {
