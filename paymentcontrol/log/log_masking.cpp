@@ -177,12 +177,12 @@ char MaskedChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// MaskUnlistedValues(MaskPasswordValues(text), kind) in one pass over the text. A password
+// MaskUnlistedValues(MaskPasswordValues(text), kind) in one pass over the text, or with
+// `passwords` false MaskUnlistedValues(text, kind) alone. A password
 // value is written as the mask, which no list shows and whose "*" no masking changes. Nothing
 // (std::nullopt) for a text where a password name stands inside another attribute's value:
 // there the password rule changes what the value rule sees, and the steps run one by one.
-std::optional<std::string> MaskValuesAndPasswords(std::string_view text, LogLineKind kind) {
-  const bool passwords = NamesPassword(text);
+std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, bool passwords) {
   std::string out;
   out.reserve(text.size());
   enum class State { Name, BeforeValue, Value } state = State::Name;
@@ -252,44 +252,7 @@ bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
-  std::string out(text);
-  enum class State { Name, BeforeValue, Value } state = State::Name;
-  size_t nameStart = 0;  // the word before "=": from here up to the "="
-  std::string_view name;
-  char quote = 0;
-  size_t valueStart = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
-    switch (state) {
-      case State::Name:
-        if (c == '=') {
-          name = std::string_view(text).substr(nameStart, i - nameStart);
-          state = State::BeforeValue;
-        } else if (IsBlank(c)) {
-          nameStart = i + 1;
-        }
-        break;
-      case State::BeforeValue:
-        if (c == '"' || c == '\'') {
-          quote = c;
-          valueStart = i + 1;
-          state = State::Value;
-        }
-        break;
-      case State::Value:
-        if (c == quote) {
-          if (!IsLoggedInClear(kind, name))
-            for (size_t j = valueStart; j < i; ++j) out[j] = MaskedChar(out[j]);
-          nameStart = i + 1;
-          state = State::Name;
-        }
-        break;
-    }
-  }
-  // A value left open at the end of the text is masked as well.
-  if (state == State::Value && !IsLoggedInClear(kind, name))
-    for (size_t j = valueStart; j < out.size(); ++j) out[j] = MaskedChar(out[j]);
-  return out;
+  return *MaskValues(text, kind, false);  // never refused without the password rule
 }
 
 std::string MaskSecrets(std::string_view text) {
@@ -300,7 +263,7 @@ std::string MaskSecrets(std::string_view text) {
 
 std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
   // The passwords go first, so that no listed name lets one through; the card data last.
-  std::optional<std::string> masked = MaskValuesAndPasswords(text, kind);
+  std::optional<std::string> masked = MaskValues(text, kind, NamesPassword(text));
   std::string out =
       masked ? std::move(*masked) : MaskUnlistedValues(MaskPasswordValues(text), kind);
   MaskCardData(out);
