@@ -8,17 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "components/padcom8800/pad8800_table.h"
 #include "sim/hhp/tt8810_pad_sim.h"
 
 using sim::Pad;
 
 namespace {
-
-// The variable block of pad8800SendVar, passed by value.
-struct PadVar {
-  uint16_t length;
-  const uint8_t* bytes;
-};
 
 std::string Xy(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
 std::string Box(int32_t x, int32_t y, int32_t w, int32_t h) { return Xy(x, y) + "," + Xy(w, h); }
@@ -135,7 +130,9 @@ PAD_EXPORT int32_t pad8800VertDPI() {
 PAD_EXPORT int32_t pad8800Width() {
   return Pad().Plain("pad8800Width", "", sim::TT8810PadSim::kTabletWidth);
 }
-PAD_EXPORT int32_t pad8800SendVar(PadVar var) { return Pad().SendVar(var.length, var.bytes); }
+PAD_EXPORT int32_t pad8800SendVar(padcom::Pad8800Var var) {
+  return Pad().SendVar(var.length, var.bytes);
+}
 PAD_EXPORT int32_t pad8800SendWordOpCode(uint16_t op, uint16_t arg) {
   return Pad().SendWordOpCode(op, arg);
 }
