@@ -70,6 +70,10 @@ TEST_F(TTFromACHost, TheTT8810ThroughItsPadLibrary) {
                    "display 0", "logo 0", "reset 0", "init 0", "close 0", "close 0"}));
   EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
 
+  // Unloaded with the pad still held: no close, and the host still ends with 0.
+  stand.script({"touches\t1,1 2000,1900"});
+  EXPECT_EQ(Run({"init", "yesno", "Again?"}), (Lines{"init 0", "yesno 0 0"}));
+
   // A pad that does not answer: initialisation fails, and so does the prompt that tries again.
   stand.script({"silent"});
   EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}), (Lines{"init 7", "yesno 7 0", "close 0"}));
