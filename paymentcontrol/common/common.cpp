@@ -357,17 +357,34 @@ void MaskRange(std::string& text, std::string_view source, size_t first, size_t 
   text = Utf8(chars);
 }
 
-std::string MaskPasswordValues(std::string_view text) {
-  // Most lines name no password at all: they are passed on as they are.
+bool NamesPassword(std::string_view text) {
   constexpr std::string_view kWord = "password";
-  bool named = false;
-  for (size_t i = 0; !named && i + kWord.size() <= text.size(); ++i) {
+  for (size_t i = 0; i + kWord.size() <= text.size(); ++i) {
     if ((text[i] | 0x20) != 'p') continue;
     size_t k = 1;
     while (k < kWord.size() && (text[i + k] | 0x20) == kWord[k]) ++k;
-    named = k == kWord.size();
+    if (k == kWord.size()) return true;
   }
-  if (!named) return std::string(text);
+  return false;
+}
+
+bool PasswordNameBefore(std::string_view text, size_t equals) {
+  size_t end = equals;
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  size_t start = end;
+  while (start > 0) {
+    char n = text[start - 1];
+    if (n == ' ' || n == '\t' || n == '<' || n == '>' || n == '"' || n == '\'' || n == '/' ||
+        n == '\r' || n == '\n')
+      break;
+    --start;
+  }
+  return NamesPassword(text.substr(start, end - start));
+}
+
+std::string MaskPasswordValues(std::string_view text) {
+  // Most lines name no password at all: they are passed on as they are.
+  if (!NamesPassword(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -378,25 +395,14 @@ std::string MaskPasswordValues(std::string_view text) {
       ++i;
       continue;
     }
-    // The name directly before "=" (blanks between allowed).
-    size_t end = out.size();
-    while (end > 0 && (out[end - 1] == ' ' || out[end - 1] == '\t')) --end;
-    size_t start = end;
-    while (start > 0) {
-      char n = out[start - 1];
-      if (n == ' ' || n == '\t' || n == '<' || n == '>' || n == '"' || n == '\'' || n == '/' ||
-          n == '\r' || n == '\n')
-        break;
-      --start;
-    }
-    std::string name = platform::toLower(std::string_view(out).substr(start, end - start));
+    // The name directly before "=": a masked value before it ends in a quote, so the text
+    // itself holds the same name as what is written so far.
+    const bool password = PasswordNameBefore(text, i);
     out += c;
     ++i;
     size_t q = i;
     while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
-    if (name.find("password") == std::string::npos || q >= text.size() ||
-        (text[q] != '"' && text[q] != '\''))
-      continue;
+    if (!password || q >= text.size() || (text[q] != '"' && text[q] != '\'')) continue;
     const char quote = text[q];
     size_t close = text.find(quote, q + 1);
     out.append(text.substr(i, q - i));

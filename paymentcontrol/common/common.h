@@ -134,6 +134,12 @@ void MaskRange(std::string& text, std::string_view source, size_t first, size_t 
 // (name="v", name='v'), so neither the value's length nor its punctuation
 // shows.
 std::string MaskPasswordValues(std::string_view text);
+// Whether the text holds "password" in any letter case: without it MaskPasswordValues has
+// nothing to do.
+bool NamesPassword(std::string_view text);
+// Whether the "=" at `equals` follows a name that MaskPasswordValues treats as a password's: the
+// word directly before it (blanks between allowed) contains "password" in any letter case.
+bool PasswordNameBefore(std::string_view text, size_t equals);
 inline constexpr std::string_view kPasswordMask = "********";
 
 // Overwrites the text's bytes before emptying it (card data, passwords).

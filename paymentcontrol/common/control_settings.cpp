@@ -79,6 +79,22 @@ std::string ControlSettingDefault(ControlSetting setting) {
   return {};
 }
 
+namespace {
+
+// This thread's ControlSettingsReadOnce scopes, and whether the hive was looked at in them.
+struct ReadOnceScope {
+  int depth = 0;
+  bool looked = false;
+};
+thread_local ReadOnceScope t_readOnce;
+
+}  // namespace
+
+ControlSettingsReadOnce::ControlSettingsReadOnce() { ++t_readOnce.depth; }
+ControlSettingsReadOnce::~ControlSettingsReadOnce() {
+  if (--t_readOnce.depth == 0) t_readOnce.looked = false;
+}
+
 std::string ControlSettingValue(ControlSetting setting) {
   // Every exchange reads several settings: what was read is kept while the hive file stays the
   // same (every write replaces it).
@@ -86,10 +102,13 @@ std::string ControlSettingValue(ControlSetting setting) {
   static std::optional<platform::FileStamp> hive;
   static std::map<ControlSetting, std::optional<std::string>> read;
   std::lock_guard lock(mutex);
-  const std::optional<platform::FileStamp> now = platform::regHiveStamp(HKEY_LOCAL_MACHINE);
-  if (!now || !now->settled() || now != hive) {
-    read.clear();
-    hive = now && now->settled() ? now : std::nullopt;
+  if (t_readOnce.depth == 0 || !t_readOnce.looked) {
+    const std::optional<platform::FileStamp> now = platform::regHiveStamp(HKEY_LOCAL_MACHINE);
+    if (!now || !now->settled() || now != hive) {
+      read.clear();
+      hive = now && now->settled() ? now : std::nullopt;
+    }
+    t_readOnce.looked = t_readOnce.depth > 0;
   }
   auto it = read.find(setting);
   if (it == read.end() || !hive) {

@@ -34,6 +34,16 @@ std::string_view ControlSettingName(ControlSetting setting);
 std::string ControlSettingDefault(ControlSetting setting);
 // The value in the hive when it is there as a text, else the default.
 std::string ControlSettingValue(ControlSetting setting);
+// While one lives on a thread, that thread's reads of the settings look at the hive file once,
+// at the first read: an exchange reads several within moments. A change of the hive is seen by
+// the first read after the outermost one ends. Nests.
+class ControlSettingsReadOnce {
+ public:
+  ControlSettingsReadOnce();
+  ~ControlSettingsReadOnce();
+  ControlSettingsReadOnce(const ControlSettingsReadOnce&) = delete;
+  ControlSettingsReadOnce& operator=(const ControlSettingsReadOnce&) = delete;
+};
 // A time limit setting in milliseconds: its whole seconds, 1 to 86400; the default for a value
 // that is not such a number.
 uint32_t ControlSettingLimitMs(ControlSetting setting);

@@ -46,6 +46,37 @@ TEST(ControlSettings, AKeptValueGoesWhenTheHiveIsWritten) {
             ControlSettingDefault(ControlSetting::SupportTelephone));
 }
 
+// Inside a read-once scope the hive is looked at once; a write made meanwhile is seen as soon as
+// the outermost scope has ended.
+TEST(ControlSettings, AReadOnceScopeLooksAtTheHiveOnceAndLetsGoAtItsEnd) {
+  testing_support::TempPrefix prefix;
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  {
+    ControlSettingsReadOnce exchange;
+    EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+    platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    {
+      ControlSettingsReadOnce nested;
+      EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+    }
+    EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-1");
+    // Another thread, outside any scope, looks for itself.
+    std::string other;
+    std::thread([&] { other = ControlSettingValue(ControlSetting::SupportTelephone); }).join();
+    EXPECT_EQ(other, "555-2");
+  }
+  // The next scope looks again.
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "SupportTelephone", "555-3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  {
+    ControlSettingsReadOnce next;
+    EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-3");
+  }
+  EXPECT_EQ(ControlSettingValue(ControlSetting::SupportTelephone), "555-3");
+}
+
 TEST(ControlSettings, TimeLimitsAreWholeSecondsWithTheDefaultForAnythingElse) {
   testing_support::TempPrefix prefix;
   EXPECT_EQ(ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit), 180000u);

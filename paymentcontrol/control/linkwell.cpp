@@ -307,15 +307,16 @@ HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
 }
 
 void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) {
+  // Parsed once for every object that reads it.
+  pugi::xml_document doc;
   try {
-    pugi::xml_document check;
-    LoadXml(check, reply);  // a reply that is not well-formed changes nothing
+    LoadXml(doc, reply);  // a reply that is not well-formed changes nothing
   } catch (const XmlFormatError&) {
     // Cut short or garbled: the server may have done the transaction all the same.
     throw ControlError(kReplyNotADocument);
   }
-  if (operation == "CloseBatch") FCloseBatchFields->Populate(reply);
-  FResultsFields->Populate(reply);
+  if (operation == "CloseBatch") FCloseBatchFields->Populate(doc);
+  FResultsFields->Populate(doc);
   auto secondary = [&](const char* what, auto&& read) {
     try {
       for (const std::string& note : read()) FResultsFields->NoteBesideMessage(note);
@@ -323,11 +324,11 @@ void TLinkwell::ReadReply(const std::string& operation, std::string_view reply) 
       FResultsFields->NoteBesideMessage(std::string(what) + " not read: " + e.what());
     }
   };
-  secondary("CustomerFields", [&] { return FCustomer->OwnCustomerFields()->Populate(reply); });
-  secondary("FormFields", [&] { return FFormFields->Populate(reply); });
+  secondary("CustomerFields", [&] { return FCustomer->OwnCustomerFields()->Populate(doc); });
+  secondary("FormFields", [&] { return FFormFields->Populate(doc); });
   if (operation != "ResetPinpad") {
     secondary("AmountTotal", [&] {
-      FTransFields->setAmountTotal(reply);
+      FTransFields->setAmountTotal(doc);
       return ReadNotes();
     });
   }

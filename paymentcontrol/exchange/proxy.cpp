@@ -356,6 +356,8 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
       int32_t basePort = 0;
       control.Communication().get_LWPort(&basePort);
       TVlxSocket socket;  // one per exchange
+      // The time limit and the listener check read the settings within moments.
+      ControlSettingsReadOnce settingsOnce;
       socket.port = basePort + CurrentSessionId();
       const uint32_t limit =
           timeoutMs_ ? *timeoutMs_ : ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);

@@ -124,18 +124,27 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
   std::size_t written = 0;
   ReplyReader reply(maxReplyBytes);
   char buf[65536];
+  // What to try without a poll first: a socket just connected takes the first bytes, and after
+  // a read the rest of the reply or the close is usually there already. A try that finds
+  // nothing (EAGAIN) leads to the poll as before.
+  short tryNow = POLLOUT;
   for (;;) {
     const bool sending = written < sent_.size();
     pollfd p{sock.get(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
-    int step = remainingMs();
-    int n = ::poll(&p, 1, step);
-    if (n < 0 && errno != EINTR)
-      return fail(sending ? ExchangeOutcome::SendFailed : ExchangeOutcome::ConnectionLost,
-                  sending ? kRequestNotSent : kConnectionLost);
-    if (n <= 0) {
-      if (step == 0) return fail(ExchangeOutcome::TimedOut, kExchangeTimedOut);
-      pumpHostEvents();
-      continue;
+    if (tryNow != 0) {
+      p.revents = tryNow;
+      tryNow = 0;
+    } else {
+      int step = remainingMs();
+      int n = ::poll(&p, 1, step);
+      if (n < 0 && errno != EINTR)
+        return fail(sending ? ExchangeOutcome::SendFailed : ExchangeOutcome::ConnectionLost,
+                    sending ? kRequestNotSent : kConnectionLost);
+      if (n <= 0) {
+        if (step == 0) return fail(ExchangeOutcome::TimedOut, kExchangeTimedOut);
+        pumpHostEvents();
+        continue;
+      }
     }
     if (sending && (p.revents & POLLOUT)) {
       ssize_t w = ::send(sock.get(), sent_.data() + written, sent_.size() - written, MSG_NOSIGNAL);
@@ -150,6 +159,7 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
       if (r > 0) {
         if (!reply.append(std::string_view(buf, static_cast<std::size_t>(r))))
           return fail(ExchangeOutcome::ReplyTooLarge, kReplyTooLarge);
+        if (written == sent_.size()) tryNow = POLLIN;
       } else if (r == 0) {
         if (written < sent_.size()) return fail(ExchangeOutcome::SendFailed, kRequestNotSent);
         break;  // the server closed: the reply is complete

@@ -280,12 +280,12 @@ HRESULT TLog::writeLog(const std::string& line) {
   }
 }
 
-HRESULT TLog::WriteMasked(const std::string& text) {
+HRESULT TLog::WriteMasked(const std::string& text, bool sameExchange) {
   try {
     LogState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     if (!PrepareLogFile()) return S_OK;
-    RefreshLogLimits(s);
+    if (!sameExchange) RefreshLogLimits(s);
     ApplyLimits();
     if (!FIsActive || s.currentFile.empty()) return S_OK;
     const std::string stamp = TimeStamp(s);
@@ -335,7 +335,7 @@ HRESULT TLog::writeLogRequest(const std::string& line) {
 
 HRESULT TLog::writeLogReply(const std::string& line) {
   try {
-    return WriteMasked("Reply: " + MaskExchangeLine(line, LogLineKind::Reply));
+    return WriteMasked("Reply: " + MaskExchangeLine(line, LogLineKind::Reply), true);
   } catch (...) {
     return S_OK;
   }

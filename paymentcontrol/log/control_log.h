@@ -39,8 +39,9 @@ class TLog final
   HRESULT writeLogReply(const std::string& line) override;
 
  private:
-  // Writes a line whose secrets are masked already.
-  HRESULT WriteMasked(const std::string& text);
+  // Writes a line whose secrets are masked already. The limits file is looked at again unless
+  // `sameExchange` (a reply line, which keeps the limits its request line found).
+  HRESULT WriteMasked(const std::string& text, bool sameExchange = false);
   bool PrepareLogFile();
   std::string CurrentUserPath();
   void ApplyLimits();

@@ -158,6 +158,20 @@ TEST_F(ControlLog, LimitsEditedWhileTheLogRunsTakeEffectAtTheNextLine) {
   EXPECT_EQ(Read(File(2)), before + Line("again"));
 }
 
+// A reply line keeps the limits its request line found; the next line of any other kind reads
+// the edited file.
+TEST_F(ControlLog, AReplyLineKeepsTheLimitsOfItsRequestLine) {
+  log->writeLogRequest("<Document/>");
+  Limits("MaxFiles=\"100\" MaxSize=\"10\"");
+  log->writeLogReply("<Results/>");
+  EXPECT_FALSE(Exists(File(2)));
+  log->writeLogRequest("<Document/>");
+  EXPECT_EQ(Read(File(2)), std::string(kStamp) + "\r\n" + Line("Request: <Document/>"));
+  Limits("StopLogging=\"True\" MaxSize=\"5000000\"");
+  log->writeLog("stopped");
+  EXPECT_EQ(Read(File(2)), std::string(kStamp) + "\r\n" + Line("Request: <Document/>"));
+}
+
 TEST_F(ControlLog, ALogStoppedByItsLimitsFileWritesNothingFromTheStart) {
   Limits("StopLogging=\"True\"");
   log->writeLog("never");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
@@ -174,6 +175,73 @@ char MaskedChar(char c) {
   return c;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// MaskUnlistedValues(MaskPasswordValues(text), kind) in one pass over the text, or with
+// `passwords` false MaskUnlistedValues(text, kind) alone. A password
+// value is written as the mask, which no list shows and whose "*" no masking changes. Nothing
+// (std::nullopt) for a text where a password name stands inside another attribute's value:
+// there the password rule changes what the value rule sees, and the steps run one by one.
+std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, bool passwords) {
+  std::string out;
+  out.reserve(text.size());
+  enum class State { Name, BeforeValue, Value } state = State::Name;
+  size_t nameStart = 0;  // the word before "=": from here up to the "="
+  std::string_view name;
+  char quote = 0;
+  bool clear = true;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '=' && passwords && PasswordNameBefore(text, i)) {
+      size_t q = i + 1;
+      while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+      if (q < text.size() && (text[q] == '"' || text[q] == '\'')) {
+        if (state == State::Value) return std::nullopt;
+        out.append(text.substr(i, q + 1 - i));  // "=", blanks, the quote
+        out += kPasswordMask;
+        const size_t close = text.find(text[q], q + 1);
+        if (close == std::string_view::npos) return out;  // open to the end: all of it
+        out += text[q];
+        i = close + 1;
+        nameStart = i;
+        state = State::Name;
+        continue;
+      }
+    }
+    switch (state) {
+      case State::Name:
+        if (c == '=') {
+          name = text.substr(nameStart, i - nameStart);
+          state = State::BeforeValue;
+        } else if (IsBlank(c)) {
+          nameStart = i + 1;
+        }
+        out += c;
+        break;
+      case State::BeforeValue:
+        if (c == '"' || c == '\'') {
+          quote = c;
+          clear = IsLoggedInClear(kind, name);
+          state = State::Value;
+        }
+        out += c;
+        break;
+      case State::Value:
+        if (c == quote) {
+          nameStart = i + 1;
+          state = State::Name;
+          out += c;
+        } else {
+          out += clear ? c : MaskedChar(c);
+        }
+        break;
+    }
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
@@ -184,44 +252,7 @@ bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
-  std::string out(text);
-  enum class State { Name, BeforeValue, Value } state = State::Name;
-  size_t nameStart = 0;  // the word before "=": from here up to the "="
-  std::string_view name;
-  char quote = 0;
-  size_t valueStart = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
-    switch (state) {
-      case State::Name:
-        if (c == '=') {
-          name = std::string_view(text).substr(nameStart, i - nameStart);
-          state = State::BeforeValue;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-          nameStart = i + 1;
-        }
-        break;
-      case State::BeforeValue:
-        if (c == '"' || c == '\'') {
-          quote = c;
-          valueStart = i + 1;
-          state = State::Value;
-        }
-        break;
-      case State::Value:
-        if (c == quote) {
-          if (!IsLoggedInClear(kind, name))
-            for (size_t j = valueStart; j < i; ++j) out[j] = MaskedChar(out[j]);
-          nameStart = i + 1;
-          state = State::Name;
-        }
-        break;
-    }
-  }
-  // A value left open at the end of the text is masked as well.
-  if (state == State::Value && !IsLoggedInClear(kind, name))
-    for (size_t j = valueStart; j < out.size(); ++j) out[j] = MaskedChar(out[j]);
-  return out;
+  return *MaskValues(text, kind, false);  // never refused without the password rule
 }
 
 std::string MaskSecrets(std::string_view text) {
@@ -232,7 +263,9 @@ std::string MaskSecrets(std::string_view text) {
 
 std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
   // The passwords go first, so that no listed name lets one through; the card data last.
-  std::string out = MaskUnlistedValues(MaskPasswordValues(text), kind);
+  std::optional<std::string> masked = MaskValues(text, kind, NamesPassword(text));
+  std::string out =
+      masked ? std::move(*masked) : MaskUnlistedValues(MaskPasswordValues(text), kind);
   MaskCardData(out);
   return out;
 }

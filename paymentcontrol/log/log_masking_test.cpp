@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "paymentcontrol/common/common.h"
+
 namespace paymentcontrol {
 namespace {
 
@@ -52,6 +54,32 @@ TEST(LogMasking, ReplyLinesHaveTheirOwnList) {
   // A server's half-masked account shows no digit of the card but the last four.
   EXPECT_EQ(MaskExchangeLine("<Results MaskedAccount=\"411111XXXXXX1111\"/>", LogLineKind::Reply),
             "<Results MaskedAccount=\"******XXXXXX1111\"/>");
+}
+
+// An exchange line is masked in one pass; what comes out is what the password, value and card
+// rules give one after the other, on the lines where the order of the rules shows.
+TEST(LogMasking, OnePassGivesWhatTheRulesGiveStepByStep) {
+  const char* lines[] = {
+      "<Params UserName=\"bob\" Password=\"pw1\" Port=\"9010\"/>",
+      // Blanks around "=", a name after blanks, a password value open to the end.
+      "<Params Password = \"a b\" LwPort =\"1\" x= GiftServerPassword='q\"r'/>",
+      "<Params Port=\"1\" MultiLocPassword=\"open to the end",
+      // A password name inside another value, in both quotes: the rules run one by one.
+      "<TransFields Text=\"Password='abc' 4111\" Cashier=\"Password=\"x\"\"/>",
+      "<TransFields Text='see Password=\"abc\" here' AccountData=\"4111 1111 1111 1111\"/>",
+      // No password: values and card data only; a listed name whose value holds a card.
+      "<Results ResultMessage=\"card 4111-1111-1111-1234\" MaskedAccount=\"411111XXXXXX1111\"/>",
+      "<Document><Params Port=\"1\" port=\"2\"/>==\"x\" ='y' Password</Document>",
+      "Password=\"",
+      "",
+  };
+  for (LogLineKind kind : {LogLineKind::Request, LogLineKind::Reply}) {
+    for (const char* line : lines) {
+      std::string stepByStep = MaskUnlistedValues(MaskPasswordValues(line), kind);
+      MaskCardData(stepByStep);
+      EXPECT_EQ(MaskExchangeLine(line, kind), stepByStep) << line;
+    }
+  }
 }
 
 TEST(LogMasking, EveryLineLosesPasswordsAndCardData) {

@@ -20,7 +20,11 @@ HRESULT TCloseBatchFields::populate(const std::string& Params) {
 ReadNotes TCloseBatchFields::Populate(std::string_view reply) {
   pugi::xml_document doc;
   LoadXml(doc, reply);
-  pugi::xml_node root = doc.document_element();
+  return Populate(doc);
+}
+
+ReadNotes TCloseBatchFields::Populate(const pugi::xml_document& reply) {
+  pugi::xml_node root = reply.document_element();
   FCreditCount = GetAttributeInt(root, "CreditCount", 0);
   FCreditResultMessage = GetAttributeDef(root, "CreditResultMessage", "0");
   FCreditSettled = GetAttributeFloat(root, "CreditSettled");

@@ -35,6 +35,8 @@ class TCloseBatchFields final
   // missing: "0"). Throws XmlFormatError for a reply that is not well-formed;
   // nothing changes then.
   ReadNotes Populate(std::string_view reply);
+  // The same from a reply parsed already (LoadXml), which several objects read in turn.
+  ReadNotes Populate(const pugi::xml_document& reply);
 
  private:
   int32_t FGiftCount = 0, FDebitCount = 0, FCreditCount = 0;

@@ -44,7 +44,11 @@ pugi::xml_node TCustomerFields::writeRequest(pugi::xml_node root) const {
 ReadNotes TCustomerFields::Populate(std::string_view reply) {
   pugi::xml_document doc;
   LoadXml(doc, reply);
-  pugi::xml_node e = FindNodeByName(doc.document_element(), "CustomerFields");
+  return Populate(doc);
+}
+
+ReadNotes TCustomerFields::Populate(const pugi::xml_document& reply) {
+  pugi::xml_node e = FindNodeByName(reply.document_element(), "CustomerFields");
   FCustomerID = GetAttributeDef(e, "CustomerID", "");
   FCompany = GetAttributeDef(e, "Company", "");
   FFirstName = GetAttributeDef(e, "FirstName", "");

@@ -43,6 +43,8 @@ class TCustomerFields final
   // CustomerFields element (missing: empty, false). Throws XmlFormatError for a
   // reply that is not well-formed.
   ReadNotes Populate(std::string_view reply);
+  // The same from a reply parsed already (LoadXml), which several objects read in turn.
+  ReadNotes Populate(const pugi::xml_document& reply);
   // ScheduledPayments from the reply's document element; the texts stay.
   void setFields(pugi::xml_node elemResults);
 

@@ -34,7 +34,11 @@ pugi::xml_node TFormFields::setFormFields(pugi::xml_node root, std::string_view 
 ReadNotes TFormFields::Populate(std::string_view reply) {
   pugi::xml_document doc;
   LoadXml(doc, reply);
-  pugi::xml_node e = FindNodeByName(doc.document_element(), "FormFields");
+  return Populate(doc);
+}
+
+ReadNotes TFormFields::Populate(const pugi::xml_document& reply) {
+  pugi::xml_node e = FindNodeByName(reply.document_element(), "FormFields");
   ReadNotes notes;
   FTitle = GetAttributeDef(e, "Title", "");
   FMessage = GetAttributeDef(e, "Message", "");

@@ -108,9 +108,13 @@ HRESULT TResultsFields::populate(const std::string& Params) {
 }
 
 ReadNotes TResultsFields::Populate(std::string_view reply) {
-  auto doc = std::make_shared<pugi::xml_document>();
-  LoadXml(*doc, reply);
-  pugi::xml_node root = doc->document_element();
+  pugi::xml_document doc;
+  LoadXml(doc, reply);
+  return Populate(doc);
+}
+
+ReadNotes TResultsFields::Populate(const pugi::xml_document& reply) {
+  pugi::xml_node root = reply.document_element();
   auto text = [&](const char* name) { return GetAttributeDef(root, name, ""); };
 
   FResultMessage = text("ResultMessage");
@@ -167,7 +171,8 @@ ReadNotes TResultsFields::Populate(std::string_view reply) {
       notes.push_back(std::string("ApprovalNumber not passed on: ") + e.what());
     }
   }
-  receipt_->Populate(FindOrAddChild(root, "Receipt"));
+  // Found, not added: the reply is shared with the objects that read it after this one.
+  receipt_->Populate(FindNodeByName(root, "Receipt"));
   for (const std::string& note : notes) NoteBesideMessage(note);
   return notes;
 }

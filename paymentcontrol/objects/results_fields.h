@@ -77,6 +77,8 @@ class TResultsFields final
   // XmlFormatError for a reply that is not well-formed; nothing changes then.
   // The empty reply gives every default.
   ReadNotes Populate(std::string_view reply);
+  // The same from a reply parsed already (LoadXml), which several objects read in turn.
+  ReadNotes Populate(const pugi::xml_document& reply);
   // Adds a note of a failed secondary read beside ResultMessage.
   void NoteBesideMessage(const std::string& note);
   void SetStatus(bool status, const std::string& message) {

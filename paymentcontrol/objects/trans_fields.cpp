@@ -174,7 +174,11 @@ pugi::xml_node TTransFields::setTransFields(pugi::xml_node root, std::string_vie
 void TTransFields::setAmountTotal(std::string_view reply) {
   pugi::xml_document doc;
   LoadXml(doc, reply);
-  pugi::xml_node root = doc.document_element();
+  setAmountTotal(doc);
+}
+
+void TTransFields::setAmountTotal(const pugi::xml_document& reply) {
+  pugi::xml_node root = reply.document_element();
   if (!root) return;  // the empty reply tells nothing about the amount
   FAmountTotal = ParseAmount(GetAttributeDef(root, "AmountTotal", "0"));
 }

@@ -96,6 +96,7 @@ class TTransFields final
   // unreadable: 0). The empty reply leaves AmountTotal as it was. Throws
   // XmlFormatError for a reply that is not well-formed.
   void setAmountTotal(std::string_view reply);
+  void setAmountTotal(const pugi::xml_document& reply);
   // ApprovalNumber from the reply's document element, unfiltered (missing:
   // empty).
   void setResults(pugi::xml_node elemResults);

@@ -36,8 +36,7 @@ std::string_view TrimStart(std::string_view s) {
   return t.empty() ? t : s.substr(static_cast<size_t>(t.data() - s.data()));
 }
 std::string_view TrimEnd(std::string_view s) {
-  const std::string_view t = platform::trimmed(s, platform::Blanks::kControls);
-  return t.empty() ? t : s.substr(0, static_cast<size_t>(t.data() - s.data()) + t.size());
+  return platform::trimmedRight(s, platform::Blanks::kControls);
 }
 
 }  // namespace
