@@ -129,6 +129,13 @@ bool ScriptInterfaceClient::ClosePort() {
   return closed;
 }
 
+void ScriptInterfaceClient::AbandonServer() {
+  thread_.run([&] {
+    (void)server_.detach();
+    portOpen_ = false;
+  });
+}
+
 std::future<bool> ScriptInterfaceClient::StartConnectAndOpen(int32_t type, int32_t port,
                                                              int32_t baud) {
   return thread_.start([this, type, port, baud] {

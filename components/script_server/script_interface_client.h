@@ -57,6 +57,10 @@ class ScriptInterfaceClient {
   // Connect and OpenPort as one job on the server's thread, for a caller that keeps its
   // messages flowing meanwhile: the future gives OpenPort's result (false on any error).
   std::future<bool> StartConnectAndOpen(int32_t type, int32_t port, int32_t baud);
+  // Gives up the server object without calling into it (no ClosePort, no Release), for a host
+  // library that unloads or a process that exits: the server's own library may have run its
+  // static destructors already. The port counts as closed; the destructor then calls nothing.
+  void AbandonServer();
 
   bool DisplayObject(int32_t object, int32_t x, int32_t y);
   // Object 100, the logo, at (1, 1).

@@ -1,7 +1,8 @@
-// The HHP TT8810 as an outside host meets it: the C host of the HHP pads (test_hosts/hhp_host.c)
-// loads libKeystrel.so with dlopen and runs the exports against the stand-in of the pad library,
-// installed in the library's registered folder. The signature file it reports must be there, and
-// the host must end cleanly after unloading the library with the pad still held.
+// The HHP TT pads as an outside host meets them: the C host of the HHP pads
+// (test_hosts/hhp_host.c) loads libKeystrel.so with dlopen and runs the exports against the
+// stand-ins (the TT8810's pad library installed in the library's registered folder, the TT8500's
+// and TT8501's script servers). The signature file it reports must be there, and the host must
+// end cleanly after unloading the library.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,9 +70,35 @@ TEST_F(TTFromACHost, TheTT8810ThroughItsPadLibrary) {
                    "display 0", "logo 0", "reset 0", "init 0", "close 0", "close 0"}));
   EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
 
+  // Unloaded with the pad still held: no close, and the host still ends with 0.
+  stand.script({"touches\t1,1 2000,1900"});
+  EXPECT_EQ(Run({"init", "yesno", "Again?"}), (Lines{"init 0", "yesno 0 0"}));
+
   // A pad that does not answer: initialisation fails, and so does the prompt that tries again.
   stand.script({"silent"});
   EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}), (Lines{"init 7", "yesno 7 0", "close 0"}));
+}
+
+// The script servers' objects live on a thread of the library and come from another library: the
+// host unloads the library after the close and must still end with 0.
+TEST_F(TTFromACHost, TheTT8500AndTT8501ThroughTheirScriptServers) {
+  sim::ScriptServerStandIn server(prefix.root(), KEL_SIM_SCRIPTIFACE);
+  pinpad::WriteTT8500Settings("2", "Serial");
+  pinpad::WriteTT8501Settings("4", "USB");
+  for (const char* name : {"HHP TT8500", "HHP TT8501"}) {
+    SCOPED_TRACE(name);
+    Configure(name);
+    server.script({"padYesNo\t1\tDIALOGRESULT=1\tYESNO=Y"});
+    EXPECT_EQ(Run({"init", "yesno", "Is the amount right?", "display", "Thank you", "close"}),
+              (Lines{"init 0", "yesno 0 1", "display 0", "close 0"}));
+    // Unloaded with the pad still held: the library lets the server go without a crash.
+    server.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=N"});
+    EXPECT_EQ(Run({"init", "yesno", "Again?"}), (Lines{"init 0", "yesno 0 0"}));
+    // A pad that is not there.
+    server.script({"OpenPort\t0"});
+    EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}),
+              (Lines{"init 7", "yesno 7 0", "close 0"}));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "pinpad/hhp/status/hhp_call.h"
+#include "pinpad/hhp/status/hhp_kept_window.h"
 
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/application_object.h"
@@ -34,6 +35,21 @@ void ClearInitializedFor(int32_t type) {
 QWidget* FamilyWindowOwner() {
   EnsureApplicationObject();
   return platform::widgetOf(Library().ApplicationWindow);
+}
+
+namespace {
+void (*g_keptWindowsRelease)() = nullptr;
+}  // namespace
+
+void SetKeptWindowsRelease(void (*release)()) { g_keptWindowsRelease = release; }
+
+void ArmKeptWindowsRelease() {
+  struct Release {
+    ~Release() {
+      if (g_keptWindowsRelease) g_keptWindowsRelease();
+    }
+  };
+  static Release armed;
 }
 
 }  // namespace pinpad::hhp

@@ -8,6 +8,13 @@
 
 namespace pinpad::hhp {
 
+// What frees the kept windows and what they hold when the library unloads or the process exits.
+// It runs from a static object made when the first kept window is made: after the window
+// system's own statics, so before their destructors at exit (the library may stay loaded to the
+// process's end, and then its statics go with everyone else's, in reverse order of making).
+void SetKeptWindowsRelease(void (*release)());
+void ArmKeptWindowsRelease();
+
 template <class Window>
 class KeptWindowCall {
  public:
@@ -15,6 +22,7 @@ class KeptWindowCall {
   explicit KeptWindowCall(Window*& current) : current_(current) {
     if (current_) return;
     FamilyWindowOwner();  // the application object exists
+    ArmKeptWindowsRelease();
     current_ = new Window(nullptr);
   }
   ~KeptWindowCall() {

@@ -22,35 +22,44 @@
 namespace pinpad {
 namespace {
 
-// What the TT pads hold past a call goes when the library unloads, whether or not the host
-// closed the device: the pad library's object and the script interface are deleted and their
-// threads end, so no thread runs this library's code after it is gone. This runs under the
-// loader's lock, so the pad library itself stays loaded to the process's end. Nothing is said to
-// the pads or the servers meanwhile.
-struct ReleaseAtUnload {
-  ~ReleaseAtUnload() {
-    _ClosingApplication = 1;
-    try {
-      if (tt8810::frmHHP8810Status && tt8810::frmHHP8810Status->PadCom) {
-        tt8810::frmHHP8810Status->PadCom->KeepLoadedAtUnload();
-        tt8810::frmHHP8810Status->PadCom.reset();
-      }
-      CurrentScriptInterface().reset();
-      // The windows themselves only while the application object still exists.
-      if (QCoreApplication::instance()) {
-        hhp::FreeKeptWindow(tt8810::frmHHP8810Status);
-        hhp::FreeKeptWindow(tt8500::frmHHP8500Status);
-        hhp::FreeKeptWindow(tt8500::frmHHP8501Status);
-      }
-    } catch (...) {
+// What the TT pads hold past a call goes when the library unloads (or, when the loader keeps it,
+// when the process exits), whether or not the host closed the device: the pad library's object
+// and the script interface are deleted and their threads end, so no thread runs this library's
+// code after it is gone. This runs under the loader's lock, so the pad library itself stays
+// loaded to the process's end. Nothing is said to the pads or the servers meanwhile: the script
+// server's object is given up without a call, since its library may be gone first at exit.
+// Called from the kept windows' release (made with the first window, so it runs before the
+// window system's statics go) and again, finding nothing, from the family's own static.
+void ReleaseTTPads() {
+  _ClosingApplication = 1;
+  try {
+    if (tt8810::frmHHP8810Status && tt8810::frmHHP8810Status->PadCom) {
+      tt8810::frmHHP8810Status->PadCom->KeepLoadedAtUnload();
+      tt8810::frmHHP8810Status->PadCom.reset();
     }
+    if (auto& script = CurrentScriptInterface()) {
+      script->AbandonServer();
+      script.reset();
+    }
+    // The windows themselves only while the application object still exists.
+    if (QCoreApplication::instance()) {
+      hhp::FreeKeptWindow(tt8810::frmHHP8810Status);
+      hhp::FreeKeptWindow(tt8500::frmHHP8500Status);
+      hhp::FreeKeptWindow(tt8500::frmHHP8501Status);
+    }
+  } catch (...) {
   }
+}
+
+struct ReleaseAtUnload {
+  ~ReleaseAtUnload() { ReleaseTTPads(); }
 };
 
 }  // namespace
 
 void RegisterHHPTTFamily() {
   static ReleaseAtUnload release;
+  hhp::SetKeptWindowsRelease(ReleaseTTPads);
   RegisterDriverEntries("HHP8810", tt8810::HHP8810DriverEntries());
   RegisterDriverEntries("HHP8500", tt8500::HHP8500DriverEntries());
   RegisterDriverEntries("HHP8501", tt8500::HHP8501DriverEntries());

@@ -73,8 +73,10 @@ bool THHPIScriptInterface::DeleteSlideShowObject(int32_t n) {
 }
 
 std::unique_ptr<THHPIScriptInterface>& CurrentScriptInterface() {
-  static std::unique_ptr<THHPIScriptInterface> current;
-  return current;
+  // Never destroyed by itself: only the family's unload step lets it go, after giving up the
+  // server, whatever order the process's exit runs static destructors in.
+  static auto* current = new std::unique_ptr<THHPIScriptInterface>();
+  return *current;
 }
 
 }  // namespace pinpad

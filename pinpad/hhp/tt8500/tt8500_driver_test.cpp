@@ -1,6 +1,7 @@
 // The HHP TT8500 and TT8501 through the library's exports against the stand-ins of their script
 // servers: connecting, the signature file, the PIN prompt's checks, the yes/no exchange in the
-// contract's order, text and logo, and a pad that is not there or stops answering.
+// contract's order, the card swipe, the credit/debit choice, text and logo, and a pad that is not
+// there or stops answering.
 #include "pinpad/hhp/tt8500/tt8500_driver.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "pinpad/core/card/card_store.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/test_helpers/export_swipe.h"
 #include "pinpad/core/test_helpers/library_reset.h"
+#include "pinpad/core/test_helpers/outside_server_sim.h"
+#include "pinpad/core/test_helpers/status_window_actions.h"
 #include "pinpad/hhp/tt8500/hhp_script_interface.h"
 #include "pinpad/hhp/tt8500/tt8500_driver_fixture.h"
 #include "pinpad/hhp/tt8500/tt8500_status_form.h"
@@ -115,6 +120,86 @@ TEST_F(TT8500Test, YesNoSetsTheScriptsVariablesInTheContractsOrder) {
   server_.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=N"});
   ASSERT_EQ(ex::PINDevice_PromptYesNo(0, "Again?", &answer), 0);
   EXPECT_EQ(answer, 0);
+}
+
+using Outputs = std::vector<std::string>;
+
+TEST_F(TT8500Test, CardSwipeGivesTheParsedFieldsAndStoresTheTrackData) {
+  pinpad_test::CardDataSim cardData(prefix_, KEL_SIM_CARD_DATA);
+  const std::string t1 = "%B4111111111111111^DOE/JOHN^2512101?";
+  const std::string t2 = ";4111111111111111=25121010000000000000?";
+  struct Case {
+    std::string track1, track2, track3, data, name;  // track 2 carries no name
+  } cases[] = {
+      {t1, t2, "", t1 + t2, "DOE/JOHN"}, {t1, t1, "", t1, "DOE/JOHN"}, {"", t2, "", t2, ""}};
+  for (const ModelCase& m : kModels) {
+    Configure(m.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(m.name) + " " + c.data);
+      server_.script({"padMSR\t1\tDIALOGRESULT=1\tTRACK1=" + c.track1 + "\tTRACK2=" + c.track2 +
+                      "\tTRACK3=" + c.track3 + "\tACCOUNT=4111111111111111"});
+      const auto s = pinpad_test::SwipeThroughExports();
+      ASSERT_EQ(s.result, 0);
+      const std::string id = s.outputs[0];
+      EXPECT_EQ(id.rfind("PLSECURETEMPID_", 0), 0u) << id;
+      EXPECT_EQ(s.outputs, (Outputs{id, id, id, id, "XXXXXXXXXXXX1111", "12", "25", c.name}));
+      const auto stored = TheSensitiveCCStore().FindByID(id, false);
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->TrackData.view(), c.data);
+    }
+  }
+}
+
+TEST_F(TT8500Test, CardSwipeEndsWithThreeWithoutTracksAtCancelOrTheLimit) {
+  Open();
+  // Read, but no track came: nothing to give.
+  server_.script({"padMSR\t0\tDIALOGRESULT=1\tTRACK1=\tTRACK2=\tTRACK3="});
+  auto s = pinpad_test::SwipeThroughExports();
+  EXPECT_EQ(s.result, 3);
+  EXPECT_EQ(s.outputs, Outputs(8, ""));
+
+  // The operator cancels on the PC: the pending swipe is cleared on the pad.
+  server_.script({});  // no card comes
+  server_.clearLog();
+  QObject context;
+  pinpad_test::actWhen(
+      &context,
+      [] {
+        return frmHHP8500Status && frmHHP8500Status->isVisible() &&
+               frmHHP8500Status->btnCancel->isVisible() && frmHHP8500Status->btnCancel->isEnabled();
+      },
+      [] { frmHHP8500Status->btnCancel->click(); });
+  uint32_t start = platform::tickCount();
+  s = pinpad_test::SwipeThroughExports();
+  EXPECT_EQ(s.result, 3);
+  EXPECT_EQ(s.outputs, Outputs(8, ""));
+  EXPECT_LT(Since(start), 1500u) << "ended by the button, not the limit";
+  const auto gotos = server_.calls("GotoLabel");
+  EXPECT_NE(std::find(gotos.begin() + 1, gotos.end(), "GotoLabel\t\"ClearSwipe\"\t-> 1"),
+            gotos.end())
+      << server_.logText();
+
+  // Nobody swipes or cancels: the customer's 2 s.
+  start = platform::tickCount();
+  s = pinpad_test::SwipeThroughExports();
+  EXPECT_EQ(s.result, 3);
+  EXPECT_GE(Since(start), 1900u);
+  EXPECT_LT(Since(start), 6000u);
+}
+
+TEST_F(TT8500Test, DebitOrCreditIsTheScriptsChoice) {
+  Open();
+  for (auto [answer, type] : {std::pair{"C", 1}, {"D", 0}}) {
+    server_.script({std::string("padCreditDebit\t1\tDIALOGRESULT=1\tCREDITDEBIT=") + answer});
+    int32_t got = 9;
+    EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &got), 0) << answer;
+    EXPECT_EQ(got, type) << answer;
+  }
+  server_.script({});  // nobody answers
+  int32_t got = 9;
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &got), 3);
+  EXPECT_LT(Since(start), 6000u);
 }
 
 TEST_F(TT8500Test, PinPromptRefusesItsArgumentsBeforeAnyScriptCall) {

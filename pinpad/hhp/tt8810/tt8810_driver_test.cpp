@@ -1,6 +1,7 @@
 // The HHP TT8810 through the library's exports against the stand-in of its pad library: opening
 // and closing, the kept window, the signature file, the PIN prompt's checks, the yes/no screen,
-// text and logo, a missing or incomplete library, and a pad that stops answering.
+// the card swipe and the credit/debit choice, text and logo, a missing or incomplete library, and a
+// pad that stops answering.
 #include "pinpad/hhp/tt8810/tt8810_driver.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,14 @@
 
 #include "components/padcom8800/pad_library.h"
 #include "pinpad/core/base/library_class.h"
+#include "pinpad/core/card/card_store.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/core/test_helpers/export_swipe.h"
 #include "pinpad/core/test_helpers/library_reset.h"
+#include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
 #include "pinpad/hhp/tt8810/tt8810_driver_fixture.h"
 #include "pinpad/hhp/tt8810/tt8810_status_form.h"
@@ -175,6 +179,90 @@ TEST_F(TT8810Test, YesNoIsAnsweredOnThePadOrOnThePC) {
   answer = 0;
   EXPECT_EQ(YesNo("Operator?", &answer), 0);
   EXPECT_EQ(answer, 1);
+}
+
+using Outputs = std::vector<std::string>;
+
+TEST_F(TT8810Test, CardSwipeGivesTheParsedFieldsAndStoresTheTracks) {
+  pinpad_test::CardDataSim cardData(prefix_, KEL_SIM_CARD_DATA);
+  Install();
+  Open();
+  const std::string t1 = "%B4111111111111111^DOE/JOHN^2512101?";
+  const std::string t2 = ";4111111111111111=25121010000000000000?";
+  stand().script({"swipe-polls\t1", "card\t" + t1 + "\t" + t2 + "\t"});
+  auto s = pinpad_test::SwipeThroughExports();
+  ASSERT_EQ(s.result, 0);
+  // The four track outputs carry the card's temporary id; the parsed fields come out, the
+  // number masked.
+  const std::string id = s.outputs[0];
+  EXPECT_EQ(id.rfind("PLSECURETEMPID_", 0), 0u) << id;
+  EXPECT_EQ(s.outputs, (Outputs{id, id, id, id, "XXXXXXXXXXXX1111", "12", "25", "DOE/JOHN"}));
+  const auto stored = TheSensitiveCCStore().FindByID(id, false);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->TrackData.view(), t1 + t2);
+  EXPECT_EQ(stand().calls("pad8800PutLogo").size(), 1u) << "the pad is back on its logo";
+
+  // A track that does not parse is still a swipe: the parsed fields stay empty.
+  stand().script({"swipe-polls\t0", "card\t\t\t+T3DATA?"});
+  s = pinpad_test::SwipeThroughExports();
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.outputs[0].rfind("PLSECURETEMPID_", 0), 0u);
+  EXPECT_EQ(Outputs(s.outputs.begin() + 4, s.outputs.end()), Outputs(4, ""));
+}
+
+TEST_F(TT8810Test, CardSwipeEndsWithThreeAtCancelOrTheLimit) {
+  Install();
+  Open();
+  stand().script({"swipe-polls\t0"});  // no card comes
+  pinpad_test::actWhen(
+      &context_,
+      [] {
+        return frmHHP8810Status && frmHHP8810Status->isVisible() &&
+               frmHHP8810Status->btnCancel->isVisible() && frmHHP8810Status->btnCancel->isEnabled();
+      },
+      [] { frmHHP8810Status->btnCancel->click(); });
+  uint32_t start = platform::tickCount();
+  auto s = pinpad_test::SwipeThroughExports();
+  EXPECT_EQ(s.result, 3);
+  EXPECT_EQ(s.outputs, Outputs(8, ""));
+  EXPECT_LT(Since(start), 1500u) << "ended by the button, not the limit";
+
+  // Nobody swipes or cancels: the customer's 2 s.
+  start = platform::tickCount();
+  s = pinpad_test::SwipeThroughExports();
+  EXPECT_EQ(s.result, 3);
+  EXPECT_EQ(s.outputs, Outputs(8, ""));
+  EXPECT_GE(Since(start), 1900u);
+  EXPECT_LT(Since(start), 6000u);
+}
+
+TEST_F(TT8810Test, DebitOrCreditIsChosenOnThePadOrOnThePC) {
+  Install();
+  Open();
+  // Credit and Debit sit where Yes and No do (600..1300 and 2000..2700 wide), higher up; the
+  // first touch is never an answer.
+  struct Case {
+    const char* touches;
+    int32_t type;
+  } cases[] = {{"touches\t2300,1500 900,1500", 1}, {"touches\t900,1500 2300,1500", 0}};
+  for (const Case& c : cases) {
+    stand().script({c.touches});
+    int32_t type = 9;
+    EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &type), 0) << c.touches;
+    EXPECT_EQ(type, c.type) << c.touches;
+  }
+  // No answer on the pad: the operator presses Debit on the window.
+  stand().script({"touches\t5,5"});
+  pinpad_test::actWhen(
+      &context_, [] { return frmHHP8810Status && frmHHP8810Status->btnDebit->isVisible(); },
+      [] { frmHHP8810Status->btnDebit->click(); });
+  int32_t type = 9;
+  EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &type), 0);
+  EXPECT_EQ(type, 0);
+  // Nobody answers: 3 at the customer's limit.
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &type), 3);
+  EXPECT_LT(Since(start), 6000u);
 }
 
 TEST_F(TT8810Test, DisplayTextDrawsTheMarkupAndTheLogoIsShown) {
