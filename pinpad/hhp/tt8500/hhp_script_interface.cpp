@@ -1,5 +1,7 @@
 #include "pinpad/hhp/tt8500/hhp_script_interface.h"
 
+#include <new>
+
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/message_pump.h"
@@ -74,8 +76,11 @@ bool THHPIScriptInterface::DeleteSlideShowObject(int32_t n) {
 
 std::unique_ptr<THHPIScriptInterface>& CurrentScriptInterface() {
   // Never destroyed by itself: only the family's unload step lets it go, after giving up the
-  // server, whatever order the process's exit runs static destructors in.
-  static auto* current = new std::unique_ptr<THHPIScriptInterface>();
+  // server, whatever order the process's exit runs static destructors in. It lives in static
+  // storage, not on the heap, so a first use during that unload leaves nothing behind.
+  using Holder = std::unique_ptr<THHPIScriptInterface>;
+  alignas(Holder) static unsigned char storage[sizeof(Holder)];
+  static Holder* current = new (storage) Holder();
   return *current;
 }
 
