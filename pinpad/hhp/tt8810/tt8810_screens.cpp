@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "pinpad/core/base/html_parser.h"
 #include "pinpad/hhp/common/hhp_pad_data.h"
@@ -130,7 +131,11 @@ TabletRect MapBoxToTablet(const ScreenBox& box, const PadMetrics& m) {
   if (m.lcdWidth <= 0 || m.lcdHeight <= 0) return {};
   const auto map = [](int32_t v, int32_t extent, int32_t lcd) {
     const int64_t percent = static_cast<int64_t>(v) * 100 / lcd;
-    return static_cast<int32_t>(static_cast<long double>(extent) * percent * 0.01L);
+    // Extents come from the pad: a product outside the coordinates' range is held at its edge.
+    const long double mapped = static_cast<long double>(extent) * percent * 0.01L;
+    if (mapped >= static_cast<long double>(INT32_MAX)) return INT32_MAX;
+    if (mapped <= static_cast<long double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(mapped);
   };
   return {map(box.left, m.tabletWidth, m.lcdWidth), map(box.top, m.tabletHeight, m.lcdHeight),
           map(box.right, m.tabletWidth, m.lcdWidth), map(box.bottom, m.tabletHeight, m.lcdHeight)};

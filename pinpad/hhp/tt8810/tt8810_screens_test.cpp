@@ -131,6 +131,15 @@ TEST(Tt8810Screens, BoxesMapToTabletUnitsAndAPadWithoutExtentsIsNeverHit) {
   }
 }
 
+// The extents are the pad's: a tablet far larger than any coordinate holds its box at the edge.
+TEST(Tt8810Screens, ABoxOnATabletBeyondTheCoordinatesStaysAtTheirEdge) {
+  const TabletRect r = MapBoxToTablet(kYesBox, PadMetrics{INT32_MAX, INT32_MIN, 1, 1});
+  EXPECT_EQ(r.left, INT32_MAX);
+  EXPECT_EQ(r.right, INT32_MAX);
+  EXPECT_EQ(r.top, INT32_MIN);
+  EXPECT_EQ(r.bottom, INT32_MIN);
+}
+
 TEST(Tt8810Screens, EchoReplyIsFoundBehindNoiseWithinItsTries) {
   struct Case {
     std::vector<int> bytes;  // -1: the read fails
