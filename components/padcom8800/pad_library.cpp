@@ -21,7 +21,10 @@ PadLibrary::PadLibrary(int32_t connectionType, const CLSID& ownClass) {
 }
 
 void PadLibrary::KeepLoadedAtUnload() {
-  thread_.run([&] { (void)binder_.release(); });
+  thread_.run([&] {
+    if (binder_) binder_->KeepLoaded();
+    binder_.reset();
+  });
 }
 
 PadLibrary::~PadLibrary() {

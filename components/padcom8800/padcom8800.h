@@ -48,6 +48,8 @@ class PadCom8800 {
   const std::optional<LoadFailure>& Failure() const { return failure_; }
   // The path of the file it loaded (a Windows path, or a host path outside the prefix).
   const std::string& LibraryPath() const { return path_; }
+  // Leaves the library loaded to the process's end: this object no longer frees it.
+  void KeepLoaded() { handle_ = nullptr; }
 
   // The folder of `ownClass`'s registered server (HKCR "CLSID\{...}\InprocServer32"), ending in
   // its separator; empty when the class is not registered.

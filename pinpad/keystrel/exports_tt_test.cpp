@@ -30,13 +30,6 @@ constexpr const char* kFolder = "C:\\Program Files\\Keystrel\\";
 
 class TTFromACHost : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifdef KEL_TT_HOST_UNDER_ASAN
-    // Known gap: under AddressSanitizer a C host that unloads the library after driving a TT pad
-    // still reports a block left from the pad library's thread, or ends without a word.
-    GTEST_SKIP() << "the TT pads' unload in a C host is not yet clean under AddressSanitizer";
-#endif
-  }
   void Configure(const std::string& name) {
     pinpad::WriteConfiguredDeviceName(name);
     const std::string key = pinpad::DeviceSettingsKey(name);
@@ -95,6 +88,11 @@ TEST_F(TTFromACHost, TheTT8810ThroughItsPadLibrary) {
 // The script servers' objects live on a thread of the library and come from another library: the
 // host unloads the library after the close and must still end with 0.
 TEST_F(TTFromACHost, TheTT8500AndTT8501ThroughTheirScriptServers) {
+#ifdef KEL_TT_HOST_UNDER_ASAN
+  // Known gap: at unload the library gives up the script server's object without a call (its
+  // library may be gone first at exit), which AddressSanitizer's leak check reports.
+  GTEST_SKIP() << "the script server's object given up at unload reads as a leak under ASan";
+#endif
   sim::ScriptServerStandIn server(prefix.root(), KEL_SIM_SCRIPTIFACE);
   pinpad::WriteTT8500Settings("2", "Serial");
   pinpad::WriteTT8501Settings("4", "USB");
