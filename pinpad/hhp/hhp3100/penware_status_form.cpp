@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -103,17 +102,6 @@ void TPenWareStatusForm::SignatureRequest() {
     btnDeclineClick();
 }
 
-// The operator answers the captured picture with OK, Retry or Decline; no answer within
-// kLongestWaitMs ends the call as declined.
-void TPenWareStatusForm::WaitForOperator() {
-  if (!operatorLimit_) {
-    operatorLimit_ = new QTimer(this);
-    operatorLimit_->setSingleShot(true);
-    connect(operatorLimit_, &QTimer::timeout, this, [this] { Finish(2); });
-  }
-  operatorLimit_->start(static_cast<int>(kLongestWaitMs));
-}
-
 void TPenWareStatusForm::StartPenInput() {
   InstallPadNotifier();
   PwStartPenInput(platform::handleOf(this), static_cast<uint32_t>(traits_.padInput), 0, 0);
@@ -193,7 +181,7 @@ void TPenWareStatusForm::btnAcceptClick() {
 }
 
 void TPenWareStatusForm::btnRetryClick() {
-  if (operatorLimit_) operatorLimit_->stop();
+  StopWaitingForOperator();
   THHPStatusForm::btnRetryClick();
   Post(traits_.signatureRequest);
 }

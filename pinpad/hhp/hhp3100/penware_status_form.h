@@ -15,8 +15,6 @@
 #include "pinpad/hhp/status/hhp_status_form.h"
 #include "pinpad/hhp/status/hhp_wait_limits.h"
 
-class QTimer;
-
 namespace pinpad::hhp {
 
 // The messages and ways of one model's window.
@@ -79,10 +77,6 @@ class TPenWareStatusForm : public THHPStatusForm {
   void StartPenInput();
 
   PenWareWindowTraits traits_;
-
- private:
-  void WaitForOperator();
-  QTimer* operatorLimit_ = nullptr;
 };
 
 }  // namespace pinpad::hhp

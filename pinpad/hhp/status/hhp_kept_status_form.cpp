@@ -30,17 +30,4 @@ void TKeptStatusForm::StartSwipeLayout() {
   Card.Clear();
 }
 
-void TKeptStatusForm::WaitForOperator() {
-  if (!operatorLimit_) {
-    operatorLimit_ = new QTimer(this);
-    operatorLimit_->setSingleShot(true);
-    connect(operatorLimit_, &QTimer::timeout, this, [this] { Finish(2); });
-  }
-  operatorLimit_->start(static_cast<int>(kLongestWaitMs));
-}
-
-void TKeptStatusForm::StopWaitingForOperator() {
-  if (operatorLimit_) operatorLimit_->stop();
-}
-
 }  // namespace pinpad::hhp

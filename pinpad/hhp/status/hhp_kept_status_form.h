@@ -1,9 +1,6 @@
 #pragma once
 // What the TT pads' kept status windows add to the HHP status window alike: the signature and
-// swipe screens' opening layouts, and the operator's answer to a shown signature, which ends as
-// declined when none comes within kLongestWaitMs.
-#include <QTimer>
-
+// swipe screens' opening layouts.
 #include "pinpad/hhp/status/hhp_status_form.h"
 
 namespace pinpad::hhp {
@@ -19,13 +16,6 @@ class TKeptStatusForm : public THHPStatusForm {
   void StartSignatureLayout();
   // The progress layout with an enabled "&Cancel" and the card fields emptied.
   void StartSwipeLayout();
-  // Waits for the operator's OK, Retry or Decline on the shown signature.
-  void WaitForOperator();
-  // Ends the wait for the operator (OK and Retry do).
-  void StopWaitingForOperator();
-
- private:
-  QTimer* operatorLimit_ = nullptr;
 };
 
 }  // namespace pinpad::hhp

@@ -339,4 +339,17 @@ void THHPStatusForm::btnDebitClick() { AnswerFromPC(&CardType, 0); }
 void THHPStatusForm::btnYesClick() { AnswerFromPC(&YesNo, 1); }
 void THHPStatusForm::btnNoClick() { AnswerFromPC(&YesNo, 0); }
 
+void THHPStatusForm::WaitForOperator() {
+  if (!operatorLimit_) {
+    operatorLimit_ = new QTimer(this);
+    operatorLimit_->setSingleShot(true);
+    connect(operatorLimit_, &QTimer::timeout, this, [this] { Finish(2); });
+  }
+  operatorLimit_->start(static_cast<int>(kLongestWaitMs));
+}
+
+void THHPStatusForm::StopWaitingForOperator() {
+  if (operatorLimit_) operatorLimit_->stop();
+}
+
 }  // namespace pinpad::hhp

@@ -22,6 +22,7 @@
 // Everything here runs on the thread of the library's caller.
 #include <QDialog>
 #include <QImage>
+#include <QTimer>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -150,6 +151,11 @@ class THHPStatusForm : public QDialog {
   // from FileName) or the cancel picture placed in the frame, with the matching beep and the
   // caption of btnAccept ("&OK" or "&Cancel").
   void ShowSignatureResult(bool captured);
+  // Waits for the operator's OK, Retry or Decline on the shown signature; no answer within
+  // kLongestWaitMs ends the call as declined.
+  void WaitForOperator();
+  // Ends the wait for the operator (OK and Retry do).
+  void StopWaitingForOperator();
 
  protected:
   // The family's message handlers.
@@ -188,6 +194,7 @@ class THHPStatusForm : public QDialog {
   std::unique_ptr<THHPWorker> worker_;
   bool cancelRequested_ = false;
   std::exception_ptr handlerError_;
+  QTimer* operatorLimit_ = nullptr;
 };
 
 }  // namespace pinpad::hhp
