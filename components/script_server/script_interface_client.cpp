@@ -82,8 +82,10 @@ void ScriptInterfaceClient::ConnectHere(int32_t type, int32_t port, int32_t baud
     port_ = port;
     baudRate_ = baud;
     platform::com::ComPtr<IDispatch> made;
-    if (SUCCEEDED(platform::com::createInstance(ScriptServerProgId(type), made)) && made)
+    if (SUCCEEDED(platform::com::createInstance(ScriptServerProgId(type), made)) && made) {
       server_ = made;
+      hooks_.serverMade(type);
+    }
   } catch (...) {
     // A server that cannot be made leaves what the client held.
   }
@@ -129,9 +131,9 @@ bool ScriptInterfaceClient::ClosePort() {
   return closed;
 }
 
-void ScriptInterfaceClient::AbandonServer() {
+void ScriptInterfaceClient::ReleaseServer() {
   thread_.run([&] {
-    (void)server_.detach();
+    server_.reset();
     portOpen_ = false;
   });
 }

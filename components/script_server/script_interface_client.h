@@ -37,6 +37,10 @@ class ScriptInterfaceClient {
     std::function<bool()> closing = [] { return false; };
     // Lets the caller's pending window messages run (ClosePort and the destructor do).
     std::function<void()> pump = [] {};
+    // Runs on the server's thread each time a server object of `type` was made, its library
+    // loaded: an owner that must let the object go before that library's statics do (at the
+    // process's exit) arms its release here.
+    std::function<void(int32_t type)> serverMade = [](int32_t) {};
   };
 
   explicit ScriptInterfaceClient(Hooks hooks);
@@ -57,10 +61,11 @@ class ScriptInterfaceClient {
   // Connect and OpenPort as one job on the server's thread, for a caller that keeps its
   // messages flowing meanwhile: the future gives OpenPort's result (false on any error).
   std::future<bool> StartConnectAndOpen(int32_t type, int32_t port, int32_t baud);
-  // Gives up the server object without calling into it (no ClosePort, no Release), for a host
-  // library that unloads or a process that exits: the server's own library may have run its
-  // static destructors already. The port counts as closed; the destructor then calls nothing.
-  void AbandonServer();
+  // Releases the server object on its own thread without calling a method of it (no
+  // ClosePort), for a host library that unloads or a process that exits; the caller does it while
+  // the server's library is still whole (see Hooks::serverMade). The port counts as closed; the
+  // destructor then calls nothing.
+  void ReleaseServer();
 
   bool DisplayObject(int32_t object, int32_t x, int32_t y);
   // Object 100, the logo, at (1, 1).

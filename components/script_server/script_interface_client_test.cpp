@@ -1,7 +1,11 @@
 #include "components/script_server/script_interface_client.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 #include "platform/com/activation.h"
 #include "platform/errors.h"
@@ -151,6 +155,40 @@ TEST_F(ScriptClient, WhileTheLibraryUnloadsClosePortCallsNothing) {
   }
   EXPECT_TRUE(server_.calls("ClosePort").empty());
   EXPECT_EQ(pumps, 2);  // the destructor's, around its close
+}
+
+// For an unload: the object goes on the server's thread, with no call of a method, so the
+// server's library has nothing left alive and can be unloaded.
+TEST_F(ScriptClient, ReleaseServerLetsTheObjectGoWithoutACall) {
+  const auto loaded = [] {
+    void* h = dlopen(KEL_SIM_SCRIPTIFACE, RTLD_NOW | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+  };
+  std::vector<std::pair<int32_t, pid_t>> made;
+  int pumps = 0;
+  {
+    ScriptInterfaceClient client(
+        {.closing = [] { return true; },
+         .pump = [&] { ++pumps; },
+         .serverMade = [&](int32_t type) { made.emplace_back(type, gettid()); }});
+    client.Connect(0, 1, 38400);
+    ASSERT_TRUE(client.StartConnectAndOpen(1, 2, 38400).get());
+    client.ReleaseServer();
+    EXPECT_FALSE(client.HasServer());
+    EXPECT_FALSE(client.PortOpen());
+    ASSERT_TRUE(loaded());
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(loaded());  // no object of the server's left
+  }
+  EXPECT_EQ(pumps, 0);  // the destructor had nothing to close
+  EXPECT_TRUE(server_.calls("ClosePort").empty());
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].first, 0);
+  EXPECT_EQ(made[1].first, 1);
+  // Made, and so armed, on the server's own thread, as every call.
+  EXPECT_EQ(made[0].second, made[1].second);
+  EXPECT_NE(made[0].second, gettid());
 }
 
 TEST_F(ScriptClient, TheServerIsUsedOnlyOnTheThreadThatMadeIt) {

@@ -22,12 +22,6 @@ using Lines = std::vector<std::string>;
 
 constexpr const char* kFolder = "C:\\Program Files\\Keystrel\\";
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEL_TT_HOST_UNDER_ASAN 1
-#endif
-#endif
-
 class TTFromACHost : public ::testing::Test {
  protected:
   void Configure(const std::string& name) {
@@ -86,13 +80,9 @@ TEST_F(TTFromACHost, TheTT8810ThroughItsPadLibrary) {
 }
 
 // The script servers' objects live on a thread of the library and come from another library: the
-// host unloads the library after the close and must still end with 0.
+// host unloads the library after the close and must still end with 0; a server object the host
+// left held is released, not lost (the sanitizers' leak check runs at the host's exit).
 TEST_F(TTFromACHost, TheTT8500AndTT8501ThroughTheirScriptServers) {
-#ifdef KEL_TT_HOST_UNDER_ASAN
-  // Known gap: at unload the library gives up the script server's object without a call (its
-  // library may be gone first at exit), which AddressSanitizer's leak check reports.
-  GTEST_SKIP() << "the script server's object given up at unload reads as a leak under ASan";
-#endif
   sim::ScriptServerStandIn server(prefix.root(), KEL_SIM_SCRIPTIFACE);
   pinpad::WriteTT8500Settings("2", "Serial");
   pinpad::WriteTT8501Settings("4", "USB");

@@ -3,6 +3,7 @@
 
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/application_object.h"
+#include "pinpad/core/device/library_release.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/settings/device_settings.h"
 
@@ -43,13 +44,12 @@ void (*g_keptWindowsRelease)() = nullptr;
 
 void SetKeptWindowsRelease(void (*release)()) { g_keptWindowsRelease = release; }
 
-void ArmKeptWindowsRelease() {
-  struct Release {
-    ~Release() {
-      if (g_keptWindowsRelease) g_keptWindowsRelease();
-    }
-  };
-  static Release armed;
+void ArmKeptWindowsRelease(std::string_view what) {
+  ArmReleaseAtUnload(
+      [] {
+        if (g_keptWindowsRelease) g_keptWindowsRelease();
+      },
+      what);
 }
 
 }  // namespace pinpad::hhp

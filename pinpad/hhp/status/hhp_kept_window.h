@@ -4,16 +4,21 @@
 // calls (with what it holds: the pad library, the
 // IgnoreErrorTracks flag), freed only by the family's close. The card and PIN data of a call
 // are wiped when the call ends, also by an error.
+#include <string_view>
+
 #include "pinpad/hhp/status/hhp_call.h"
 
 namespace pinpad::hhp {
 
-// What frees the kept windows and what they hold when the library unloads or the process exits.
-// It runs from a static object made when the first kept window is made: after the window
-// system's own statics, so before their destructors at exit (the library may stay loaded to the
-// process's end, and then its statics go with everyone else's, in reverse order of making).
+// What frees the kept windows and what they hold when the library unloads or the process exits
+// (the library may stay loaded to the process's end, and then its statics go with everyone
+// else's, in reverse order of making). It is armed (core/device/library_release.h) when the first
+// kept window is made, after the window system's own statics, so it runs before their
+// destructors at exit; and again, once per `what`, when an outside library whose objects a kept
+// window holds has been loaded (a script server), so that it runs before that library's statics
+// go too.
 void SetKeptWindowsRelease(void (*release)());
-void ArmKeptWindowsRelease();
+void ArmKeptWindowsRelease(std::string_view what = "windows");
 
 template <class Window>
 class KeptWindowCall {

@@ -27,9 +27,10 @@ namespace {
 // and the script interface are deleted and their threads end, so no thread runs this library's
 // code after it is gone. This runs under the loader's lock, so the pad library itself stays
 // loaded to the process's end. Nothing is said to the pads or the servers meanwhile: the script
-// server's object is given up without a call, since its library may be gone first at exit.
-// Called from the kept windows' release (made with the first window, so it runs before the
-// window system's statics go) and again, finding nothing, from the family's own static.
+// server's object is released on its own thread without a method call. Called from the kept
+// windows' release (armed with the first window and again once a script server's library is
+// loaded, so it runs before the window system's and the server's statics go) and again, finding
+// nothing, from the family's own static.
 void ReleaseTTPads() {
   _ClosingApplication = 1;
   try {
@@ -38,7 +39,7 @@ void ReleaseTTPads() {
       tt8810::frmHHP8810Status->PadCom.reset();
     }
     if (auto& script = CurrentScriptInterface()) {
-      script->AbandonServer();
+      script->ReleaseServer();
       script.reset();
     }
     // The windows themselves only while the application object still exists.

@@ -7,6 +7,7 @@
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/hhp/status/hhp_kept_window.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 
@@ -16,7 +17,13 @@ namespace {
 constexpr int32_t kBaudRate = 38400;
 
 scriptiface::ScriptInterfaceClient::Hooks LibraryHooks() {
-  return {[] { return _ClosingApplication != 0; }, [] { ProcessPendingMessages(); }};
+  return {
+      .closing = [] { return _ClosingApplication != 0; },
+      .pump = [] { ProcessPendingMessages(); },
+      // The server's library came after the kept windows' release was armed: its statics
+      // would go at exit before that release lets the server object go.
+      .serverMade =
+          [](int32_t type) { hhp::ArmKeptWindowsRelease(scriptiface::ScriptServerProgId(type)); }};
 }
 
 std::string SlideValueName(int32_t n) { return "ID " + std::to_string(n); }
@@ -75,7 +82,7 @@ bool THHPIScriptInterface::DeleteSlideShowObject(int32_t n) {
 }
 
 std::unique_ptr<THHPIScriptInterface>& CurrentScriptInterface() {
-  // Never destroyed by itself: only the family's unload step lets it go, after giving up the
+  // Never destroyed by itself: only the family's unload step lets it go, after releasing the
   // server, whatever order the process's exit runs static destructors in. It lives in static
   // storage, not on the heap, so a first use during that unload leaves nothing behind.
   using Holder = std::unique_ptr<THHPIScriptInterface>;

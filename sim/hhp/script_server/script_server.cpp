@@ -2,6 +2,9 @@
 // (serial) and "ScriptIfaceUSB.ScriptInterfaceUSB" (USB): in-process servers of our runtime whose
 // objects answer late-bound calls by name, each over its own scripted pad
 // (sim/hhp/script_pad_sim.h), which logs every call. For tests and the demo only.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/com/com.h"
@@ -44,10 +47,23 @@ HRESULT Done(const sim::ScriptCallResult& r, int32_t* result) {
   return S_OK;
 }
 
+// A real server's objects may use its library's statics to their end. The stand-in ends the
+// process when an object is released after those statics went (the process's exit ran them
+// first), so that a host releasing its object too late is caught.
+std::atomic<bool> g_staticsGone{false};
+struct StaticsEnd {
+  ~StaticsEnd() { g_staticsGone = true; }
+} g_staticsEnd;
+
 template <bool Usb>
 class ScriptInterface final
     : public ComObject<ScriptInterface<Usb>, DispatchImpl<IScriptInterface, &scriptTable>> {
  public:
+  ~ScriptInterface() override {
+    if (!g_staticsGone) return;
+    std::fputs("ScriptIface: an object released after its library's statics went\n", stderr);
+    std::abort();
+  }
   HRESULT OpenPort(int32_t port, int32_t baud, int32_t* result) override {
     return Done(pad_.OpenPort(port, baud), result);
   }
