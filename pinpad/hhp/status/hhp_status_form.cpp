@@ -219,6 +219,9 @@ int THHPStatusForm::RunModal() {
   cancelRequested_ = false;
   handlerError_ = nullptr;
   const int result = frame_.RunModal();
+  // However the run ended, its wait for the operator ends with it: a kept window's next call
+  // must not be ended by this one's limit.
+  StopWaitingForOperator();
   if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
   return result;
 }
@@ -345,11 +348,15 @@ void THHPStatusForm::WaitForOperator() {
     operatorLimit_->setSingleShot(true);
     connect(operatorLimit_, &QTimer::timeout, this, [this] { Finish(2); });
   }
-  operatorLimit_->start(static_cast<int>(kLongestWaitMs));
+  operatorLimit_->start(static_cast<int>(operatorLimitMs_));
 }
 
 void THHPStatusForm::StopWaitingForOperator() {
   if (operatorLimit_) operatorLimit_->stop();
+}
+
+int THHPStatusForm::OperatorWaitRemainingMs() const {
+  return operatorLimit_ && operatorLimit_->isActive() ? operatorLimit_->remainingTime() : -1;
 }
 
 }  // namespace pinpad::hhp

@@ -32,6 +32,7 @@
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/card/secure_text.h"
 #include "pinpad/core/device/status_form_frame.h"
+#include "pinpad/core/device/pinpad_device.h"
 #include "pinpad/core/device/status_window_parts.h"
 #include "pinpad/hhp/status/hhp_worker.h"
 
@@ -151,11 +152,15 @@ class THHPStatusForm : public QDialog {
   // from FileName) or the cancel picture placed in the frame, with the matching beep and the
   // caption of btnAccept ("&OK" or "&Cancel").
   void ShowSignatureResult(bool captured);
-  // Waits for the operator's OK, Retry or Decline on the shown signature; no answer within
-  // kLongestWaitMs ends the call as declined.
+  // Waits for the operator's OK, Retry or Decline on the shown signature; no answer within the
+  // operator's limit (kLongestWaitMs unless a test set another) ends the call as declined.
   void WaitForOperator();
   // Ends the wait for the operator (OK and Retry do).
   void StopWaitingForOperator();
+  // For tests: the operator's limit of the next waits, and the time left of the one under way
+  // (-1 when none runs).
+  void SetOperatorWaitLimitMs(uint32_t ms) { operatorLimitMs_ = ms; }
+  int OperatorWaitRemainingMs() const;
 
  protected:
   // The family's message handlers.
@@ -195,6 +200,7 @@ class THHPStatusForm : public QDialog {
   bool cancelRequested_ = false;
   std::exception_ptr handlerError_;
   QTimer* operatorLimit_ = nullptr;
+  uint32_t operatorLimitMs_ = kLongestWaitMs;
 };
 
 }  // namespace pinpad::hhp

@@ -15,6 +15,7 @@
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
 #include "pinpad/hhp/status/hhp_call.h"
+#include "platform/clock.h"
 #include "testing/temp_prefix.h"
 
 namespace pinpad::hhp {
@@ -199,6 +200,89 @@ TEST(HHPStatusForm, TheSignatureResultPlacesThePictureOrTheCancelPicture) {
   EXPECT_EQ(form.ImageSignature->geometry(), QRect(12, 59, 345, 55));
   EXPECT_EQ(form.btnAccept->text(), "&Cancel");
   EXPECT_EQ(form.ImageCanceled.size(), QSize(345, 55));
+}
+
+// The operator at the PC, for the waits on a shown signature: notes the time left of each wait
+// it sees, and answers with `answer` (none: it never answers, as when nobody is at the PC).
+struct Operator {
+  std::vector<int> waitsSeen;
+  QPushButton* answer = nullptr;
+  void watch(QObject* context, TestForm& form) {
+    actWhen(
+        context, [&form] { return form.OperatorWaitRemainingMs() >= 0; },
+        [this, &form] {
+          waitsSeen.push_back(form.OperatorWaitRemainingMs());
+          if (answer) answer->click();
+        });
+  }
+};
+
+// A handler that shows a captured signature and leaves the answer to the operator.
+void ShowCapturedAndWait(TestForm& f, int) {
+  f.ShowSignatureLayout();
+  f.FileName = "C:\\sig.bmp";
+  f.ShowSignatureResult(true);
+  f.WaitForOperator();
+}
+
+class OperatorWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QImage picture(120, 60, QImage::Format_Mono);
+    picture.fill(1);
+    ASSERT_TRUE(picture.save(QString::fromStdString(prefix.host("C:\\sig.bmp").string()), "BMP"));
+    form.handler = ShowCapturedAndWait;
+  }
+  testing_support::TempPrefix prefix;
+  TestForm form;
+  Operator person;
+  QObject context;
+};
+
+TEST_F(OperatorWait, ByDefaultTheOperatorHasTenMinutesAndOKAcceptsTheSignature) {
+  person.answer = form.btnAccept;
+  person.watch(&context, form);
+  form.Post(1);
+  EXPECT_EQ(form.RunModal(), 1);
+  ASSERT_EQ(person.waitsSeen.size(), 1u);
+  // A timer this long may be placed up to a twentieth off its interval.
+  EXPECT_NEAR(person.waitsSeen[0], 10 * 60 * 1000, 30000);
+  EXPECT_EQ(form.OperatorWaitRemainingMs(), -1);
+}
+
+TEST_F(OperatorWait, NobodyAtThePCDeclinesTheSignatureAtTheLimit) {
+  constexpr uint32_t kLimitMs = 150;
+  form.SetOperatorWaitLimitMs(kLimitMs);
+  person.watch(&context, form);
+  const uint32_t start = platform::tickCount();
+  form.Post(1);
+  EXPECT_EQ(form.RunModal(), 2);  // declined, although a signature was captured
+  // A timer may be placed up to a twentieth off its interval.
+  EXPECT_GE(platform::tickCount() - start, kLimitMs * 19 / 20);
+  ASSERT_EQ(person.waitsSeen.size(), 1u);
+  EXPECT_LE(person.waitsSeen[0], static_cast<int>(kLimitMs * 21 / 20));
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.OperatorWaitRemainingMs(), -1);
+}
+
+// A kept window runs one call after another: the limit of a wait that a button ended must not end
+// the next call.
+TEST_F(OperatorWait, AWaitEndedByDeclineLeavesNoLimitForTheNextCall) {
+  constexpr uint32_t kLimitMs = 100;
+  form.SetOperatorWaitLimitMs(kLimitMs);
+  person.answer = form.btnDecline;
+  person.watch(&context, form);
+  form.Post(1);
+  EXPECT_EQ(form.RunModal(), 2);
+  EXPECT_EQ(form.OperatorWaitRemainingMs(), -1);
+
+  // The next call is answered on the pad well after the old limit would have run out.
+  form.handler = [](TestForm& f, int) {
+    f.ShowYesNoLayout();
+    QTimer::singleShot(3 * kLimitMs, &f, [&f] { f.Finish(1); });
+  };
+  form.Post(2);
+  EXPECT_EQ(form.RunModal(), 1);
 }
 
 TEST(HHPStatusForm, CallDataIsWipedAndQuestionsWrapByDesign) {
