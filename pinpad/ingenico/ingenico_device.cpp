@@ -84,12 +84,11 @@ TfrmIngenicoCtls::TfrmIngenicoCtls(Handlers handlers) {
   Advise(PL_IVICMForm.get(), opos::DIID_IVICMFormEvents, handlers.formData, handlers.formError);
 }
 
-void TfrmIngenicoCtls::Abandon() {
-  for (Advised& a : advised_) a.control.detach();
+void TfrmIngenicoCtls::ReleaseWithoutCalls() {
   advised_.clear();
-  PL_OPOSMSR.detach();
-  PL_OPOSPINPad.detach();
-  PL_IVICMForm.detach();
+  PL_OPOSMSR.reset();
+  PL_OPOSPINPad.reset();
+  PL_IVICMForm.reset();
 }
 
 TfrmIngenicoCtls::~TfrmIngenicoCtls() {

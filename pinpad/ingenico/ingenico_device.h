@@ -44,8 +44,9 @@ class TfrmIngenicoCtls {
   };
   explicit TfrmIngenicoCtls(Handlers handlers);
   ~TfrmIngenicoCtls();
-  // Lets go of the controls without a call to them (while the library unloads).
-  void Abandon();
+  // Releases the controls without a call to them (while the library unloads): the advises are
+  // left to the controls' own end.
+  void ReleaseWithoutCalls();
   TfrmIngenicoCtls(const TfrmIngenicoCtls&) = delete;
   TfrmIngenicoCtls& operator=(const TfrmIngenicoCtls&) = delete;
 
@@ -108,9 +109,9 @@ class TPLOPOSPINPad {
   int32_t CurrentForm() const { return currentForm_; }
   int32_t LastStatus() const { return lastStatus_; }
   bool Opened() const { return opened_; }
-  // Lets go of the controls without a call to them (while the library unloads).
-  void AbandonControls() {
-    if (controls_) controls_->Abandon();
+  // Releases the controls without a call to them (while the library unloads).
+  void ReleaseControlsWithoutCalls() {
+    if (controls_) controls_->ReleaseWithoutCalls();
   }
   void SetResultsCallback(ResultsCallback callback, void* data);
 

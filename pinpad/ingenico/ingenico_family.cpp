@@ -1,7 +1,5 @@
 #include "pinpad/ingenico/ingenico_family.h"
 
-#include <QCoreApplication>
-
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
@@ -16,12 +14,10 @@
 namespace pinpad {
 namespace {
 
-// Made while the library loads, so it goes after the library's end has set _ClosingApplication:
-// a window the host never closed goes with the library, its controls left alone.
+// Made while the library loads, so it goes last; the window's own armed release has normally let
+// everything go before.
 struct FamilyState {
-  ~FamilyState() {
-    if (frmOPOSStatus && QCoreApplication::instance()) delete frmOPOSStatus;
-  }
+  ~FamilyState() { ReleaseOposWindowAtUnload(); }
 };
 
 }  // namespace

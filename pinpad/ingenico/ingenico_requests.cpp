@@ -8,6 +8,7 @@
 
 #include "components/opos/opos_constants.h"
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/device/library_release.h"
 #include "pinpad/core/device/message_pump.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/device/signature_prompt.h"
@@ -82,7 +83,11 @@ static int32_t FailureOf(int32_t key) {
 int TfrmOPOSStatus::InitRequest() {
   ProcessPendingMessages();
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (CurrentOPOSPad && CurrentOPOSPad->Init()) return kSuccess;
+  if (CurrentOPOSPad && CurrentOPOSPad->Init()) {
+    // The services' libraries are loaded now, after the window armed its release.
+    ArmReleaseAtUnload(&ReleaseOposWindowAtUnload, "OPOS services");
+    return kSuccess;
+  }
   FailureResult = kDeviceInitializationError;
   return kFailure;
 }

@@ -1,5 +1,6 @@
 #include "pinpad/ingenico/ingenico_status_form.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include "pinpad/core/base/keystrel_error.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/card/card_swipe.h"
+#include "pinpad/core/device/library_release.h"
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/device/status_window_parts.h"
 #include "pinpad/core/settings/device_settings.h"
@@ -114,15 +116,18 @@ TfrmOPOSStatus::TfrmOPOSStatus(QWidget* owner)
   }
   if (CurrentOPOSPad) CurrentOPOSPad->SetResultsCallback(&TfrmOPOSStatus::OnOposDeviceEvent, this);
   IgnoreErrorTracks = false;
+  ArmReleaseAtUnload(&ReleaseOposWindowAtUnload, "OPOS controls");
+}
+
+void ReleaseOposWindowAtUnload() {
+  _ClosingApplication = 1;
+  if (frmOPOSStatus && QCoreApplication::instance()) delete frmOPOSStatus;
 }
 
 TfrmOPOSStatus::~TfrmOPOSStatus() {
   WipeCallData();
-  if (_ClosingApplication) {
-    // The library unloads: no call to an outside control any more.
-    if (pad_) pad_->AbandonControls();
-    sigDisplay_.detach();
-  }
+  // The library unloads: no call to an outside control any more, only their release.
+  if (_ClosingApplication && pad_) pad_->ReleaseControlsWithoutCalls();
   if (pad_ && CurrentOPOSPad == pad_.get()) CurrentOPOSPad = nullptr;
   pad_.reset();
   // The display's widget is a child of this window and goes with it; the control lets it go.

@@ -37,6 +37,14 @@ class TfrmOPOSStatus;
 extern TfrmOPOSStatus* frmOPOSStatus;
 extern TPLOPOSPINPad* CurrentOPOSPad;
 
+// What the family holds when the library unloads or the process exits, whether or not the host
+// closed the device: the window goes with its pad object, and the controls are released without
+// a call (_ClosingApplication set). Armed (core/device/library_release.h) when the window has made
+// its controls and again once the pad's services are open, so that it runs before the statics of
+// the controls' and the services' libraries go; run last, finding nothing, by the family's own
+// static. Only while the application object exists.
+void ReleaseOposWindowAtUnload();
+
 class TfrmOPOSStatus : public QDialog {
   Q_OBJECT
 

@@ -201,6 +201,20 @@ TEST(OposExports, AFailedInitGivesBackWhatItClaimedAndCloseTwiceIsHarmless) {
   }
 }
 
+// A host that unloads the library with the pad still open: the controls go with the library,
+// released without a call of the library's own (their end gives the claims back), and the host
+// ends cleanly with nothing left behind (the sanitizers' leak check runs at its exit).
+TEST(OposExports, AnUnloadWithThePadStillOpenReleasesTheControls) {
+  Workstation station(pinpad::kIngenico6550);
+  station.pad.script({"Customer.Form3\t0\tkey=Credit"});
+  EXPECT_EQ(RunHost({"Init", "DebitOrCredit"}),
+            (std::vector<std::string>{"Init 0", "DebitOrCredit 0 value=1"}));
+  const std::string log = station.pad.logText();
+  ExpectLogged(log, {"Customer.Form3\tpressed\tcode=5"});
+  for (const char* service : {"MSR", "PINPad", "SignatureCapture"})
+    EXPECT_EQ(station.pad.logOf(std::string(service) + ".CloseService").size(), 1u) << service;
+}
+
 // The install step registers the controls: in a fresh prefix that holds only the pad's own
 // services (the simulated pad standing for its maker's), a host drives the pad with no step of
 // its own; before the install step the same host cannot make the controls.
