@@ -94,6 +94,45 @@ TEST_F(TT8500Test, SignatureIsReportedOnlyWhenTheServerWroteIt) {
   }
 }
 
+// A signature shown for the operator's answer in the kept window: nobody at the PC declines it at
+// the operator's limit (shortened here), and a Decline leaves no limit behind for the next call.
+TEST_F(TT8500Test, AShownSignatureNobodyAnswersIsDeclinedAtTheOperatorsLimit) {
+  Open();
+  ASSERT_NE(frmHHP8500Status, nullptr);
+  frmHHP8500Status->SetOperatorWaitLimitMs(200);
+  // The operator: notes each wait on a shown signature; presses `answer` when there is one.
+  QPushButton* answer = nullptr;
+  int waitsSeen = 0;
+  QObject context;
+  const auto watch = [&] {
+    pinpad_test::actWhen(
+        &context,
+        [] { return frmHHP8500Status && frmHHP8500Status->OperatorWaitRemainingMs() >= 0; },
+        [&] {
+          ++waitsSeen;
+          if (answer) answer->click();
+        });
+  };
+  char file[256] = "untouched";
+  server_.script({"padSignature\t1\tDIALOGRESULT=1\tSIGPOINTS=10,10 100,100;20,200 200,20"});
+  watch();
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Please sign", file, 1), 3);
+  EXPECT_GE(Since(start), 190u);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(waitsSeen, 1);
+
+  answer = frmHHP8500Status->btnDecline;
+  watch();
+  EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Please sign", file, 1), 3);
+  EXPECT_EQ(waitsSeen, 2);
+  // Answered on the pad only after the declined wait's limit would have run out.
+  server_.script({"padYesNo\t300\tDIALOGRESULT=1\tYESNO=Y"});
+  uint8_t yes = 0;
+  EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Cash back?", &yes), 0);
+  EXPECT_EQ(yes, 1);
+}
+
 TEST_F(TT8500Test, YesNoSetsTheScriptsVariablesInTheContractsOrder) {
   Open();
   server_.script({"padYesNo\t1\tDIALOGRESULT=1\tYESNO=Y"});
