@@ -221,10 +221,14 @@ std::u32string utf8ToCodePoints(std::string_view utf8) {
   return out;
 }
 
-std::string utf8ToAnsi(std::string_view utf8) {
+bool isAscii(std::string_view text) {
   bool ascii = true;
-  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return std::string(utf8);  // the same bytes in both
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  return ascii;
+}
+
+std::string utf8ToAnsi(std::string_view utf8) {
+  if (isAscii(utf8)) return std::string(utf8);  // the same bytes in both
   std::string out;
   out.reserve(utf8.size());
   for (char32_t cp : utf8ToCodePoints(utf8)) out += cp == kNoCharacter ? '?' : ansiOf(cp);

@@ -63,59 +63,6 @@ template <class Char>
 bool IsDigitChar(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
-template <class Char>
-bool IsLetter(Char c) {
-  return (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z'));
-}
-
-// "X" or "*" standing for a digit that was masked already ("411111XXXXXX1111"); one that
-// touches a letter other than "X" is part of a word ("FAX", "XL").
-template <class Text>
-bool IsMaskedDigit(const Text& chars, size_t i) {
-  using Char = typename Text::value_type;
-  if (chars[i] != Char('X') && chars[i] != Char('*')) return false;
-  auto word = [&](size_t j) { return IsLetter(chars[j]) && chars[j] != Char('X'); };
-  return !(i > 0 && word(i - 1)) && !(i + 1 < chars.size() && word(i + 1));
-}
-
-// A card-number run: digits (and, with `masked`, digits masked already), possibly grouped by
-// blanks or hyphens. Calls mask(positions) with the positions (0-based, in `chars`) of the
-// run's digits and masked digits, for every run of at least `minDigits` of them. Everything a
-// run is made of is ASCII, so UTF-8 bytes and code points give the same runs.
-template <class Text, class Mask>
-void ForEachDigitRun(const Text& chars, size_t minDigits, bool masked, Mask&& mask) {
-  using Char = typename Text::value_type;
-  auto member = [&](size_t i) {
-    return IsDigitChar(chars[i]) || (masked && IsMaskedDigit(chars, i));
-  };
-  size_t i = 0;
-  std::vector<size_t> digits;
-  while (i < chars.size()) {
-    if (!member(i)) {
-      ++i;
-      continue;
-    }
-    digits.clear();
-    size_t j = i;
-    while (j < chars.size()) {
-      if (member(j)) {
-        digits.push_back(j);
-        ++j;
-        continue;
-      }
-      // A separator belongs to the run only when a digit follows it.
-      size_t k = j;
-      while (k < chars.size() && (chars[k] == Char(' ') || chars[k] == Char('-'))) ++k;
-      if (k > j && k < chars.size() && member(k)) {
-        j = k;
-        continue;
-      }
-      break;
-    }
-    if (digits.size() >= minDigits) mask(digits);
-    i = j;
-  }
-}
 
 // How many of a number's last characters may show: four, but never so many that fewer than
 // four stay hidden (a six-digit account shows two).
@@ -305,21 +252,44 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 }
 
 void MaskCardData(std::string& text) {
+  std::string masked;
+  masked.reserve(text.size());
+  CardDataMasker masker(masked);
+  for (char c : text) {
+    masked += c;
+    masker.push();
+  }
+  masker.finish();
+  text = std::move(masked);
+}
+
+void CardDataMasker::MaskRun(size_t first, size_t last, size_t count) {
   // Digits become "*" in place: a run is ASCII, so the UTF-8 bytes are worked on directly.
-  ForEachDigitRun(text, 6, true, [&](const std::vector<size_t>& run) {
-    const size_t hidden = run.size() - ShownOfNumber(run.size());
-    for (size_t k = 0; k < hidden; ++k)
-      if (IsDigitChar(text[run[k]])) text[run[k]] = '*';
-  });
+  size_t hidden = count - ShownOfNumber(count);
+  for (size_t at = first; at <= last && hidden > 0; ++at) {
+    const char c = text_[at];
+    if (c == ' ' || c == '-') continue;
+    if (c >= '0' && c <= '9') text_[at] = '*';
+    --hidden;
+  }
+}
+
+void CardDataMasker::finish() {
+  if (text_.size() > from_) runs_.look(text_, from_, text_.size() - 1, -1, Masking{this});
+  runs_.end(Masking{this});
   // The track-1 name between the first two "^", a "*" for each of its characters.
-  const size_t a = text.find('^');
-  if (a == std::string::npos || text.find('^', a + 1) == std::string::npos) return;
-  std::u32string chars = Chars(text);
+  if (carets_ < 2) return;
+  if (ascii_) {
+    for (size_t at = firstCaret_ + 1; at < secondCaret_; ++at)
+      if (text_[at] != ' ') text_[at] = '*';
+    return;
+  }
+  std::u32string chars = Chars(std::string_view(text_).substr(from_));
   const size_t first = chars.find(U'^');
   const size_t c = chars.find(U'^', first + 1);
   for (size_t p = first + 1; p < c; ++p)
     if (chars[p] != U' ') chars[p] = U'*';
-  text = Utf8(chars);
+  text_.replace(from_, std::string::npos, Utf8(chars));
 }
 
 std::string MaskAccountNumber(std::string_view account, bool /*shortMode*/) {
@@ -342,7 +312,12 @@ std::string MaskReplyAccount(std::string_view account) {
 
 bool HasLongDigitRun(std::string_view text) {
   bool found = false;
-  ForEachDigitRun(text, 11, false, [&](const std::vector<size_t>&) { found = true; });
+  DigitRuns runs(11, false);
+  auto mark = [&](size_t, size_t, size_t) { found = true; };
+  for (size_t at = 0; at < text.size() && !found; ++at)
+    runs.look(text, 0, at, at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : -1,
+              mark);
+  runs.end(mark);
   return found;
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
@@ -177,14 +176,24 @@ char MaskedChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// MaskUnlistedValues(MaskPasswordValues(text), kind) in one pass over the text, or with
-// `passwords` false MaskUnlistedValues(text, kind) alone. A password
-// value is written as the mask, which no list shows and whose "*" no masking changes. Nothing
-// (std::nullopt) for a text where a password name stands inside another attribute's value:
-// there the password rule changes what the value rule sees, and the steps run one by one.
-std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, bool passwords) {
-  std::string out;
-  out.reserve(text.size());
+// Appends MaskUnlistedValues(MaskPasswordValues(text), kind) to `out` in one pass over the
+// text, or with `passwords` false MaskUnlistedValues(text, kind) alone; with `cards` the card
+// data of what is appended is masked in the same pass (MaskCardData). A password value is
+// written as the mask, which no list shows and whose "*" no masking changes. False, with `out`
+// as it was, for a text where a password name stands inside another attribute's value: there
+// the password rule changes what the value rule sees, and the steps run one by one.
+bool AppendMaskedValues(std::string& out, std::string_view text, LogLineKind kind, bool passwords,
+                        bool cards) {
+  const size_t start = out.size();
+  out.reserve(start + text.size());
+  CardDataMasker masker(out);
+  auto put = [&](char c) {
+    out += c;
+    if (cards) masker.push();
+  };
+  auto putText = [&](std::string_view chars) {
+    for (char c : chars) put(c);
+  };
   enum class State { Name, BeforeValue, Value } state = State::Name;
   size_t nameStart = 0;  // the word before "=": from here up to the "="
   std::string_view name;
@@ -197,12 +206,15 @@ std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, b
       size_t q = i + 1;
       while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
       if (q < text.size() && (text[q] == '"' || text[q] == '\'')) {
-        if (state == State::Value) return std::nullopt;
-        out.append(text.substr(i, q + 1 - i));  // "=", blanks, the quote
-        out += kPasswordMask;
+        if (state == State::Value) {
+          out.resize(start);
+          return false;
+        }
+        putText(text.substr(i, q + 1 - i));  // "=", blanks, the quote
+        putText(kPasswordMask);
         const size_t close = text.find(text[q], q + 1);
-        if (close == std::string_view::npos) return out;  // open to the end: all of it
-        out += text[q];
+        if (close == std::string_view::npos) break;  // open to the end: all of it
+        put(text[q]);
         i = close + 1;
         nameStart = i;
         state = State::Name;
@@ -217,7 +229,7 @@ std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, b
         } else if (IsBlank(c)) {
           nameStart = i + 1;
         }
-        out += c;
+        put(c);
         break;
       case State::BeforeValue:
         if (c == '"' || c == '\'') {
@@ -225,21 +237,22 @@ std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, b
           clear = IsLoggedInClear(kind, name);
           state = State::Value;
         }
-        out += c;
+        put(c);
         break;
       case State::Value:
         if (c == quote) {
           nameStart = i + 1;
           state = State::Name;
-          out += c;
+          put(c);
         } else {
-          out += clear ? c : MaskedChar(c);
+          put(clear ? c : MaskedChar(c));
         }
         break;
     }
     ++i;
   }
-  return out;
+  if (cards) masker.finish();
+  return true;
 }
 
 }  // namespace
@@ -252,7 +265,9 @@ bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
-  return *MaskValues(text, kind, false);  // never refused without the password rule
+  std::string out;
+  AppendMaskedValues(out, text, kind, false, false);  // never refused without the password rule
+  return out;
 }
 
 std::string MaskSecrets(std::string_view text) {
@@ -261,12 +276,17 @@ std::string MaskSecrets(std::string_view text) {
   return out;
 }
 
-std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
+void AppendExchangeLine(std::string& out, std::string_view text, LogLineKind kind) {
   // The passwords go first, so that no listed name lets one through; the card data last.
-  std::optional<std::string> masked = MaskValues(text, kind, NamesPassword(text));
-  std::string out =
-      masked ? std::move(*masked) : MaskUnlistedValues(MaskPasswordValues(text), kind);
-  MaskCardData(out);
+  if (AppendMaskedValues(out, text, kind, NamesPassword(text), true)) return;
+  std::string stepByStep = MaskUnlistedValues(MaskPasswordValues(text), kind);
+  MaskCardData(stepByStep);
+  out += stepByStep;
+}
+
+std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
+  std::string out;
+  AppendExchangeLine(out, text, kind);
   return out;
 }
 
