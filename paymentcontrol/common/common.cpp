@@ -142,16 +142,43 @@ pugi::xml_node FindOrAddChild(pugi::xml_node node, std::string_view name) {
   return node.append_child(std::string(name).c_str());
 }
 
+namespace {
+
+// An attribute name as the C string pugixml looks names up by (ending at a NUL, as a copy into
+// a std::string would), without a copy on the heap for the names the control uses.
+class AttributeName {
+ public:
+  explicit AttributeName(std::string_view name) {
+    if (name.size() < sizeof small_) {
+      std::memcpy(small_, name.data(), name.size());
+      small_[name.size()] = '\0';
+    } else {
+      large_.assign(name);
+    }
+  }
+  const char* c_str() const { return large_.empty() ? small_ : large_.c_str(); }
+
+ private:
+  char small_[64];
+  std::string large_;
+};
+
+}  // namespace
+
 void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
-  const std::string key(name);
+  const AttributeName key(name);
   pugi::xml_attribute attr = node.attribute(key.c_str());
   if (!attr) attr = node.append_attribute(key.c_str());
-  attr.set_value(std::string(value).c_str());
+  // The value up to a NUL, as its C string would give it.
+  if (value.empty())
+    attr.set_value("");
+  else
+    attr.set_value(value.data(), ::strnlen(value.data(), value.size()));
 }
 
 std::string GetAttributeDef(pugi::xml_node node, std::string_view name, std::string_view def) {
   if (!node) return std::string(def);
-  pugi::xml_attribute attr = node.attribute(std::string(name).c_str());
+  pugi::xml_attribute attr = node.attribute(AttributeName(name).c_str());
   if (!attr) return std::string(def);
   return attr.value();
 }

@@ -338,6 +338,28 @@ TEST(Xml, AttributesKeepTheirPlaceWhenSetAgain) {
   EXPECT_EQ(out.str(), "<T A=\"9\" B=\"2\" C=\"3\"/>");
 }
 
+// Names of any length, and values that end at a NUL as their C string does.
+TEST(Xml, AttributesOfLongNamesAndValuesWithANul) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<T/>");
+  pugi::xml_node t = doc.document_element();
+  const std::string longName(100, 'N');
+  const std::string name63(63, 'a'), name64(64, 'b');
+  SetAttribute(t, longName, "long");
+  SetAttribute(t, name63, "63");
+  SetAttribute(t, name64, "64");
+  SetAttribute(t, std::string_view("Cut\0Off", 7), std::string_view("ab\0cd", 5));
+  SetAttribute(t, "Empty", std::string_view());
+  SetAttribute(t, name64, "again");
+  EXPECT_EQ(GetAttributeDef(t, longName, "-"), "long");
+  EXPECT_EQ(GetAttributeDef(t, name63, "-"), "63");
+  EXPECT_EQ(GetAttributeDef(t, name64, "-"), "again");
+  EXPECT_EQ(GetAttributeDef(t, "Cut", "-"), "ab");
+  EXPECT_EQ(GetAttributeDef(t, std::string_view("Cut\0X", 5), "-"), "ab");
+  EXPECT_EQ(GetAttributeDef(t, "Empty", "-"), "");
+  EXPECT_EQ(std::distance(t.attributes_begin(), t.attributes_end()), 5);
+}
+
 TEST(Xml, AttributeReadersAndTheirDefaults) {
   pugi::xml_document doc;
   LoadXml(doc, "<T N='abc' I='12' F='12.50' B='t'/>");
