@@ -222,9 +222,9 @@ std::u32string utf8ToCodePoints(std::string_view utf8) {
 }
 
 bool isAscii(std::string_view text) {
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  return ascii;
+  unsigned char any = 0;  // the high bits of every byte together, without a branch per byte
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 std::string utf8ToAnsi(std::string_view utf8) {

@@ -279,15 +279,43 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 }
 
 void MaskCardData(std::string& text) {
-  std::string masked;
-  masked.reserve(text.size());
-  CardDataMasker masker(masked);
-  for (char c : text) {
-    masked += c;
-    masker.push();
+  CardDataMasker masker(text, 0);
+  masker.finish(text.size());
+}
+
+namespace {
+
+// What a card-number run can be made of or ends at (digits, "X", "*", blanks, hyphens), the
+// track-1 marker "^", and every byte of a character beyond ASCII: anything else is plain text,
+// which neither starts nor continues a run.
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (char c : {'X', '*', ' ', '-', '^'}) table[static_cast<unsigned char>(c)] = true;
+  for (int c = 0x80; c < 256; ++c) table[c] = true;
+  return table;
+}();
+
+}  // namespace
+
+void CardDataMasker::lookUpTo(size_t end) {
+  // Position at - 1 is decided once the character at `at` is known: between two plain
+  // characters, with no run open, there is nothing to decide.
+  const char* text = text_.data();
+  for (size_t at = next_; at < end; ++at) {
+    if (!kNotPlain[static_cast<unsigned char>(text[at])] &&
+        (at == from_ || !kNotPlain[static_cast<unsigned char>(text[at - 1])]) && !runs_.open())
+      continue;
+    look(at);
   }
-  masker.finish();
-  text = std::move(masked);
+  next_ = std::max(next_, end);
+}
+
+void CardDataMasker::look(size_t at) {
+  const char c = text_[at];
+  if (c == '^' && carets_ < 2) (carets_++ == 0 ? firstCaret_ : secondCaret_) = at;
+  ascii_ = ascii_ && static_cast<unsigned char>(c) < 0x80;
+  if (at > from_) runs_.look(text_, from_, at - 1, static_cast<unsigned char>(c), Masking{this});
 }
 
 void CardDataMasker::MaskRun(size_t first, size_t last, size_t count) {
@@ -301,8 +329,9 @@ void CardDataMasker::MaskRun(size_t first, size_t last, size_t count) {
   }
 }
 
-void CardDataMasker::finish() {
-  if (text_.size() > from_) runs_.look(text_, from_, text_.size() - 1, -1, Masking{this});
+void CardDataMasker::finish(size_t end) {
+  lookUpTo(end);
+  if (end > from_) runs_.look(text_, from_, end - 1, -1, Masking{this});
   runs_.end(Masking{this});
   // The track-1 name between the first two "^", a "*" for each of its characters.
   if (carets_ < 2) return;
@@ -311,12 +340,12 @@ void CardDataMasker::finish() {
       if (text_[at] != ' ') text_[at] = '*';
     return;
   }
-  std::u32string chars = Chars(std::string_view(text_).substr(from_));
+  std::u32string chars = Chars(std::string_view(text_).substr(from_, end - from_));
   const size_t first = chars.find(U'^');
   const size_t c = chars.find(U'^', first + 1);
   for (size_t p = first + 1; p < c; ++p)
     if (chars[p] != U' ') chars[p] = U'*';
-  text_.replace(from_, std::string::npos, Utf8(chars));
+  text_.replace(from_, end - from_, Utf8(chars));
 }
 
 std::string MaskAccountNumber(std::string_view account, bool /*shortMode*/) {

@@ -137,6 +137,7 @@ class DigitRuns {
       end(found);  // a separator stays in the run only when a digit follows it
     }
   }
+  bool open() const { return count_ > 0; }
   // The end of the text: the run still open.
   template <class Found>
   void end(Found&& found) {
@@ -154,8 +155,9 @@ class DigitRuns {
   size_t first_ = 0, last_ = 0, count_ = 0;
 };
 
-// MaskCardData for a text written one character at a time (a log line as it is masked), in
-// the same pass: push() after every character appended, finish() after the last.
+// MaskCardData in the pass that writes a text (a log line as it is masked), trailing the
+// writer: lookUpTo(end) once every character before `end` is what it stays, finish() at the
+// end. Each character is looked at once.
 class CardDataMasker {
   // Masks a run that was found.
   struct Masking {
@@ -166,21 +168,18 @@ class CardDataMasker {
   };
 
  public:
-  // Masks what is appended to `text` from now on; what it holds already is left alone.
-  explicit CardDataMasker(std::string& text) : text_(text), from_(text.size()) {}
-  void push() {
-    const size_t at = text_.size() - 1;
-    const char c = text_[at];
-    if (c == '^' && carets_ < 2) (carets_++ == 0 ? firstCaret_ : secondCaret_) = at;
-    ascii_ = ascii_ && static_cast<unsigned char>(c) < 0x80;
-    if (at > from_) runs_.look(text_, from_, at - 1, static_cast<unsigned char>(c), Masking{this});
-  }
-  void finish();
+  // Masks `text` from `from` on; what stands before it is left alone.
+  CardDataMasker(std::string& text, size_t from) : text_(text), from_(from), next_(from) {}
+  void lookUpTo(size_t end);
+  // The text ends before `end`.
+  void finish(size_t end);
 
  private:
+  void look(size_t at);
   void MaskRun(size_t first, size_t last, size_t count);
   std::string& text_;
   size_t from_;
+  size_t next_;  // the first position not looked at yet
   DigitRuns runs_{6, true};
   size_t carets_ = 0, firstCaret_ = 0, secondCaret_ = 0;
   bool ascii_ = true;

@@ -71,7 +71,12 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
       QCoreApplication::processEvents();
   };
   outcome_ = ExchangeOutcome::None;
-  sent_ = platform::utf8ToAnsi(request);
+  sent_.clear();
+  sent_.reserve(request.size() + 1);
+  if (platform::isAscii(request))
+    sent_ += request;  // the same bytes in the code page
+  else
+    sent_ = platform::utf8ToAnsi(request);
   sent_.push_back('\x03');
 
   if (port <= 0 || port > 65535) return fail(ExchangeOutcome::BadPort, kBadServerPort);

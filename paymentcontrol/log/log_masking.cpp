@@ -159,8 +159,9 @@ class NameTable {
   }
   bool contains(std::string_view name) const {
     if (name.size() >= byLength_.size()) return false;
+    // The first character tells most names of one length apart without a call to compare.
     for (std::string_view listed : byLength_[name.size()])
-      if (listed == name) return true;
+      if (listed[0] == name[0] && listed == name) return true;
     return false;
   }
 
@@ -178,28 +179,23 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Appends MaskUnlistedValues(MaskPasswordValues(text), kind) to `out` in one pass over the
 // text, or with `passwords` false MaskUnlistedValues(text, kind) alone; with `cards` the card
-// data of what is appended is masked in the same pass (MaskCardData). A password value is
-// written as the mask, which no list shows and whose "*" no masking changes. False, with `out`
-// as it was, for a text where a password name stands inside another attribute's value: there
-// the password rule changes what the value rule sees, and the steps run one by one.
+// data of what is appended is masked in the same pass (MaskCardData). The text is copied whole
+// and each character then made what it stays in its place. A password value is replaced by
+// the mask, which no list shows and whose "*" no masking changes. False, with `out` as it was,
+// for a text where a password name stands inside another attribute's value: there the password
+// rule changes what the value rule sees, and the steps run one by one.
 bool AppendMaskedValues(std::string& out, std::string_view text, LogLineKind kind, bool passwords,
                         bool cards) {
   const size_t start = out.size();
-  out.reserve(start + text.size());
-  CardDataMasker masker(out);
-  auto put = [&](char c) {
-    out += c;
-    if (cards) masker.push();
-  };
-  auto putText = [&](std::string_view chars) {
-    for (char c : chars) put(c);
-  };
+  out.append(text);
+  CardDataMasker masker(out, start);
   enum class State { Name, BeforeValue, Value } state = State::Name;
   size_t nameStart = 0;  // the word before "=": from here up to the "="
   std::string_view name;
   char quote = 0;
   bool clear = true;
-  size_t i = 0;
+  size_t i = 0;       // in the text
+  size_t at = start;  // where text[i] stands in `out`
   while (i < text.size()) {
     const char c = text[i];
     if (c == '=' && passwords && PasswordNameBefore(text, i)) {
@@ -210,12 +206,18 @@ bool AppendMaskedValues(std::string& out, std::string_view text, LogLineKind kin
           out.resize(start);
           return false;
         }
-        putText(text.substr(i, q + 1 - i));  // "=", blanks, the quote
-        putText(kPasswordMask);
+        // "=", the blanks and the quote stay; the value, open to the end or not, is the mask.
+        at += q + 1 - i;
+        i = q + 1;
         const size_t close = text.find(text[q], q + 1);
-        if (close == std::string_view::npos) break;  // open to the end: all of it
-        put(text[q]);
-        i = close + 1;
+        const size_t valueEnd = close == std::string_view::npos ? text.size() : close;
+        out.replace(at, valueEnd - i, kPasswordMask);
+        at += kPasswordMask.size();
+        i = valueEnd;
+        if (i == text.size()) break;
+        ++i;  // the closing quote
+        ++at;
+        if (cards) masker.lookUpTo(at);
         nameStart = i;
         state = State::Name;
         continue;
@@ -229,7 +231,6 @@ bool AppendMaskedValues(std::string& out, std::string_view text, LogLineKind kin
         } else if (IsBlank(c)) {
           nameStart = i + 1;
         }
-        put(c);
         break;
       case State::BeforeValue:
         if (c == '"' || c == '\'') {
@@ -237,21 +238,21 @@ bool AppendMaskedValues(std::string& out, std::string_view text, LogLineKind kin
           clear = IsLoggedInClear(kind, name);
           state = State::Value;
         }
-        put(c);
         break;
       case State::Value:
         if (c == quote) {
           nameStart = i + 1;
           state = State::Name;
-          put(c);
-        } else {
-          put(clear ? c : MaskedChar(c));
+          if (cards) masker.lookUpTo(at);  // the value is what it stays
+        } else if (!clear) {
+          out[at] = MaskedChar(c);
         }
         break;
     }
     ++i;
+    ++at;
   }
-  if (cards) masker.finish();
+  if (cards) masker.finish(at);
   return true;
 }
 
