@@ -299,12 +299,13 @@ constexpr std::array<bool, 256> kNotPlain = [] {
 }  // namespace
 
 void CardDataMasker::lookUpTo(size_t end) {
-  // Position at - 1 is decided once the character at `at` is known: between two plain
-  // characters, with no run open, there is nothing to decide.
+  // Position at - 1 is decided once the character at `at` is known. A plain character after a
+  // plain one needs no look: the earlier one can neither start nor continue a run, and the
+  // first plain one that is decided ends an open run just where the earlier one would have.
   const char* text = text_.data();
   for (size_t at = next_; at < end; ++at) {
     if (!kNotPlain[static_cast<unsigned char>(text[at])] &&
-        (at == from_ || !kNotPlain[static_cast<unsigned char>(text[at - 1])]) && !runs_.open())
+        (at == from_ || !kNotPlain[static_cast<unsigned char>(text[at - 1])]))
       continue;
     look(at);
   }

@@ -137,7 +137,6 @@ class DigitRuns {
       end(found);  // a separator stays in the run only when a digit follows it
     }
   }
-  bool open() const { return count_ > 0; }
   // The end of the text: the run still open.
   template <class Found>
   void end(Found&& found) {
