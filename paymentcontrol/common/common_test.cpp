@@ -59,22 +59,8 @@ TEST(Masking, CardDataTable) {
       {"%B4111111111111111^DOE/JOHN Q^25121", "%B************1111^******** *^25121"},
       {"no digits", "no digits"},
       {"", ""},
-  };
-  for (const Case& c : cases) {
-    std::string text = c.in;
-    MaskCardData(text);
-    EXPECT_EQ(text, c.out) << c.in;
-  }
-}
-
-// Runs at the text's ends, separators that do or do not join digits, "X" and "*" beside
-// letters, track-1 names in UTF-8 and bytes that are none: what the masking gave when each
-// run was found by its own scan, kept as it was now that one pass finds them.
-TEST(Masking, CardDataEdges) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
+      // Runs at the text's ends, separators that do or do not join digits, "X" and "*" beside
+      // letters, track-1 names in UTF-8 and bytes that are none.
       {"4111111111111111", "************1111"},
       {"x4111111111111111", "x************1111"},
       {"4111111111111111x", "************1111x"},
