@@ -127,36 +127,16 @@ TEST(LogMasking, CardDataInExchangeLines) {
       {"<X Password=\"1234", "<X Password=\"********", "<X Password=\"********"},
       {"<X Password='4111111111111111' Text=\"^x^\"/>", "<X Password='********' Text=\"^*^\"/>",
        "<X Password='********' Text=\"^*^\"/>"},
-      {"<X Text=\"Password='4111 1111 1111 1111'\" Cashier=\"^\xc3"
-       "\xa9"
-       "^\"/>",
+      {"<X Text=\"Password='4111 1111 1111 1111'\" Cashier=\"^\u00e9^\"/>",
        "<X Text=\"Password='********'\" Cashier=\"^*^\"/>",
        "<X Text=\"ZZZZZZZZ='********'\" Cashier=\"^*^\"/>"},
       {"<X A=\"1\"B=\"2\"C=\"3\"D=\"4\"E=\"5\"F=\"6\"/>",
        "<X A=\"9\"B=\"9\"C=\"9\"D=\"9\"E=\"9\"F=\"9\"/>",
        "<X A=\"9\"B=\"9\"C=\"9\"D=\"9\"E=\"9\"F=\"9\"/>"},
       {"<X A=1234 B=5678/>", "<X A=1234 B=5678/>", "<X A=1234 B=5678/>"},
-      {"<X Text=\"\xc3"
-       "\xa9"
-       "\xc3"
-       "\xa9"
-       " 4111 1111 1111 1111 \xc3"
-       "\xa9"
-       "\"/>",
-       "<X Text=\"\xc3"
-       "\xa9"
-       "\xc3"
-       "\xa9"
-       " **** **** **** 1111 \xc3"
-       "\xa9"
-       "\"/>",
-       "<X Text=\"\xc3"
-       "\xa9"
-       "\xc3"
-       "\xa9"
-       " **** **** **** 9999 \xc3"
-       "\xa9"
-       "\"/>"},
+      {"<X Text=\"\u00e9\u00e9 4111 1111 1111 1111 \u00e9\"/>",
+       "<X Text=\"\u00e9\u00e9 **** **** **** 1111 \u00e9\"/>",
+       "<X Text=\"\u00e9\u00e9 **** **** **** 9999 \u00e9\"/>"},
       {"<Document Store=\"7\" ProxyVersion=\"ocx 1.2.3.4\"><Params LwPort=\"40000\" "
        "Processor=\"Sim\"/><TransFields AmountTotal=\"12.5\" Cashier=\"Till 2\" "
        "AccountNumber=\"5555 4444 3333 2222\" ExpDate=\"1225\" CVV=\"123\"/></Document>",
