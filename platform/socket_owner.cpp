@@ -11,9 +11,11 @@
 #include <linux/sock_diag.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -100,16 +102,23 @@ std::optional<std::vector<TcpSocketEntry>> AskSockDiag(const inet_diag_req_v2& r
   if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
                sizeof kernel) == static_cast<ssize_t>(sizeof message)) {
     std::vector<TcpSocketEntry> found;
-    std::vector<char> buffer(1 << 16);
+    // Kept with the socket: a datagram is read over whatever the last one left.
+    constexpr std::size_t kBufferSize = 1 << 16;
+    static const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     bool done = false, failed = false;
     // A dump of a few thousand listeners at most; a kernel that never ends it is not waited on.
     for (int datagrams = 0; !done && datagrams < 4096; ++datagrams) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) break;
-      const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+      // The kernel answers while the request is sent: the answer is usually there at once, and
+      // the wait is only for the rest of a dump.
+      ssize_t n = ::recv(fd, buffer.get(), kBufferSize, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) break;
+        n = ::recv(fd, buffer.get(), kBufferSize, 0);
+      }
       if (n <= 0) break;
-      for (auto& e : ParseSockDiag(std::string_view(buffer.data(), static_cast<std::size_t>(n)),
-                                   done, failed))
+      for (auto& e :
+           ParseSockDiag(std::string_view(buffer.get(), static_cast<std::size_t>(n)), done, failed))
         found.push_back(e);
       // The answer to a single request is one message, without an end marker.
       if (!dump && !found.empty()) done = true;

@@ -221,10 +221,14 @@ std::u32string utf8ToCodePoints(std::string_view utf8) {
   return out;
 }
 
+bool isAscii(std::string_view text) {
+  unsigned char any = 0;  // the high bits of every byte together, without a branch per byte
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 std::string utf8ToAnsi(std::string_view utf8) {
-  bool ascii = true;
-  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return std::string(utf8);  // the same bytes in both
+  if (isAscii(utf8)) return std::string(utf8);  // the same bytes in both
   std::string out;
   out.reserve(utf8.size());
   for (char32_t cp : utf8ToCodePoints(utf8)) out += cp == kNoCharacter ? '?' : ansiOf(cp);

@@ -11,6 +11,8 @@ namespace platform {
 // Windows-1252 bytes to UTF-8, and back (a character outside the code page becomes "?").
 std::string ansiToUtf8(std::string_view ansi);
 std::string utf8ToAnsi(std::string_view utf8);
+// Whether every byte is below 0x80: text that is the same in UTF-8 and the code page.
+bool isAscii(std::string_view text);
 // UTF-8 decoded to code points; a malformed sequence gives kNoCharacter (U+FFFD).
 constexpr char32_t kNoCharacter = 0xFFFD;
 std::u32string utf8ToCodePoints(std::string_view utf8);

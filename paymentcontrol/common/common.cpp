@@ -63,59 +63,6 @@ template <class Char>
 bool IsDigitChar(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
-template <class Char>
-bool IsLetter(Char c) {
-  return (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z'));
-}
-
-// "X" or "*" standing for a digit that was masked already ("411111XXXXXX1111"); one that
-// touches a letter other than "X" is part of a word ("FAX", "XL").
-template <class Text>
-bool IsMaskedDigit(const Text& chars, size_t i) {
-  using Char = typename Text::value_type;
-  if (chars[i] != Char('X') && chars[i] != Char('*')) return false;
-  auto word = [&](size_t j) { return IsLetter(chars[j]) && chars[j] != Char('X'); };
-  return !(i > 0 && word(i - 1)) && !(i + 1 < chars.size() && word(i + 1));
-}
-
-// A card-number run: digits (and, with `masked`, digits masked already), possibly grouped by
-// blanks or hyphens. Calls mask(positions) with the positions (0-based, in `chars`) of the
-// run's digits and masked digits, for every run of at least `minDigits` of them. Everything a
-// run is made of is ASCII, so UTF-8 bytes and code points give the same runs.
-template <class Text, class Mask>
-void ForEachDigitRun(const Text& chars, size_t minDigits, bool masked, Mask&& mask) {
-  using Char = typename Text::value_type;
-  auto member = [&](size_t i) {
-    return IsDigitChar(chars[i]) || (masked && IsMaskedDigit(chars, i));
-  };
-  size_t i = 0;
-  std::vector<size_t> digits;
-  while (i < chars.size()) {
-    if (!member(i)) {
-      ++i;
-      continue;
-    }
-    digits.clear();
-    size_t j = i;
-    while (j < chars.size()) {
-      if (member(j)) {
-        digits.push_back(j);
-        ++j;
-        continue;
-      }
-      // A separator belongs to the run only when a digit follows it.
-      size_t k = j;
-      while (k < chars.size() && (chars[k] == Char(' ') || chars[k] == Char('-'))) ++k;
-      if (k > j && k < chars.size() && member(k)) {
-        j = k;
-        continue;
-      }
-      break;
-    }
-    if (digits.size() >= minDigits) mask(digits);
-    i = j;
-  }
-}
 
 // How many of a number's last characters may show: four, but never so many that fewer than
 // four stay hidden (a six-digit account shows two).
@@ -195,16 +142,43 @@ pugi::xml_node FindOrAddChild(pugi::xml_node node, std::string_view name) {
   return node.append_child(std::string(name).c_str());
 }
 
+namespace {
+
+// An attribute name as the C string pugixml looks names up by (ending at a NUL, as a copy into
+// a std::string would), without a copy on the heap for the names the control uses.
+class AttributeName {
+ public:
+  explicit AttributeName(std::string_view name) {
+    if (name.size() < sizeof small_) {
+      std::memcpy(small_, name.data(), name.size());
+      small_[name.size()] = '\0';
+    } else {
+      large_.assign(name);
+    }
+  }
+  const char* c_str() const { return large_.empty() ? small_ : large_.c_str(); }
+
+ private:
+  char small_[64];
+  std::string large_;
+};
+
+}  // namespace
+
 void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
-  const std::string key(name);
+  const AttributeName key(name);
   pugi::xml_attribute attr = node.attribute(key.c_str());
   if (!attr) attr = node.append_attribute(key.c_str());
-  attr.set_value(std::string(value).c_str());
+  // The value up to a NUL, as its C string would give it.
+  if (value.empty())
+    attr.set_value("");
+  else
+    attr.set_value(value.data(), ::strnlen(value.data(), value.size()));
 }
 
 std::string GetAttributeDef(pugi::xml_node node, std::string_view name, std::string_view def) {
   if (!node) return std::string(def);
-  pugi::xml_attribute attr = node.attribute(std::string(name).c_str());
+  pugi::xml_attribute attr = node.attribute(AttributeName(name).c_str());
   if (!attr) return std::string(def);
   return attr.value();
 }
@@ -305,21 +279,74 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 }
 
 void MaskCardData(std::string& text) {
+  CardDataMasker masker(text, 0);
+  masker.finish(text.size());
+}
+
+namespace {
+
+// What a card-number run can be made of or ends at (digits, "X", "*", blanks, hyphens), the
+// track-1 marker "^", and every byte of a character beyond ASCII: anything else is plain text,
+// which neither starts nor continues a run.
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (char c : {'X', '*', ' ', '-', '^'}) table[static_cast<unsigned char>(c)] = true;
+  for (int c = 0x80; c < 256; ++c) table[c] = true;
+  return table;
+}();
+
+}  // namespace
+
+void CardDataMasker::lookUpTo(size_t end) {
+  // Position at - 1 is decided once the character at `at` is known. A plain character after a
+  // plain one needs no look: the earlier one can neither start nor continue a run, and the
+  // first plain one that is decided ends an open run just where the earlier one would have.
+  const char* text = text_.data();
+  for (size_t at = next_; at < end; ++at) {
+    if (!kNotPlain[static_cast<unsigned char>(text[at])] &&
+        (at == from_ || !kNotPlain[static_cast<unsigned char>(text[at - 1])]))
+      continue;
+    look(at);
+  }
+  next_ = std::max(next_, end);
+}
+
+void CardDataMasker::look(size_t at) {
+  const char c = text_[at];
+  if (c == '^' && carets_ < 2) (carets_++ == 0 ? firstCaret_ : secondCaret_) = at;
+  ascii_ = ascii_ && static_cast<unsigned char>(c) < 0x80;
+  if (at > from_) runs_.look(text_, from_, at - 1, static_cast<unsigned char>(c), Masking{this});
+}
+
+void CardDataMasker::MaskRun(size_t first, size_t last, size_t count) {
   // Digits become "*" in place: a run is ASCII, so the UTF-8 bytes are worked on directly.
-  ForEachDigitRun(text, 6, true, [&](const std::vector<size_t>& run) {
-    const size_t hidden = run.size() - ShownOfNumber(run.size());
-    for (size_t k = 0; k < hidden; ++k)
-      if (IsDigitChar(text[run[k]])) text[run[k]] = '*';
-  });
+  size_t hidden = count - ShownOfNumber(count);
+  for (size_t at = first; at <= last && hidden > 0; ++at) {
+    const char c = text_[at];
+    if (c == ' ' || c == '-') continue;
+    if (c >= '0' && c <= '9') text_[at] = '*';
+    --hidden;
+  }
+}
+
+void CardDataMasker::finish(size_t end) {
+  lookUpTo(end);
+  if (end > from_) runs_.look(text_, from_, end - 1, -1, Masking{this});
+  runs_.end(Masking{this});
   // The track-1 name between the first two "^", a "*" for each of its characters.
-  const size_t a = text.find('^');
-  if (a == std::string::npos || text.find('^', a + 1) == std::string::npos) return;
-  std::u32string chars = Chars(text);
+  if (carets_ < 2) return;
+  if (ascii_) {
+    for (size_t at = firstCaret_ + 1; at < secondCaret_; ++at)
+      if (text_[at] != ' ') text_[at] = '*';
+    return;
+  }
+  std::u32string chars = Chars(std::string_view(text_).substr(from_, end - from_));
   const size_t first = chars.find(U'^');
   const size_t c = chars.find(U'^', first + 1);
   for (size_t p = first + 1; p < c; ++p)
     if (chars[p] != U' ') chars[p] = U'*';
-  text = Utf8(chars);
+  text_.replace(from_, end - from_, Utf8(chars));
 }
 
 std::string MaskAccountNumber(std::string_view account, bool /*shortMode*/) {
@@ -342,7 +369,12 @@ std::string MaskReplyAccount(std::string_view account) {
 
 bool HasLongDigitRun(std::string_view text) {
   bool found = false;
-  ForEachDigitRun(text, 11, false, [&](const std::vector<size_t>&) { found = true; });
+  DigitRuns runs(11, false);
+  auto mark = [&](size_t, size_t, size_t) { found = true; };
+  for (size_t at = 0; at < text.size() && !found; ++at)
+    runs.look(text, 0, at, at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : -1,
+              mark);
+  runs.end(mark);
   return found;
 }
 

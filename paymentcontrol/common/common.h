@@ -113,6 +113,76 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 // eight: at least four places stay hidden); and every non-blank character between the first
 // two "^" (a track-1 name) becomes "*".
 void MaskCardData(std::string& text);
+
+// Card-number runs (digits grouped by blanks or hyphens, and, with `maskedDigits`, the "X" and
+// "*" of digits masked already) found in one pass as a text is read or written: each position
+// is looked at once, when the character after it is known.
+class DigitRuns {
+ public:
+  DigitRuns(size_t minDigits, bool maskedDigits) : min_(minDigits), masked_(maskedDigits) {}
+  // Position `at` of `text` (whose runs start at `from`), with the character after it
+  // (`after` < 0 at the end of the text). Calls found(first, last, count) for a run of at least
+  // minDigits that ends here: its first and last position and how many digits it holds.
+  template <class Text, class Found>
+  void look(const Text& text, size_t from, size_t at, int after, Found&& found) {
+    const char c = text[at];
+    bool member = c >= '0' && c <= '9';
+    if (!member && masked_ && (c == 'X' || c == '*'))
+      member = !(at > from && IsWordLetter(text[at - 1])) && !(after >= 0 && IsWordLetter(after));
+    if (member) {
+      if (count_ == 0) first_ = at;
+      ++count_;
+      last_ = at;
+    } else if (count_ > 0 && c != ' ' && c != '-') {
+      end(found);  // a separator stays in the run only when a digit follows it
+    }
+  }
+  // The end of the text: the run still open.
+  template <class Found>
+  void end(Found&& found) {
+    if (count_ >= min_) found(first_, last_, count_);
+    count_ = 0;
+  }
+
+ private:
+  // A letter other than "X" next to an "X" or "*" makes it part of a word ("FAX", "XL").
+  static bool IsWordLetter(int c) {
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'X';
+  }
+  size_t min_;
+  bool masked_;
+  size_t first_ = 0, last_ = 0, count_ = 0;
+};
+
+// MaskCardData in the pass that writes a text (a log line as it is masked), trailing the
+// writer: lookUpTo(end) once every character before `end` is what it stays, finish() at the
+// end. Each character is looked at once.
+class CardDataMasker {
+  // Masks a run that was found.
+  struct Masking {
+    CardDataMasker* masker;
+    void operator()(size_t first, size_t last, size_t count) const {
+      masker->MaskRun(first, last, count);
+    }
+  };
+
+ public:
+  // Masks `text` from `from` on; what stands before it is left alone.
+  CardDataMasker(std::string& text, size_t from) : text_(text), from_(from), next_(from) {}
+  void lookUpTo(size_t end);
+  // The text ends before `end`.
+  void finish(size_t end);
+
+ private:
+  void look(size_t at);
+  void MaskRun(size_t first, size_t last, size_t count);
+  std::string& text_;
+  size_t from_;
+  size_t next_;  // the first position not looked at yet
+  DigitRuns runs_{6, true};
+  size_t carets_ = 0, firstCaret_ = 0, secondCaret_ = 0;
+  bool ascii_ = true;
+};
 // An account number as the control shows it: "***" and at most its last four characters
 // (fewer for an account under eight characters, so that at least four stay hidden), every "X"
 // shown as "*". The empty text stays empty. `shortMode` is accepted for the callers' sake;

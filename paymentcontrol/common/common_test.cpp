@@ -59,6 +59,54 @@ TEST(Masking, CardDataTable) {
       {"%B4111111111111111^DOE/JOHN Q^25121", "%B************1111^******** *^25121"},
       {"no digits", "no digits"},
       {"", ""},
+      // Runs at the text's ends, separators that do or do not join digits, "X" and "*" beside
+      // letters, track-1 names in UTF-8 and bytes that are none.
+      {"4111111111111111", "************1111"},
+      {"x4111111111111111", "x************1111"},
+      {"4111111111111111x", "************1111x"},
+      {"411111", "****11"},
+      {"41111", "41111"},
+      {"1234-5678 9012  3456--7890", "****-**** ****  ****--7890"},
+      {"1234 - 5678", "**** - 5678"},
+      {"12 34 56", "** ** 56"},
+      {"12 34 5-", "12 34 5-"},
+      {"123456 ", "****56 "},
+      {" 123456", " ****56"},
+      {"-123456-", "-****56-"},
+      {"123456-7", "****56-7"},
+      {"12345 X", "****5 X"},
+      {"12345 XA", "12345 XA"},
+      {"AX123456", "AX****56"},
+      {"XX123456XX", "XX****56XX"},
+      {"*123456*", "****456*"},
+      {"**12**34**", "******34**"},
+      {"X1X2X3X4X5X6", "X*X*X*X*X5X6"},
+      {"aX1234567", "aX****567"},
+      {"1234567X", "****567X"},
+      {"1234567Xb", "****567Xb"},
+      {"Xb1234567", "Xb****567"},
+      {"12345\t67890", "12345\t67890"},
+      {"1234567890123456789012345", "*********************2345"},
+      {"^a^b^c", "^*^b^c"},
+      {"^", "^"},
+      {"^^", "^^"},
+      {"a^ b c^d 4111111111111111", "a^ * *^d ************1111"},
+      {"^4111111111111111^", "^****************^"},
+      {"1^234567^8", "1^******^8"},
+      {"\u00e9 4111111111111111 ^\u00e9 x^", "\u00e9 ************1111 ^* *^"},
+      {"\u00e9^\u00e9\u00e9 \xff"
+       "^ 123456",
+       "\u00e9^** *^ ****56"},
+      {"\xff"
+       " 41111111111",
+       "\xff"
+       " *******1111"},
+      {"FAX 123456", "FAX ****56"},
+      {"XX XX XX", "XX XX XX"},
+      {"** ** ** 1", "** ** ** 1"},
+      {"1 2 3 4 5 6", "* * * * 5 6"},
+      {"1-2-3-4-5", "1-2-3-4-5"},
+      {"9.99 99.99 9999.99", "9.99 99.** **99.99"},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
@@ -259,6 +307,28 @@ TEST(Xml, AttributesKeepTheirPlaceWhenSetAgain) {
   std::ostringstream out;
   doc.document_element().print(out, "", pugi::format_raw);
   EXPECT_EQ(out.str(), "<T A=\"9\" B=\"2\" C=\"3\"/>");
+}
+
+// Names of any length, and values that end at a NUL as their C string does.
+TEST(Xml, AttributesOfLongNamesAndValuesWithANul) {
+  pugi::xml_document doc;
+  LoadXml(doc, "<T/>");
+  pugi::xml_node t = doc.document_element();
+  const std::string longName(100, 'N');
+  const std::string name63(63, 'a'), name64(64, 'b');
+  SetAttribute(t, longName, "long");
+  SetAttribute(t, name63, "63");
+  SetAttribute(t, name64, "64");
+  SetAttribute(t, std::string_view("Cut\0Off", 7), std::string_view("ab\0cd", 5));
+  SetAttribute(t, "Empty", std::string_view());
+  SetAttribute(t, name64, "again");
+  EXPECT_EQ(GetAttributeDef(t, longName, "-"), "long");
+  EXPECT_EQ(GetAttributeDef(t, name63, "-"), "63");
+  EXPECT_EQ(GetAttributeDef(t, name64, "-"), "again");
+  EXPECT_EQ(GetAttributeDef(t, "Cut", "-"), "ab");
+  EXPECT_EQ(GetAttributeDef(t, std::string_view("Cut\0X", 5), "-"), "ab");
+  EXPECT_EQ(GetAttributeDef(t, "Empty", "-"), "");
+  EXPECT_EQ(std::distance(t.attributes_begin(), t.attributes_end()), 5);
 }
 
 TEST(Xml, AttributeReadersAndTheirDefaults) {

@@ -71,7 +71,12 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
       QCoreApplication::processEvents();
   };
   outcome_ = ExchangeOutcome::None;
-  sent_ = platform::utf8ToAnsi(request);
+  sent_.clear();
+  sent_.reserve(request.size() + 1);
+  if (platform::isAscii(request))
+    sent_ += request;  // the same bytes in the code page
+  else
+    sent_ = platform::utf8ToAnsi(request);
   sent_.push_back('\x03');
 
   if (port <= 0 || port > 65535) return fail(ExchangeOutcome::BadPort, kBadServerPort);
@@ -94,8 +99,8 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
       return fail(
           ExchangeOutcome::ConnectFailed,
           std::string("Cannot connect to the local payment server: ") + std::strerror(errno));
+    pollfd p{sock.get(), POLLOUT, 0};
     for (;;) {
-      pollfd p{sock.get(), POLLOUT, 0};
       int step = remainingMs();
       int n = ::poll(&p, 1, step);
       if (n < 0 && errno != EINTR)
@@ -105,13 +110,18 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
       if (step == 0) return fail(ExchangeOutcome::TimedOut, kExchangeTimedOut);
       pumpHostEvents();
     }
-    int err = 0;
-    socklen_t len = sizeof err;
-    ::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len);
-    if (err == ECONNREFUSED) return fail(ExchangeOutcome::Refused, kServerNotRunning);
-    if (err != 0)
-      return fail(ExchangeOutcome::ConnectFailed,
-                  std::string("Cannot connect to the local payment server: ") + std::strerror(err));
+    // A socket whose connection failed has its error pending, which the poll shows as POLLERR
+    // (a reset one as POLLHUP): only then is there an error to ask for.
+    if (p.revents & (POLLERR | POLLHUP)) {
+      int err = 0;
+      socklen_t len = sizeof err;
+      ::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len);
+      if (err == ECONNREFUSED) return fail(ExchangeOutcome::Refused, kServerNotRunning);
+      if (err != 0)
+        return fail(
+            ExchangeOutcome::ConnectFailed,
+            std::string("Cannot connect to the local payment server: ") + std::strerror(err));
+    }
   }
 
   const ListenerCheck& check = listenerCheck ? listenerCheck : InstalledListenerCheck();

@@ -62,9 +62,9 @@ std::optional<fs::path> Host(const std::string& winPath) {
   return platform::toHostPath(winPath);
 }
 
-// "yyyy-mm-dd hh:nn:ss.zzz", local time. The text of the last second is kept: every line of an
-// exchange asks within it.
-std::string TimeStamp(LogState& s) {
+// Appends "yyyy-mm-dd hh:nn:ss.zzz", local time. The text of the last second is kept: every
+// line of an exchange asks within it.
+void AppendTimeStamp(LogState& s, std::string& out) {
   const auto now = platform::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   auto millis =
@@ -79,11 +79,10 @@ std::string TimeStamp(LogState& s) {
     s.stampSecond = seconds;
     s.stampText = text;
   }
-  std::string stamp = s.stampText;
-  stamp += static_cast<char>('0' + millis / 100);
-  stamp += static_cast<char>('0' + millis / 10 % 10);
-  stamp += static_cast<char>('0' + millis % 10);
-  return stamp;
+  out += s.stampText;
+  out += static_cast<char>('0' + millis / 100);
+  out += static_cast<char>('0' + millis / 10 % 10);
+  out += static_cast<char>('0' + millis % 10);
 }
 
 std::string BuildLogFileName(const LogState& s) {
@@ -274,13 +273,14 @@ bool TLog::PrepareLogFile() {
 
 HRESULT TLog::writeLog(const std::string& line) {
   try {
-    return WriteMasked(MaskSecrets(line));
+    return WriteMasked({}, MaskSecrets(line), std::nullopt);
   } catch (...) {
     return S_OK;  // the line is lost; logging never fails its caller
   }
 }
 
-HRESULT TLog::WriteMasked(const std::string& text, bool sameExchange) {
+HRESULT TLog::WriteMasked(std::string_view prefix, std::string_view text,
+                          std::optional<LogLineKind> exchange, bool sameExchange) {
   try {
     LogState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -288,15 +288,28 @@ HRESULT TLog::WriteMasked(const std::string& text, bool sameExchange) {
     if (!sameExchange) RefreshLogLimits(s);
     ApplyLimits();
     if (!FIsActive || s.currentFile.empty()) return S_OK;
-    const std::string stamp = TimeStamp(s);
-    const std::string entry = platform::utf8ToAnsi(stamp + "\t" + std::to_string(s.session) +
-                                                   "\t1\t" + text + std::string(10, '\t')) +
-                              "\r\n";
+    // The whole line in one buffer: time stamp, session, the text (masked as it is appended)
+    // and the empty columns.
+    std::string entry;
+    entry.reserve(64 + prefix.size() + text.size());
+    AppendTimeStamp(s, entry);
+    const std::size_t stampSize = entry.size();
+    entry += '\t';
+    entry += std::to_string(s.session);
+    entry += "\t1\t";
+    entry += prefix;
+    if (exchange)
+      AppendExchangeLine(entry, text, *exchange);
+    else
+      entry += text;
+    entry.append(10, '\t');
+    if (!platform::isAscii(entry)) entry = platform::utf8ToAnsi(entry);
+    entry += "\r\n";
     off_t size = 0;
     int fd = LogFileFor(s, size);
     if (fd >= 0 && size > s.limits.MaxSize) {
       CloseLogFile(s);
-      RollLogFile(s, stamp);
+      RollLogFile(s, entry.substr(0, stampSize));
       fd = LogFileFor(s, size);
     }
     if (fd < 0) return S_OK;
@@ -326,19 +339,11 @@ HRESULT TLog::put_isActive(bool Value) {
 }
 
 HRESULT TLog::writeLogRequest(const std::string& line) {
-  try {
-    return WriteMasked("Request: " + MaskExchangeLine(line, LogLineKind::Request));
-  } catch (...) {
-    return S_OK;
-  }
+  return WriteMasked("Request: ", line, LogLineKind::Request);
 }
 
 HRESULT TLog::writeLogReply(const std::string& line) {
-  try {
-    return WriteMasked("Reply: " + MaskExchangeLine(line, LogLineKind::Reply), true);
-  } catch (...) {
-    return S_OK;
-  }
+  return WriteMasked("Reply: ", line, LogLineKind::Reply, true);
 }
 
 ComPtr<ILog> MakeControlLog() { return ComPtr<ILog>(platform::com::makeObject<TLog>().get()); }

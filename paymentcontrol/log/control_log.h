@@ -10,7 +10,11 @@
 // The folder, the limits, the file number and the current file are shared by
 // every log of the process: all controls in one host write the same series.
 // Logging never fails towards its callers; a line that cannot be written is lost.
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "paymentcontrol/log/log_masking.h"
 
 #include "paymentcontrol/log/log_limits.h"
 #include "paymentcontrol/objects/object_support.h"
@@ -39,9 +43,11 @@ class TLog final
   HRESULT writeLogReply(const std::string& line) override;
 
  private:
-  // Writes a line whose secrets are masked already. The limits file is looked at again unless
+  // Writes a line: `prefix` and `text`, whose secrets are masked already, or with `exchange`
+  // a request or reply document masked as such. The limits file is looked at again unless
   // `sameExchange` (a reply line, which keeps the limits its request line found).
-  HRESULT WriteMasked(const std::string& text, bool sameExchange = false);
+  HRESULT WriteMasked(std::string_view prefix, std::string_view text,
+                      std::optional<LogLineKind> exchange, bool sameExchange = false);
   bool PrepareLogFile();
   std::string CurrentUserPath();
   void ApplyLimits();

@@ -83,6 +83,28 @@ TEST_F(ControlLog, TheFirstLineMakesTheFolderChainTheLimitsFileAndTheFirstFile) 
                                Line("Reply: <Results ResultMessage=\"APPROVED\"/>"));
 }
 
+// A line is written in the code page whatever its kind; the time stamp and session before an
+// exchange line's text are no card data of it, and the text is masked from its first character.
+TEST_F(ControlLog, LinesAreWrittenInTheCodePageAndMaskedAfterTheirStart) {
+  setenv("XDG_SESSION_ID", "7", 1);
+  ResetLogStateForTest();
+  log = makeObject<TLog>();
+  log->SetLW(lw.get());
+  log->writeLog("caf\xc3\xa9 4111111111111111");
+  log->writeLogRequest(
+      "4111 1111 1111 1111<X Cashier=\"Ren\xc3\xa9"
+      "e\" Text=\"\xe2\x82\xac 5\"/>");
+  log->writeLogReply("<Results ResultMessage=\"ok\"/>");
+  log->writeLogRequest("<X Cashier=\"Till 2\"/>");
+  EXPECT_EQ(Read(File(1, 7)), Line("caf\xe9 ************1111", 7) +
+                                  Line("Request: **** **** **** 1111<X Cashier=\"Ren\xe9"
+                                       "e\" Text=\"\x80 5\"/>",
+                                       7) +
+                                  Line("Reply: <Results ResultMessage=\"ok\"/>", 7) +
+                                  Line("Request: <X Cashier=\"Till 2\"/>", 7));
+  unsetenv("XDG_SESSION_ID");
+}
+
 TEST_F(ControlLog, EveryLineCarriesTheTimeItWasWritten) {
   // One after the other, as the clock moves: within a second, across one, across midnight and
   // back (a clock set back).

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
@@ -160,8 +159,9 @@ class NameTable {
   }
   bool contains(std::string_view name) const {
     if (name.size() >= byLength_.size()) return false;
+    // The first character tells most names of one length apart without a call to compare.
     for (std::string_view listed : byLength_[name.size()])
-      if (listed == name) return true;
+      if (listed[0] == name[0] && listed == name) return true;
     return false;
   }
 
@@ -177,69 +177,98 @@ char MaskedChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// MaskUnlistedValues(MaskPasswordValues(text), kind) in one pass over the text, or with
-// `passwords` false MaskUnlistedValues(text, kind) alone. A password
-// value is written as the mask, which no list shows and whose "*" no masking changes. Nothing
-// (std::nullopt) for a text where a password name stands inside another attribute's value:
-// there the password rule changes what the value rule sees, and the steps run one by one.
-std::optional<std::string> MaskValues(std::string_view text, LogLineKind kind, bool passwords) {
-  std::string out;
-  out.reserve(text.size());
-  enum class State { Name, BeforeValue, Value } state = State::Name;
+// Appends MaskUnlistedValues(MaskPasswordValues(text), kind) to `out` in one pass over the
+// text, or with `passwords` false MaskUnlistedValues(text, kind) alone; with `cards` the card
+// data of what is appended is masked in the same pass (MaskCardData). The text is copied whole
+// and then walked from one mark to the next ("=", a quote): names and listed values stay as
+// they were copied, an unlisted value is masked in place. A password value is replaced by the
+// mask, which no list shows and whose "*" no masking changes. False, with `out` as it was, for
+// a text where a password name stands inside another attribute's value: there the password
+// rule changes what the value rule sees, and the steps run one by one.
+bool AppendMaskedValues(std::string& out, std::string_view text, LogLineKind kind, bool passwords,
+                        bool cards) {
+  const size_t start = out.size();
+  out.append(text);
+  CardDataMasker masker(out, start);
+  enum class State { Name, BeforeValue } state = State::Name;
   size_t nameStart = 0;  // the word before "=": from here up to the "="
   std::string_view name;
-  char quote = 0;
-  bool clear = true;
+  size_t shift = start;  // text[i] stands at out[i + shift] (a password mask moves what follows)
+  const size_t n = text.size();
   size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '=' && passwords && PasswordNameBefore(text, i)) {
-      size_t q = i + 1;
-      while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
-      if (q < text.size() && (text[q] == '"' || text[q] == '\'')) {
-        if (state == State::Value) return std::nullopt;
-        out.append(text.substr(i, q + 1 - i));  // "=", blanks, the quote
-        out += kPasswordMask;
-        const size_t close = text.find(text[q], q + 1);
-        if (close == std::string_view::npos) return out;  // open to the end: all of it
-        out += text[q];
-        i = close + 1;
+  // At an "=": a password's value (a quote after blanks) becomes the mask and the walk goes on
+  // after its closing quote. False when the "=" is no password's.
+  auto passwordValue = [&]() {
+    if (!passwords || !PasswordNameBefore(text, i)) return false;
+    size_t q = i + 1;
+    while (q < n && (text[q] == ' ' || text[q] == '\t')) ++q;
+    if (q >= n || (text[q] != '"' && text[q] != '\'')) return false;
+    const size_t close = text.find(text[q], q + 1);
+    const size_t valueEnd = close == std::string_view::npos ? n : close;
+    out.replace(q + 1 + shift, valueEnd - (q + 1), kPasswordMask);
+    shift = shift + kPasswordMask.size() - (valueEnd - (q + 1));
+    i = valueEnd == n ? n : valueEnd + 1;  // open to the end: all of it
+    if (cards) masker.lookUpTo(i + shift);
+    nameStart = i;
+    state = State::Name;
+    return true;
+  };
+  while (i < n) {
+    switch (state) {
+      case State::Name: {
+        const size_t equals = text.find('=', i);
+        const size_t end = equals == std::string_view::npos ? n : equals;
+        for (size_t k = end; k > i; --k)
+          if (IsBlank(text[k - 1])) {
+            nameStart = k;
+            break;
+          }
+        i = end;
+        if (i == n || passwordValue()) break;
+        name = text.substr(nameStart, i - nameStart);
+        state = State::BeforeValue;
+        ++i;
+        break;
+      }
+      case State::BeforeValue: {
+        while (i < n && text[i] != '"' && text[i] != '\'' && !(passwords && text[i] == '=')) ++i;
+        if (i == n || (text[i] == '=' && passwordValue())) break;
+        if (text[i] == '=') {
+          ++i;
+          break;
+        }
+        const char quote = text[i];
+        ++i;
+        const bool clear = IsLoggedInClear(kind, name);
+        // The value up to its closing quote (or to the end), masked in place unless listed;
+        // an "=" inside it is looked at for a password name.
+        for (;;) {
+          size_t end = i;
+          while (end < n && text[end] != quote && !(passwords && text[end] == '=')) ++end;
+          if (!clear)
+            for (size_t k = i; k < end; ++k) out[k + shift] = MaskedChar(text[k]);
+          i = end;
+          if (i == n || text[i] == quote) break;
+          // An "=" in the value: a password's name before it refuses the one-pass walk.
+          size_t q = i + 1;
+          while (q < n && (text[q] == ' ' || text[q] == '\t')) ++q;
+          if (PasswordNameBefore(text, i) && q < n && (text[q] == '"' || text[q] == '\'')) {
+            out.resize(start);
+            return false;
+          }
+          ++i;
+        }
+        if (i == n) break;
+        ++i;  // the closing quote
         nameStart = i;
         state = State::Name;
-        continue;
+        if (cards) masker.lookUpTo(i + shift);  // the value is what it stays
+        break;
       }
     }
-    switch (state) {
-      case State::Name:
-        if (c == '=') {
-          name = text.substr(nameStart, i - nameStart);
-          state = State::BeforeValue;
-        } else if (IsBlank(c)) {
-          nameStart = i + 1;
-        }
-        out += c;
-        break;
-      case State::BeforeValue:
-        if (c == '"' || c == '\'') {
-          quote = c;
-          clear = IsLoggedInClear(kind, name);
-          state = State::Value;
-        }
-        out += c;
-        break;
-      case State::Value:
-        if (c == quote) {
-          nameStart = i + 1;
-          state = State::Name;
-          out += c;
-        } else {
-          out += clear ? c : MaskedChar(c);
-        }
-        break;
-    }
-    ++i;
   }
-  return out;
+  if (cards) masker.finish(n + shift);
+  return true;
 }
 
 }  // namespace
@@ -252,7 +281,9 @@ bool IsLoggedInClear(LogLineKind kind, std::string_view attributeName) {
 }
 
 std::string MaskUnlistedValues(std::string_view text, LogLineKind kind) {
-  return *MaskValues(text, kind, false);  // never refused without the password rule
+  std::string out;
+  AppendMaskedValues(out, text, kind, false, false);  // never refused without the password rule
+  return out;
 }
 
 std::string MaskSecrets(std::string_view text) {
@@ -261,12 +292,17 @@ std::string MaskSecrets(std::string_view text) {
   return out;
 }
 
-std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
+void AppendExchangeLine(std::string& out, std::string_view text, LogLineKind kind) {
   // The passwords go first, so that no listed name lets one through; the card data last.
-  std::optional<std::string> masked = MaskValues(text, kind, NamesPassword(text));
-  std::string out =
-      masked ? std::move(*masked) : MaskUnlistedValues(MaskPasswordValues(text), kind);
-  MaskCardData(out);
+  if (AppendMaskedValues(out, text, kind, NamesPassword(text), true)) return;
+  std::string stepByStep = MaskUnlistedValues(MaskPasswordValues(text), kind);
+  MaskCardData(stepByStep);
+  out += stepByStep;
+}
+
+std::string MaskExchangeLine(std::string_view text, LogLineKind kind) {
+  std::string out;
+  AppendExchangeLine(out, text, kind);
   return out;
 }
 

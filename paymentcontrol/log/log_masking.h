@@ -27,5 +27,8 @@ std::string MaskSecrets(std::string_view text);
 // The whole text of a request or reply line after its prefix: the unlisted
 // values and then the secrets masked.
 std::string MaskExchangeLine(std::string_view text, LogLineKind kind);
+// The same appended to `out` (a log line's start), in one pass over the text: the card data of
+// what is appended is masked as it is written; what `out` held before is left alone.
+void AppendExchangeLine(std::string& out, std::string_view text, LogLineKind kind);
 
 }  // namespace paymentcontrol
