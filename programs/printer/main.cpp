@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
     app = melvane::StartScreenApplication(argc, argv, &why);
     // Without its windows it prints as where there is no screen.
     if (!app) std::cerr << "Melvane: " << why << "; no printer can be asked for" << std::endl;
+  } else {
+    // The font configuration is read while Qt starts; Qt's font list after it.
+    platform::prepareFontConfigurationInBackground();
   }
   if (!app) {
     // Qt's platform for programs without windows, with the system's fonts (through
