@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/errors.h"

@@ -1,6 +1,7 @@
 // The print program's windows (programs/printer/screen.h): Qt Widgets' application object and
 // the platform's Qt dialogs, in a module the program loads only on a screen.
 #include <QApplication>
+#include <type_traits>
 
 #include "platform/ui_services.h"
 #include "programs/printer/screen.h"
