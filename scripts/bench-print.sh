@@ -8,13 +8,13 @@
 # hits both sides of a pair alike. Prints each side's median, the median of the rounds' ratios
 # Melvane/lp and their range (lowest and highest round).
 #
-#   scripts/bench-print.sh [rounds]        (default 15; the programs must be built in build/)
+#   scripts/bench-print.sh [rounds]        (default 30; the programs must be built in build/)
 #
 # $KEL_BENCH_MELVANE names another print program to measure (an earlier build, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-rounds=${1:-15}
+rounds=${1:-30}
 case "$rounds" in '' | *[!0-9]*) echo "usage: $0 [rounds]" >&2; exit 2 ;; esac
 [ "$rounds" -gt 0 ] || { echo "usage: $0 [rounds]" >&2; exit 2; }
 melvane_program=${KEL_BENCH_MELVANE:-build/bin/Melvane}
