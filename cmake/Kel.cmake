@@ -64,13 +64,19 @@ endfunction()
 # dlclose really unloads it.
 function(kel_com_server target)
   cmake_parse_arguments(K "" "" "EXPORTS" ${ARGN})
-  set(names DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer KelComAttach
-            ${K_EXPORTS})
-  list(JOIN names ";\n    " lines)
+  target_link_libraries(${target} PRIVATE kel_com)
+  kel_exports_only(${target} DllGetClassObject DllCanUnloadNow DllRegisterServer
+                   DllUnregisterServer KelComAttach ${K_EXPORTS})
+endfunction()
+
+# kel_exports_only(<target> names...): a SHARED or MODULE library that exports only the
+# extern "C" names listed and resolves every other symbol inside itself, so its copies of the
+# static libraries never bind to those of the program that loads it.
+function(kel_exports_only target)
+  list(JOIN ARGN ";\n    " lines)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.map)
   # Written only when it changes, so a configure that changes nothing relinks nothing.
   file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n    ${lines};\n  local:\n    *;\n};\n")
-  target_link_libraries(${target} PRIVATE kel_com)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   # Every symbol resolved inside the library. Not under clang's sanitizers, whose runtime lives
   # in the program that loads the library (gcc's builds check it, sanitized or not).

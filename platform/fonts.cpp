@@ -11,7 +11,8 @@ namespace platform {
 namespace {
 
 std::mutex g_preparingMutex;
-std::thread g_preparing;
+std::thread g_configuring;  // the configuration alone, before the application object exists
+std::thread g_preparing;    // the configuration (or the wait for it) and Qt's font list
 
 bool namesCacheFolder(FcConfig* config) {
   FcStrList* folders = FcConfigGetCacheDirs(config);
@@ -33,11 +34,20 @@ bool loadFontConfiguration() {
   return loaded;
 }
 
+void prepareFontConfigurationInBackground() {
+  std::lock_guard lock(g_preparingMutex);
+  if (g_configuring.joinable() || g_preparing.joinable()) return;
+  g_configuring = std::thread([] { loadFontConfiguration(); });
+}
+
 void prepareFontsInBackground() {
   std::lock_guard lock(g_preparingMutex);
   if (g_preparing.joinable()) return;
-  g_preparing = std::thread([] {
-    loadFontConfiguration();
+  g_preparing = std::thread([configuring = std::move(g_configuring)]() mutable {
+    if (configuring.joinable())
+      configuring.join();
+    else
+      loadFontConfiguration();
     // Qt's font list, read once per process under Qt's own lock.
     QFontDatabase::families();
   });
@@ -46,6 +56,7 @@ void prepareFontsInBackground() {
 void awaitFonts() {
   std::lock_guard lock(g_preparingMutex);
   if (g_preparing.joinable()) g_preparing.join();
+  if (g_configuring.joinable()) g_configuring.join();
 }
 
 }  // namespace platform

@@ -15,6 +15,10 @@ bool loadFontConfiguration();
 // scheduler): reads the font configuration and Qt's list of the system's fonts on a thread of
 // its own meanwhile. The application object must exist.
 void prepareFontsInBackground();
+// The same begun before the application object exists: reads the font configuration on a
+// thread of its own while Qt starts; prepareFontsInBackground, once the application object
+// exists, then reads Qt's font list after it instead of reading the configuration again.
+void prepareFontConfigurationInBackground();
 // Returns once the fonts prepared in the background are ready (at once when none are being
 // prepared). Whatever measures or draws text first calls it (the report engine does), so that
 // it does not read the fonts a second time; a program calls it before it ends, so that the

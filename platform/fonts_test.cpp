@@ -152,4 +152,21 @@ TEST_F(OneFontFolder, FontsPreparedInTheBackgroundAreInUseOnceAwaited) {
   EXPECT_EQ(fontCount(nullptr), systemFonts_);
 }
 
+// The configuration begun before the application object is the one in use once the fonts are
+// awaited, whether Qt's font list is read after it or not.
+TEST_F(OneFontFolder, AConfigurationBegunBeforeQtIsInUseOnceAwaited) {
+  ASSERT_FALSE(QFontDatabase::families().isEmpty());
+  for (const bool thenQtsList : {true, false}) {
+    {
+      FontConfigurationFile env;
+      env.use(write("one.conf", fontFolder() + cacheFolder()));
+      platform::prepareFontConfigurationInBackground();
+      if (thenQtsList) platform::prepareFontsInBackground();
+      platform::awaitFonts();
+      EXPECT_EQ(fontCount(nullptr), 1) << thenQtsList;
+    }
+    EXPECT_EQ(fontCount(nullptr), systemFonts_);
+  }
+}
+
 }  // namespace

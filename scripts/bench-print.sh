@@ -2,17 +2,19 @@
 # The print program against `lp`, side by side in one run: the sample three-page invoice
 # INV_100234 (two named copies and the PDF export) printed by Melvane, and the same ready PDFs
 # (the two copies' jobs and the export, taken from a first Melvane run) sent with `lp` to the
-# same queue of a private print scheduler (the export copied into place). Rounds alternate; the
-# scheduler's queue is drained before every timed command. Prints each side's median and the
-# ratio Melvane/lp.
+# same queue of a private print scheduler (the export copied into place). Each round times one
+# Melvane run and one lp run back to back (which goes first alternates), the scheduler's queue
+# drained before every timed command, and takes their ratio: a slow moment of a shared machine
+# hits both sides of a pair alike. Prints each side's median, the median of the rounds' ratios
+# Melvane/lp and their range (lowest and highest round).
 #
-#   scripts/bench-print.sh [rounds]        (default 15; the programs must be built in build/)
+#   scripts/bench-print.sh [rounds]        (default 30; the programs must be built in build/)
 #
 # $KEL_BENCH_MELVANE names another print program to measure (an earlier build, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-rounds=${1:-15}
+rounds=${1:-30}
 case "$rounds" in '' | *[!0-9]*) echo "usage: $0 [rounds]" >&2; exit 2 ;; esac
 [ "$rounds" -gt 0 ] || { echo "usage: $0 [rounds]" >&2; exit 2; }
 melvane_program=${KEL_BENCH_MELVANE:-build/bin/Melvane}
@@ -91,24 +93,33 @@ lp_side() {
 
 m_times=()
 l_times=()
+ratios=()
 for i in $(seq 1 "$rounds"); do
-  # Which side goes first alternates, so a slow moment of the machine hits both alike.
+  # Which side goes first alternates, so neither always meets a warmer or colder machine.
   for side in $([ $((i % 2)) -eq 0 ] && echo "m l" || echo "l m"); do
     stage
     drain
     start=$(now_us)
     if [ "$side" = m ]; then melvane; else lp_side; fi
     took=$(($(now_us) - start))
-    if [ "$side" = m ]; then m_times+=("$took"); else l_times+=("$took"); fi
+    if [ "$side" = m ]; then m_took=$took; else l_took=$took; fi
   done
+  m_times+=("$m_took")
+  l_times+=("$l_took")
+  ratios+=("$(awk -v m="$m_took" -v l="$l_took" 'BEGIN { printf "%.4f", m / l }')")
 done
 drain
 
-median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : int((v[NR/2]+v[NR/2+1])/2)}'; }
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'
+}
 m=$(median "${m_times[@]}")
 l=$(median "${l_times[@]}")
-awk -v m="$m" -v l="$l" -v n="$rounds" 'BEGIN {
+r=$(median "${ratios[@]}")
+low=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
+high=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
+awk -v m="$m" -v l="$l" -v r="$r" -v low="$low" -v high="$high" -v n="$rounds" 'BEGIN {
   printf "Melvane  median %6.1f ms  (INV_100234: 3 pages, 2 named copies, PDF export; %d rounds)\n", m / 1000, n
   printf "lp       median %6.1f ms  (the same two ready PDFs, and the export copied)\n", l / 1000
-  printf "Melvane/lp      %6.2f\n", m / l
+  printf "Melvane/lp      %6.2f     (median of the rounds; lowest %.2f, highest %.2f)\n", r, low, high
 }'

@@ -2,10 +2,15 @@
 
 #include <cups/cups.h>
 
+#include <dlfcn.h>
+
 #include <QByteArray>
 #include <cerrno>
+#include <mutex>
 #include <strings.h>
 #include <sys/mman.h>
+#include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -14,12 +19,111 @@ namespace report {
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
+constexpr const char* kCupsLibrary = "libcups.so.2";
+
+// The scheduler's client library, opened when printing first needs it rather than at the
+// program's start: with the twenty-odd libraries it brings (TLS, Kerberos, service discovery)
+// it costs a printing program's start a third of its time, and a program can open it on a
+// thread of its own while it does other work (preparePrinting). Each entry point has the
+// type of the library's own declaration.
+struct Cups {
+  std::string failure;  // why the library cannot be used; empty once every entry is bound
+  decltype(&::cupsSetServer) setServer = nullptr;
+  decltype(&::cupsServer) server = nullptr;
+  decltype(&::cupsUser) user = nullptr;
+  decltype(&::cupsEncryption) encryption = nullptr;
+  decltype(&::cupsLastError) lastError = nullptr;
+  decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+  decltype(&::cupsAddOption) addOption = nullptr;
+  decltype(&::cupsEncodeOptions2) encodeOptions2 = nullptr;
+  decltype(&::cupsFreeOptions) freeOptions = nullptr;
+  decltype(&::cupsDoIORequest) doIORequest = nullptr;
+  decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+  decltype(&::cupsFreeDests) freeDests = nullptr;
+  decltype(&::ippPort) port = nullptr;
+  decltype(&::ippNewRequest) newRequest = nullptr;
+  decltype(&::ippAddString) addString = nullptr;
+  decltype(&::ippFindAttribute) findAttribute = nullptr;
+  decltype(&::ippGetInteger) getInteger = nullptr;
+  decltype(&::ippDelete) deleteIpp = nullptr;
+  decltype(&::httpConnect2) connect2 = nullptr;
+  decltype(&::httpClose) close = nullptr;
+  decltype(&::httpAssembleURI) assembleUri = nullptr;
+};
+
+Cups openCups() {
+  Cups c;
+  dlerror();
+  // Kept for the rest of the process; one the program has loaded already is shared.
+  void* library = dlopen(kCupsLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    c.failure = std::string("the print scheduler's client library ") + kCupsLibrary +
+                " cannot be loaded" + (why ? std::string(" (") + why + ")" : std::string());
+    return c;
+  }
+  std::string missing;
+  auto bind = [&](auto& entry, const char* name) {
+    void* address = dlsym(library, name);
+    if (!address) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(address);
+  };
+  bind(c.setServer, "cupsSetServer");
+  bind(c.server, "cupsServer");
+  bind(c.user, "cupsUser");
+  bind(c.encryption, "cupsEncryption");
+  bind(c.lastError, "cupsLastError");
+  bind(c.lastErrorString, "cupsLastErrorString");
+  bind(c.addOption, "cupsAddOption");
+  bind(c.encodeOptions2, "cupsEncodeOptions2");
+  bind(c.freeOptions, "cupsFreeOptions");
+  bind(c.doIORequest, "cupsDoIORequest");
+  bind(c.getNamedDest, "cupsGetNamedDest");
+  bind(c.freeDests, "cupsFreeDests");
+  bind(c.port, "ippPort");
+  bind(c.newRequest, "ippNewRequest");
+  bind(c.addString, "ippAddString");
+  bind(c.findAttribute, "ippFindAttribute");
+  bind(c.getInteger, "ippGetInteger");
+  bind(c.deleteIpp, "ippDelete");
+  bind(c.connect2, "httpConnect2");
+  bind(c.close, "httpClose");
+  bind(c.assembleUri, "httpAssembleURI");
+  if (!missing.empty())
+    c.failure =
+        std::string("the print scheduler's client library ") + kCupsLibrary + " lacks " + missing;
+  return c;
+}
+
+// The thread that opens the library ahead of its first use, joined at the latest when the
+// program ends.
+struct Opening {
+  std::mutex mutex;
+  std::thread thread;
+  ~Opening() {
+    if (thread.joinable()) thread.join();
+  }
+};
+Opening g_opening;
+
+// The library, opened once; a caller that comes while it is being opened waits for it.
+const Cups& cups() {
+  static const Cups library = openCups();
+  return library;
+}
+
+// The library ready for use; otherwise raises platform::Error 482 saying why not.
+const Cups& usableCups() {
+  const Cups& c = cups();
+  if (!c.failure.empty()) throw platform::Error(482, "Printer", "Printer error: " + c.failure);
+  return c;
+}
 
 // Forget the scheduler of an earlier call, so CUPS_SERVER is read again.
-void resetScheduler() { cupsSetServer(nullptr); }
+void resetScheduler() { cups().setServer(nullptr); }
 
 platform::Error printerError(const std::string& what) {
-  const char* reason = cupsLastErrorString();
+  const char* reason = cups().lastErrorString();
   std::string text = "Printer error: " + what;
   if (reason && *reason) text += " (" + std::string(reason) + ")";
   return platform::Error(482, "Printer", text);
@@ -27,13 +131,13 @@ platform::Error printerError(const std::string& what) {
 
 // A connection to the scheduler named now (CUPS_SERVER read again), or null when none answers
 // within the limit; `where` names the place it was looked for.
-http_t* connectScheduler(std::string* where) {
+http_t* connectScheduler(const Cups& c, std::string* where) {
   resetScheduler();
-  const std::string server = cupsServer();
+  const std::string server = c.server();
   // Its socket, or its host and port.
-  *where = server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(ippPort());
-  return httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                      kConnectTimeoutMs, nullptr);
+  *where = server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(c.port());
+  return c.connect2(server.c_str(), c.port(), nullptr, AF_UNSPEC, c.encryption(), 1,
+                    kConnectTimeoutMs, nullptr);
 }
 
 // A file in memory holding `bytes`, or -1.
@@ -58,46 +162,45 @@ int memoryFile(const QByteArray& bytes) {
 // One Print-Job request that carries the document: the job's attributes are those a created
 // job gets, and nothing is asked of the scheduler first. The document goes from a file in
 // memory, so that libcups can send it again when the scheduler asks for credentials first.
-int printJob(http_t* http, const PrintJob& job) {
+int printJob(const Cups& c, http_t* http, const PrintJob& job) {
   cups_option_t* options = nullptr;
-  int count = cupsAddOption("copies", std::to_string(job.copies).c_str(), 0, &options);
-  count = cupsAddOption("collate", "true", count, &options);
-  count = cupsAddOption("document-format", CUPS_FORMAT_PDF, count, &options);
+  int count = c.addOption("copies", std::to_string(job.copies).c_str(), 0, &options);
+  count = c.addOption("collate", "true", count, &options);
+  count = c.addOption("document-format", CUPS_FORMAT_PDF, count, &options);
   // The queue as the scheduler names its own queues (the scheduler finds it by the path).
+  const std::string resource = "/printers/" + job.queue;
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", job.queue.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
-               job.title.c_str());
-  cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
-  cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
-  cupsFreeOptions(count, options);
+  c.assembleUri(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                resource.c_str());
+  ipp_t* request = c.newRequest(IPP_OP_PRINT_JOB);
+  c.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  c.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.user());
+  c.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.c_str());
+  c.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+              job.title.c_str());
+  c.encodeOptions2(request, count, options, IPP_TAG_OPERATION);
+  c.encodeOptions2(request, count, options, IPP_TAG_JOB);
+  c.freeOptions(count, options);
 
   const int document = memoryFile(job.pdf);
   if (document < 0) {
-    ippDelete(request);
+    c.deleteIpp(request);
     throw platform::Error(
         482, "Printer",
         "Printer error: the document for \"" + job.queue + "\" could not be held in memory");
   }
   // Frees the request; retries and authenticates as libcups does for its own calls.
-  ipp_t* response =
-      cupsDoIORequest(http, request, ("/printers/" + job.queue).c_str(), document, -1);
+  ipp_t* response = c.doIORequest(http, request, resource.c_str(), document, -1);
   ::close(document);
   int id = 0;
   if (response) {
-    if (ipp_attribute_t* attr = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
-      id = ippGetInteger(attr, 0);
-    ippDelete(response);
+    if (ipp_attribute_t* attr = c.findAttribute(response, "job-id", IPP_TAG_INTEGER))
+      id = c.getInteger(attr, 0);
+    c.deleteIpp(response);
   }
   if (!response) throw printerError("the document could not be sent to \"" + job.queue + "\"");
   // Status codes up to 0x00FF are the successful ones.
-  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
+  if (c.lastError() > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
     throw printerError("the job for \"" + job.queue + "\" was refused");
   return id;
 }
@@ -107,20 +210,23 @@ int printJob(http_t* http, const PrintJob& job) {
 std::optional<std::string> findPrintQueue(const std::string& name, std::string* why) {
   std::string problem;
   std::optional<std::string> found;
+  const Cups& c = cups();
   if (name.empty() || name.find('/') != std::string::npos) {
     problem = "\"" + name + "\" is no print queue name";
+  } else if (!c.failure.empty()) {
+    problem = c.failure;
   } else {
     // A scheduler that does not answer is told apart from a queue that does not exist, within
     // a bounded wait.
     std::string where;
-    http_t* http = connectScheduler(&where);
+    http_t* http = connectScheduler(c, &where);
     if (!http) {
       problem = "no print scheduler answers at " + where;
     } else {
-      cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), nullptr);
+      cups_dest_t* dest = c.getNamedDest(http, name.c_str(), nullptr);
       if (dest && strcasecmp(dest->name, name.c_str()) == 0) found = dest->name;
-      if (dest) cupsFreeDests(1, dest);
-      httpClose(http);
+      if (dest) c.freeDests(1, dest);
+      c.close(http);
       if (!found)
         problem = "there is no print queue \"" + name + "\" at the print scheduler " + where;
     }
@@ -129,29 +235,38 @@ std::optional<std::string> findPrintQueue(const std::string& name, std::string* 
   return found;
 }
 
+void preparePrinting() {
+  std::lock_guard lock(g_opening.mutex);
+  if (g_opening.thread.joinable()) return;
+  g_opening.thread = std::thread([] { cups(); });
+}
+
 std::optional<std::string> defaultPrintQueue() {
+  const Cups& c = cups();
+  if (!c.failure.empty()) return std::nullopt;
   resetScheduler();
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  cups_dest_t* dest = c.getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
   if (!dest) return std::nullopt;
   std::string name = dest->name;
-  cupsFreeDests(1, dest);
+  c.freeDests(1, dest);
   return name;
 }
 
 std::vector<int> submitPrintJobs(const std::vector<PrintJob>& jobs) {
   std::vector<int> ids;
   if (jobs.empty()) return ids;
+  const Cups& c = usableCups();
   std::string where;
-  http_t* http = connectScheduler(&where);
+  http_t* http = connectScheduler(c, &where);
   if (!http)
     throw platform::Error(482, "Printer", "Printer error: no print scheduler answers at " + where);
   try {
-    for (const PrintJob& job : jobs) ids.push_back(printJob(http, job));
+    for (const PrintJob& job : jobs) ids.push_back(printJob(c, http, job));
   } catch (...) {
-    httpClose(http);
+    c.close(http);
     throw;
   }
-  httpClose(http);
+  c.close(http);
   return ids;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Printing through CUPS: pages are rendered as PDF and sent as one job to a queue. The scheduler
-// is the one named by CUPS_SERVER (read again at each call), otherwise the system's.
+// is the one named by CUPS_SERVER (read again at each call), otherwise the system's. The
+// scheduler's client library is loaded when first needed; a library that cannot be loaded is
+// a printer error saying so.
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +10,10 @@
 #include <QByteArray>
 
 namespace report {
+
+// For a program that prints after other work: loads the scheduler's client library on a thread
+// of its own meanwhile (the first call that needs it waits for it).
+void preparePrinting();
 
 // The queue's own name when a queue of that name (without regard to case) exists; otherwise
 // `why` (when given) says why not: the scheduler has no such queue, or no scheduler answers

@@ -1,17 +1,26 @@
 // Melvane, the print program: started by the spooler with the request's file name. It shows no
 // window unless it must ask for a printer. Without a screen it runs on a Qt platform without
 // windows (fonts, pictures and PDF need no display), and where it would ask it fails saying why.
-#include <QApplication>
+// On a screen its windows come from a module of their own (screen.h).
 #include <QGuiApplication>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "components/report/printing.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/ui_services.h"
 #include "programs/printer/modMelvane.h"
+#include "programs/printer/screen.h"
+
+// The program's Qt dialogs are those of its windows module: with this definition the
+// platform's own, and the widget libraries with them, are not linked into the program.
+std::unique_ptr<platform::UiServices> platform::makeQtUiServices() {
+  return melvane::ScreenDialogs();
+}
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
@@ -24,8 +33,15 @@ int main(int argc, char** argv) {
   if (!platform::requirePrefix()) return 2;  // a KEL_PREFIX that names no folder
   std::unique_ptr<QGuiApplication> app;
   if (platform::displayKind() == platform::DisplayKind::Screen) {
-    app = std::make_unique<QApplication>(argc, argv);
+    std::string why;
+    app = melvane::StartScreenApplication(argc, argv, &why);
+    // Without its windows it prints as where there is no screen.
+    if (!app) std::cerr << "Melvane: " << why << "; no printer can be asked for" << std::endl;
   } else {
+    // The font configuration is read while Qt starts; Qt's font list after it.
+    platform::prepareFontConfigurationInBackground();
+  }
+  if (!app) {
     // Qt's platform for programs without windows, with the system's fonts (through
     // fontconfig, as on a screen); it starts faster than the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
@@ -33,6 +49,9 @@ int main(int argc, char** argv) {
     // The fonts are read while the request is read and the printer looked up.
     platform::prepareFontsInBackground();
   }
+  // The print scheduler's library is loaded while the request is read (after Qt's own start,
+  // whose plugin would otherwise wait for it).
+  report::preparePrinting();
   // Everything is printed, written and filed once Main returns.
   const int exitCode = melvane::Main(request);
   platform::awaitFonts();

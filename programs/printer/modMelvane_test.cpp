@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
+#include "programs/printer/screen.h"
 #include "programs/printer/unattended_ui.h"
 #include "reports/report_output.h"
 #include "testing/print_harness.h"
@@ -46,12 +47,13 @@ class MelvaneTest : public ::testing::Test {
   // Runs the built print program as the spooler does where there is no display at all; returns
   // its exit code. What it wrote to standard error is kept in `said`.
   int runMelvane(const std::string& name, const std::string& cupsServer = {},
-                 std::map<std::string, std::string> env = {}, int timeoutMs = 120000) {
+                 std::map<std::string, std::string> env = {}, int timeoutMs = 120000,
+                 const std::string& program = KEL_MELVANE) {
     env.try_emplace("QT_QPA_PLATFORM", "");
     env.try_emplace("DISPLAY", "");
     env.try_emplace("WAYLAND_DISPLAY", "");
     if (!cupsServer.empty()) env["CUPS_SERVER"] = cupsServer;
-    return testing_support::runProgram(KEL_MELVANE, {name}, prefix, env, timeoutMs, &said);
+    return testing_support::runProgram(program, {name}, prefix, env, timeoutMs, &said);
   }
 
   // The sample invoice with the "H" record's terminal number (its 28th field) replaced.
@@ -283,6 +285,54 @@ TEST_F(MelvaneTest, OnAScreenAnUnansweredPrintDialogIsACancelledPrintNamingThePr
   EXPECT_EQ(rejectLog("INV_100234.TXT"), std::string(reports::kPrintingCancelledText) + "; " + why);
   EXPECT_NE(said.find("Melvane: " + why + "; asking for a printer"), std::string::npos) << said;
   EXPECT_FALSE(platform::fileExists(store("out", "INV_100234.TXT")));
+  EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
+}
+
+// The print scheduler's client library is loaded when printing needs it: one that cannot be
+// loaded, or lacks what printing calls, is a printer that cannot be used, saying why, and the
+// request stays in "temp\".
+TEST_F(MelvaneTest, AnUnusablePrintSchedulerLibraryIsAPrinterThatCannotBeUsedSayingWhy) {
+  const fs::path libraries = prefix.root() / "libraries";
+  fs::create_directories(libraries);
+  std::ofstream(libraries / "libcups.so.2").put('\n');
+  stageSample("INV_100234.TXT");
+  EXPECT_EQ(runMelvane("INV_100234.TXT", {}, {{"LD_LIBRARY_PATH", libraries.string()}}, 60000),
+            melvane::kExitRejected)
+      << said;
+  EXPECT_EQ(
+      rejectLog("INV_100234.TXT")
+          .rfind("The printer \"Invoices\" of terminal 5 cannot be used: the print scheduler's "
+                 "client library libcups.so.2 cannot be loaded (" +
+                     (libraries / "libcups.so.2").string(),
+                 0),
+      0u)
+      << rejectLog("INV_100234.TXT");
+  EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
+  EXPECT_FALSE(platform::fileExists(store("out", "INV_100234.TXT")));
+}
+
+// On a screen the windows come from a module beside the program. A program without it prints
+// as where there is no screen, and says why no printer can be asked for.
+TEST_F(MelvaneTest, OnAScreenWithoutItsWindowsModuleItRunsAsWithoutAScreenSayingWhy) {
+  testing_support::VirtualDisplay display;
+  if (!display.started()) GTEST_SKIP() << "no virtual X display: " << display.failure();
+  const fs::path alone = prefix.root() / "alone" / "Melvane";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(KEL_MELVANE, alone);
+  const std::string noScheduler = (prefix.root() / "no-scheduler.sock").string();
+  stageSample("INV_100234.TXT");
+  EXPECT_EQ(runMelvane("INV_100234.TXT", noScheduler, {{"DISPLAY", display.name()}}, 60000,
+                       alone.string()),
+            melvane::kExitRejected)
+      << said;
+  const std::string module = (alone.parent_path() / melvane::kScreenModule).string();
+  EXPECT_NE(said.find("Melvane: the windows module " + module + " cannot be loaded"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(rejectLog("INV_100234.TXT"),
+            "The printer \"Invoices\" of terminal 5 cannot be used: no print scheduler answers "
+            "at " +
+                noScheduler + "; " + melvane::kNoDisplayToChoose);
   EXPECT_TRUE(platform::fileExists(store("temp", "INV_100234.TXT")));
 }
 

@@ -1,6 +1,6 @@
 #include "programs/printer/unattended_ui.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cctype>
 #include <iostream>
 
@@ -23,8 +23,7 @@ int PrintDialogTimeoutSeconds() {
   return seconds > 0 ? seconds : kDefaultDialogTimeoutSeconds;
 }
 
-UnattendedUi::UnattendedUi(int dialogTimeoutSeconds)
-    : timeoutSeconds_(dialogTimeoutSeconds), dialogs_(platform::makeQtUiServices()) {
+UnattendedUi::UnattendedUi(int dialogTimeoutSeconds) : timeoutSeconds_(dialogTimeoutSeconds) {
   platform::setUi(this);
 }
 
@@ -50,15 +49,18 @@ std::optional<std::string> UnattendedUi::saveAs(const platform::SaveAsRequest&) 
 std::optional<uint32_t> UnattendedUi::chooseColor(uint32_t) { return std::nullopt; }
 
 bool PersonCanAnswer() {
-  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-         !platform::boxesAnswerAtOnce();
+  // By its class name: the program links no widget library (screen.h).
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && app->inherits("QApplication") && !platform::boxesAnswerAtOnce();
 }
 
 std::optional<platform::PrintChoice> UnattendedUi::printDialog(
     const platform::PrintRequest& request) {
   std::string why =
       request.reason.empty() ? std::string("a printer is to be chosen") : request.reason;
-  if (!PersonCanAnswer()) {
+  // Qt's dialogs are made when first asked for (on a screen they come from the windows module).
+  if (PersonCanAnswer() && !dialogs_) dialogs_ = platform::makeQtUiServices();
+  if (!PersonCanAnswer() || !dialogs_) {
     why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
     throw platform::Error(kNoPrinterChoice, "Melvane", why + "; " + kNoDisplayToChoose);
   }

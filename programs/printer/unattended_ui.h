@@ -30,7 +30,7 @@ inline constexpr const char* kNoDisplayToChoose = "there is no display to choose
 
 class UnattendedUi : public platform::UiServices {
  public:
-  // Installed while the object lives; print dialogs go to `dialogs` with the time limit.
+  // Installed while the object lives; print dialogs go to Qt's with the time limit.
   explicit UnattendedUi(int dialogTimeoutSeconds);
   ~UnattendedUi() override;
 

@@ -1,0 +1,52 @@
+#include "programs/printer/screen.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+
+namespace melvane {
+namespace {
+
+std::mutex g_moduleMutex;
+ScreenDialogsFn g_dialogs = nullptr;
+
+}  // namespace
+
+std::unique_ptr<QGuiApplication> StartScreenApplication(int& argc, char** argv, std::string* why,
+                                                        const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::path where =
+      folder.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec).parent_path()
+                     : std::filesystem::path(folder);
+  const std::string file = (where / kScreenModule).string();
+  dlerror();
+  // Kept for the rest of the process: the application object and the dialogs come from it.
+  void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* reason = dlerror();
+    if (why)
+      *why = "the windows module " + file + " cannot be loaded" +
+             (reason ? std::string(" (") + reason + ")" : std::string());
+    return nullptr;
+  }
+  auto application = reinterpret_cast<ScreenApplicationFn>(dlsym(module, kScreenApplicationEntry));
+  auto dialogs = reinterpret_cast<ScreenDialogsFn>(dlsym(module, kScreenDialogsEntry));
+  if (!application || !dialogs) {
+    if (why) *why = "the windows module " + file + " lacks its entry points";
+    dlclose(module);
+    return nullptr;
+  }
+  {
+    std::lock_guard lock(g_moduleMutex);
+    g_dialogs = dialogs;
+  }
+  return std::unique_ptr<QGuiApplication>(application(&argc, argv));
+}
+
+std::unique_ptr<platform::UiServices> ScreenDialogs() {
+  std::lock_guard lock(g_moduleMutex);
+  return std::unique_ptr<platform::UiServices>(g_dialogs ? g_dialogs() : nullptr);
+}
+
+}  // namespace melvane
