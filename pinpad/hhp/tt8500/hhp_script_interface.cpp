@@ -9,11 +9,10 @@
 #include "pinpad/core/settings/rm_registry.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "pinpad/hhp/tt8500/tt8500_exchanges.h"
 
 namespace pinpad {
 namespace {
-
-constexpr int32_t kBaudRate = 38400;
 
 scriptiface::ScriptInterfaceClient::Hooks LibraryHooks() {
   return {[] { return _ClosingApplication != 0; }, [] { ProcessPendingMessages(); }};
@@ -50,7 +49,7 @@ void THHPIScriptInterface::Connect(int32_t type, int32_t port, int32_t baud) {
     ReadTT8500Settings(savedPort, comType);
     type = ConnectionTypeOf(comType);
     port = savedPort;
-    baud = kBaudRate;
+    baud = tt8500::kBaudRate;
   }
   ScriptInterfaceClient::Connect(type, port, baud);
 }
