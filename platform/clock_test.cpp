@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/helpers.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -20,11 +22,7 @@ TEST(Clock, TickCountsMilliseconds) {
   EXPECT_LE(elapsed, static_cast<uint32_t>(duration_cast<milliseconds>(s1 - s0).count()) + 1);
 }
 
-// Restores real time at the end of a test that speeds the tick up.
-struct TickScale {
-  explicit TickScale(double f) { platform::setTickScaleForTest(f); }
-  ~TickScale() { platform::setTickScaleForTest(1.0); }
-};
+using testing_support::TickScale;
 
 TEST(Clock, ScaledTickRunsFasterAndNeverGoesBack) {
   uint32_t before = platform::tickCount();

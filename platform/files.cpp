@@ -16,6 +16,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -121,19 +122,6 @@ bool isHostFolder(const fs::path& p) {
   return hostStat(p, st) && S_ISDIR(st.st_mode);
 }
 
-bool writeAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // A new hidden file beside `target` (its name begins with ".", so directory searches for
 // plain files do not see it); its path goes to `tempPath`.
 int createTempBeside(const fs::path& target, fs::path& tempPath) {
@@ -202,7 +190,7 @@ bool copyHostFile(const fs::path& from, const fs::path& to, bool noReplace) {
         if (errno == EINTR) continue;
         return false;
       }
-      if (!writeAll(out, buf, static_cast<size_t>(r))) return false;
+      if (!writeAll(out, std::string_view(buf, static_cast<size_t>(r)))) return false;
     }
   };
   // The copy keeps the source's permission bits, as a copy keeps the read-only attribute.
@@ -461,7 +449,7 @@ bool writeFileBytes(std::string_view winPath, std::string_view bytes) {
   struct stat st;
   if (hostStat(*p, st)) mode = st.st_mode & 0777;
   return writeWhole(
-      *p, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode, false);
+      *p, [bytes](int fd) { return writeAll(fd, bytes); }, mode, false);
 }
 
 bool appendFileBytes(std::string_view winPath, std::string_view bytes) {
@@ -471,8 +459,7 @@ bool appendFileBytes(std::string_view winPath, std::string_view bytes) {
       ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) return false;
   struct stat st;
-  bool ok =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAll(fd, bytes.data(), bytes.size());
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAll(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   return ok;
 }

@@ -39,8 +39,6 @@ std::mutex g_argsMutex;
 std::string g_tail;
 std::optional<std::vector<std::string>> g_words;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool isExecutableFile(const fs::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;

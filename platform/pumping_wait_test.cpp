@@ -6,13 +6,11 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "testing/helpers.h"
 
 namespace {
 
-struct TickScale {
-  explicit TickScale(double f) { platform::setTickScaleForTest(f); }
-  ~TickScale() { platform::setTickScaleForTest(1.0); }
-};
+using testing_support::TickScale;
 
 // A condition that only a Qt event makes true is met only because the wait pumps events.
 TEST(PumpingWait, OnTheUiThreadPendingEventsAreProcessed) {

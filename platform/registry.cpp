@@ -78,18 +78,6 @@ LONG loadHive(Hive hive, Key& root) {
   return parseHive(file.bytes, hive, root) ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Writes the hive whole to a temporary file beside it and renames that over it, so a reader
 // sees the old or the new hive, never a part.
 LONG saveHive(Hive hive, const Key& root) {

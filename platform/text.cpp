@@ -94,8 +94,6 @@ int radixBase(std::string_view t, size_t& prefixLength) {
   return 8;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The whole text as a number (the grammar of CDbl), or nothing when it is none.
 std::optional<double> parseNumber(std::string_view text) {
   size_t b = 0, e = text.size();
@@ -234,6 +232,10 @@ std::string utf8ToAnsi(std::string_view utf8) {
   for (char32_t cp : utf8ToCodePoints(utf8)) out += cp == kNoCharacter ? '?' : ansiOf(cp);
   return out;
 }
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string toUpper(std::string_view s) {
   std::string out(s);

@@ -35,6 +35,12 @@ std::u32string_view trimmed(std::u32string_view s, Blanks blanks = Blanks::kSpac
 std::u32string_view trimmedRight(std::u32string_view s, Blanks blanks = Blanks::kSpaces);
 std::string trim(std::string_view s);  // VB Trim: a copy of trimmed(s)
 
+// A space or a tab, the blanks between the words of a command line or a number.
+bool isBlank(char c);
+
+// The text between double quotes, as messages and logs show a name or a value.
+std::string inQuotes(std::string_view s);
+
 // VB Val: the leading number of a text; 0 when there is none. Blanks, tabs and line breaks are
 // skipped wherever they stand ("1 2" reads 12); an optional sign, digits, one ".", an exponent
 // ("E" or "D"); "&H" hexadecimal and "&O" (or "&") octal, taken as a 16-bit signed number up to

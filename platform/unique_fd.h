@@ -3,6 +3,9 @@
 // on by a move, given up by release(). Every descriptor the code holds past one function lives
 // in one of these.
 #include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -39,5 +42,17 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes all of `data` to the descriptor, again after an interruption; false when a write fails
+// or writes nothing.
+inline bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
 
 }  // namespace platform

@@ -61,8 +61,6 @@ OpRange opRange(char op) {
 
 std::string upperOp(std::string_view opCode) { return platform::toUpper(opCode); }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 std::string& alphabetState() { return Module().alphabet; }
 
 }  // namespace
@@ -118,15 +116,15 @@ int OpCodeWidth(std::string_view opCode) {
 void Pack(std::string_view opCode, std::string& data, int64_t value, int32_t position) {
   std::string op = upperOp(opCode);
   OpRange r = op.size() == 1 ? opRange(op[0]) : OpRange{0, 0, 0};
-  if (r.width == 0) raise(100, "Pack", "Unknown OpCode = " + quoted(op));
+  if (r.width == 0) raise(100, "Pack", "Unknown OpCode = " + platform::inQuotes(op));
   if (position < 1 ||
       static_cast<int64_t>(data.size()) < static_cast<int64_t>(position) + r.width - 1)
     raise(31, "Pack",
-          "Invalid Subscript.  Pack " + quoted(op) + ", Data$, " + std::to_string(position) +
-              "   Len(Data$) = " + std::to_string(data.size()));
+          "Invalid Subscript.  Pack " + platform::inQuotes(op) + ", Data$, " +
+              std::to_string(position) + "   Len(Data$) = " + std::to_string(data.size()));
   if (value < r.low || value > r.high)
     raise(6, "Pack",
-          "Overflow.  Pack " + quoted(op) + ", Data$, " + std::to_string(position) +
+          "Overflow.  Pack " + platform::inQuotes(op) + ", Data$, " + std::to_string(position) +
               "   Value = " + std::to_string(value));
   auto bits = static_cast<uint64_t>(value);
   for (int i = 0; i < r.width; ++i)
@@ -137,15 +135,15 @@ void Pack(std::string_view opCode, std::string& data, int64_t value, int32_t pos
 int32_t Unpack(std::string_view opCode, std::string_view data, int32_t position) {
   std::string op = upperOp(opCode);
   int width = op.size() == 1 ? opRange(op[0]).width : 0;
-  if (width == 0) raise(100, "UnPack", "Unknown OpCode = " + quoted(op));
+  if (width == 0) raise(100, "UnPack", "Unknown OpCode = " + platform::inQuotes(op));
   bool isSigned = op == "I" || op == "J" || op == "K";
   if (isSigned && (position < 1 || static_cast<size_t>(position) > data.size()))
     raiseRuntime(5, "UnPack");
   if (position < 1 ||
       static_cast<int64_t>(data.size()) < static_cast<int64_t>(position) + width - 1)
     raise(31, "UnPack",
-          "Invalid Subscript.  UnPack(" + quoted(op) + ", Data$, " + std::to_string(position) +
-              ")   Len(Data$) = " + std::to_string(data.size()));
+          "Invalid Subscript.  UnPack(" + platform::inQuotes(op) + ", Data$, " +
+              std::to_string(position) + ")   Len(Data$) = " + std::to_string(data.size()));
   uint32_t v = 0;
   for (int i = 0; i < width; ++i)
     v = (v << 8) | static_cast<uint8_t>(data[static_cast<size_t>(position - 1 + i)]);

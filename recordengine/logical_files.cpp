@@ -35,8 +35,6 @@ std::string illegalRecord(const cLogicalFile& lf, int32_t recordNumber) {
   return "Illegal Record Number for File: " + lf.FileName + " and Record: " + StrForm(recordNumber);
 }
 
-std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
-
 // A directory entry must lie inside its container: its start block, and for a record file every
 // record from 1 to LastRecord. An index may name blocks it has not grown into yet (InitFile
 // writes two); its walks are bounded by the blocks the container holds.
@@ -151,7 +149,7 @@ std::shared_ptr<cLogicalFile> ResolveLogicalFile(const LogicalFileArg& file) {
   if (auto lf = std::get_if<std::shared_ptr<cLogicalFile>>(&file)) return *lf;
   const std::string& name = std::get<std::string>(file);
   auto lf = LogicalOpen(name);
-  if (!lf) raise(-10, "LogicalOpen", "File not Found: " + quotedName(name));
+  if (!lf) raise(-10, "LogicalOpen", "File not Found: " + platform::inQuotes(name));
   return lf;
 }
 

@@ -15,31 +15,22 @@ using report::Twips;
 namespace {
 
 // The twelve data fields, in the order the layout adds them.
-constexpr const char* kDataFields[] = {"OrdQty",   "ShipQty", "BoQty",   "Line",
-                                       "Part",     "Desc",    "Cost",    "Net",
-                                       "Extended", "ExtCR",   "RemLine", "LineName"};
+constexpr const char* kCashReceiptDataFields[] = {"OrdQty",   "ShipQty", "BoQty",   "Line",
+                                                  "Part",     "Desc",    "Cost",    "Net",
+                                                  "Extended", "ExtCR",   "RemLine", "LineName"};
 // The quantity row and the back-order row of an item.
 constexpr const char* kQuantityRow[] = {"OrdQty", "Cost", "Net", "Extended", "ExtCR"};
 constexpr const char* kBackOrderRow[] = {"BoQty", "BOtext", "NetBO", "ExtBO"};
 constexpr const char* kAmountFormat = "#,##0.00";
 
-constexpr report::Color kVoidRed = report::rgb(192, 0, 0);
-
-report::Font font(double size, bool bold = false) {
-  report::Font f;
-  f.size = size;
-  f.bold = bold;
-  return f;
-}
-
 // One line of text that keeps its box, so rows keep the height the layout gives them.
-Control& fixed(Control& c, double size = 8, Alignment alignment = Alignment::Left) {
-  return c.setCanGrow(false).setWordWrap(false).setFont(font(size)).setAlignment(alignment);
+Control& fixedLine(Control& c, double size = 8, Alignment alignment = Alignment::Left) {
+  return c.setCanGrow(false).setWordWrap(false).setFont(layoutFont(size)).setAlignment(alignment);
 }
 
 Control& label(Section& s, const char* name, Twips x, Twips y, Twips w, Twips h,
                const char* caption) {
-  return s.addLabel(name, x, y, w, h, caption).setFont(font(8, true)).setWordWrap(false);
+  return s.addLabel(name, x, y, w, h, caption).setFont(layoutFont(8, true)).setWordWrap(false);
 }
 
 // The narrow roll: 3 1/8 in wide, the receipt's 4230 twips between the side margins.
@@ -70,29 +61,29 @@ void CashReceipt2::buildReportHeader() {
       .setSizeMode(report::SizeMode::Zoom)
       .setPictureAlignment(report::PictureAlignment::Center);
   for (int i = 0; i < 4; ++i)
-    fixed(h.addField("Store" + std::to_string(i + 1), 90, 90 + 270 * i, 4140, 270), 9,
-          Alignment::Center)
-        .setFont(font(9, i == 0));
-  fixed(h.addField("StoreEmail", 90, 1440, 4140, 270), 8, Alignment::Center);
+    fixedLine(h.addField("Store" + std::to_string(i + 1), 90, 90 + 270 * i, 4140, 270), 9,
+              Alignment::Center)
+        .setFont(layoutFont(9, i == 0));
+  fixedLine(h.addField("StoreEmail", 90, 1440, 4140, 270), 8, Alignment::Center);
   label(h, "Label11", 90, 1800, 810, 270, "Date");
   label(h, "Label12", 900, 1800, 720, 270, "Time");
   label(h, "Label1", 1620, 1800, 1350, 270, "  Reference");
   label(h, "Label6", 2970, 1800, 1260, 270, "Invoice");
-  fixed(h.addField("HdrDate", 0, 2070, 900, 270));
-  fixed(h.addField("Time", 900, 2070, 630, 270));
-  fixed(h.addField("PO", 1710, 2070, 1350, 270));
-  fixed(h.addField("HdrInvoice", 3060, 2070, 1170, 270), 8, Alignment::Right);
+  fixedLine(h.addField("HdrDate", 0, 2070, 900, 270));
+  fixedLine(h.addField("Time", 900, 2070, 630, 270));
+  fixedLine(h.addField("PO", 1710, 2070, 1350, 270));
+  fixedLine(h.addField("HdrInvoice", 3060, 2070, 1170, 270), 8, Alignment::Right);
   label(h, "Label7", 90, 2430, 1170, 270, "Account");
   label(h, "Label13", 1260, 2430, 1980, 270, "Phone");
   label(h, "Label10", 3240, 2430, 990, 270, " CM/SM");
-  fixed(h.addField("HdrBillto", 90, 2700, 1080, 270));
-  fixed(h.addField("Phone", 1260, 2700, 1980, 270));
-  fixed(h.addField("HdrCMSM", 3240, 2700, 990, 270));
+  fixedLine(h.addField("HdrBillto", 90, 2700, 1080, 270));
+  fixedLine(h.addField("Phone", 1260, 2700, 1980, 270));
+  fixedLine(h.addField("HdrCMSM", 3240, 2700, 990, 270));
   for (int i = 0; i < 4; ++i)
-    fixed(h.addField("Bill" + std::to_string(i + 1), 90, 2970 + 270 * i, 4140, 270), 9);
-  fixed(h.addField("HdrATTN", 90, 3690, 4140, 270));
+    fixedLine(h.addField("Bill" + std::to_string(i + 1), 90, 2970 + 270 * i, 4140, 270), 9);
+  fixedLine(h.addField("HdrATTN", 90, 3690, 4140, 270));
   h.addLabel("lblVoid", 2250, 4230, 1890, 360, "* VOID *")
-      .setFont(font(12, true))
+      .setFont(layoutFont(12, true))
       .setForeColor(kVoidRed)
       .setAlignment(Alignment::Center)
       .setWordWrap(false)
@@ -108,20 +99,20 @@ void CashReceipt2::buildReportHeader() {
 void CashReceipt2::buildDetail() {
   Section& d = detail();
   d.setHeight(kStoredDetailHeight);
-  fixed(d.addField("Line", 90, 0, 540, 270, "Line")).setVisible(false);
-  fixed(d.addField("LineName", 630, 0, 3600, 270, "LineName")).setFont(font(8, true));
-  fixed(d.addField("Rem1", 270, 0, 3960, 270, "RemLine"));
-  fixed(d.addField("Part", 90, 270, 4140, 270, "Part"));
-  fixed(d.addField("OrdQty", 90, 630, 810, 270, "ShipQty"), 8, Alignment::Right);
-  fixed(d.addField("Cost", 990, 630, 810, 270, "Cost"), 8, Alignment::Right);
-  fixed(d.addField("Net", 1980, 630, 900, 270, "Net"), 8, Alignment::Right);
-  fixed(d.addField("Extended", 2970, 630, 900, 270, "Extended"), 8, Alignment::Right);
-  fixed(d.addField("ExtCR", 3870, 630, 360, 270, "ExtCR"), 8, Alignment::Right);
-  fixed(d.addField("BoQty", 180, 990, 720, 270, "BoQty"), 8, Alignment::Right);
-  fixed(d.addField("BOtext", 990, 990, 810, 270), 8, Alignment::Center);
-  fixed(d.addField("NetBO", 1980, 990, 900, 270), 8, Alignment::Right)
+  fixedLine(d.addField("Line", 90, 0, 540, 270, "Line")).setVisible(false);
+  fixedLine(d.addField("LineName", 630, 0, 3600, 270, "LineName")).setFont(layoutFont(8, true));
+  fixedLine(d.addField("Rem1", 270, 0, 3960, 270, "RemLine"));
+  fixedLine(d.addField("Part", 90, 270, 4140, 270, "Part"));
+  fixedLine(d.addField("OrdQty", 90, 630, 810, 270, "ShipQty"), 8, Alignment::Right);
+  fixedLine(d.addField("Cost", 990, 630, 810, 270, "Cost"), 8, Alignment::Right);
+  fixedLine(d.addField("Net", 1980, 630, 900, 270, "Net"), 8, Alignment::Right);
+  fixedLine(d.addField("Extended", 2970, 630, 900, 270, "Extended"), 8, Alignment::Right);
+  fixedLine(d.addField("ExtCR", 3870, 630, 360, 270, "ExtCR"), 8, Alignment::Right);
+  fixedLine(d.addField("BoQty", 180, 990, 720, 270, "BoQty"), 8, Alignment::Right);
+  fixedLine(d.addField("BOtext", 990, 990, 810, 270), 8, Alignment::Center);
+  fixedLine(d.addField("NetBO", 1980, 990, 900, 270), 8, Alignment::Right)
       .setOutputFormat(kAmountFormat);
-  fixed(d.addField("ExtBO", 2970, 990, 900, 270), 8, Alignment::Right)
+  fixedLine(d.addField("ExtBO", 2970, 990, 900, 270), 8, Alignment::Right)
       .setOutputFormat(kAmountFormat);
 }
 
@@ -130,16 +121,16 @@ void CashReceipt2::buildReportFooter() {
   f.setHeight(kReportFooterHeight);
   f.addLine("Line3", 90, 90, kContentWidth, 90);
   // The "S", "P" and "M" blocks take one line per record field and grow with them.
-  f.addField("SubField", 450, 180, 3690, 270).setFont(font(8));
-  f.addField("PmtField", 450, 540, 3420, 270).setFont(font(8));
+  f.addField("SubField", 450, 180, 3690, 270).setFont(layoutFont(8));
+  f.addField("PmtField", 450, 540, 3420, 270).setFont(layoutFont(8));
   f.addLine("Line4", 90, 810, kContentWidth, 810);
-  f.addField("MsgField", 90, 900, 4140, 270).setFont(font(8)).setAlignment(Alignment::Center);
+  f.addField("MsgField", 90, 900, 4140, 270).setFont(layoutFont(8)).setAlignment(Alignment::Center);
   f.addImage("Signature", 720, 1260, 3060, 900)
       .setSizeMode(report::SizeMode::Zoom)
       .setPictureAlignment(report::PictureAlignment::Center);
   f.addShape("sigShape", 720, 1260, 3060, 900).setVisible(false);
   // A blank until printing: each print draws its own copy's name in this place.
-  fixed(f.addField("CopyName", 720, 2250, 3060, 270), 10).setText(" ");
+  fixedLine(f.addField("CopyName", 720, 2250, 3060, 270), 10).setText(" ");
 }
 
 InvoiceDetailsSig& CashReceipt2::linesForAdding() {
@@ -150,7 +141,7 @@ InvoiceDetailsSig& CashReceipt2::linesForAdding() {
 void CashReceipt2::dataInitialize() {
   initialise([&] {
     openRequest(requestPath(RequestPlace::ViewOrStoreTemp));
-    for (const char* name : kDataFields) fields().add(name);
+    for (const char* name : kCashReceiptDataFields) fields().add(name);
     control("StoreEmail").setText("");
     CashReceiptReader reader(*this);
     if (!reader.readAll(input_)) return;

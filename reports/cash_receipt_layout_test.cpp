@@ -9,6 +9,7 @@
 #include "reports/receipt_test_requests.h"
 #include "reports/layout_test_fixture.h"
 #include "testing/print_harness.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ using testing_support::PrivateCups;
 constexpr const char* kViewRequest = "\\\\SRV\\VOXHUB\\INV_7.TXT";
 constexpr const char* kPrintRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\INV_7.TXT";
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 // An "H" record of 31 fields (`extra` adds fields 32 and on).
 std::string cashHeader(const std::string& invoice = "100234", const std::string& terminal = "5",
@@ -62,12 +61,12 @@ std::string item(const std::string& ship, const std::string& bo, const std::stri
                  const std::string& lineName = "FILTERS", const std::string& desc = "OIL FILTER") {
   return join({"D", ship, ship, bo, "ABC", part, desc, "10.00", net, ext, "", lineName});
 }
-std::string remark(const std::string& text) {
+std::string cashRemark(const std::string& text) {
   return join({"D", "", "", "", "REM", text, "", "", "", "", "", ""});
 }
 
 // One detail row of a finished page: where it starts, how high it is, and the controls drawn in it.
-struct Row {
+struct ItemRow {
   Twips top = 0;
   Twips height = 0;
   std::set<std::string> shown;
@@ -77,15 +76,15 @@ struct Row {
 // The detail rows of a page. A row starts at its remark (Rem1, at the row's top) or at its part
 // line (Part, 270 below the top); the last ends where the report footer's first rule is drawn,
 // 90 below the footer's top.
-std::vector<Row> rowsOf(const report::Page& page) {
+std::vector<ItemRow> itemRowsOf(const report::Page& page) {
   std::vector<Twips> tops;
   for (const auto* t : page.textsOf("Rem1")) tops.push_back(t->box.y);
   for (const auto* t : page.textsOf("Part")) tops.push_back(t->box.y - 270);
   std::sort(tops.begin(), tops.end());
   auto footer = itemsOf<report::LineItem>(page, "Line3");
-  std::vector<Row> rows;
+  std::vector<ItemRow> rows;
   for (size_t i = 0; i < tops.size(); ++i) {
-    Row r;
+    ItemRow r;
     r.top = tops[i];
     const Twips end =
         i + 1 < tops.size() ? tops[i + 1] : (footer.empty() ? page.height() : footer[0]->y1 - 90);
@@ -149,17 +148,17 @@ TEST_F(CashReceiptTest, TheStoredLayoutIsANarrowReceiptOfThreeSections) {
 }
 
 TEST_F(CashReceiptTest, EachRowIsAsHighAsWhatItShows) {
-  write({star("0", "0", "1", "0", "C"), cashHeader(), remark("CALL WHEN READY"),
+  write({star("0", "0", "1", "0", "C"), cashHeader(), cashRemark("CALL WHEN READY"),
          item("0", "0", "P-1", "8.00", "0.00"),    // nothing shipped, nothing owed: two rows
          item("2", "0", "P-2", "8.00", "16.00"),   // shipped: the quantity row
          item("0", "3", "P-3", "8.00", "0.00"),    // back-ordered only: the back-order row
          item("2", "1", "P-4", "8.00", "16.00"),   // both
-         remark("AFTER A BACK ORDER"),             // shows no back-order row
+         cashRemark("AFTER A BACK ORDER"),         // shows no back-order row
          item("1", "0", "P-5", "8.00", "8.00")});  // nor does an item without one
   auto r = run();
   ASSERT_EQ(state.reportError, "");
   ASSERT_EQ(r->pages().count(), 1);
-  const auto rows = rowsOf(r->pages().at(0));
+  const auto rows = itemRowsOf(r->pages().at(0));
   ASSERT_EQ(rows.size(), 7u);
   const std::vector<Twips> heights = {250, 915, 1145, 1145, 1375, 250, 1145};
   const std::set<std::string> remarkRow = {"Rem1"};
@@ -195,7 +194,7 @@ TEST_F(CashReceiptTest, BackOrderedAndSpecialOrderedLinesShowTheirAmounts) {
          item("1", "2", "P-5", ".25", ".75")});
   auto r = run();
   ASSERT_EQ(state.reportError, "");
-  const auto rows = rowsOf(r->pages().at(0));
+  const auto rows = itemRowsOf(r->pages().at(0));
   ASSERT_EQ(rows.size(), 5u);
   struct Expected {
     const char *boText, *netBO, *extBO, *extended;  // extended nullptr: the row shows none
@@ -374,7 +373,7 @@ TEST_F(CashReceiptTest, EmptyLinesAreSkippedAndARequestWithoutLinesHasNoRows) {
   auto r = run();
   ASSERT_EQ(state.reportError, "");
   ASSERT_EQ(r->pages().count(), 1);
-  EXPECT_TRUE(rowsOf(r->pages().at(0)).empty());
+  EXPECT_TRUE(itemRowsOf(r->pages().at(0)).empty());
   EXPECT_EQ(textsOf(r->pages().at(0), "MsgField"), std::vector<std::string>{"NO SALE"});
   EXPECT_EQ(r->lines(), nullptr);
   EXPECT_FALSE(r->input().isOpen());

@@ -10,11 +10,7 @@ namespace reports {
 namespace {
 
 // "H" fields and the controls they fill.
-struct HeaderField {
-  int field;
-  const char* control;
-};
-constexpr HeaderField kHeaderFields[] = {
+constexpr HeaderField kCashReceiptHeaderFields[] = {
     {2, "Store1"},   {3, "Store2"},     {4, "Store3"},   {5, "Store4"},
     {6, "Bill1"},    {7, "Bill2"},      {8, "Bill3"},    {9, "Bill4"},
     {18, "Time"},    {19, "HdrBillto"}, {21, "HdrDate"}, {22, "HdrInvoice"},
@@ -59,7 +55,8 @@ void CashReceiptReader::appendTo(const char* control, const Record& r) {
 
 void CashReceiptReader::readHeader(const Record& r) {
   requireFields(r, 31, kHeaderRecord);
-  for (const auto& h : kHeaderFields) layout_.control(h.control).setText(r.field(h.field));
+  for (const auto& h : kCashReceiptHeaderFields)
+    layout_.control(h.control).setText(r.field(h.field));
   if (r.has(32) && r.field(32) == "1") layout_.control("lblVoid").setVisible(true);
   if (!state_.viewMode)
     ReportOutput(layout_, state_, copies_).choosePrinter(r.field(28), kCashReceiptPrinterColumn);

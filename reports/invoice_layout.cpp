@@ -20,27 +20,20 @@ using report::Twips;
 namespace {
 
 constexpr report::Color kTitleBack = report::rgb(217, 217, 217);
-constexpr report::Color kVoidRed = report::rgb(192, 0, 0);
 
 // The eleven data fields, in the order the layouts add them.
-constexpr const char* kDataFields[] = {"OrdQty", "ShipQty", "BoQty",    "Line",  "Part",   "Desc",
-                                       "Cost",   "Net",     "Extended", "ExtCR", "RemLine"};
+constexpr const char* kInvoiceDataFields[] = {"OrdQty",   "ShipQty", "BoQty",  "Line",
+                                              "Part",     "Desc",    "Cost",   "Net",
+                                              "Extended", "ExtCR",   "RemLine"};
 // The ten column fields of an item row.
-constexpr const char* kColumnFields[] = {"OrdQty", "ShipQty", "BOqty", "Line",     "Part",
-                                         "DESC",   "Cost",    "Net",   "Extended", "ExtCR"};
+constexpr const char* kInvoiceColumnFields[] = {"OrdQty", "ShipQty", "BOqty", "Line",     "Part",
+                                                "DESC",   "Cost",    "Net",   "Extended", "ExtCR"};
 // Footer titles that take the colour settings with the page header's "BG" controls.
 constexpr const char* kFooterTitles[] = {"Label42", "Label29", "frtName",
                                          "TaxRate", "Label38", "LabelTotal"};
 
 // Text that keeps its box: rows and header lines must keep their height.
 Control& fixed(Control& c) { return c.setCanGrow(false).setWordWrap(false); }
-
-Font font(double size, bool bold = false) {
-  Font f;
-  f.size = size;
-  f.bold = bold;
-  return f;
-}
 
 }  // namespace
 
@@ -65,18 +58,21 @@ Control& InvoiceLayout::titleLabel(Section& s, std::string name, Twips x, Twips 
       .setTag("BG")
       .setBackStyle(BackStyle::Normal)
       .setBackColor(kTitleBack)
-      .setFont(font(8, true))
+      .setFont(layoutFont(8, true))
       .setAlignment(Alignment::Center);
 }
 
 Control& InvoiceLayout::plainLabel(Section& s, std::string name, Twips x, Twips y, Twips w, Twips h,
                                    std::string caption, double size) {
-  return s.addLabel(std::move(name), x, y, w, h, std::move(caption)).setFont(font(size, true));
+  return s.addLabel(std::move(name), x, y, w, h, std::move(caption))
+      .setFont(layoutFont(size, true));
 }
 
 Control& InvoiceLayout::textField(Section& s, std::string name, Twips x, Twips y, Twips w, Twips h,
                                   double size, Alignment alignment) {
-  return fixed(s.addField(std::move(name), x, y, w, h)).setFont(font(size)).setAlignment(alignment);
+  return fixed(s.addField(std::move(name), x, y, w, h))
+      .setFont(layoutFont(size))
+      .setAlignment(alignment);
 }
 
 Control& InvoiceLayout::colouredField(Section& s, std::string name, Twips x, Twips y, Twips w,
@@ -85,7 +81,7 @@ Control& InvoiceLayout::colouredField(Section& s, std::string name, Twips x, Twi
       .setTag("BG")
       .setBackStyle(BackStyle::Normal)
       .setBackColor(kTitleBack)
-      .setFont(font(9, true));
+      .setFont(layoutFont(9, true));
 }
 
 Control& InvoiceLayout::logoImage(Section& s, std::string name, Twips x, Twips y, Twips w,
@@ -97,7 +93,7 @@ Control& InvoiceLayout::logoImage(Section& s, std::string name, Twips x, Twips y
 
 Control& InvoiceLayout::voidLabel(Section& s, Twips x, Twips y, Twips w, Twips h, double size) {
   return s.addLabel("lblVoid", x, y, w, h, "VOID")
-      .setFont(font(size, true))
+      .setFont(layoutFont(size, true))
       .setForeColor(kVoidRed)
       .setAlignment(Alignment::Center)
       .setVisible(false);
@@ -124,7 +120,7 @@ void InvoiceLayout::buildDetail(Twips remarkWidth) {
   constexpr Twips in = 45;
   auto cell = [&](const char* name, Twips left, Twips right, const char* field, Alignment a) {
     fixed(d.addField(name, left + in, 0, right - left - 2 * in, kDetailHeight, field))
-        .setFont(font(9))
+        .setFont(layoutFont(9))
         .setAlignment(a);
   };
   cell("ShipQty", kShip, kBO, "ShipQty", Alignment::Right);
@@ -145,7 +141,7 @@ void InvoiceLayout::buildDetail(Twips remarkWidth) {
   d.addLine("Line26", kOrd, kDetailHeight, kRight, kDetailHeight).setVisible(false);
   // A remark covers the column rules it spans.
   fixed(d.addField("Rem1", kPart, 0, remarkWidth, kDetailHeight, "RemLine"))
-      .setFont(font(9))
+      .setFont(layoutFont(9))
       .setBackStyle(BackStyle::Normal)
       .setBackColor(report::kWhite);
 }
@@ -177,10 +173,10 @@ void InvoiceLayout::buildReportFooter(Twips height) {
         t.caption
             ? titleLabel(f, t.title, titleX, y, titleW, 270, t.caption)
             : colouredField(f, t.title, titleX, y, titleW, 270).setAlignment(Alignment::Center);
-    title.setFont(font(8, true));
+    title.setFont(layoutFont(8, true));
     const bool last = i == 5;
     textField(f, t.amount, kAmount, y, kCR - kAmount - 45, 270, 10, Alignment::Right)
-        .setFont(font(10, last));
+        .setFont(layoutFont(10, last));
     textField(f, t.credit, kCR + 45, y, kRight - kCR - 45, 270, 9);
   }
   for (int i = 0; i < 3; ++i)
@@ -216,7 +212,7 @@ void InvoiceLayout::dataInitialize() {
     applyColourSettings(pageHeader(), {kFooterTitles[0], kFooterTitles[1], kFooterTitles[2],
                                        kFooterTitles[3], kFooterTitles[4], kFooterTitles[5]});
     openRequest(requestPath(RequestPlace::ViewOrStoreTemp));
-    for (const char* name : kDataFields) fields().add(name);
+    for (const char* name : kInvoiceDataFields) fields().add(name);
     InvoiceReader reader(*this);
     if (!reader.readAll(input_)) return;
     placeLegalAndLogos();
@@ -303,7 +299,7 @@ void InvoiceLayout::fetchData(bool& eof) {
     fields().set("ExtCR", line.CR);
   }
   control("Rem1").setVisible(remark);
-  for (const char* name : kColumnFields) control(name).setVisible(!remark);
+  for (const char* name : kInvoiceColumnFields) control(name).setVisible(!remark);
 }
 
 void InvoiceLayout::sectionFormat(Section& section) {

@@ -16,7 +16,7 @@ using namespace reports;
 using namespace test_requests;
 using Form = InvoiceLayout::Form;
 
-constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\INV_1.TXT";
+constexpr const char* kInvoiceRequest = "\\\\SRV\\VOXHUB\\INV_1.TXT";
 
 class InvoiceLayoutTest : public LayoutTest {
  protected:
@@ -25,7 +25,9 @@ class InvoiceLayoutTest : public LayoutTest {
     state.requestName = "INV_1.TXT";
   }
 
-  void write(const std::vector<std::string>& lines) { prefix.writeFile(kRequest, request(lines)); }
+  void write(const std::vector<std::string>& lines) {
+    prefix.writeFile(kInvoiceRequest, request(lines));
+  }
 
   std::unique_ptr<InvoiceLayout> make(Form form) {
     if (form == Form::Laser) return std::make_unique<Laser>(state);
@@ -483,8 +485,8 @@ TEST_F(InvoiceLayoutTest, FailuresLeaveAReportErrorAndNoPages) {
   EXPECT_EQ(state.reportError, "");
   // A missing request.
   state.reportError.clear();
-  prefix.writeFile(kRequest, "");
-  std::filesystem::remove(prefix.host(kRequest));
+  prefix.writeFile(kInvoiceRequest, "");
+  std::filesystem::remove(prefix.host(kInvoiceRequest));
   auto missing = run(Form::Invoice);
   EXPECT_EQ(state.reportError.rfind("File not found", 0), 0u) << state.reportError;
   EXPECT_TRUE(missing->cancelled());
@@ -494,7 +496,7 @@ TEST_F(InvoiceLayoutTest, MoreDetailLinesThanTheCounterHoldsIsAnOverflow) {
   std::string body = star("0", "0", "1", "0") + "\r\n" + header() + "\r\n";
   const std::string line = detail(1) + "\r\n";
   for (int i = 0; i < 32768; ++i) body += line;
-  prefix.writeFile(kRequest, body);
+  prefix.writeFile(kInvoiceRequest, body);
   auto l = run(Form::Invoice);
   EXPECT_EQ(state.reportError, "Overflow");
   EXPECT_EQ(l->lineCount(), 32767);

@@ -14,11 +14,7 @@ namespace {
 
 // "H" fields 2 to 27 and 30, 31 in field order; 19 also fills HdrBillto2 (Invoice) and 28, 29
 // are handled apart.
-struct HeaderField {
-  int field;
-  const char* control;
-};
-constexpr HeaderField kHeaderFields[] = {
+constexpr HeaderField kInvoiceHeaderFields[] = {
     {2, "Store1"},      {3, "Store2"},   {4, "Store3"},     {5, "Store4"},     {6, "Bill1"},
     {7, "Bill2"},       {8, "Bill3"},    {9, "Bill4"},      {10, "Ship1"},     {11, "Ship2"},
     {12, "Ship3"},      {13, "Ship4"},   {14, "Msg1"},      {15, "Msg2"},      {16, "Msg3"},
@@ -70,7 +66,7 @@ void InvoiceReader::readRecord(const Record& r) {
 void InvoiceReader::readHeader(const Record& r) {
   requireFields(r, 31, kHeaderRecord);
   const bool laser = layout_.form() == InvoiceLayout::Form::Laser;
-  for (const auto& h : kHeaderFields) {
+  for (const auto& h : kInvoiceHeaderFields) {
     layout_.control(h.control).setText(r.field(h.field));
     if (h.field == 19 && !laser) layout_.control("HdrBillto2").setText(r.field(19));
   }

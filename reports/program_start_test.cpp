@@ -17,6 +17,7 @@
 #include "testing/print_harness.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ using testing_support::pdfPageCount;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 // A workstation of store 2 on server SRV: settings, printer table, default logos.
 class ProgramStartTest : public ::testing::Test {

@@ -13,6 +13,23 @@
 
 namespace reports {
 
+// The red of the void marks.
+inline constexpr report::Color kVoidRed = report::rgb(192, 0, 0);
+
+// The layouts' face (Arial) in `size` points.
+inline report::Font layoutFont(double size, bool bold = false) {
+  report::Font f;
+  f.size = size;
+  f.bold = bold;
+  return f;
+}
+
+// A record field and the control it fills.
+struct HeaderField {
+  int field;
+  const char* control;
+};
+
 // Where a layout finds its request.
 enum class RequestPlace {
   ViewOrStoreTemp,  // the viewer: "\\server\VOXHUB\" + name; printing: the store's "temp\"

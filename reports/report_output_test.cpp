@@ -14,6 +14,7 @@
 #include "testing/print_harness.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ using namespace reports;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 class ReportOutputTest : public ::testing::Test {
  protected:

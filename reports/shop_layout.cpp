@@ -7,10 +7,6 @@
 namespace reports {
 namespace {
 
-struct HeaderField {
-  int field;
-  const char* control;
-};
 constexpr HeaderField kSharedHeaderFields[] = {
     {2, "Store1"},    {3, "Store2"},    {4, "Store3"},   {5, "Store4"},  {6, "bill1"},
     {7, "bill2"},     {8, "bill3"},     {9, "bill4"},    {10, "ship1"},  {11, "ship2"},

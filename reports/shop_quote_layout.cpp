@@ -17,7 +17,8 @@ constexpr report::Color kHeadShade = report::rgb(217, 217, 217);
 constexpr const char* kDataFields[] = {"Line", "Part", "Desc",  "QTY",    "LST",
                                        "Net",  "Ext",  "extCR", "RemLine"};
 // The column fields of a quote line; a remark hides them.
-constexpr const char* kColumnFields[] = {"Line", "Part", "Desc", "Qty", "Lst", "Net", "Ext", "CR"};
+constexpr const char* kQuoteColumnFields[] = {"Line", "Part", "Desc", "Qty",
+                                              "Lst",  "Net",  "Ext",  "CR"};
 
 }  // namespace
 
@@ -187,7 +188,7 @@ void ShopQuote2::fetchData(bool& eof) {
     fields().set("extCR", line.ExtCR);
   }
   control("Remark").setVisible(remark);
-  for (const char* name : kColumnFields) control(name).setVisible(!remark);
+  for (const char* name : kQuoteColumnFields) control(name).setVisible(!remark);
 }
 
 }  // namespace reports

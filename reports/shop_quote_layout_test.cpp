@@ -9,6 +9,7 @@
 #include "reports/receipt_test_requests.h"
 #include "reports/layout_test_fixture.h"
 #include "testing/print_harness.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -18,11 +19,9 @@ using report::Twips;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPQ1.TXT";
+constexpr const char* kShopQuoteRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPQ1.TXT";
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 // An "H" record of 30 fields; `changes` replaces fields (and adds field 31).
 std::string quoteHeader(const std::map<int, std::string>& changes = {}) {
@@ -68,17 +67,19 @@ std::string line(const std::string& code, const std::string& part, const std::st
                  const std::string& ext, const std::string& cr = "") {
   return join({"D", code, part, desc, qty, list, net, ext, cr});
 }
-std::string remark(const std::string& text) { return line("REM", text, "", "", "", "", "", ""); }
+std::string quoteRemark(const std::string& text) {
+  return line("REM", text, "", "", "", "", "", "");
+}
 std::string totals() { return join({"F", "120.00", "", "5.00", "", "7.50", "", "132.50", "CR"}); }
 
 // The detail rows of a page: the rule lines of each row and the controls that show text in it.
-struct Row {
+struct QuoteRow {
   Twips top = 0;
   std::vector<Twips> rules;
   std::map<std::string, std::string> text;
 };
-std::vector<Row> rowsOf(const report::Page& page) {
-  std::map<Twips, Row> rows;
+std::vector<QuoteRow> quoteRowsOf(const report::Page& page) {
+  std::map<Twips, QuoteRow> rows;
   for (const auto* l : itemsOf<report::LineItem>(page, "Line10")) rows[l->y1].top = l->y1;
   for (const auto& item : page.items()) {
     if (auto* l = std::get_if<report::LineItem>(&item)) {
@@ -87,7 +88,7 @@ std::vector<Row> rowsOf(const report::Page& page) {
       if (rows.count(t->box.y)) rows[t->box.y].text[t->source] = t->text;
     }
   }
-  std::vector<Row> out;
+  std::vector<QuoteRow> out;
   for (auto& [top, row] : rows) out.push_back(std::move(row));
   return out;
 }
@@ -100,7 +101,9 @@ class ShopQuoteTest : public LayoutTest {
     state.printers.applyLine("5|Invoices|Receipts|Shop|PIC|Topaz");
   }
 
-  void write(const std::vector<std::string>& lines) { prefix.writeFile(kRequest, request(lines)); }
+  void write(const std::vector<std::string>& lines) {
+    prefix.writeFile(kShopQuoteRequest, request(lines));
+  }
   std::unique_ptr<ShopQuote2> run() { return runLayout<ShopQuote2>(); }
 };
 
@@ -130,13 +133,13 @@ TEST_F(ShopQuoteTest, TheStoredLayoutHasItsSectionsAndControls) {
 TEST_F(ShopQuoteTest, RemarkRowsSpanTheColumnsWithTheRulesStillDrawn) {
   write({star("0", "0", "1", "0", "Q"), quoteHeader(),
          line("STL", "1234-567", "CHAIN 18IN", "2", "32.00", "28.00", "56.00"),
-         remark("CUSTOMER SUPPLIES OWN BAR OIL"),
+         quoteRemark("CUSTOMER SUPPLIES OWN BAR OIL"),
          line("LAB", "LABOR", "SHARPEN AND ADJUST", "1", "64.00", "64.00", "64.00", "CR"),
          totals()});
   auto q = run();
   ASSERT_EQ(state.reportError, "");
   const report::Page& page = q->pages().at(0);
-  const auto rows = rowsOf(page);
+  const auto rows = quoteRowsOf(page);
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<Twips> rules = {90, 630, 1440, 3780, 7020, 7830, 8910, 9900, 11070};
   for (const auto& row : rows) EXPECT_EQ(row.rules, rules);
@@ -189,7 +192,7 @@ TEST_F(ShopQuoteTest, TheTotalsCarryTheirCreditMarks) {
 
 TEST_F(ShopQuoteTest, TheERecordIsKeptAndChangesNothingShown) {
   const std::vector<std::string> base = {star("0", "0", "1", "0", "Q"), quoteHeader({{15, "0"}}),
-                                         remark("NOTE"), totals()};
+                                         quoteRemark("NOTE"), totals()};
   write(base);
   const std::string without = run()->pages().at(0).plainText();
   auto withE = base;
@@ -234,7 +237,7 @@ TEST_F(ShopQuoteTest, AFailedReadingLeavesTheRequestWhereItIs) {
         << c.lines.back() << ": " << state.reportError;
     EXPECT_TRUE(q->cancelled());
     EXPECT_FALSE(q->input().isOpen());
-    EXPECT_TRUE(platform::fileExists(kRequest));
+    EXPECT_TRUE(platform::fileExists(kShopQuoteRequest));
   }
 }
 
@@ -252,7 +255,7 @@ TEST_F(ShopQuotePrintTest, OneJobOfTwoCopiesAsksOnceAndNoPdfEvenWhenAsked) {
   prefix.writeFile(std::string(kTestLinkRoot) + "\\sign\\shop\\SR00043.jpg",
                    picture("JPG", Qt::gray));
   ui.printAnswers.push_back(platform::PrintChoice{"Shop", 2});
-  write({star("1", "1", "2", "1", "Q"), quoteHeader(), remark("QUOTE VALID 10 DAYS"),
+  write({star("1", "1", "2", "1", "Q"), quoteHeader(), quoteRemark("QUOTE VALID 10 DAYS"),
          line("STL", "1234-567", "CHAIN 18IN", "2", "32.00", "28.00", "56.00"), totals()});
   auto q = run();
   ASSERT_EQ(state.reportError, "");
@@ -278,7 +281,7 @@ TEST_F(ShopQuotePrintTest, APrintingFailureIsAReportError) {
   run();
   EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer"))
       << state.reportError;
-  EXPECT_TRUE(platform::fileExists(kRequest));
+  EXPECT_TRUE(platform::fileExists(kShopQuoteRequest));
 }
 
 }  // namespace

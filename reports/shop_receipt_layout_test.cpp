@@ -15,6 +15,7 @@
 #include "reports/receipt_test_requests.h"
 #include "reports/layout_test_fixture.h"
 #include "testing/print_harness.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ using namespace receipt_requests;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-constexpr const char* kRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPR1.TXT";
+constexpr const char* kShopReceiptRequest = "\\\\SRV\\VOXHUB\\tresk2\\temp\\SHOPR1.TXT";
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 // An "H" record of 36 fields; `changes` replaces fields (and adds 37 to 39).
 std::string shopHeader(const std::map<int, std::string>& changes = {}) {
@@ -115,7 +114,9 @@ class ShopReceiptTest : public LayoutTest {
     state.printers.applyLine("6|Invoices||||");
   }
 
-  void write(const std::vector<std::string>& lines) { prefix.writeFile(kRequest, request(lines)); }
+  void write(const std::vector<std::string>& lines) {
+    prefix.writeFile(kShopReceiptRequest, request(lines));
+  }
   std::unique_ptr<ShopReceipt> run() { return runLayout<ShopReceipt>(); }
 };
 
@@ -374,8 +375,8 @@ TEST_F(ShopReceiptTest, AFailedReadingLeavesTheRequestWhereItIs) {
         << what << ": " << state.reportError;
     EXPECT_TRUE(r->cancelled());
     EXPECT_FALSE(r->input().isOpen());
-    EXPECT_EQ(state.requestPath, kRequest);
-    EXPECT_TRUE(platform::fileExists(kRequest)) << what;
+    EXPECT_EQ(state.requestPath, kShopReceiptRequest);
+    EXPECT_TRUE(platform::fileExists(kShopReceiptRequest)) << what;
   }
 }
 
@@ -461,14 +462,14 @@ TEST_F(ShopReceiptPrintTest, APrintingOrPdfFailureIsAReportError) {
   run();
   EXPECT_TRUE(contains(state.reportError, "NoSuchQueue") || contains(state.reportError, "Printer"))
       << state.reportError;
-  EXPECT_TRUE(platform::fileExists(kRequest));
+  EXPECT_TRUE(platform::fileExists(kShopReceiptRequest));
 
   state.reportError.clear();
   write({star("1", "0", "1", "0", "R"), shopHeader()});  // no "\tresk\shoprec\" folder
   run();
   EXPECT_EQ(state.reportError, "Path not found");
   EXPECT_EQ(cups->waitForJobs("Shop", 1).size(), 1u);
-  EXPECT_TRUE(platform::fileExists(kRequest));
+  EXPECT_TRUE(platform::fileExists(kShopReceiptRequest));
 }
 
 }  // namespace

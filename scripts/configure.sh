@@ -7,19 +7,26 @@
 #                                   line tables only; the tests and every fuzz target's libFuzzer
 #                                   binary, which scripts/fuzz.sh runs
 # KEL_LINE_TABLES=ON gives build/ line tables only for debug information (CI has no debugger).
+# KEL_UNITY=ON (or OFF) turns unity builds on (or off) in the build configured; unset, the
+# build keeps what it has (a new build compiles file by file). CI turns them on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+unity=()
+if [ -n "${KEL_UNITY:-}" ]; then
+  unity=(-DKEL_UNITY="$KEL_UNITY")
+fi
 
 case "${1:-}" in
   "")
     build=build
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON \
-      -DKEL_LINE_TABLES="${KEL_LINE_TABLES:-OFF}" >&2
+      -DKEL_LINE_TABLES="${KEL_LINE_TABLES:-OFF}" "${unity[@]}" >&2
     ;;
   sanitize)
     build=build-sanitize
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_WERROR=ON \
-      -DKEL_LINE_TABLES=ON -DKEL_FUZZ=ON >&2
+      -DKEL_LINE_TABLES=ON -DKEL_FUZZ=ON "${unity[@]}" >&2
     ;;
   *)
     echo "usage: $0 [sanitize]" >&2

@@ -41,5 +41,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 jobs=$(nproc)
 build=$(scripts/configure.sh $mode)
+start=$SECONDS
 cmake --build "$build" -j "$jobs"
+echo "test.sh: building $build took $((SECONDS - start)) s"
+start=$SECONDS
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+echo "test.sh: the tests of $build took $((SECONDS - start)) s"

@@ -15,7 +15,8 @@
 #include <stdexcept>
 
 namespace testing_support {
-namespace {
+// Named, not anonymous: TestSigningAuthority::Impl holds these types.
+namespace signing {
 
 struct KeyFree {
   void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
@@ -34,6 +35,21 @@ using Cert = std::unique_ptr<X509, CertFree>;
 using Bio = std::unique_ptr<BIO, BioFree>;
 using Cms = std::unique_ptr<CMS_ContentInfo, CmsFree>;
 
+struct Identity {
+  Key key;
+  Cert cert;
+};
+
+}  // namespace signing
+
+namespace {
+
+using signing::Bio;
+using signing::Cert;
+using signing::Cms;
+using signing::Identity;
+using signing::Key;
+
 void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("test signing authority: ") + what);
 }
@@ -47,11 +63,6 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_add_ext(cert, ext, -1);
   X509_EXTENSION_free(ext);
 }
-
-struct Identity {
-  Key key;
-  Cert cert;
-};
 
 enum class Use { Authority, CodeSigning, EmailProtection };
 

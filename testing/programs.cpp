@@ -1,7 +1,10 @@
 #include "testing/programs.h"
 
+#include <sys/wait.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -49,6 +52,17 @@ int pixelsNear(const QImage& image, QColor colour, int tolerance) {
         ++n;
     }
   return n;
+}
+
+CommandRun runCommand(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {-1, "cannot start: " + command};
+  CommandRun run;
+  char buffer[256];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 }  // namespace testing_support

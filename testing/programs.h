@@ -22,6 +22,14 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
                int timeoutMs = 120000, std::string* errors = nullptr,
                std::string* output = nullptr);
 
+// A shell command's exit code (-1 when it did not end normally or could not start) and what it
+// wrote to standard output (the command adds "2>&1" for its errors too).
+struct CommandRun {
+  int exitCode = -1;
+  std::string output;
+};
+CommandRun runCommand(const std::string& command);
+
 // The pixels of an image within `tolerance` of a colour in each channel.
 int pixelsNear(const QImage& image, QColor colour, int tolerance = 24);
 

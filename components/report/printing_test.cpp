@@ -15,6 +15,7 @@
 #include "testing/print_harness.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ using testing_support::pdfPageCount;
 using testing_support::pdfText;
 using testing_support::PrivateCups;
 
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 // Prints through a private scheduler whose queues "Invoices" and "Receipts" store their jobs.
 class Printing : public ::testing::Test {

@@ -17,13 +17,6 @@ LinkwellParts& Parts() {
   return parts;
 }
 
-template <class T>
-HRESULT Set(T* out, T value) {
-  if (!out) return E_POINTER;
-  *out = std::move(value);
-  return S_OK;
-}
-
 // An interface property: an added reference to the field (null stays null).
 template <class I, class T>
 HRESULT Hand(ComPtr<I>* out, const ComPtr<T>& field) {
@@ -227,9 +220,9 @@ HRESULT TLinkwell::Clear() {
   });
 }
 
-HRESULT TLinkwell::LoadProfile(const std::string&, bool* Result) { return Set(Result, false); }
+HRESULT TLinkwell::LoadProfile(const std::string&, bool* Result) { return SetOut(Result, false); }
 
-HRESULT TLinkwell::get_IsApproved(bool* Value) { return Set(Value, FResultsFields->Status()); }
+HRESULT TLinkwell::get_IsApproved(bool* Value) { return SetOut(Value, FResultsFields->Status()); }
 
 HRESULT TLinkwell::get_ResultsFields(ComPtr<IResultsFields>* Value) {
   return Hand(Value, FResultsFields);
@@ -277,7 +270,7 @@ HRESULT TLinkwell::put_OcxLog(ILog* Value) {
 }
 
 HRESULT TLinkwell::TransferData(const std::string&, const std::string&, std::string* Result) {
-  return Set(Result, std::string());
+  return SetOut(Result, std::string());
 }
 
 HRESULT TLinkwell::GetFees(const std::string&, double, double* CreditFeeAmount,
@@ -288,19 +281,19 @@ HRESULT TLinkwell::GetFees(const std::string&, double, double* CreditFeeAmount,
 }
 
 HRESULT TLinkwell::TreatSwipe(const std::string&, std::string* Result) {
-  return Set(Result, std::string());
+  return SetOut(Result, std::string());
 }
 HRESULT TLinkwell::SetException(const std::string&) { return S_OK; }
 HRESULT TLinkwell::SetParams(const std::string&) { return S_OK; }
-HRESULT TLinkwell::get_showDialog(bool* Value) { return Set(Value, FShowDialog); }
+HRESULT TLinkwell::get_showDialog(bool* Value) { return SetOut(Value, FShowDialog); }
 HRESULT TLinkwell::put_showDialog(bool Value) {
   FShowDialog = Value;
   return S_OK;
 }
-HRESULT TLinkwell::ReportTransactions(bool* Result) { return Set(Result, false); }
-HRESULT TLinkwell::ReportOpenBatch(bool* Result) { return Set(Result, false); }
+HRESULT TLinkwell::ReportTransactions(bool* Result) { return SetOut(Result, false); }
+HRESULT TLinkwell::ReportOpenBatch(bool* Result) { return SetOut(Result, false); }
 HRESULT TLinkwell::closeDevices() { return S_OK; }
-HRESULT TLinkwell::get_wasSwipeEncrypted(bool* Value) { return Set(Value, false); }
+HRESULT TLinkwell::get_wasSwipeEncrypted(bool* Value) { return SetOut(Value, false); }
 HRESULT TLinkwell::put_wasSwipeEncrypted(bool Value) {
   FwasSwipeEncrypted = Value;
   return S_OK;
@@ -352,7 +345,9 @@ std::string TLinkwell::ProxyVersionText() {
          " Secure Mode";
 }
 
-HRESULT TLinkwell::get_ProxyVersion(std::string* Value) { return Set(Value, ProxyVersionText()); }
+HRESULT TLinkwell::get_ProxyVersion(std::string* Value) {
+  return SetOut(Value, ProxyVersionText());
+}
 
 const platform::com::DispatchTable<ILinkwell>& LinkwellDispatchTable() {
   using namespace platform::com;

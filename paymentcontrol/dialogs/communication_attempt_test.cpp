@@ -22,7 +22,7 @@ using sim::ServerReply;
 using testing_dialogs::FindWindow;
 using testing_dialogs::Press;
 
-constexpr const char* kWindow = "TDialogCommunicationAttempt";
+constexpr const char* kAttemptWindow = "TDialogCommunicationAttempt";
 
 struct CommunicationAttemptTest : ::testing::Test {
   PaymentServerSim server;
@@ -41,7 +41,7 @@ struct CommunicationAttemptTest : ::testing::Test {
     proxy->SetExchangeTimeoutMs(10000);
     auto* watch = new QTimer(&owner);
     QObject::connect(watch, &QTimer::timeout, [this] {
-      if (QWidget* w = FindWindow(kWindow); w && !w->isMinimized()) {
+      if (QWidget* w = FindWindow(kAttemptWindow); w && !w->isMinimized()) {
         everRestored = true;
         onTopWhenRestored =
             w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
@@ -50,11 +50,11 @@ struct CommunicationAttemptTest : ::testing::Test {
     watch->start(50);
     // No wait here ends by itself: whatever a test does, Cancel is pressed after 20 s.
     auto* bound = new QTimer(&owner);
-    QObject::connect(bound, &QTimer::timeout, [] { Press(kWindow, "btnCancel"); });
+    QObject::connect(bound, &QTimer::timeout, [] { Press(kAttemptWindow, "btnCancel"); });
     bound->start(20000);
   }
   void PressCancelAt(int ms) {
-    QTimer::singleShot(ms, &owner, [] { Press(kWindow, "btnCancel"); });
+    QTimer::singleShot(ms, &owner, [] { Press(kAttemptWindow, "btnCancel"); });
   }
 };
 

@@ -28,7 +28,7 @@ using testing_dialogs::Press;
 using testing_dialogs::PressWhenShown;
 using testing_dialogs::WhenShown;
 
-constexpr const char* kWindow = "TDownloadLWServer";
+constexpr const char* kDownloadWindow = "TDownloadLWServer";
 constexpr const char* kInstaller = "C:\\Tollbrook\\LWServerUpdater.exe";
 constexpr const char* kInstallerPath = "/vlxlwserverinstaller-5-1-12/LWServerUpdater.exe";
 constexpr const char* kDotNetPath = "/LWServer/TollbrookdotNetInstaller.exe";
@@ -86,7 +86,7 @@ TEST_F(LwServerTest, NoAddressNoWindow) {
 }
 
 TEST_F(LwServerTest, NoBeforeAnyDownloadClosesAtOnce) {
-  PressWhenShown(&owner, kWindow, "btnNo");
+  PressWhenShown(&owner, kDownloadWindow, "btnNo");
   EXPECT_LT(Run(), 2000);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(Exists(kInstaller));
@@ -94,17 +94,17 @@ TEST_F(LwServerTest, NoBeforeAnyDownloadClosesAtOnce) {
 
 TEST_F(LwServerTest, TheWindowCannotBeClosedWithoutAnAnswer) {
   bool stillShown = false;
-  WhenShown(&owner, kWindow, 0, [&](QWidget* w) {
+  WhenShown(&owner, kDownloadWindow, 0, [&](QWidget* w) {
     w->close();
     stillShown = w->isVisible();
-    Press(kWindow, "btnNo");
+    Press(kDownloadWindow, "btnNo");
   });
   Run();
   EXPECT_TRUE(stillShown);
 }
 
 TEST_F(LwServerTest, YesFetchesTheInstallerAndItsSignatureIntoTheUserPath) {
-  PressWhenShown(&owner, kWindow, "btnYes");
+  PressWhenShown(&owner, kDownloadWindow, "btnYes");
   Run();
   EXPECT_EQ(prefix.readFile(kInstaller), installer);
   EXPECT_TRUE(Exists(std::string(kInstaller) + ".sig"));
@@ -119,8 +119,8 @@ TEST_F(LwServerTest, CancelDuringTheDownloadStopsItAndLeavesNoFile) {
                DownloadResponse::slowFile(std::string(200 * 1024, 'x'), 1024, 50));  // ~10 s
   QString caption;
   bool yesHidden = false, barShown = false;
-  PressWhenShown(&owner, kWindow, "btnYes");
-  WhenShown(&owner, kWindow, 700, [&](QWidget* w) {
+  PressWhenShown(&owner, kDownloadWindow, "btnYes");
+  WhenShown(&owner, kDownloadWindow, 700, [&](QWidget* w) {
     auto* no = w->findChild<QPushButton*>("btnNo");
     caption = no->text();
     yesHidden = !w->findChild<QPushButton*>("btnYes")->isVisible();
@@ -151,7 +151,7 @@ TEST_F(LwServerTest, AFailedDownloadSaysSoAndTheWindowStillCloses) {
     ServeSigned(kInstallerPath, installer);
     server.serve(c.missing, DownloadResponse::notFound());
     ui.messages.clear();
-    PressWhenShown(&owner, kWindow, "btnYes");
+    PressWhenShown(&owner, kDownloadWindow, "btnYes");
     Run();
     EXPECT_FALSE(Exists(kInstaller));
     EXPECT_FALSE(Exists(std::string(kInstaller) + ".sig"));
@@ -184,7 +184,7 @@ TEST_F(LwServerTest, TheDotNetInstallerRunsOnlyWhenSignedAsExpected) {
       boxes.push_back(w->findChild<QPlainTextEdit*>("memMessage")->toPlainText());
       Press("TDialogMessageBox", "btnOK");
     });
-    PressWhenShown(&owner, kWindow, "btnYes");
+    PressWhenShown(&owner, kDownloadWindow, "btnYes");
     Run();
     EXPECT_EQ(prefix.readFile(kInstaller), installer);  // the server installer either way
     if (c.runs) {

@@ -34,7 +34,7 @@ extern char** environ;
 namespace paymentcontrol {
 namespace {
 
-const std::string kSale =
+const std::string kCardSale =
     "<Document Command=\"CreditSale\"><TransFields CardNumber=\"4111111111111111\"/></Document>";
 
 bool StartsWith(const std::string& text, const std::string& start) {
@@ -50,7 +50,7 @@ TEST(ListenerCheck, AnUnsignedProgramOnThePortGetsNoByte) {
   TVlxSocket link;
   link.port = server.port();
   link.listenerCheck = CheckLocalServerListener;
-  std::string reply = link.getRequest(kSale, 10000);
+  std::string reply = link.getRequest(kCardSale, 10000);
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ListenerRejected);
   EXPECT_NE(Refusal(reply).find("is not signed by"), std::string::npos) << reply;
   ASSERT_TRUE(server.waitForRequests(1, 5000));
@@ -113,7 +113,7 @@ TEST(ListenerCheck, AListenerOfAnotherUserGetsNoByte) {
   TVlxSocket link;
   link.port = port;
   link.listenerCheck = CheckLocalServerListener;
-  std::string reply = link.getRequest(kSale, 10000);
+  std::string reply = link.getRequest(kCardSale, 10000);
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ListenerRejected);
   EXPECT_NE(Refusal(reply).find("run by another user"), std::string::npos) << reply;
 
@@ -259,7 +259,7 @@ TEST_F(ServerProgramOnThePort, OnlyTheSignedProgramOfThisSessionGetsTheRequest) 
     TVlxSocket link;
     link.port = port;
     link.listenerCheck = CheckLocalServerListener;
-    const std::string reply = link.getRequest(kSale, 20000);
+    const std::string reply = link.getRequest(kCardSale, 20000);
     Stop();
     const std::string seen = ReadLog();
     if (*c.reason) {

@@ -18,7 +18,7 @@ namespace {
 using sim::PaymentServerSim;
 using sim::ServerReply;
 
-const std::string kSale =
+const std::string kAmountSale =
     "<Document Command=\"CreditSale\" TransType=\"1\"><TransFields Amount=\"1.00\"/></Document>";
 
 struct LinkTest : ::testing::Test {
@@ -29,10 +29,10 @@ struct LinkTest : ::testing::Test {
 
 TEST_F(LinkTest, SendsTheRequestWholeWithOneEtxAndReadsTheReply) {
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
-  EXPECT_EQ(link.getRequest(kSale, 5000), sim::approvedReply());
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), sim::approvedReply());
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Replied);
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0], kSale + "\x03");
+  EXPECT_EQ(server.requests()[0], kAmountSale + "\x03");
 }
 
 TEST_F(LinkTest, ConvertsBothWaysThroughTheAnsiCodePage) {
@@ -61,7 +61,7 @@ TEST_F(LinkTest, ReadsEveryByteUntilTheServerCloses) {
   };
   for (const auto& c : cases) {
     server.scriptReply("CreditSale", c.reply);
-    EXPECT_EQ(link.getRequest(kSale, 10000), c.expected) << c.name;
+    EXPECT_EQ(link.getRequest(kAmountSale, 10000), c.expected) << c.name;
     EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Replied) << c.name;
   }
 }
@@ -69,7 +69,7 @@ TEST_F(LinkTest, ReadsEveryByteUntilTheServerCloses) {
 TEST_F(LinkTest, ASilentServerTimesOutWithinTheLimitAndTheOutcomeIsUnknown) {
   server.scriptReply("CreditSale", ServerReply::silent());
   auto start = std::chrono::steady_clock::now();
-  std::string reply = link.getRequest(kSale, 600);
+  std::string reply = link.getRequest(kAmountSale, 600);
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(reply, LocalErrorReply(kExchangeTimedOut));
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::TimedOut);
@@ -81,7 +81,7 @@ TEST_F(LinkTest, ASilentServerTimesOutWithinTheLimitAndTheOutcomeIsUnknown) {
 
 TEST_F(LinkTest, AServerThatClosesWithoutAReplyLeavesTheOutcomeUnknown) {
   server.scriptReply("CreditSale", ServerReply::closeWithoutReply());
-  EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kClosedWithoutReply));
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), LocalErrorReply(kClosedWithoutReply));
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ClosedWithoutReply);
 }
 
@@ -103,7 +103,7 @@ TEST_F(LinkTest, AReplyThatIsNotOneDocumentLeavesTheOutcomeUnknown) {
   };
   for (const auto& c : cases) {
     server.scriptReply("CreditSale", c.reply);
-    const std::string reply = link.getRequest(kSale, 5000);
+    const std::string reply = link.getRequest(kAmountSale, 5000);
     EXPECT_EQ(reply, LocalErrorReply(kReplyNotADocument)) << c.name;
     EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ReplyNotADocument) << c.name;
     EXPECT_NE(reply.find("check its status before you retry"), std::string::npos) << c.name;
@@ -113,12 +113,12 @@ TEST_F(LinkTest, AReplyThatIsNotOneDocumentLeavesTheOutcomeUnknown) {
 TEST_F(LinkTest, AReplyOverTheSizeLimitIsRefused) {
   link.maxReplyBytes = 1000;
   server.scriptReply("CreditSale", ServerReply::whole(sim::reportReply(std::string(2000, 'r'))));
-  EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kReplyTooLarge));
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), LocalErrorReply(kReplyTooLarge));
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ReplyTooLarge);
   const std::string exactly = "<R a=\"" + std::string(991, 'r') + "\"/>";
   ASSERT_EQ(exactly.size(), 1000u);
   server.scriptReply("CreditSale", ServerReply::whole(exactly));
-  EXPECT_EQ(link.getRequest(kSale, 5000), exactly);  // exactly the limit passes
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), exactly);  // exactly the limit passes
 }
 
 TEST_F(LinkTest, AListenerThatFailsTheCheckGetsNoByte) {
@@ -127,7 +127,7 @@ TEST_F(LinkTest, AListenerThatFailsTheCheckGetsNoByte) {
     checkedFd = fd;
     return std::string("The program listening on the port is not the local payment server");
   };
-  EXPECT_EQ(link.getRequest(kSale, 5000),
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000),
             LocalErrorReply("The program listening on the port is not the local payment server"));
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::ListenerRejected);
   EXPECT_GE(checkedFd, 0);
@@ -143,7 +143,7 @@ TEST(VlxSocket, ARefusedConnectionSaysTheServerIsNotRunning) {
   }
   TVlxSocket link;
   link.port = freePort;
-  EXPECT_EQ(link.getRequest(kSale, 5000), LocalErrorReply(kServerNotRunning));
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), LocalErrorReply(kServerNotRunning));
   EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Refused);
 }
 
@@ -151,7 +151,7 @@ TEST(VlxSocket, APortOutOfRangeIsNotDialled) {
   for (int port : {0, -1, 65536}) {
     TVlxSocket link;
     link.port = port;
-    EXPECT_EQ(link.getRequest(kSale, 1000), LocalErrorReply(kBadServerPort)) << port;
+    EXPECT_EQ(link.getRequest(kAmountSale, 1000), LocalErrorReply(kBadServerPort)) << port;
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(LinkTest, TheHostsEventsRunWhileItWaits) {
   server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply(), 400));
   bool timerRan = false;
   QTimer::singleShot(50, [&] { timerRan = true; });
-  EXPECT_EQ(link.getRequest(kSale, 5000), sim::approvedReply());
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), sim::approvedReply());
   EXPECT_TRUE(timerRan);
 }
 

@@ -8,14 +8,7 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char* kProgId = "Veltrix32.CommunicationFields";
-
-template <class T>
-HRESULT Get(T* out, const T& value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
+constexpr const char* kCommunicationFieldsProgId = "Veltrix32.CommunicationFields";
 
 // Replaces a secret, overwriting the old one first.
 void StoreSecret(std::string& field, const std::string& value) {
@@ -33,27 +26,28 @@ TCommunicationFields::~TCommunicationFields() {
 }
 
 HRESULT TCommunicationFields::Push(const char* field, const platform::com::Variant& value) {
-  return Guard(kProgId, ICommunicationFields::iid, [&] { PushField(lw, field, value); });
+  return Guard(kCommunicationFieldsProgId, ICommunicationFields::iid,
+               [&] { PushField(lw, field, value); });
 }
 
-HRESULT TCommunicationFields::get_ServerID(std::string* Value) { return Get(Value, FServerID); }
+HRESULT TCommunicationFields::get_ServerID(std::string* Value) { return SetOut(Value, FServerID); }
 HRESULT TCommunicationFields::put_ServerID(const std::string& Value) {
   FServerID = Value;
   return Push("ServerID", Value);
 }
 HRESULT TCommunicationFields::get_MachineNameIP(std::string* Value) {
-  return Get(Value, FMachineNameIP);
+  return SetOut(Value, FMachineNameIP);
 }
 HRESULT TCommunicationFields::put_MachineNameIP(const std::string& Value) {
   FMachineNameIP = Value;
   return Push("MachineNameIP", Value);
 }
-HRESULT TCommunicationFields::get_Port(int32_t* Value) { return Get(Value, FPort); }
+HRESULT TCommunicationFields::get_Port(int32_t* Value) { return SetOut(Value, FPort); }
 HRESULT TCommunicationFields::put_Port(int32_t Value) {
   FPort = Value;
   return Push("Port", Value);
 }
-HRESULT TCommunicationFields::get_TimeToWait(int32_t* Value) { return Get(Value, FTimeToWait); }
+HRESULT TCommunicationFields::get_TimeToWait(int32_t* Value) { return SetOut(Value, FTimeToWait); }
 HRESULT TCommunicationFields::put_TimeToWait(int32_t Value) {
   FTimeToWait = Value;
   return Push("TimeToWait", Value);
@@ -69,20 +63,20 @@ HRESULT TCommunicationFields::Clear() {
   return S_OK;
 }
 
-HRESULT TCommunicationFields::get_UserName(std::string* Value) { return Get(Value, FUserName); }
+HRESULT TCommunicationFields::get_UserName(std::string* Value) { return SetOut(Value, FUserName); }
 HRESULT TCommunicationFields::put_UserName(const std::string& Value) {
   FUserName = Value;
   return Push("UserName", Value);
 }
 HRESULT TCommunicationFields::get_UserPassword(std::string* Value) {
-  return Get(Value, FUserPassword);
+  return SetOut(Value, FUserPassword);
 }
 HRESULT TCommunicationFields::put_UserPassword(const std::string& Value) {
   StoreSecret(FUserPassword, Value);
   return Push("Password", FUserPassword);
 }
 HRESULT TCommunicationFields::get_GiftServerPassword(std::string* Value) {
-  return Get(Value, FGiftServerPassword);
+  return SetOut(Value, FGiftServerPassword);
 }
 HRESULT TCommunicationFields::put_GiftServerPassword(const std::string& Value) {
   StoreSecret(FGiftServerPassword, Value);
@@ -105,14 +99,14 @@ HRESULT TCommunicationFields::put_GiftPrimaryURL(const std::string& Value) {
 }
 
 HRESULT TCommunicationFields::get_IsMultiLocation(bool* Value) {
-  return Get(Value, FIsMultiLocation);
+  return SetOut(Value, FIsMultiLocation);
 }
 HRESULT TCommunicationFields::put_IsMultiLocation(bool Value) {
   FIsMultiLocation = Value;
   return Push("IsMultiLocation", Value);
 }
 HRESULT TCommunicationFields::get_MultiLocationPassword(std::string* Value) {
-  return Get(Value, FMultiLocationPassword);
+  return SetOut(Value, FMultiLocationPassword);
 }
 HRESULT TCommunicationFields::put_MultiLocationPassword(const std::string& Value) {
   StoreSecret(FMultiLocationPassword, Value);
@@ -120,7 +114,7 @@ HRESULT TCommunicationFields::put_MultiLocationPassword(const std::string& Value
 }
 
 HRESULT TCommunicationFields::SetParams(IUnknown* setupDoc) {
-  return Guard(kProgId, ICommunicationFields::iid, [&] {
+  return Guard(kCommunicationFieldsProgId, ICommunicationFields::iid, [&] {
     const SetupParams p(SetupElementOf(setupDoc));
     FMachineNameIP = p.Text("MachineNameIP", "");
     FPort = p.Int("Port", 9010);

@@ -12,14 +12,7 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char* kProgId = "Veltrix32.ConfigFields";
-
-template <class T>
-HRESULT Get(T* out, const T& value) {
-  if (!out) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
+constexpr const char* kConfigFieldsProgId = "Veltrix32.ConfigFields";
 
 // The folder when it exists or could be made (one level: its parent must
 // exist); nothing otherwise.
@@ -39,20 +32,20 @@ TConfigFields::TConfigFields(OwnerLinkRef link) : lw(std::move(link)) { Clear();
 std::string TConfigFields::DefaultUserPath() { return SystemDriveRoot() + "Tollbrook\\LWServer\\"; }
 
 HRESULT TConfigFields::Push(const char* field, const platform::com::Variant& value) {
-  return Guard(kProgId, IConfigFields::iid, [&] { PushField(lw, field, value); });
+  return Guard(kConfigFieldsProgId, IConfigFields::iid, [&] { PushField(lw, field, value); });
 }
 
-#define VLX_PUSHED_VALUE(Type, Name, Field)                                      \
-  HRESULT TConfigFields::get_##Name(Type* Value) { return Get(Value, F##Name); } \
-  HRESULT TConfigFields::put_##Name(Type Value) {                                \
-    F##Name = Value;                                                             \
-    return Push(Field, Value);                                                   \
+#define VLX_PUSHED_VALUE(Type, Name, Field)                                         \
+  HRESULT TConfigFields::get_##Name(Type* Value) { return SetOut(Value, F##Name); } \
+  HRESULT TConfigFields::put_##Name(Type Value) {                                   \
+    F##Name = Value;                                                                \
+    return Push(Field, Value);                                                      \
   }
-#define VLX_PUSHED_TEXT(Name, Field)                                                    \
-  HRESULT TConfigFields::get_##Name(std::string* Value) { return Get(Value, F##Name); } \
-  HRESULT TConfigFields::put_##Name(const std::string& Value) {                         \
-    F##Name = Value;                                                                    \
-    return Push(Field, Value);                                                          \
+#define VLX_PUSHED_TEXT(Name, Field)                                                       \
+  HRESULT TConfigFields::get_##Name(std::string* Value) { return SetOut(Value, F##Name); } \
+  HRESULT TConfigFields::put_##Name(const std::string& Value) {                            \
+    F##Name = Value;                                                                       \
+    return Push(Field, Value);                                                             \
   }
 
 VLX_PUSHED_VALUE(bool, UseLevel2, "UseLevel2")
@@ -96,7 +89,7 @@ HRESULT TConfigFields::Clear() {
 
 HRESULT TConfigFields::SetParams(IUnknown* doc) {
   std::string pushFailure;
-  HRESULT hr = Guard(kProgId, IConfigFields::iid, [&] {
+  HRESULT hr = Guard(kConfigFieldsProgId, IConfigFields::iid, [&] {
     const SetupParams p(SetupElementOf(doc));
     FUseLevel2 = p.Bool("UseLevel2", false);
     FUseTips = p.Bool("UseTips", false);
@@ -155,7 +148,7 @@ HRESULT TConfigFields::isGateway(bool* Result) {
 }
 
 HRESULT TConfigFields::setSentinels(const std::string& xml) {
-  return Guard(kProgId, IConfigFields::iid, [&] {
+  return Guard(kConfigFieldsProgId, IConfigFields::iid, [&] {
     pugi::xml_document doc;
     LoadXml(doc, xml);
     pugi::xml_node sentinels = FindOrAddChild(doc.document_element(), "Sentinels");
@@ -168,7 +161,7 @@ HRESULT TConfigFields::setSentinels(const std::string& xml) {
   });
 }
 
-HRESULT TConfigFields::get_EncryptedSwipe(bool* Value) { return Get(Value, FEncryptedSwipe); }
+HRESULT TConfigFields::get_EncryptedSwipe(bool* Value) { return SetOut(Value, FEncryptedSwipe); }
 
 std::string TConfigFields::UserFolderUnchecked() const {
   std::string folder = FUserPath.empty() ? DefaultUserPath() : FUserPath;
@@ -188,7 +181,7 @@ std::string TConfigFields::UserFolder() const {
 HRESULT TConfigFields::get_UserPath(std::string* Value) {
   if (!Value) return E_POINTER;
   Value->clear();
-  return Guard(kProgId, IConfigFields::iid, [&] { *Value = UserFolder(); });
+  return Guard(kConfigFieldsProgId, IConfigFields::iid, [&] { *Value = UserFolder(); });
 }
 
 HRESULT TConfigFields::put_UserPath(const std::string& Value) {

@@ -8,14 +8,7 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char* kProgId = "Veltrix32.Customer";
-
-template <class T>
-HRESULT Set(T* out, T value) {
-  if (!out) return E_POINTER;
-  *out = std::move(value);
-  return S_OK;
-}
+constexpr const char* kCustomerProgId = "Veltrix32.Customer";
 
 }  // namespace
 
@@ -71,7 +64,7 @@ bool TCustomer::RunCustomerCommand(const char* command) {
 HRESULT TCustomer::Command(const char* command, bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, ICustomer::iid, [&] { *Result = RunCustomerCommand(command); });
+  return Guard(kCustomerProgId, ICustomer::iid, [&] { *Result = RunCustomerCommand(command); });
 }
 
 HRESULT TCustomer::AddCreditPayment(const std::string& CustRef, bool* Result) {
@@ -115,34 +108,36 @@ HRESULT TCustomer::SetConnectionParams(const std::string&, const std::string&, c
                                        const std::string&) {
   return S_OK;
 }
-HRESULT TCustomer::AddCustomer(std::string* Result) { return Set(Result, std::string()); }
+HRESULT TCustomer::AddCustomer(std::string* Result) { return SetOut(Result, std::string()); }
 HRESULT TCustomer::RunTransaction(const std::string&, std::string* Result) {
-  return Set(Result, std::string());
+  return SetOut(Result, std::string());
 }
-HRESULT TCustomer::CloseBatch(int32_t, bool* Result) { return Set(Result, false); }
-HRESULT TCustomer::GetBatchStatus(std::string* Result) { return Set(Result, std::string()); }
-HRESULT TCustomer::populateCloseBatchFields(ILinkwell*, bool* Result) { return Set(Result, false); }
-HRESULT TCustomer::Validate(bool* Result) { return Set(Result, false); }
-HRESULT TCustomer::TestAccount(bool, bool* Result) { return Set(Result, false); }
+HRESULT TCustomer::CloseBatch(int32_t, bool* Result) { return SetOut(Result, false); }
+HRESULT TCustomer::GetBatchStatus(std::string* Result) { return SetOut(Result, std::string()); }
+HRESULT TCustomer::populateCloseBatchFields(ILinkwell*, bool* Result) {
+  return SetOut(Result, false);
+}
+HRESULT TCustomer::Validate(bool* Result) { return SetOut(Result, false); }
+HRESULT TCustomer::TestAccount(bool, bool* Result) { return SetOut(Result, false); }
 HRESULT TCustomer::SetParams(IUnknown*) { return S_OK; }
-HRESULT TCustomer::get_redirected(bool* Value) { return Set(Value, false); }
+HRESULT TCustomer::get_redirected(bool* Value) { return SetOut(Value, false); }
 HRESULT TCustomer::put_redirected(bool) { return S_OK; }
 HRESULT TCustomer::PreAuth(const std::string&, const std::string&, const std::string&,
                            const std::string&, const std::string&, bool* Result) {
-  return Set(Result, false);
+  return SetOut(Result, false);
 }
-HRESULT TCustomer::AccountActive(ILinkwell*, bool* Result) { return Set(Result, false); }
+HRESULT TCustomer::AccountActive(ILinkwell*, bool* Result) { return SetOut(Result, false); }
 HRESULT TCustomer::Report(const std::string&, const std::string&, const std::string&,
                           const std::string&, std::string* Result) {
-  return Set(Result, std::string());
+  return SetOut(Result, std::string());
 }
-HRESULT TCustomer::reportCustom(bool, bool* Result) { return Set(Result, false); }
+HRESULT TCustomer::reportCustom(bool, bool* Result) { return SetOut(Result, false); }
 HRESULT TCustomer::GetCustomerFields(const std::string&, ComPtr<ICustomerFields>* Result) {
-  return Set(Result, ComPtr<ICustomerFields>());
+  return SetOut(Result, ComPtr<ICustomerFields>());
 }
 
 HRESULT TCustomer::Clear() {
-  return Guard(kProgId, ICustomer::iid, [&] {
+  return Guard(kCustomerProgId, ICustomer::iid, [&] {
     // The stored-payment references go first, whatever fails after: the next sale must not
     // charge the previous customer's stored payment.
     FCustomerRef.clear();
@@ -153,14 +148,14 @@ HRESULT TCustomer::Clear() {
 }
 
 HRESULT TCustomer::get_CustomerFields(ComPtr<ICustomerFields>* Value) {
-  return Set(Value, FCustomerFields);
+  return SetOut(Value, FCustomerFields);
 }
 HRESULT TCustomer::put_CustomerFields(ICustomerFields* Value) {
   FCustomerFields = ComPtr<ICustomerFields>(Value);
   return S_OK;
 }
 HRESULT TCustomer::get_SecurityFields(ComPtr<ISecurityFields>* Value) {
-  return Set(Value, FSecurityFields);
+  return SetOut(Value, FSecurityFields);
 }
 HRESULT TCustomer::put_SecurityFields(ISecurityFields* Value) {
   FSecurityFields = ComPtr<ISecurityFields>(Value);

@@ -81,6 +81,14 @@ ComPtr<T> SiblingOf(const OwnerLinkRef& link, HRESULT (ILinkwell::*getter)(ComPt
   return impl;
 }
 
+// Hands a value out through a caller's pointer; E_POINTER when there is none.
+template <class T>
+HRESULT SetOut(T* out, const T& value) {
+  if (!out) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+
 // Runs a member's body: an exception becomes error information (source
 // `progId`) and a failed HRESULT; nothing escapes.
 template <class Body>

@@ -9,7 +9,7 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char* kProgId = "Veltrix32.ReportsFields";
+constexpr const char* kReportsFieldsProgId = "Veltrix32.ReportsFields";
 
 ComPtr<TTransFields> TransOf(const OwnerLinkRef& lw) {
   return SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
@@ -24,7 +24,7 @@ HRESULT TReportsFields::get_DateTimeStart(std::string* Value) {
 }
 
 HRESULT TReportsFields::put_DateTimeStart(const std::string& Value) {
-  return Guard(kProgId, IReportsFields::iid, [&] {
+  return Guard(kReportsFieldsProgId, IReportsFields::iid, [&] {
     FDateTimeStart = Value;
     if (lw) CheckCall(TransOf(lw)->put_FromDate(Value));
   });
@@ -37,7 +37,7 @@ HRESULT TReportsFields::get_DateTimeEnd(std::string* Value) {
 }
 
 HRESULT TReportsFields::put_DateTimeEnd(const std::string& Value) {
-  return Guard(kProgId, IReportsFields::iid, [&] {
+  return Guard(kReportsFieldsProgId, IReportsFields::iid, [&] {
     FDateTimeEnd = Value;
     if (lw) CheckCall(TransOf(lw)->put_ToDate(Value));
   });
@@ -50,7 +50,7 @@ HRESULT TReportsFields::get_ReportFileName(std::string* Value) {
 }
 
 HRESULT TReportsFields::put_ReportFileName(const std::string& Value) {
-  return Guard(kProgId, IReportsFields::iid, [&] {
+  return Guard(kReportsFieldsProgId, IReportsFields::iid, [&] {
     if (lw) CheckCall(TransOf(lw)->put_FileName(Value));
     FReportFileName = Value;
   });
@@ -68,12 +68,12 @@ HRESULT TReportsFields::Clear() {
 }
 
 HRESULT TReportsFields::ReportOpenBatch() {
-  return Guard(kProgId, IReportsFields::iid,
+  return Guard(kReportsFieldsProgId, IReportsFields::iid,
                [&] { ResultsOf(lw)->SetStatus(false, "Function Deprecated"); });
 }
 
 HRESULT TReportsFields::ReportHistory() {
-  return Guard(kProgId, IReportsFields::iid,
+  return Guard(kReportsFieldsProgId, IReportsFields::iid,
                [&] { ResultsOf(lw)->SetStatus(false, "Function Deprecated"); });
 }
 
@@ -103,25 +103,26 @@ bool TReportsFields::SendReport(const char* command, bool fillReportData) {
 HRESULT TReportsFields::ReportTransactionsToFile(bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IReportsFields::iid,
+  return Guard(kReportsFieldsProgId, IReportsFields::iid,
                [&] { *Result = SendReport("ReportTransactionsToFile", false); });
 }
 
 HRESULT TReportsFields::ReportOpenBatchToFile(bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IReportsFields::iid,
+  return Guard(kReportsFieldsProgId, IReportsFields::iid,
                [&] { *Result = SendReport("ReportOpenBatchToFile", false); });
 }
 
 HRESULT TReportsFields::GetReport(bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IReportsFields::iid, [&] { *Result = SendReport("GetReport", true); });
+  return Guard(kReportsFieldsProgId, IReportsFields::iid,
+               [&] { *Result = SendReport("GetReport", true); });
 }
 
 HRESULT TReportsFields::populate(const std::string& Params) {
-  return Guard(kProgId, IReportsFields::iid, [&] { Populate(Params); });
+  return Guard(kReportsFieldsProgId, IReportsFields::iid, [&] { Populate(Params); });
 }
 
 ReadNotes TReportsFields::Populate(std::string_view reply) {

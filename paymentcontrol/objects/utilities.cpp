@@ -7,7 +7,7 @@
 namespace paymentcontrol {
 namespace {
 
-constexpr const char* kProgId = "Veltrix32.Utilities";
+constexpr const char* kUtilitiesProgId = "Veltrix32.Utilities";
 
 }  // namespace
 
@@ -41,7 +41,7 @@ bool TUtilities::Send(const char* command, bool withInputs, bool withFileName,
 }
 
 HRESULT TUtilities::ShowSignature(const std::string& Signature) {
-  return Guard(kProgId, IUtilities::iid,
+  return Guard(kUtilitiesProgId, IUtilities::iid,
                [&] { Send("ShowSignature", true, false, Signature, {}); });
 }
 
@@ -49,7 +49,7 @@ HRESULT TUtilities::Save(const char* command, const std::string& Signature,
                          const std::string& FileName, bool* Result) {
   if (!Result) return E_POINTER;
   *Result = false;
-  return Guard(kProgId, IUtilities::iid,
+  return Guard(kUtilitiesProgId, IUtilities::iid,
                [&] { *Result = Send(command, true, true, Signature, FileName); });
 }
 
@@ -69,7 +69,8 @@ HRESULT TUtilities::SaveSignatureAsPCL(const std::string& Signature, const std::
 HRESULT TUtilities::Hash(std::string* Result) {
   if (!Result) return E_POINTER;
   Result->clear();
-  return Guard(kProgId, IUtilities::iid, [&] { Send("Hash", false, false, {}, {}, Result); });
+  return Guard(kUtilitiesProgId, IUtilities::iid,
+               [&] { Send("Hash", false, false, {}, {}, Result); });
 }
 
 HRESULT TUtilities::get_signatureAccepted(bool* Value) {

@@ -16,33 +16,22 @@
 #include "platform/com/activation.h"
 #include "platform/registry.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
+#include "testing/programs.h"
 
 namespace {
 
 using testing_support::TempPrefix;
 
-struct ProgramRun {
-  int exitCode;
-  std::string output;
-};
-
-ProgramRun RunClient(int expectedType) {
+using testing_support::CommandRun;
+CommandRun RunClient(int expectedType) {
   std::string command = std::string("'") + KEL_KEYSTREL_COM_CLIENT + "' " +
                         std::to_string(expectedType) + " '" + KEL_KEYSTREL_LIBRARY + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {-1, "cannot start the client"};
-  std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return testing_support::runCommand(command);
 }
 
 // HKEY_LOCAL_MACHINE refuses changes while this lives, in every copy of the registry code.
-struct ReadOnlyMachineHive {
-  ReadOnlyMachineHive() { setenv("KEL_HKLM_READONLY", "1", 1); }
-  ~ReadOnlyMachineHive() { unsetenv("KEL_HKLM_READONLY"); }
-};
+using testing_support::ReadOnlyMachineHive;
 
 std::string HiveText(std::initializer_list<std::string> lines) {
   std::string text;
@@ -114,7 +103,7 @@ TEST(KeystrelServer, RegistrationWritesTheClassEntriesAndASecondProcessUsesTheCl
   EXPECT_EQ(platform::regExportHive(HKEY_CLASSES_ROOT), expected);
 
   // Another process creates the class by its ProgID and calls it by DISPID.
-  ProgramRun run = RunClient(17);
+  CommandRun run = RunClient(17);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

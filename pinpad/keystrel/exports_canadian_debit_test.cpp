@@ -14,45 +14,32 @@
 #include "sim/verifone/sc5000/sc5000_pad_sim.h"
 #include "sim/verifone/vx810/vx810_pad_sim.h"
 #include "testing/temp_prefix.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kTrack1 = "%B4506445006931933^CARD/TEST^30121010000000000000?";
-const std::string kTrack2 = "4506445006931933=30121010000000000000";
+const std::string kDebitTrack1 = "%B4506445006931933^CARD/TEST^30121010000000000000?";
+const std::string kDebitTrack2 = "4506445006931933=30121010000000000000";
 const std::string kMac = "A1B2C3D4", kPinBlock = "0123456789ABCDEF";
 const std::string kLog = "C:\\ProgramData\\Ostrander\\Paylane\\HVT\\Keystrel_Errors.log";
 
 // The host's lines, one per call; "host failed" last when it did not end with 0. It inherits the
 // prefix and the COM ports of the running test.
-Lines RunHost(const Lines& calls) {
-  std::string command =
-      std::string("'") + KEL_CANADIAN_DEBIT_HOST + "' '" + KEL_KEYSTREL_LIBRARY + "'";
-  for (const std::string& c : calls) command += " '" + c + "'";
-  command += " 2>&1";
-  Lines lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {"cannot start the host"};
-  std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  size_t start = 0;
-  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(output.substr(start, end - start));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("host failed");
-  return lines;
+Lines RunCanadianDebitHost(const Lines& calls) {
+  return pinpad_test::RunDeviceHost(KEL_CANADIAN_DEBIT_HOST, KEL_KEYSTREL_LIBRARY, calls);
 }
 
 // One transaction's calls: PIN entry with a tip on 12.50, MAC data, response validation, serial
 // number, MID, a swipe, the four display operations, a negative amount and a blank track 2.
-const Lines kTransaction = {"init", "pin", kTrack2, "12.50",    "0",      "1",     "mac",   "12.50",
-                            "1",    "7",   kTrack2, "validate", "serial", "mid",   "swipe", "op",
-                            "1",    "1",   "-",     "-",        "op",     "2",     "1",     "1",
-                            "0",    "op",  "3",     "1",        "-",      "-",     "op",    "4",
-                            "1",    "11",  "14",    "pin",      kTrack2,  "-1.00", "0",     "0",
-                            "pin",  " ",   "1.00",  "0",        "0",      "close"};
+const Lines kTransaction = {
+    "init", "pin", kDebitTrack2, "12.50",    "0",          "1",     "mac",   "12.50",
+    "1",    "7",   kDebitTrack2, "validate", "serial",     "mid",   "swipe", "op",
+    "1",    "1",   "-",          "-",        "op",         "2",     "1",     "1",
+    "0",    "op",  "3",          "1",        "-",          "-",     "op",    "4",
+    "1",    "11",  "14",         "pin",      kDebitTrack2, "-1.00", "0",     "0",
+    "pin",  " ",   "1.00",       "0",        "0",          "close"};
 
 class CanadianDebitFromACHost : public ::testing::Test {
  protected:
@@ -81,9 +68,9 @@ TEST_F(CanadianDebitFromACHost, TheVx810) {
   vx810.enterPin('A', kMac, kPinBlock, "SER000042");
   vx810.setMacReply("00F00DCAFE");
   vx810.setSerialNo("123456789");
-  vx810.swipeCard(kTrack1 + ";" + kTrack2 + "?");
+  vx810.swipeCard(kDebitTrack1 + ";" + kDebitTrack2 + "?");
   vx810.answerPrinterDown("00");
-  const Lines lines = RunHost(kTransaction);
+  const Lines lines = RunCanadianDebitHost(kTransaction);
   EXPECT_EQ(lines, (Lines{"init 0", "pin 0 " + kPinBlock + " " + kMac + " 1 SER000042 250",
                           "mac 0 F00DCAFE", "validate 0 00", "serial 0 123456789", "mid 0 TID12345",
                           "swipe 0 XXXXXXXXXXXX1933 12 30 CARD/TEST", "op 0", "op 0", "op 0",
@@ -102,8 +89,8 @@ TEST_F(CanadianDebitFromACHost, TheSC5000) {
   sc5000.enterPin('A', kMac, kPinBlock, "SER042", "125");
   sc5000.setMacReply("00F00DCAFE");
   sc5000.setSerialNo("654321");
-  sc5000.swipeCard(kTrack1 + ";" + kTrack2 + "?");
-  const Lines lines = RunHost(kTransaction);
+  sc5000.swipeCard(kDebitTrack1 + ";" + kDebitTrack2 + "?");
+  const Lines lines = RunCanadianDebitHost(kTransaction);
   EXPECT_EQ(lines, (Lines{"init 0", "pin 0 " + kPinBlock + " " + kMac + " 1 SER042 125",
                           "mac 0 F00DCAFE", "validate 0 00", "serial 0 654321", "mid 0 TID12345",
                           "swipe 0 XXXXXXXXXXXX1933 12 30 CARD/TEST", "op 0", "op 0", "op 0",
@@ -114,13 +101,13 @@ TEST_F(CanadianDebitFromACHost, TheSC5000) {
   // handed out.
   sc5000.setValidationStatus("05");
   sc5000.setMacReply("00" + std::string(12, 'M'));
-  EXPECT_EQ(RunHost({"validate", "mac", "1.00", "1", "1", kTrack2}),
+  EXPECT_EQ(RunCanadianDebitHost({"validate", "mac", "1.00", "1", "1", kDebitTrack2}),
             (Lines{"validate 4 05", "mac 4 -"}));
   const std::string log = prefix.readFile(kLog);
   EXPECT_NE(log.find("CA Debit Response Validation Failed!"), std::string::npos) << log;
   EXPECT_NE(log.find("   RCV = 05\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("KEY0123456789"), std::string::npos) << log;
-  EXPECT_EQ(log.find(kTrack2), std::string::npos) << log;
+  EXPECT_EQ(log.find(kDebitTrack2), std::string::npos) << log;
 }
 
 }  // namespace

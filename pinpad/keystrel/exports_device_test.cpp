@@ -18,29 +18,20 @@
 #include "platform/registry.h"
 #include "sim/verifone/mx_pad_sim.h"
 #include "testing/temp_prefix.h"
+#include "testing/programs.h"
 
 namespace {
 
 using testing_support::TempPrefix;
 
-struct ProgramRun {
-  int exitCode;
-  std::string output;
-};
-
+using testing_support::CommandRun;
 // The host's exit code and output; it inherits the prefix and the COM ports of the running test.
-ProgramRun RunHost(int expectedType, const std::string& more,
+CommandRun RunHost(int expectedType, const std::string& more,
                    const std::string& library = KEL_KEYSTREL_LIBRARY) {
   std::string command =
       std::string("'") + KEL_KEYSTREL_HOST + "' '" + library + "' " + std::to_string(expectedType);
   command += more + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {-1, "cannot start the host"};
-  std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return testing_support::runCommand(command);
 }
 
 TEST(DeviceExports, AnOutsideHostGetsTheConfiguredDeviceAndTheResultTexts) {
@@ -63,7 +54,7 @@ TEST(DeviceExports, AnOutsideHostGetsTheConfiguredDeviceAndTheResultTexts) {
     SCOPED_TRACE(row.configured.value_or("(no value)"));
     TempPrefix prefix;
     if (row.configured) pinpad::WriteConfiguredDeviceName(*row.configured);
-    ProgramRun run = RunHost(row.type, row.init ? " init " + std::to_string(*row.init) : "");
+    CommandRun run = RunHost(row.type, row.init ? " init " + std::to_string(*row.init) : "");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
   }
@@ -74,7 +65,7 @@ TEST(DeviceExports, ACHostWithoutQtRunsAStatusWindowOperationAgainstThePad) {
   pinpad_test::PadOnPort sim;  // the pad on COM 7, which the test device class of the library uses
   sim.pad.scriptReply("S95", {"MID4711"});
   pinpad::WriteConfiguredDeviceName("VeriFone Mx 850");
-  ProgramRun run = RunHost(13, " mid MID4711", KEL_KEYSTREL_TEST_PAD_LIBRARY);
+  CommandRun run = RunHost(13, " mid MID4711", KEL_KEYSTREL_TEST_PAD_LIBRARY);
   EXPECT_EQ(run.exitCode, 0) << run.output << sim.pad.hexLog();
   EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
   // The idle prompt of the initialisation, the MID request and the idle prompt of the close.
@@ -107,7 +98,7 @@ class MxFromACHost : public ::testing::Test {
 TEST_F(MxFromACHost, ASwipeReturnsTheCardFieldsThroughTheCardDataParser) {
   pad.swipeCard("B4111111111111111^DOE/JOHN^30121010000000000000",
                 "4111111111111111=30121010000000000");
-  const ProgramRun run = RunHost(13, " swipe");
+  const CommandRun run = RunHost(13, " swipe");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(Value(run.output, "CCNum"), "XXXXXXXXXXXX1111");
   EXPECT_EQ(Value(run.output, "ExpMonth"), "12");
@@ -124,7 +115,7 @@ TEST_F(MxFromACHost, LongSignaturesArriveByteForByte) {
     std::string bitmap = "BM";
     for (std::size_t i = 2; i < c.size; ++i) bitmap += static_cast<char>((i * 131 + 7) % 256);
     pad.sign(bitmap, c.packet);
-    const ProgramRun run = RunHost(13, " signature");
+    const CommandRun run = RunHost(13, " signature");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string fileName = Value(run.output, "FileName");
     EXPECT_EQ(prefix.readFile(fileName), bitmap) << c.size << " bytes in " << c.packet;
@@ -134,7 +125,7 @@ TEST_F(MxFromACHost, LongSignaturesArriveByteForByte) {
 // A host without Qt: the library makes its application object for the dialog (the tests'
 // library variant presses Cancel once it shows), and the host gets control back.
 TEST_F(MxFromACHost, ACHostWithoutQtOpensTheSetupDialogAndCancelsIt) {
-  const ProgramRun run = RunHost(13, " setup", KEL_KEYSTREL_TEST_PAD_LIBRARY);
+  const CommandRun run = RunHost(13, " setup", KEL_KEYSTREL_TEST_PAD_LIBRARY);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),

@@ -24,8 +24,8 @@ namespace {
 using Lines = std::vector<std::string>;
 using Pad = sim::PenWarePadSim;
 
-const std::string kTrack1 = "%B4111111111111111^DOE/JOHN^2512101?";
-const std::string kTrack2 = ";4111111111111111=25121010000000000000?";
+const std::string kHhpTrack1 = "%B4111111111111111^DOE/JOHN^2512101?";
+const std::string kHhpTrack2 = ";4111111111111111=25121010000000000000?";
 
 // The host's lines, one per call; "host failed" last when it did not end with 0. It runs in the
 // prefix and inherits the COM ports of the running test.
@@ -101,7 +101,7 @@ TEST_F(HHPFromACHost, TheHHP3100) {
   std::thread customer([&] {
     while (!done && pad->commandsWith(0xE040).empty())
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    pad->swipeCard(kTrack1, kTrack2, "");
+    pad->swipeCard(kHhpTrack1, kHhpTrack2, "");
   });
   const Lines swipe = Run({"swipe", "close"});
   done = true;

@@ -18,9 +18,7 @@ namespace {
 using pinpad_test::OutsideServerSim;
 using testing_support::TempPrefix;
 
-std::vector<std::string> RunHost(const std::vector<std::string>& calls) {
-  return pinpad_test::RunDeviceHost(KEL_KEYSTREL2_HOST, KEL_KEYSTREL_LIBRARY, calls);
-}
+using pinpad_test::RunKeystrel2Host;
 
 // The server's log lines of the construction of the device object and of its end.
 const std::string kNameAsked = "GetDeviceName\tdeviceName=\"iSC250 sim\"\t-> 0";
@@ -102,7 +100,7 @@ TEST(SecondGenerationExports, ACHostDrivesTheServerThroughTheBridge) {
     std::vector<std::string> script = row.script;
     script.push_back("GetDeviceName\t0\tdeviceName=iSC250 sim");
     sim.script(script);
-    EXPECT_EQ(RunHost(row.calls), row.output);
+    EXPECT_EQ(RunKeystrel2Host(row.calls), row.output);
     EXPECT_EQ(sim.log(), row.log) << sim.logText();
   }
 }

@@ -26,9 +26,7 @@ namespace {
 
 using testing_support::TempPrefix;
 
-std::vector<std::string> RunHost(const std::vector<std::string>& calls) {
-  return pinpad_test::RunDeviceHost(KEL_KEYSTREL2_HOST, KEL_KEYSTREL_LIBRARY, calls);
-}
+using pinpad_test::RunKeystrel2Host;
 
 // Who registers the controls: the test, or the install step the test runs.
 enum class Controls { Registered, LeftToTheInstallStep };
@@ -52,7 +50,7 @@ struct Workstation {
   sim::OposSimFiles pad{prefix.root()};
 };
 
-const std::string kTrack2 = "4111111111111111=30121010000000000";
+const std::string kOposTrack2 = "4111111111111111=30121010000000000";
 
 struct Row {
   const char* name;
@@ -63,7 +61,7 @@ struct Row {
   std::vector<std::string> logged;  // each a part of the pad's log, in this order
 };
 
-std::string Lines(int from, int to) {
+std::string LineMarkup(int from, int to) {
   std::string markup = "Line " + std::to_string(from);
   for (int i = from + 1; i <= to; ++i) markup += "<BR>Line " + std::to_string(i);
   return markup;
@@ -93,11 +91,11 @@ TEST(OposExports, ACHostDrivesEachModelThroughTheControls) {
   const Row rows[] = {
       {"6780: every prompt",
        pinpad::kIngenico6780,
-       {"Customer.Form4\t0\ttrack1=\ttrack2=" + kTrack2, "Customer.Form3\t0\tkey=Credit",
+       {"Customer.Form4\t0\ttrack1=\ttrack2=" + kOposTrack2, "Customer.Form3\t0\tkey=Credit",
         "Customer.Form2\t0\tkey=Yes", "Customer.PIN\t0\tpin=8F1D3A2B4C5D6E7F\tinfo=FFFF0001",
         "Customer.Form5\t0\tpoints=10,10 90,40 160,20\tkey=Enter"},
        {"Init", "Caps", "Swipe", "DebitOrCredit", "YesNo:Cash back?", "PIN:4111111111111111:12.50",
-        "Signature:Sign here:0", "Display:" + Lines(1, 16), "Close"},
+        "Signature:Sign here:0", "Display:" + LineMarkup(1, 16), "Close"},
        {"Init 0", "Caps 0 type=8 name=Ingenico 6780 flags=111111100000000",
         "Swipe 0 ccNum=XXXXXXXXXXXX1111 exp=1230 idGiven=1", "DebitOrCredit 0 value=1",
         "YesNo 0 yes=1", "PIN 0 pinBlock=given", "Signature 0 file={temp}Signature.bmp",
@@ -124,7 +122,7 @@ TEST(OposExports, ACHostDrivesEachModelThroughTheControls) {
       {"3070: swipe and PIN, no signature",
        pinpad::kIngenico3070,
        {"Customer.Form4\t0\ttrack1=B4111111111111111^DOE/JOHN^30121010000000000000\ttrack2=" +
-            kTrack2,
+            kOposTrack2,
         "Customer.PIN\t0\tpin=0A0B0C0D0E0F0102\tinfo=FFFF9876543210E00001"},
        {"Swipe", "PINEx:Your PIN:4111111111111111:3", "Signature:Sign here:0", "Close"},
        {"Swipe 0 ccNum=XXXXXXXXXXXX1111 exp=1230 idGiven=1", "PINEx 0 pinBlock=given",
@@ -144,7 +142,7 @@ TEST(OposExports, ACHostDrivesEachModelThroughTheControls) {
         line.replace(at, 6, platform::tempFolder());
       expected.push_back(line);
     }
-    EXPECT_EQ(RunHost(row.calls), expected);
+    EXPECT_EQ(RunKeystrel2Host(row.calls), expected);
     ExpectLogged(station.pad.logText(), row.logged);
   }
 }
@@ -191,7 +189,7 @@ TEST(OposExports, AFailedInitGivesBackWhatItClaimedAndCloseTwiceIsHarmless) {
     SCOPED_TRACE(c.name);
     Workstation station(c.model);
     station.pad.script(c.script);
-    EXPECT_EQ(RunHost(c.calls), c.output);
+    EXPECT_EQ(RunKeystrel2Host(c.calls), c.output);
     const std::string log = station.pad.logText();
     ExpectLogged(log, c.logged);
     for (const std::string& part : c.absent) EXPECT_EQ(log.find(part), std::string::npos) << part;
@@ -220,14 +218,14 @@ TEST(OposExports, AnUnloadWithThePadStillOpenReleasesTheControls) {
 // its own; before the install step the same host cannot make the controls.
 TEST(OposExports, TheInstallStepRegistersTheControls) {
   Workstation station(pinpad::kIngenico6780, Controls::LeftToTheInstallStep);
-  EXPECT_EQ(RunHost({"Init"}), std::vector<std::string>{"Init 4"});
+  EXPECT_EQ(RunKeystrel2Host({"Init"}), std::vector<std::string>{"Init 4"});
 
   const std::string install = "bash '" KEL_INSTALL_SCRIPT "' '" KEL_BUILD_FOLDER "' '" +
                               station.prefix.root().string() + "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
-  station.pad.script({"Customer.Form4\t0\ttrack1=\ttrack2=" + kTrack2});
+  station.pad.script({"Customer.Form4\t0\ttrack1=\ttrack2=" + kOposTrack2});
   EXPECT_EQ(
-      RunHost({"Swipe", "Close"}),
+      RunKeystrel2Host({"Swipe", "Close"}),
       (std::vector<std::string>{"Swipe 0 ccNum=XXXXXXXXXXXX1111 exp=1230 idGiven=1", "Close 0"}));
 }
 

@@ -12,6 +12,7 @@
 
 #include "pinpad/core/card/secrets.h"
 #include "testing/temp_prefix.h"
+#include "testing/programs.h"
 
 namespace {
 
@@ -28,36 +29,29 @@ class Secrets : public ::testing::Test {
 };
 
 // Runs the provisioning program with `input` on its standard input; its exit code and output.
-struct ProgramRun {
-  int exitCode;
-  std::string output;
-};
-ProgramRun provision(const TempPrefix& prefix, const std::string& option,
+using testing_support::CommandRun;
+CommandRun provision(const TempPrefix& prefix, const std::string& option,
                      const std::string& input) {
-  fs::path in = prefix.root() / "stdin.txt", out = prefix.root() / "output.txt";
+  fs::path in = prefix.root() / "stdin.txt";
   std::ofstream(in, std::ios::binary) << input;
-  std::string command = std::string("'") + KEL_KEYSTREL_PROVISION + "' " + option + " < '" +
-                        in.string() + "' > '" + out.string() + "' 2>&1";
-  int status = std::system(command.c_str());
-  std::ifstream o(out);
-  std::stringstream text;
-  text << o.rdbuf();
+  CommandRun run = testing_support::runCommand(std::string("'") + KEL_KEYSTREL_PROVISION + "' " +
+                                               option + " < '" + in.string() + "' 2>&1");
   fs::remove(in);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  return run;
 }
 
 TEST_F(Secrets, TheProvisioningProgramReadsTheSecretFromStandardInput) {
-  ProgramRun marker = provision(prefix, "--caller-marker", kMarker + "\n");
+  CommandRun marker = provision(prefix, "--caller-marker", kMarker + "\n");
   EXPECT_EQ(marker.exitCode, 0) << marker.output;
   EXPECT_EQ(marker.output.find(kMarker), std::string::npos);
   EXPECT_TRUE(IsCallerMarker(kMarker));
 
-  ProgramRun password = provision(prefix, "--card-data-password", kPassword + "\r\n");
+  CommandRun password = provision(prefix, "--card-data-password", kPassword + "\r\n");
   EXPECT_EQ(password.exitCode, 0) << password.output;
   EXPECT_EQ(password.output.find(kPassword), std::string::npos);
   EXPECT_EQ(ReadCardDataAccessPassword()->view(), kPassword);
 
-  ProgramRun bad = provision(prefix, "--caller-marker", "too-short\n");
+  CommandRun bad = provision(prefix, "--caller-marker", "too-short\n");
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.output.find("12 printable ASCII characters"), std::string::npos) << bad.output;
   EXPECT_EQ(bad.output.find("too-short"), std::string::npos);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clipboard.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -42,17 +43,6 @@ std::string latin1(const std::string& utf8) {
     i += n;
   }
   return out;
-}
-
-bool writeAll(int fd, const char* text) {
-  size_t done = 0, size = std::strlen(text);
-  while (done < size) {
-    ssize_t n = ::write(fd, text + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 int serve(const std::string& text) {
@@ -88,7 +78,7 @@ int serve(const std::string& text) {
   const bool owning = owner && owner->owner == window;
   std::free(owner);
   if (!owning) return 1;
-  writeAll(1, "ready\n");
+  platform::writeAll(1, "ready\n");
   int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (devnull >= 0) ::dup2(devnull, 1);
 

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -25,13 +26,9 @@ namespace fs = std::filesystem;
 using namespace platform::com;
 using testing_support::TempPrefix;
 
-constexpr const char* kProgId = "KelComSample.Sample.1";
 constexpr const char* kClassKey = "CLSID\\{3C9302FF-D524-47E4-94C5-E2FBC905D1CC}";
 
-struct ReadOnlyMachineHive {
-  ReadOnlyMachineHive() { setenv("KEL_HKLM_READONLY", "1", 1); }
-  ~ReadOnlyMachineHive() { unsetenv("KEL_HKLM_READONLY"); }
-};
+using testing_support::ReadOnlyMachineHive;
 
 // Whether the process has the library loaded now (without loading it).
 bool isLoaded(const fs::path& library) {
@@ -66,7 +63,7 @@ class InprocServer : public ::testing::Test {
     EXPECT_FALSE(isLoaded(library)) << "an object of the test is still alive";
   }
 
-  ComPtr<ISample> create(std::string_view name = kProgId) {
+  ComPtr<ISample> create(std::string_view name = kSampleProgId) {
     ComPtr<ISample> s;
     EXPECT_EQ(createInstance(name, s), S_OK) << name;
     return s;
@@ -131,7 +128,7 @@ TEST_F(InprocServer, UnregisteringFailsWhenTheMachineHiveIsReadOnly) {
 
 TEST_F(InprocServer, CreatesByProgIdOrClassIdAndCallsThroughTheVtable) {
   for (const char* name :
-       {kProgId, "kelcomsample.sample", "{3c9302ff-d524-47e4-94c5-e2fbc905d1cc}"}) {
+       {kSampleProgId, "kelcomsample.sample", "{3c9302ff-d524-47e4-94c5-e2fbc905d1cc}"}) {
     ComPtr<ISample> s = create(name);
     ASSERT_TRUE(s) << name;
     std::string greeting;
@@ -152,7 +149,7 @@ TEST_F(InprocServer, CreatesByProgIdOrClassIdAndCallsThroughTheVtable) {
   EXPECT_EQ(clsid, CLSID_Sample);
   std::string progId;
   EXPECT_EQ(ProgIDFromCLSID(CLSID_Sample, &progId), S_OK);
-  EXPECT_EQ(progId, kProgId);
+  EXPECT_EQ(progId, kSampleProgId);
 }
 
 TEST_F(InprocServer, CallsByDispidThroughInvoke) {
@@ -194,7 +191,7 @@ TEST_F(InprocServer, RefusesAnInterfaceTheClassDoesNotHave) {
   EXPECT_EQ(s->QueryInterface(IConnectionPoint::iid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   ComPtr<ISample> none;
-  EXPECT_EQ(CoCreateInstance(kProgId, IClassFactory::iid, none.putVoid()), E_NOINTERFACE);
+  EXPECT_EQ(CoCreateInstance(kSampleProgId, IClassFactory::iid, none.putVoid()), E_NOINTERFACE);
   EXPECT_FALSE(none);
 }
 
@@ -204,14 +201,14 @@ TEST_F(InprocServer, ErrorInformationOfTheServerReachesTheCaller) {
   EXPECT_EQ(s->Fail("Device not ready"), E_FAIL);
   auto info = GetErrorInfo();
   ASSERT_TRUE(info) << "set in the library's copy of the runtime, read in the program's";
-  EXPECT_EQ(*info, (ErrorInfo{kProgId, "Device not ready", ISample::iid}));
+  EXPECT_EQ(*info, (ErrorInfo{kSampleProgId, "Device not ready", ISample::iid}));
 
   ComPtr<IDispatch> d = s.as<IDispatch>();
   std::vector<Variant> args{Variant("Port busy")};
   ExcepInfo excep;
   EXPECT_EQ(invokeByName(*d, "fail", DISPATCH_METHOD, args, nullptr, &excep), DISP_E_EXCEPTION);
   EXPECT_EQ(excep.scode, E_FAIL);
-  EXPECT_EQ(excep.source, kProgId);
+  EXPECT_EQ(excep.source, kSampleProgId);
   EXPECT_EQ(excep.description, "Port busy");
 }
 
@@ -285,7 +282,7 @@ TEST_F(InprocServer, AnUnloadOnAnotherThreadCannotComeBetweenTheFactoryAndTheObj
 TEST_F(InprocServer, ASecondProcessCreatesTheClassFromTheSameRegistry) {
   fs::create_directories(prefix.host("C:\\KEL"));
   fs::create_symlink(KEL_COM_CLIENT, prefix.host("C:\\KEL\\ComClient"));
-  EXPECT_EQ(platform::runProcess(std::string("C:\\KEL\\ComClient.exe ") + kProgId), 0);
+  EXPECT_EQ(platform::runProcess(std::string("C:\\KEL\\ComClient.exe ") + kSampleProgId), 0);
   EXPECT_NE(platform::runProcess("C:\\KEL\\ComClient.exe Unknown.Class"), 0);
 }
 
@@ -322,11 +319,12 @@ TEST_F(InprocServer, ExplainsWhyAClassCannotBeCreated) {
        REGDB_E_CLASSNOTREG},
       {"class the library does not serve", unknownKey, library.string(),
        "{0AE52AAC-EC94-4B24-BFD6-03E7B5F00392}", CLASS_E_CLASSNOTAVAILABLE},
-      {"relative path", server, "libKelComSample.so", kProgId, CO_E_DLLNOTFOUND},
-      {"missing file", server, (folder / "gone.so").string(), kProgId, CO_E_DLLNOTFOUND},
-      {"no library", server, (folder / "notes.txt").string(), kProgId, CO_E_DLLNOTFOUND},
-      {"library without the export", server, plain, kProgId, CO_E_ERRORINDLL},
-      {"Windows path", server, "C:\\Program Files\\Kel Sample\\libKelComSample.so", kProgId, S_OK},
+      {"relative path", server, "libKelComSample.so", kSampleProgId, CO_E_DLLNOTFOUND},
+      {"missing file", server, (folder / "gone.so").string(), kSampleProgId, CO_E_DLLNOTFOUND},
+      {"no library", server, (folder / "notes.txt").string(), kSampleProgId, CO_E_DLLNOTFOUND},
+      {"library without the export", server, plain, kSampleProgId, CO_E_ERRORINDLL},
+      {"Windows path", server, "C:\\Program Files\\Kel Sample\\libKelComSample.so", kSampleProgId,
+       S_OK},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,7 +348,7 @@ TEST_F(InprocServer, AnUnreadableRegistryIsNotAMissingClass) {
   fs::remove(hive);
   { std::ofstream(hive) << "this is no registry\n"; }
   ComPtr<IUnknown> obj;
-  EXPECT_EQ(CoCreateInstance(kProgId, IUnknown::iid, obj.putVoid()), REGDB_E_READREGDB);
+  EXPECT_EQ(CoCreateInstance(kSampleProgId, IUnknown::iid, obj.putVoid()), REGDB_E_READREGDB);
   EXPECT_EQ(CoCreateInstance(CLSID_Sample, IUnknown::iid, obj.putVoid()), REGDB_E_READREGDB);
   std::string progId;
   EXPECT_EQ(ProgIDFromCLSID(CLSID_Sample, &progId), REGDB_E_READREGDB);

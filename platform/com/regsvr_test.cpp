@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::com;
 
-constexpr const char* kProgId = "KelComSample.Sample.1";
 constexpr const char* kLibrary = "C:\\Program Files\\Kel Sample\\libKelComSample.so";
 
 class RegSvr32 : public ::testing::Test {
@@ -37,7 +36,7 @@ class RegSvr32 : public ::testing::Test {
   }
   static HRESULT create() {
     ComPtr<ISample> s;
-    return createInstance(kProgId, s);
+    return createInstance(kSampleProgId, s);
   }
 
   testing_support::TempPrefix prefix;

@@ -7,6 +7,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/registry.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ constexpr GUID kLib = makeGuid("{33DDE9A4-E91D-419D-9497-3D4CE75B35DC}");
 
 // HKEY_LOCAL_MACHINE refuses changes while this lives, in every copy of the registry code
 // (an in-process server carries its own), as for a user without administrator rights.
-struct ReadOnlyMachineHive {
-  ReadOnlyMachineHive() { setenv("KEL_HKLM_READONLY", "1", 1); }
-  ~ReadOnlyMachineHive() { unsetenv("KEL_HKLM_READONLY"); }
-};
+using testing_support::ReadOnlyMachineHive;
 
 TEST(ServerRegistration, DescribesAControlAndAClassWithoutProgId) {
   ClassRegistration control{.clsid = kControl,

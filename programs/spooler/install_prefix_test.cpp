@@ -11,17 +11,13 @@
 #include "platform/process.h"
 #include "testing/install_programs.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::readHostFile;
 
-std::string readHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace fs = std::filesystem;
 
 // A build folder whose bin/ holds small scripts named like the programs (ending with a code of
 // their own) and a shared library that is not a program.
@@ -79,7 +75,7 @@ TEST_F(InstallStep, ScriptRegistersTheBuiltLibrariesInThePrefix) {
   fakeRegSvr(0);
   std::ofstream(build / "bin" / "libQuorra.so") << "a library";
   ASSERT_EQ(runScript(prefix.root()), 0);
-  EXPECT_EQ(readHost(calls),
+  EXPECT_EQ(readHostFile(calls),
             prefix.root().string() + " /s " + (build / "bin/libKeystrel.so").string() + "\n" +
                 prefix.root().string() + " /s " + (build / "bin/libQuorra.so").string() + "\n");
 

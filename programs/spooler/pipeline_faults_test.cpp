@@ -16,22 +16,18 @@
 #include "programs/spooler/spooler.h"
 #include "programs/spooler/tresk_test_fixture.h"
 #include "testing/print_harness.h"
+#include "testing/helpers.h"
 
 namespace {
+
+using testing_support::readHostFile;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The sample invoice (terminal 5) moved to data set 1, the harness's link root.
 std::string sampleInvoice() {
-  std::string body = readHost(fs::path(KEL_SOURCE_DIR) / "samples/store/VOXHUB/INV_100234.TXT");
+  std::string body = readHostFile(fs::path(KEL_SOURCE_DIR) / "samples/store/VOXHUB/INV_100234.TXT");
   const size_t end = body.find('\r');
   const size_t tab = body.rfind('\t', end);
   return body.replace(tab + 1, end - tab - 1, "1");
@@ -64,7 +60,7 @@ struct RealPipeline {
     harness.env()["KEL_TRESK_POLL_MS"] = "100";
   }
   std::string reason(const std::string& name) const {
-    return readHost(harness.store("reject") / common::RejectLogName(name));
+    return readHostFile(harness.store("reject") / common::RejectLogName(name));
   }
   tresk_test::PipelineHarness harness;
   fs::path links;
@@ -129,9 +125,9 @@ TEST(PipelineFaults, ARequestLeftByAKilledSpoolerIsRecovered) {
   harness.drop("INV_1.TXT", "second");
   ASSERT_TRUE(waitFor([&] { return harness.placeOf("INV_1.TXT") == "out+reject"; }, 30s))
       << harness.placeOf("INV_1.TXT");
-  EXPECT_EQ(readHost(harness.store("out") / "INV_1.TXT"), "second");
-  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.TXT"), "first");
-  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.log"),
+  EXPECT_EQ(readHostFile(harness.store("out") / "INV_1.TXT"), "second");
+  EXPECT_EQ(readHostFile(harness.store("reject") / "INV_1.TXT"), "first");
+  EXPECT_EQ(readHostFile(harness.store("reject") / "INV_1.log"),
             std::string(tresk::kLeftInTemp) + "\r\n");
 }
 
@@ -166,8 +162,8 @@ TEST(PipelineFaults, ARequestLeftByASpoolerKilledWithItsPrintProgramIsRejectedBy
   harness.stopSpoolers();
 
   EXPECT_EQ(harness.placeOf("INV_1.TXT"), "reject");
-  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.TXT"), "first");
-  EXPECT_EQ(readHost(harness.store("reject") / "INV_1.log"),
+  EXPECT_EQ(readHostFile(harness.store("reject") / "INV_1.TXT"), "first");
+  EXPECT_EQ(readHostFile(harness.store("reject") / "INV_1.log"),
             std::string(tresk::kLeftInTemp) + "\r\n");
   std::map<std::string, int> runsOf;
   for (const auto& run : tresk_test::readPrintLog(log)) ++runsOf[run.argument];
@@ -199,8 +195,8 @@ TEST(PipelineFaults, NamesThatAreNoPlainFileNamesAreRejectedWithTheirReason) {
 
   for (const auto& name : odd) {
     EXPECT_EQ(harness.placeOf(name), "reject") << name;
-    EXPECT_EQ(readHost(harness.store("reject") / name), name);
-    EXPECT_EQ(readHost(harness.store("reject") / common::RejectLogName(name)),
+    EXPECT_EQ(readHostFile(harness.store("reject") / name), name);
+    EXPECT_EQ(readHostFile(harness.store("reject") / common::RejectLogName(name)),
               std::string(tresk::kNotPlainName) + "\r\n")
         << name;
   }
@@ -247,12 +243,12 @@ TEST(PipelineFaults, FifoLinkFolderAndHugeFileAreRejectedUnopened) {
                                  "Not a regular file: a folder", tresk::kTooLarge};
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(harness.placeOf(names[i]), "reject") << names[i];
-    EXPECT_EQ(readHost(harness.store("reject") / common::RejectLogName(names[i])),
+    EXPECT_EQ(readHostFile(harness.store("reject") / common::RejectLogName(names[i])),
               reasons[i] + "\r\n");
   }
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(harness.store("reject") / "INV_fifo.TXT")));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(harness.store("reject") / "INV_link.TXT")));
-  EXPECT_EQ(readHost(outside), "not the store's");
+  EXPECT_EQ(readHostFile(outside), "not the store's");
   EXPECT_TRUE(tresk_test::readPrintLog(harness.prefixRoot(0) / "print.log").empty());
   EXPECT_GT(peak, 0);
 #if !defined(__SANITIZE_ADDRESS__)
@@ -291,14 +287,14 @@ TEST(PipelineFaults, AFullStoreLosesNothingAndReportsEveryReason) {
   const fs::path log = p.harness.spoolerLog(0);
   const bool reported = waitFor(
       [&] {
-        const std::string text = readHost(log);
+        const std::string text = readHostFile(log);
         return text.find("INV_1.TXT") != std::string::npos &&
                text.find("TICK1.TXT") != std::string::npos;
       },
       60s);
   EXPECT_TRUE(p.harness.spoolersRunning());
   p.harness.stopSpoolers();
-  const std::string text = readHost(log);
+  const std::string text = readHostFile(log);
   std::map<std::string, std::string> places;
   for (const char* name : {"INV_1.TXT", "TICK1.TXT"}) places[name] = p.harness.placeOf(name);
   const bool onTmpfs = mounted;

@@ -13,18 +13,15 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "programs/spooler/tresk_test_fixture.h"
+#include "testing/helpers.h"
 
 namespace {
+
+using testing_support::readHostFile;
 
 namespace fs = std::filesystem;
 using tresk::PollOutcome;
 
-std::string readHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 using tresk::Spooler;
 using tresk_test::kStore;
 
@@ -264,8 +261,8 @@ TEST_F(SpoolerTest, NamesThatAreNoPlainFileNamesGoToRejectWithTheirReason) {
   for (const auto& name : names) {
     EXPECT_EQ(std::count(handled.begin(), handled.end(), name), 1) << name;
     EXPECT_FALSE(fs::exists(in / name)) << name;
-    EXPECT_EQ(readHost(reject / name), name);
-    EXPECT_EQ(readHost(reject / common::RejectLogName(name)),
+    EXPECT_EQ(readHostFile(reject / name), name);
+    EXPECT_EQ(readHostFile(reject / common::RejectLogName(name)),
               std::string(tresk::kNotPlainName) + "\r\n")
         << name;
   }

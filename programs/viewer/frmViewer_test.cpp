@@ -15,6 +15,8 @@
 #include "testing/recording_ui.h"
 #include "testing/programs.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
+#include "programs/viewer/viewer_test_support.h"
 
 namespace {
 
@@ -22,11 +24,7 @@ using testing_support::pdfPageCount;
 using testing_support::pdfText;
 using testing_support::pixelsNear;
 
-constexpr const char* kShare = "\\\\KELSRV\\VOXHUB\\";
-
-bool contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+using testing_support::contains;
 
 // The sample workstation (scripts/sample-prefix.sh) in a fresh prefix.
 class ViewerTest : public ::testing::Test {
@@ -178,10 +176,6 @@ TEST_F(ViewerTest, ARequestWithoutAReportIsKeptAndTheReasonShown) {
     ASSERT_EQ(ui.messages.size(), 1u) << c.commandLine;
     EXPECT_EQ(ui.messages[0].text, c.reason) << c.commandLine;
   }
-}
-
-int runPagoro(const testing_support::TempPrefix& prefix, const std::string& commandLine) {
-  return testing_support::runProgram(KEL_PAGORO, {commandLine}, prefix);
 }
 
 TEST_F(ViewerTest, AReportErrorLeavesTheRequestWritesItsLogAndEndsWithTwo) {

@@ -12,12 +12,12 @@
 #include "testing/recording_ui.h"
 #include "testing/programs.h"
 #include "testing/temp_prefix.h"
+#include "programs/viewer/viewer_test_support.h"
 
 namespace {
 
 using testing_support::pixelsNear;
 
-constexpr const char* kShare = "\\\\KELSRV\\VOXHUB\\";
 constexpr const char* kStoreTemp = "\\\\KELSRV\\VOXHUB\\tresk2\\temp\\";
 constexpr const char* kStoreReject = "\\\\KELSRV\\VOXHUB\\tresk2\\reject\\";
 
@@ -134,10 +134,6 @@ TEST_F(ReceiptSamplesTest, TheShopQuoteShowsRemarkRowsBetweenItsColumnRulesAndIt
   // dark runs, such as the window's own edges, are no rules).
   EXPECT_GT(pixelsNear(grab, QColor(217, 217, 217), 2), 3000);
   EXPECT_GE(tallDarkColumns(grab, 8 * 17) - tallDarkColumns(grab, 12 * 18), 9);
-}
-
-int runPagoro(const testing_support::TempPrefix& prefix, const std::string& commandLine) {
-  return testing_support::runProgram(KEL_PAGORO, {commandLine}, prefix);
 }
 
 TEST_F(ReceiptSamplesTest, AShortHeaderInAShopRequestLeavesTheRequestAndTheRejectLog) {

@@ -9,7 +9,7 @@ namespace recordengine::records {
 
 namespace {
 
-using F = FieldDef<clsCustomers>;
+using CustomerField = FieldDef<clsCustomers>;
 
 constexpr const char* kStateCodes =
     "AL.AK.AR.AZ.CA.CO.CT.DC.DE.FL.GA.HI.IA.ID.IL.IN.KS.KY.LA.MA.MD.ME.MI.MN.MO.MS.MT.NC.ND.NE.NH."
@@ -17,8 +17,8 @@ constexpr const char* kStateCodes =
     "OH.OK.OR.PA.RI.SC.SD.TN.TX.UT.VA.VT.WA.WI.WV.WY.PR.CN.";
 
 // The fields after the name and address lines, by kind, in the record's order.
-const std::vector<F>& Fields() {
-  static const std::vector<F> fields{
+const std::vector<CustomerField>& CustomerFields() {
+  static const std::vector<CustomerField> fields{
       IntField(&clsCustomers::Area_Code, "C", 86),
       IntField(&clsCustomers::Phone_Number, "L", 88),
       FlagField(&clsCustomers::Part_Sales_Trackng, 92, 1),
@@ -124,7 +124,7 @@ void clsCustomers::Unpack(const std::string& record) {
       Zip_Code = ZipFromAddress(block);
     });
   }
-  for (const F& f : Fields()) {
+  for (const CustomerField& f : CustomerFields()) {
     UnpackField(*this, f, record);
     if (f.i == &clsCustomers::Phone_Number_2 && (Phone_Number_2 > 9999999 || Phone_Number_2 < 0))
       Phone_Number_2 = 0;
@@ -145,7 +145,7 @@ void clsCustomers::Pack(std::string& record) const {
     Step([&] { PutText40(record, 46, 20, Address_Line_2); });
     Step([&] { PutText40(record, 66, 20, Address_Line_3); });
   }
-  for (const F& f : Fields()) PackField(*this, f, record);
+  for (const CustomerField& f : CustomerFields()) PackField(*this, f, record);
 }
 
 std::string StateFromAddress(std::string& block) { return FindAddressWord(block, "STATE"); }

@@ -9,12 +9,12 @@ namespace recordengine::records {
 namespace {
 
 using H = clsInvoiceHistory;
-using F = FieldDef<H>;
+using HistoryField = FieldDef<H>;
 
 // The fields of an invoice, read and written by kind in the record's order. ShipTo, the
 // manual-invoice flag, the number at 151 and Rental have steps of their own.
-const std::vector<F>& InvoiceFields() {
-  static const std::vector<F> fields{
+const std::vector<HistoryField>& InvoiceFields() {
+  static const std::vector<HistoryField> fields{
       IntField(&H::Account, "D", 3),
       DateField(&H::Invoice_Date, "J", 48),
       IntField(&H::Invoice_Time, "C", 50),
@@ -59,8 +59,8 @@ const std::vector<F>& InvoiceFields() {
 
 // The fields of a shop order. The call dates and statuses, the warranty vendors and Rental have
 // steps of their own.
-const std::vector<F>& ShopOrderFields() {
-  static const std::vector<F> fields{
+const std::vector<HistoryField>& ShopOrderFields() {
+  static const std::vector<HistoryField> fields{
       IntField(&H::Account, "L", 3),
       IntField(&H::ShipTo, "D", 7),
       MoneyField(&H::ReplacementEstimate, "C", 10, 0),
@@ -99,8 +99,8 @@ constexpr int32_t kWarrVendAt[] = {117, 97};
 
 // The fields every status has. The transaction code at 123 and the shop bit have steps of their
 // own.
-const std::vector<F>& CommonFields() {
-  static const std::vector<F> fields{
+const std::vector<HistoryField>& CommonFields() {
+  static const std::vector<HistoryField> fields{
       IntField(&H::Record_Status, "J", 1),       IntField(&H::AlternateTaxCode, "C", 12),
       IntField(&H::COUNTERMAN_Number, "B", 113), IntField(&H::Salesman_Number, "B", 114),
       IntField(&H::Delivery_Code, "B", 124),     MoneyField(&H::Sub_Total, "L", 125, 2),
@@ -139,7 +139,7 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
   });
   if (kind == HeaderKind::Invoice) {
     Shop = false;
-    for (const F& f : InvoiceFields()) UnpackField(*this, f, r);
+    for (const HistoryField& f : InvoiceFields()) UnpackField(*this, f, r);
     Step([&] {
       if (GetInt("K", r, 141) != -1) {
         ShipTo = GetInt("D", r, 141);
@@ -160,7 +160,7 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
     });
   } else if (kind == HeaderKind::ShopOrder) {
     Shop = true;
-    for (const F& f : ShopOrderFields()) UnpackField(*this, f, r);
+    for (const HistoryField& f : ShopOrderFields()) UnpackField(*this, f, r);
     for (int i = 0; i < 3; ++i) {
       Step([&] { CallDates[i] = GetDate("J", r, kCallDatesAt + 2 * i); });
       Step([&] { CallStatus[i] = GetInt("B", r, kCallStatusAt + i); });
@@ -169,7 +169,7 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
     Step([&] { Rental = GetBit("B", r, 116, 64) != 0; });
     ManualInvoice = false;
   }
-  for (const F& f : CommonFields()) UnpackField(*this, f, r);
+  for (const HistoryField& f : CommonFields()) UnpackField(*this, f, r);
   Step([&] { Transaction_Type = GetInt("B", r, 123); });
   if (!Shop) Transaction_Type %= 10;
   if (Sub_Total < Currency()) {
@@ -183,19 +183,19 @@ void clsInvoiceHistory::Unpack(const std::string& r) {
 void clsInvoiceHistory::Pack(std::string& r) const {
   const HeaderKind kind = HeaderKindOf(Record_Status);
   if (kind == HeaderKind::Invoice) {
-    for (const F& f : InvoiceFields()) PackField(*this, f, r);
+    for (const HistoryField& f : InvoiceFields()) PackField(*this, f, r);
     Step([&] { PutBit("B", r, 116, 64, Rental ? 1 : 0); });
     Step([&] { PutInt("C", r, Price_Code, 151); });
     if (Packing_Slip_No != 0) Step([&] { PutInt("L", r, Packing_Slip_No, 151); });
   } else if (kind == HeaderKind::ShopOrder) {
-    for (const F& f : ShopOrderFields()) PackField(*this, f, r);
+    for (const HistoryField& f : ShopOrderFields()) PackField(*this, f, r);
     for (int i = 0; i < 3; ++i) {
       Step([&] { PutDate("J", r, CallDates[i], kCallDatesAt + 2 * i); });
       Step([&] { PutInt("B", r, CallStatus[i], kCallStatusAt + i); });
     }
     for (int i = 0; i < 2; ++i) Step([&] { PutInt("C", r, WarrVend[i], kWarrVendAt[i]); });
   }
-  for (const F& f : CommonFields()) PackField(*this, f, r);
+  for (const HistoryField& f : CommonFields()) PackField(*this, f, r);
   Step([&] { PutBit("B", r, 116, 128, Shop ? 1 : 0); });
   // The stored transaction code: a return of a negative sale and 20 more for a manual invoice.
   // It is worked out afresh from the properties at each pack.

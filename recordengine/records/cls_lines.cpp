@@ -8,12 +8,12 @@ namespace recordengine::records {
 
 namespace {
 
-using F = FieldDef<clsLines>;
+using LineField = FieldDef<clsLines>;
 
 // The fields read and written by kind, in the record's order. The year-to-date values,
 // ReCalculateMax and Line_Type have steps of their own.
-const std::vector<F>& Fields() {
-  static const std::vector<F> fields{
+const std::vector<LineField>& LineFields() {
+  static const std::vector<LineField> fields{
       IntField(&clsLines::Line, "C", 3),
       Text40Field(&clsLines::Alpha_Line, 5, 2),
       Text40Field(&clsLines::Line_Name, 7, 20),
@@ -127,10 +127,10 @@ clsLines::clsLines() {
 clsLines::~clsLines() = default;
 
 void clsLines::Unpack(const std::string& record) {
-  for (const F& f : Fields())
+  for (const LineField& f : LineFields())
     if (f.position <= 28) UnpackField(*this, f, record);
   Comodities = Commodities(Line, Comodity);
-  for (const F& f : Fields()) {
+  for (const LineField& f : LineFields()) {
     if (f.position <= 28) continue;
     UnpackField(*this, f, record);
     if (f.i == &clsLines::MTD_No_Sales)
@@ -153,7 +153,7 @@ void clsLines::Unpack(const std::string& record) {
 }
 
 void clsLines::Pack(std::string& record) const {
-  for (const F& f : Fields()) {
+  for (const LineField& f : LineFields()) {
     PackField(*this, f, record);
     if (f.i == &clsLines::MTD_No_Sales)
       Step([&] { PutInt("L", record, static_cast<int64_t>(YTD_No_Sales) - MTD_No_Sales, 95); });

@@ -9,12 +9,12 @@ namespace recordengine::records {
 
 namespace {
 
-using F = FieldDef<clsParts>;
+using PartField = FieldDef<clsParts>;
 
 // The fields read and written by kind, in the record's order. Part_w_Dash, the six codes of
 // bytes 21-24, the flag bytes and Bin have steps of their own.
-const std::vector<F>& Fields() {
-  static const std::vector<F> fields{
+const std::vector<PartField>& PartFields() {
+  static const std::vector<PartField> fields{
       IntField(&clsParts::Line, "C", 3),
       Text40Field(&clsParts::Package_Code, 19, 2),
       IntField(&clsParts::Package_Quantity, "J", 25),
@@ -180,7 +180,7 @@ void clsParts::Unpack(const std::string& record) {
     Dlr_Popularity = MidText(codes, 4, 1);
     Order_Code = MidText(codes, 5, 1);
   });
-  for (const F& f : Fields())
+  for (const PartField& f : PartFields())
     if (f.s != &clsParts::Package_Code) UnpackField(*this, f, record);
   for (const Flag& f : Flags())
     Step([&] { this->*f.member = GetBit("B", record, f.position, f.bit); });
@@ -207,7 +207,7 @@ void clsParts::Pack(std::string& record) const {
   Step([&] { PutInt("C", record, Line, 3); });
   Step([&] { PutText40(record, 5, 12, base); });
   Step([&] { PutText40(record, 17, 2, dashCode); });
-  for (const F& f : Fields())
+  for (const PartField& f : PartFields())
     if (f.i != &clsParts::Line) PackField(*this, f, record);
   for (const Flag& f : Flags())
     Step([&] { PutBit("B", record, f.position, f.bit, this->*f.member); });

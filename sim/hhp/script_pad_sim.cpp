@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "sim/hhp/sim_files.h"
 
 namespace sim {
@@ -26,8 +27,6 @@ bool Exists(const std::string& file) {
   std::error_code ec;
   return host && std::filesystem::is_regular_file(*host, ec);
 }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
@@ -47,7 +46,7 @@ std::string ScriptPadSim::Shown(const std::string& name, const std::string& valu
   static const char* secret[] = {"ACCOUNT", "PIN", "TRACK1", "TRACK2", "TRACK3", "SIGPOINTS"};
   for (const char* s : secret)
     if (name == s) return std::to_string(value.size()) + " chars";
-  return Quoted(value);
+  return platform::inQuotes(value);
 }
 
 void ScriptPadSim::Log(const std::string& method, const std::string& args,
@@ -85,7 +84,7 @@ ScriptCallResult ScriptPadSim::DisplayObject(int32_t object, int32_t x, int32_t 
 
 ScriptCallResult ScriptPadSim::GotoLabel(const std::string& label) {
   Refresh();
-  ScriptCallResult r = Answer("GotoLabel", Quoted(label));
+  ScriptCallResult r = Answer("GotoLabel", platform::inQuotes(label));
   if (FAILED(r.status)) return r;
   pending_.reset();
   if (auto a = script_->nextScripted(label)) pending_ = Pending{label, a->response, a->outputs};
@@ -111,7 +110,7 @@ ScriptCallResult ScriptPadSim::GetNumVar(const std::string& name, int32_t* value
       n = 0;
     }
   }
-  ScriptCallResult r = Answer("GetNumVar", Quoted(name) + "\t" + std::to_string(n));
+  ScriptCallResult r = Answer("GetNumVar", platform::inQuotes(name) + "\t" + std::to_string(n));
   if (SUCCEEDED(r.status) && value) *value = n;
   return r;
 }
@@ -119,36 +118,39 @@ ScriptCallResult ScriptPadSim::GetNumVar(const std::string& name, int32_t* value
 ScriptCallResult ScriptPadSim::GetTextVar(const std::string& name, std::string* text) {
   auto it = vars_.find(name);
   const bool known = it != vars_.end();
-  ScriptCallResult r = Answer(
-      "GetTextVar", Quoted(name) + "\t" + (known ? Shown(name, it->second) : "unset"), known);
+  ScriptCallResult r =
+      Answer("GetTextVar",
+             platform::inQuotes(name) + "\t" + (known ? Shown(name, it->second) : "unset"), known);
   if (SUCCEEDED(r.status) && r.value && known && text) *text = it->second;
   return r;
 }
 
 ScriptCallResult ScriptPadSim::LoadMemBitmap(int32_t object, int32_t mode,
                                              const std::string& file) {
-  return Answer("LoadMemBitmap",
-                std::to_string(object) + "\t" + std::to_string(mode) + "\t" + Quoted(file),
-                Exists(file));
+  return Answer(
+      "LoadMemBitmap",
+      std::to_string(object) + "\t" + std::to_string(mode) + "\t" + platform::inQuotes(file),
+      Exists(file));
 }
 
 ScriptCallResult ScriptPadSim::LoadScript(int32_t port, const std::string& name,
                                           const std::string& file, int32_t baud) {
   return Answer("LoadScript",
-                std::to_string(port) + "\t" + Quoted(name) + "\t" + Quoted(file) + "\t" +
-                    std::to_string(baud),
+                std::to_string(port) + "\t" + platform::inQuotes(name) + "\t" +
+                    platform::inQuotes(file) + "\t" + std::to_string(baud),
                 Exists(file));
 }
 
 ScriptCallResult ScriptPadSim::PutText(int32_t x, int32_t y, const std::string& text) {
-  return Answer("PutText", std::to_string(x) + "," + std::to_string(y) + "\t" + Quoted(text));
+  return Answer("PutText",
+                std::to_string(x) + "," + std::to_string(y) + "\t" + platform::inQuotes(text));
 }
 
 ScriptCallResult ScriptPadSim::SaveSigAs(const std::vector<uint8_t>& points, int32_t count,
                                          const std::string& file) {
   Refresh();
-  const std::string args =
-      std::to_string(points.size()) + " bytes\t" + std::to_string(count) + "\t" + Quoted(file);
+  const std::string args = std::to_string(points.size()) + " bytes\t" + std::to_string(count) +
+                           "\t" + platform::inQuotes(file);
   if (auto a = script_->nextScripted("SaveSigAs")) {
     const ScriptCallResult scripted{a->status, a->response};
     Log("SaveSigAs", args, scripted);
@@ -197,13 +199,13 @@ ScriptCallResult ScriptPadSim::SetFont(int32_t font) {
 }
 
 ScriptCallResult ScriptPadSim::SetNumVar(const std::string& name, int32_t value) {
-  ScriptCallResult r = Answer("SetNumVar", Quoted(name) + "\t" + std::to_string(value));
+  ScriptCallResult r = Answer("SetNumVar", platform::inQuotes(name) + "\t" + std::to_string(value));
   if (SUCCEEDED(r.status)) vars_[name] = std::to_string(value);
   return r;
 }
 
 ScriptCallResult ScriptPadSim::SetTextVar(const std::string& name, const std::string& value) {
-  ScriptCallResult r = Answer("SetTextVar", Quoted(name) + "\t" + Shown(name, value));
+  ScriptCallResult r = Answer("SetTextVar", platform::inQuotes(name) + "\t" + Shown(name, value));
   if (SUCCEEDED(r.status)) vars_[name] = value;
   return r;
 }

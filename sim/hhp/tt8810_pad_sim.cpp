@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "sim/hhp/sim_files.h"
 
 namespace sim {
@@ -36,8 +37,6 @@ int32_t Number(const std::vector<std::string>& f, size_t i, int32_t fallback) {
     return fallback;
   }
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A file the pad is given, by its Windows path or a host path.
 bool FileExists(const char* file) {
@@ -350,7 +349,7 @@ int32_t TT8810PadSim::PromptString(const char* prompt, int32_t max, char* reply)
     reply[n] = '\0';
     result = 1;
   }
-  Log("pad8800PromptString", Quoted(prompt ? prompt : "") + "\t" + std::to_string(max),
+  Log("pad8800PromptString", platform::inQuotes(prompt ? prompt : "") + "\t" + std::to_string(max),
       std::to_string(result));
   return result;
 }
@@ -400,7 +399,8 @@ int32_t TT8810PadSim::PromptSignature(const char* prompt, int32_t a, uint8_t* bl
     result = 1;
   }
   Log("pad8800PromptSignature",
-      Quoted(prompt ? prompt : "") + "\t" + std::to_string(a) + "\tsize=" + std::to_string(size),
+      platform::inQuotes(prompt ? prompt : "") + "\t" + std::to_string(a) +
+          "\tsize=" + std::to_string(size),
       std::to_string(result));
   return result;
 }
@@ -418,8 +418,9 @@ int32_t TT8810PadSim::GetDUKPTtextPIN(const char* prompt, const char* account, c
   }
   const std::string acct = account ? account : "";
   Log("pad8800GetDUKPTtextPIN",
-      Quoted(prompt ? prompt : "") + "\taccount=" + std::to_string(acct.size()) + " digits\t" +
-          std::to_string(n) + "\treply=" + std::to_string(pin ? pin->size() : 0) + " chars",
+      platform::inQuotes(prompt ? prompt : "") + "\taccount=" + std::to_string(acct.size()) +
+          " digits\t" + std::to_string(n) + "\treply=" + std::to_string(pin ? pin->size() : 0) +
+          " chars",
       std::to_string(result));
   return result;
 }
@@ -428,7 +429,7 @@ int32_t TT8810PadSim::SetLogoBmpFile(const char* file) {
   std::lock_guard lock(mutex_);
   Refresh();
   const bool stored = !script_.silent && script_.logo.value_or(FileExists(file));
-  Log("pad8800SetLogoBmpFile", Quoted(file ? file : ""), stored ? "1" : "0");
+  Log("pad8800SetLogoBmpFile", platform::inQuotes(file ? file : ""), stored ? "1" : "0");
   return stored ? 1 : 0;
 }
 
@@ -463,7 +464,7 @@ int32_t TT8810PadSim::MemLoadBitmapFile(int16_t n, const char* file) {
   Refresh();
   const bool ok = !script_.silent && FileExists(file);
   if (ok) objects_.insert(n);
-  Log("pad8800MemLoadBitmapFile", std::to_string(n) + "\t" + Quoted(file ? file : ""),
+  Log("pad8800MemLoadBitmapFile", std::to_string(n) + "\t" + platform::inQuotes(file ? file : ""),
       ok ? "1" : "0");
   return ok ? 1 : 0;
 }

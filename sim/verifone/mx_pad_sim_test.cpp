@@ -15,13 +15,13 @@ namespace {
 
 using pinpad::BuildFrame;
 
-constexpr int kCom = 5;
+constexpr int kMxCom = 5;
 
 class MxSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("KEL_SERIAL_COM5", sim.linkPath().c_str(), 1);
-    port.SetComNumber(kCom);
+    port.SetComNumber(kMxCom);
     port.SetBaud(115200);
     port.SetOnTriggerAvail([this](std::size_t count) {
       std::lock_guard lock(mutex);

@@ -20,7 +20,7 @@ using pinpad::RcvData;
 using Direction = sim::PtyDevice::Direction;
 using Kind = sim::FrameFault::Kind;
 
-constexpr int kCom = 4;
+constexpr int kVerifoneCom = 4;
 constexpr auto kPadWait = std::chrono::milliseconds(5000);
 
 // The host's side of the link, wired the way the device layer wires it: the port's handler runs
@@ -28,7 +28,7 @@ constexpr auto kPadWait = std::chrono::milliseconds(5000);
 class HostLink {
  public:
   HostLink() {
-    port.SetComNumber(kCom);
+    port.SetComNumber(kVerifoneCom);
     port.SetBaud(115200);
     port.SetOnTriggerAvail([this](std::size_t count) { onAvail(count); });
   }

@@ -20,7 +20,8 @@ using namespace pinpad;
 using pinpad_test::OutsideServerSim;
 using testing_support::TempPrefix;
 
-const std::string kPassword = "Kx7#pQ2!vL9@mN4$rT6%wY8^zB1&cD3*eF5(gH0)jK2-lM4_nP6+qR8=sU0[tV2]";
+const std::string kProcessPassword =
+    "Kx7#pQ2!vL9@mN4$rT6%wY8^zB1&cD3*eF5(gH0)jK2-lM4_nP6+qR8=sU0[tV2]";
 const std::string kSwipe =
     "%B4111111111111111^DOE/JOHN^30121010000000000000?|;4111111111111111=30121010000000000?|";
 
@@ -30,8 +31,8 @@ void Collect(std::string_view line) { g_trace.emplace_back(line); }
 class ProcessCCTest : public ::testing::Test {
  protected:
   ProcessCCTest() {
-    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kPassword.c_str(), 1);
-    ProvisionCardDataAccessPassword(kPassword);
+    ::setenv("KEL_SIM_CARD_DATA_PASSWORD", kProcessPassword.c_str(), 1);
+    ProvisionCardDataAccessPassword(kProcessPassword);
     SetTraceListenerForTest(&Collect);
     g_trace.clear();
   }
@@ -107,7 +108,7 @@ TEST_F(ProcessCCTest, ARefusedOrMissingPasswordFailsQuietly) {
   }
   EXPECT_EQ(sim.logText().find("ParseTrackData"), std::string::npos)
       << "no parse reaches a refused object";
-  for (const std::string& line : g_trace) EXPECT_EQ(line.find(kPassword), std::string::npos);
+  for (const std::string& line : g_trace) EXPECT_EQ(line.find(kProcessPassword), std::string::npos);
 }
 
 TEST_F(ProcessCCTest, TwoLiveParsersBothWork) {

@@ -20,7 +20,8 @@ using namespace pinpad;
 using testing_support::TempPrefix;
 
 const std::string kMarker = "Mk7-q2Lp#9zW";
-const std::string kPassword = "P4ssw0rd-of-the-card-data-object/64-characters!long+enough_here=";
+const std::string kStoredPassword =
+    "P4ssw0rd-of-the-card-data-object/64-characters!long+enough_here=";
 
 class Secrets : public ::testing::Test {
  protected:
@@ -30,7 +31,7 @@ class Secrets : public ::testing::Test {
 };
 
 TEST_F(Secrets, TheMarkerIsKeptAsASaltedHashAndComparedExactly) {
-  ASSERT_EQ(kPassword.size(), 64u);
+  ASSERT_EQ(kStoredPassword.size(), 64u);
   EXPECT_FALSE(IsCallerMarker(kMarker));  // nothing provisioned: nobody is the caller
   EXPECT_FALSE(IsCallerMarker(""));
 
@@ -114,7 +115,7 @@ TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
       if (marker)
         ProvisionCallerMarker(kMarker);
       else
-        ProvisionCardDataAccessPassword(kPassword);
+        ProvisionCardDataAccessPassword(kStoredPassword);
       const fs::path file = fresh.host(winPath);
       c.spoil(file);
       auto read = std::async(std::launch::async, [marker]() -> std::string {
@@ -138,7 +139,7 @@ TEST_F(Secrets, SecretFilesOthersCouldChangeAreRefused) {
       EXPECT_NE(error.find(winPath), std::string::npos) << error;
       EXPECT_NE(error.find("not trusted"), std::string::npos) << error;
       EXPECT_EQ(error.find(kMarker), std::string::npos) << error;
-      EXPECT_EQ(error.find(kPassword), std::string::npos) << error;
+      EXPECT_EQ(error.find(kStoredPassword), std::string::npos) << error;
     }
   }
 }
@@ -148,8 +149,8 @@ TEST_F(Secrets, OnlyWellFormedSecretsAreStored) {
                                     std::string("nul\0here-123", 12), "caf\xC3\xA9-123456"};
   for (const std::string& bad : badMarkers)
     EXPECT_THROW(ProvisionCallerMarker(bad), KeystrelError) << bad;
-  EXPECT_THROW(ProvisionCardDataAccessPassword(kPassword.substr(1)), KeystrelError);
-  EXPECT_THROW(ProvisionCardDataAccessPassword(kPassword + "x"), KeystrelError);
+  EXPECT_THROW(ProvisionCardDataAccessPassword(kStoredPassword.substr(1)), KeystrelError);
+  EXPECT_THROW(ProvisionCardDataAccessPassword(kStoredPassword + "x"), KeystrelError);
   EXPECT_FALSE(fs::exists(host(CallerMarkerFile())));
   EXPECT_FALSE(fs::exists(host(CardDataPasswordFile())));
   try {
@@ -161,7 +162,7 @@ TEST_F(Secrets, OnlyWellFormedSecretsAreStored) {
 
 TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
   EXPECT_EQ(ReadCardDataAccessPassword(), std::nullopt);
-  ProvisionCardDataAccessPassword(kPassword);
+  ProvisionCardDataAccessPassword(kStoredPassword);
   EXPECT_EQ(CardDataPasswordFile(),
             "C:\\ProgramData\\Ostrander\\Paylane\\Keystrel\\CardDataAccess.key");
   fs::path file = host(CardDataPasswordFile());
@@ -169,7 +170,7 @@ TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
             fs::perms::owner_read | fs::perms::owner_write);
   auto password = ReadCardDataAccessPassword();
   ASSERT_TRUE(password);
-  EXPECT_EQ(password->view(), kPassword);
+  EXPECT_EQ(password->view(), kStoredPassword);
 
   for (fs::perms wider : {fs::perms::group_read, fs::perms::others_read, fs::perms::group_write,
                           fs::perms::others_exec}) {
@@ -179,13 +180,13 @@ TEST_F(Secrets, ThePasswordFileIsTheOwnersOnly) {
       ADD_FAILURE() << "a file with wider rights was read";
     } catch (const KeystrelError& e) {
       EXPECT_NE(std::string(e.what()).find("0600"), std::string::npos) << e.what();
-      EXPECT_EQ(std::string(e.what()).find(kPassword), std::string::npos);
+      EXPECT_EQ(std::string(e.what()).find(kStoredPassword), std::string::npos);
     }
   }
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  prefix.writeFile(CardDataPasswordFile(), kPassword + "\r\n");  // edited by hand
+  prefix.writeFile(CardDataPasswordFile(), kStoredPassword + "\r\n");  // edited by hand
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(ReadCardDataAccessPassword()->view(), kPassword);
+  EXPECT_EQ(ReadCardDataAccessPassword()->view(), kStoredPassword);
   prefix.writeFile(CardDataPasswordFile(), "too short");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(ReadCardDataAccessPassword(), KeystrelError);

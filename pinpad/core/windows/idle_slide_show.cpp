@@ -104,7 +104,7 @@ ShowGlobals& Globals() {
 }
 
 std::mutex& TableMutex() { return Globals().tableMutex; }
-std::map<int32_t, SlideDevice>& Devices() { return Globals().devices; }
+std::map<int32_t, SlideDevice>& SlideDevices() { return Globals().devices; }
 SlideShowWait& WaitHook() { return Globals().wait; }
 std::mutex& ShowMutex() { return Globals().showMutex; }
 std::unique_ptr<Show>& Current() { return Globals().current; }
@@ -153,8 +153,8 @@ void Start(int32_t type, int32_t startDelay, int32_t pause) {
   }
   {
     std::lock_guard tableLock(TableMutex());
-    auto it = Devices().find(type);
-    if (it == Devices().end())
+    auto it = SlideDevices().find(type);
+    if (it == SlideDevices().end())
       s->enabled = false;
     else
       s->device = it->second;
@@ -204,9 +204,9 @@ bool IsShowing() {
 void RegisterSlideDevice(int32_t type, SlideDevice device) {
   std::lock_guard lock(TableMutex());
   if (device.IsStored || device.Show || device.ReturnToLogo)
-    Devices()[type] = std::move(device);
+    SlideDevices()[type] = std::move(device);
   else
-    Devices().erase(type);
+    SlideDevices().erase(type);
 }
 
 void SetSlideShowWait(SlideShowWait wait) {

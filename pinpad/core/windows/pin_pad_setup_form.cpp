@@ -23,6 +23,7 @@
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/settings/rm_registry.h"
+#include "pinpad/core/windows/setup_page_kit.h"
 #include "pinpad/core/windows/slide_show_form.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -31,7 +32,6 @@
 namespace pinpad {
 namespace {
 
-constexpr const char* kTitle = "Debit PIN Pad Setup";
 constexpr const char* kNoDevice = "No Device Configured";
 constexpr const char* kConfiguredValue = "Pin Pad";
 constexpr const char* kNotAvailable = "This device is not available in this version.";
@@ -125,7 +125,7 @@ int CompareDottedVersions(const std::string& a, const std::string& b) {
 TfrmPinPadSetup::TfrmPinPadSetup(SetupDialogServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)) {
   setObjectName("frmPinPadSetup");
-  setWindowTitle(kTitle);
+  setWindowTitle(kSetupTitle);
   // A fixed border with the system menu's close box only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -545,7 +545,7 @@ void RunPinPadSetup(const SetupDialogServices& services) {
     TfrmPinPadSetup dialog(services);
     dialog.exec();
   } catch (const std::exception& e) {
-    platform::ui().messageBox(e.what(), kTitle, platform::kMbOk | platform::kMbIconError);
+    platform::ui().messageBox(e.what(), kSetupTitle, platform::kMbOk | platform::kMbIconError);
   }
 }
 

@@ -11,16 +11,12 @@
 #include "pinpad/core/device/library_state.h"
 #include "pinpad/core/drivers/driver_table.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
+#include "pinpad/core/windows/setup_page_kit.h"
 #include "pinpad/core/windows/slide_show_form.h"
 #include "platform/ui_services.h"
 #include "platform/version_resource.h"
 
 namespace pinpad {
-namespace {
-
-constexpr const char* kTitle = "Debit PIN Pad Setup";
-
-}  // namespace
 
 // --- What the device pages use -------------------------------------------------------------
 
@@ -46,7 +42,7 @@ void TfrmPinPadSetup::Handle(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    platform::ui().messageBox(e.what(), kTitle, platform::kMbOk | platform::kMbIconError);
+    platform::ui().messageBox(e.what(), kSetupTitle, platform::kMbOk | platform::kMbIconError);
   }
 }
 

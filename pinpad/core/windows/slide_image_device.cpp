@@ -7,7 +7,7 @@ namespace {
 
 // Registered at library load and read by the manager, both on the host's thread; freed when
 // the library is unloaded, so a host that loads it again and again loses nothing.
-std::map<int32_t, SlideImageDevice>& Devices() {
+std::map<int32_t, SlideImageDevice>& ImageDevices() {
   static std::map<int32_t, SlideImageDevice> devices;
   return devices;
 }
@@ -16,14 +16,14 @@ std::map<int32_t, SlideImageDevice>& Devices() {
 
 void RegisterSlideImageDevice(int32_t type, SlideImageDevice device) {
   if (device.storage == SlideStorage::None)
-    Devices().erase(type);
+    ImageDevices().erase(type);
   else
-    Devices()[type] = std::move(device);
+    ImageDevices()[type] = std::move(device);
 }
 
 SlideImageDevice SlideImageDeviceOf(int32_t type) {
-  auto it = Devices().find(type);
-  return it == Devices().end() ? SlideImageDevice{} : it->second;
+  auto it = ImageDevices().find(type);
+  return it == ImageDevices().end() ? SlideImageDevice{} : it->second;
 }
 
 }  // namespace pinpad

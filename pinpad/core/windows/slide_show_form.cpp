@@ -29,6 +29,7 @@
 #include "pinpad/core/windows/slide_files.h"
 #include "pinpad/core/windows/slide_image_device.h"
 #include "pinpad/core/windows/slide_picture.h"
+#include "pinpad/core/windows/setup_page_kit.h"
 #include "pinpad/core/windows/slide_show.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -42,18 +43,11 @@ TfrmSlideShow* frmSlideShow = nullptr;
 
 namespace {
 
-constexpr const char* kSetupTitle = "Debit PIN Pad Setup";
 constexpr const char* kPictureTitle = "PIN Pad Setup";
 constexpr int32_t kImageCapacity = 10;
 constexpr int32_t kSlots = 5;
 // Posted to itself when shown: the list is loaded (and the pad opened) once the window shows.
 const QEvent::Type kLoadEvent = static_cast<QEvent::Type>(QEvent::User + 157);
-
-// The hourglass for the life of the object.
-struct Hourglass {
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 void Box(const std::string& text, const char* title, uint32_t style) {
   platform::ui().messageBox(text, title, platform::kMbOk | style);

@@ -25,8 +25,6 @@ constexpr int32_t kType = kWelchAllynHHP3100;
 constexpr const char* kInitializing = "Initializing HHP 3100...";
 using Window = CallWindow<TfrmHHP3100Status>;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // The rule of the pad's logo: a 320 x 240 monochrome bitmap.
 constexpr SlidePictureRule kLogoRule{
     .width = 320, .height = 240, .monochrome = true, .format = "bmp"};
@@ -55,7 +53,7 @@ class CloseWhenDone {
 // picture.
 bool LogoPictureAccepted(const std::string& fileName) {
   const auto host = platform::toHostPath(fileName);
-  QImageReader reader(host ? Q(host->string()) : QString());
+  QImageReader reader(host ? ToQString(host->string()) : QString());
   const QSize size = reader.size();
   if (!reader.canRead() || !size.isValid())
     throw KeystrelError("Unable to load the picture " + fileName);
@@ -107,7 +105,7 @@ int32_t HHP3100_TestPrompt(HWND hHandle, const std::string& prompt, std::string*
   Window w(frmHHP3100Status);
   w->ShowProgressLayout();
   w->Prompt = prompt;
-  w->lblStatus->setText(Q(prompt));
+  w->lblStatus->setText(ToQString(prompt));
   w->Post(kMsgEntryRequest);
   if (w->RunModal() != 1) return kFunctionCanceled;
   *text = w->TextResult;
@@ -171,7 +169,7 @@ int32_t HHP3100_LoadLogo(HWND hHandle, const std::string& fileName, int32_t port
   w->lblStatus->setText(QStringLiteral("Loading Logo..."));
   w->FileName = fileName;
   if (auto host = platform::toHostPath(fileName))
-    w->ImageSignature->setPixmap(QPixmap(Q(host->string())));
+    w->ImageSignature->setPixmap(QPixmap(ToQString(host->string())));
   w->Post(kMsgLogoRequest);
   return w->RunModal() == 1 ? kSuccess : kFunctionFailed;
 }

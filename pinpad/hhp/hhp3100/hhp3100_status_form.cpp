@@ -22,9 +22,7 @@ namespace {
 
 using namespace penware;
 
-constexpr uint16_t kTrackCapacity = 128;
 constexpr uint32_t kSwipePollMs = 50;
-constexpr uint32_t kPauseStepMs = 10;
 
 constexpr PenWareWindowTraits kTraits{kHHP3100Name,
                                       kMsgSignatureRequest3100,

@@ -33,10 +33,9 @@ using namespace penware;
 
 constexpr int kEchoPasses = 100;
 constexpr int kMaxPacketsPerDrain = 4096;
-constexpr uint16_t kTrackCapacity = 128;
 constexpr auto kAnswerPollStep = std::chrono::milliseconds(10);
 
-bool point(int32_t x, int32_t y) {
+bool drawPoint(int32_t x, int32_t y) {
   return PwRunCommand(0x3241,
                       Payload().u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y))) != 0;
 }
@@ -114,7 +113,7 @@ bool DrawScreen(const PadScreen& screen) {
       case PadOp::Line: sent &= PwDrawLine(op.a, op.b, op.c, op.d) != 0; break;
       case PadOp::Rect: sent &= PwDrawRect(op.a, op.b, op.c, op.d) != 0; break;
       case PadOp::Fill: sent &= PwFillRect(op.a, op.b, op.c, op.d) != 0; break;
-      case PadOp::Point: sent &= point(op.a, op.b); break;
+      case PadOp::Point: sent &= drawPoint(op.a, op.b); break;
     }
   }
   return sent;

@@ -72,4 +72,9 @@ int32_t PadOpenedFor();
 // port is closed, without a word to the pad. True when there was one to close.
 bool ClosePadConnectionOf(int32_t type, bool cancelAndIdle);
 
+// The bytes a card track read holds.
+inline constexpr uint16_t kTrackCapacity = 128;
+// The step of the status windows' pumped pauses.
+inline constexpr uint32_t kPauseStepMs = 10;
+
 }  // namespace pinpad::hhp

@@ -22,11 +22,8 @@ namespace {
 using namespace penware;
 
 constexpr uint32_t kAnsweredPauseMs = 250;
-constexpr uint32_t kPauseStepMs = 10;
 constexpr int kModeCreditDebit = 10;
 constexpr int kModeYesNo = 11;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -112,8 +109,8 @@ void TPenWareStatusForm::AnswerScreen(bool yesNo, int answeredMessage) {
   std::vector<AnswerBox> boxes;
   if (yesNo) {
     ShowYesNoLayout();
-    MemoText->setPlainText(Q(Question));
-    lblStatus->setText(Q(Question));
+    MemoText->setPlainText(ToQString(Question));
+    lblStatus->setText(ToQString(Question));
     DrawScreen(YesNoScreen(QuestionLines()));
     boxes = YesNoBoxes();
   } else {

@@ -41,6 +41,13 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace pinpad {
+
+// A text of the pad libraries (UTF-8) as Qt shows it.
+inline QString ToQString(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace pinpad
+
 namespace pinpad::hhp {
 
 using Bounds = WindowBounds;

@@ -10,11 +10,10 @@
 #include "pinpad/hhp/status/hhp_kept_window.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "pinpad/hhp/tt8500/tt8500_exchanges.h"
 
 namespace pinpad {
 namespace {
-
-constexpr int32_t kBaudRate = 38400;
 
 scriptiface::ScriptInterfaceClient::Hooks LibraryHooks() {
   return {
@@ -57,7 +56,7 @@ void THHPIScriptInterface::Connect(int32_t type, int32_t port, int32_t baud) {
     ReadTT8500Settings(savedPort, comType);
     type = ConnectionTypeOf(comType);
     port = savedPort;
-    baud = kBaudRate;
+    baud = tt8500::kBaudRate;
   }
   ScriptInterfaceClient::Connect(type, port, baud);
 }

@@ -36,5 +36,7 @@ int32_t ConnectionTypeOf(std::string_view comType);
 // The library's one script-interface object: made by the TT8500 and TT8501 windows when they
 // connect and deleted when they close the pad; none at other times.
 std::unique_ptr<THHPIScriptInterface>& CurrentScriptInterface();
+// The process's script interface object, or null.
+inline THHPIScriptInterface* CurrentScriptPad() { return CurrentScriptInterface().get(); }
 
 }  // namespace pinpad

@@ -17,8 +17,6 @@ namespace {
 
 using hhp::ConfiguredDeviceType;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 ApplicationWindowScope CallerWindow(HWND hHandle) {
   return ApplicationWindowScope(hHandle, ApplicationWindowScope::kCallerWindow);
 }
@@ -50,7 +48,7 @@ struct Model {
     Call w(Current<Window>());
     w->ShowProgressLayout();
     w->Prompt = Traits().initializing;
-    w->lblStatus->setText(Q(w->Prompt));
+    w->lblStatus->setText(ToQString(w->Prompt));
     w->ConnectionTypeText = comType;
     w->PortNumber = port;
     w->Post(Message(message));

@@ -65,4 +65,7 @@ bool ShowLogo(THHPIScriptInterface& pad);
 // calls answer.
 bool ResetPad(THHPIScriptInterface& pad);
 
+// The pad's line speed.
+inline constexpr int32_t kBaudRate = 38400;
+
 }  // namespace pinpad::tt8500

@@ -24,14 +24,12 @@
 namespace pinpad::tt8500 {
 namespace {
 
-THHPIScriptInterface* Pad() { return CurrentScriptInterface().get(); }
-
 // A script-server call of the manager: false when there is no interface or the call fails.
 template <class Fn>
 bool ServerCall(Fn fn) {
-  if (!Pad()) return false;
+  if (!CurrentScriptPad()) return false;
   try {
-    return fn(*Pad());
+    return fn(*CurrentScriptPad());
   } catch (const platform::Error& e) {
     WriteDebugLog(std::string("Script server: ") + e.what());
     return false;
@@ -177,13 +175,13 @@ SlideImageDevice TT8500SlideImages(bool tt8501) {
   d.fileFilter = tt8501 ? "Signed Bitmaps|*.sbmp" : "Bitmaps|*.bmp";
   // The configured pad, connected as every operation connects it; it stays open.
   d.Open = [tt8501](platform::HWND window, int32_t) -> int32_t {
-    if (Pad()) return kSuccess;
+    if (CurrentScriptPad()) return kSuccess;
     return tt8501 ? HHP8501_Init(window) : HHP8500_Init(window);
   };
   d.Close = [] {};
   d.ImageStored = [](int32_t n) {
     bool stored = false;
-    return Pad() && Pad()->IsSlideShowObjectStored(n, stored);
+    return CurrentScriptPad() && CurrentScriptPad()->IsSlideShowObjectStored(n, stored);
   };
   d.FreeMemoryKB = [] { return std::optional<int32_t>(); };
   d.StoreImage = [](int32_t n, const std::string& file) {

@@ -18,12 +18,7 @@
 namespace pinpad::tt8500 {
 namespace {
 
-constexpr int32_t kBaudRate = 38400;
 constexpr uint32_t kConnectPollMs = 5;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-THHPIScriptInterface* Pad() { return CurrentScriptInterface().get(); }
 
 }  // namespace
 
@@ -74,7 +69,7 @@ void TScriptPadStatusForm::Connect(int32_t type, int32_t port) {
   ProcessPendingMessages();
   if (!CurrentScriptInterface())
     CurrentScriptInterface() = std::make_unique<THHPIScriptInterface>();
-  std::future<bool> opened = Pad()->StartConnectAndOpen(type, port, kBaudRate);
+  std::future<bool> opened = CurrentScriptPad()->StartConnectAndOpen(type, port, kBaudRate);
   const bool ready = platform::pumpingWait(
       [&] { return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
       kConnectLimitMs, kConnectPollMs);
@@ -83,9 +78,9 @@ void TScriptPadStatusForm::Connect(int32_t type, int32_t port) {
 
 void TScriptPadStatusForm::SignatureRequest() {
   StartSignatureLayout();
-  if (!Pad()) return Finish(2);
+  if (!CurrentScriptPad()) return Finish(2);
   Waiting = true;
-  const SignatureOutcome outcome = SignatureExchange(*Pad(), Prompt, Loop());
+  const SignatureOutcome outcome = SignatureExchange(*CurrentScriptPad(), Prompt, Loop());
   Waiting = false;
   // Only a signature the pad accepted and the server wrote counts.
   const bool captured = outcome.dialogResult == 1 && outcome.written;
@@ -93,7 +88,7 @@ void TScriptPadStatusForm::SignatureRequest() {
   if (outcome.dialogResult > 0) ShowSignatureResult(captured);
   lblStatus->setText(QStringLiteral("Signature Capture Completed"));
   btnCancel->setEnabled(true);
-  tt8500::ShowLogo(*Pad());
+  tt8500::ShowLogo(*CurrentScriptPad());
   if (Finished()) return;  // Decline during the capture
   if (DisplayCapturedSignature && outcome.dialogResult > 0) return WaitForOperator();
   Finish(captured ? 1 : 2);
@@ -101,14 +96,14 @@ void TScriptPadStatusForm::SignatureRequest() {
 
 void TScriptPadStatusForm::CardSwipeRequest() {
   StartSwipeLayout();
-  if (!Pad()) return Finish(2);
+  if (!CurrentScriptPad()) return Finish(2);
   Waiting = true;
-  std::optional<SwipeRead> read = SwipeExchange(*Pad(), Loop());
+  std::optional<SwipeRead> read = SwipeExchange(*CurrentScriptPad(), Loop());
   if (!read) {
     // Cancelled, or the limit passed: the pending swipe is cleared.
     Waiting = false;
-    Pad()->GotoLabel(std::string(kLabelClearSwipe));
-    tt8500::ShowLogo(*Pad());
+    CurrentScriptPad()->GotoLabel(std::string(kLabelClearSwipe));
+    tt8500::ShowLogo(*CurrentScriptPad());
     return Finish(2);
   }
   Waiting = false;
@@ -117,7 +112,7 @@ void TScriptPadStatusForm::CardSwipeRequest() {
   Card.Track3 = std::move(read->track3);
   Card.CCNum = std::move(read->account);
   hhp::SettleSwipe(*this);
-  tt8500::ShowLogo(*Pad());
+  tt8500::ShowLogo(*CurrentScriptPad());
   Finish(Card.TrackData.empty() ? 2 : 1);
 }
 
@@ -126,11 +121,12 @@ void TScriptPadStatusForm::DebitPINRequest() {
   btnCancel->setText(QStringLiteral("&OK"));
   btnCancel->setEnabled(false);
   btnCancel->show();
-  if (!Pad()) return Finish(2);
+  if (!CurrentScriptPad()) return Finish(2);
   Waiting = true;
   std::optional<std::string> title;
   if (model_.pinTitle) title = Prompt;
-  std::optional<hhp::PinEntry> pin = PinExchange(*Pad(), Card.CCNum.view(), title, Loop());
+  std::optional<hhp::PinEntry> pin =
+      PinExchange(*CurrentScriptPad(), Card.CCNum.view(), title, Loop());
   Waiting = false;
   if (pin) {
     PINBlock = std::move(pin->pinBlock);
@@ -143,21 +139,21 @@ void TScriptPadStatusForm::AnswerScreen(bool yesNo) {
   ProcessPendingMessages();
   if (yesNo) {
     ShowYesNoLayout();
-    MemoText->setPlainText(Q(Question));
-    lblStatus->setText(Q(Question));
+    MemoText->setPlainText(ToQString(Question));
+    lblStatus->setText(ToQString(Question));
   } else {
     ShowCreditDebitLayout();
   }
-  if (!Pad()) return Finish(2);
+  if (!CurrentScriptPad()) return Finish(2);
   Waiting = true;
   pcAnswered_ = false;
   bool answered = false;
   if (yesNo) {
-    if (std::optional<bool> yes = YesNoExchange(*Pad(), Question, Loop())) {
+    if (std::optional<bool> yes = YesNoExchange(*CurrentScriptPad(), Question, Loop())) {
       YesNo = *yes ? 1 : 0;
       answered = true;
     }
-  } else if (std::optional<int32_t> type = CreditDebitExchange(*Pad(), Loop())) {
+  } else if (std::optional<int32_t> type = CreditDebitExchange(*CurrentScriptPad(), Loop())) {
     CardType = *type;
     answered = true;
   }
@@ -167,7 +163,7 @@ void TScriptPadStatusForm::AnswerScreen(bool yesNo) {
 }
 
 void TScriptPadStatusForm::Answered() {
-  if (Pad()) tt8500::ShowLogo(*Pad());
+  if (CurrentScriptPad()) tt8500::ShowLogo(*CurrentScriptPad());
   ProcessPendingMessages();
   Finish(1);
 }
@@ -177,7 +173,7 @@ void TScriptPadStatusForm::btnCancelClick() {
   const bool working = HandlerRunning();
   TKeptStatusForm::btnCancelClick();
   // A running exchange clears the swipe once its poll has ended.
-  if (!working && Pad()) Pad()->GotoLabel(std::string(kLabelClearSwipe));
+  if (!working && CurrentScriptPad()) CurrentScriptPad()->GotoLabel(std::string(kLabelClearSwipe));
 }
 
 void TScriptPadStatusForm::btnAcceptClick() {
@@ -193,19 +189,24 @@ void TScriptPadStatusForm::btnRetryClick() {
 
 void TScriptPadStatusForm::ClosePad() {
   if (_ClosingApplication) return;
-  if (!Pad()) return;
-  tt8500::ShowLogo(*Pad());
+  if (!CurrentScriptPad()) return;
+  tt8500::ShowLogo(*CurrentScriptPad());
   CurrentScriptInterface().reset();
   ProcessPendingMessages();
 }
 
-bool TScriptPadStatusForm::ResetPad() { return Pad() && tt8500::ResetPad(*Pad()); }
+bool TScriptPadStatusForm::ResetPad() {
+  return CurrentScriptPad() && tt8500::ResetPad(*CurrentScriptPad());
+}
 
-bool TScriptPadStatusForm::ShowLogo() { return Pad() && tt8500::ShowLogo(*Pad()); }
+bool TScriptPadStatusForm::ShowLogo() {
+  return CurrentScriptPad() && tt8500::ShowLogo(*CurrentScriptPad());
+}
 
 bool TScriptPadStatusForm::DisplayText(const std::string& markup) {
-  if (!Pad()) return false;
-  RunScriptCalls(*Pad(), model_.sixteenLines ? DisplayText8501(markup) : DisplayText8500(markup));
+  if (!CurrentScriptPad()) return false;
+  RunScriptCalls(*CurrentScriptPad(),
+                 model_.sixteenLines ? DisplayText8501(markup) : DisplayText8500(markup));
   return true;
 }
 

@@ -28,8 +28,6 @@ using Window = hhp::KeptWindowCall<TfrmHHP8810Status>;
 constexpr int32_t kType = kHHPTT8810;
 constexpr const char* kInitializing = "Initializing HHP 8810...";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 ApplicationWindowScope CallerWindow(HWND hHandle) {
   return ApplicationWindowScope(hHandle, ApplicationWindowScope::kCallerWindow);
 }
@@ -66,7 +64,7 @@ int32_t RunConnect(HWND hHandle, int message, int32_t port) {
   if (kept) w->BindPadComAgain();
   w->ShowProgressLayout();
   w->Prompt = kInitializing;
-  w->lblStatus->setText(Q(w->Prompt));
+  w->lblStatus->setText(ToQString(w->Prompt));
   w->PortNumber = port;
   w->Post(message);
   const bool opened = w->RunModal() == 1;
@@ -120,7 +118,7 @@ int32_t HHP8810_TestPrompt(HWND hHandle, const std::string& prompt, std::string*
   Window w(frmHHP8810Status);
   w->ShowProgressLayout();
   w->Prompt = prompt;
-  w->lblStatus->setText(Q(prompt));
+  w->lblStatus->setText(ToQString(prompt));
   w->Post(kMsgEntryRequest);
   if (w->RunModal() != 1) return kFunctionCanceled;
   *text = w->TextResult;
@@ -165,7 +163,7 @@ int32_t HHP8810_LoadLogo(HWND hHandle, const std::string& fileName, int32_t port
   CloseWhenDone close(hHandle);
   if (HHP8810_InitOnPort(hHandle, port) != kSuccess) return kDeviceInitializationError;
   const auto host = platform::toHostPath(fileName);
-  QImageReader reader(host ? Q(host->string()) : QString());
+  QImageReader reader(host ? ToQString(host->string()) : QString());
   const QSize size = reader.size();
   if (!reader.canRead() || !size.isValid())
     throw KeystrelError("Unable to load the picture " + fileName);
@@ -180,7 +178,7 @@ int32_t HHP8810_LoadLogo(HWND hHandle, const std::string& fileName, int32_t port
   Window w(frmHHP8810Status);
   w->ShowProgressLayout();
   w->Prompt = "Loading Logo...";
-  w->lblStatus->setText(Q(w->Prompt));
+  w->lblStatus->setText(ToQString(w->Prompt));
   w->FileName = fileName;
   w->Post(kMsgLogoRequest);
   return w->RunModal() == 1 ? kSuccess : kFunctionFailed;

@@ -12,8 +12,6 @@ namespace {
 
 using T = Pad8800Table;
 
-constexpr int32_t kTrackSize = 128;
-
 bool Over(const ScreenLoop& loop, uint32_t start) {
   return (loop.stopped && loop.stopped()) || platform::tickCount() - start >= loop.limitMs;
 }

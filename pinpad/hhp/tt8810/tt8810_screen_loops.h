@@ -42,4 +42,7 @@ void StopBoxScreen(PadLibrary& pad);
 // After a box screen was answered: a 250-ms pause, the pad reset and stopped, echo, flush, drain.
 void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump);
 
+// The bytes a card track read holds.
+inline constexpr int32_t kTrackSize = 128;
+
 }  // namespace pinpad::tt8810

@@ -28,11 +28,8 @@ using hhp::HHPJobResult;
 
 constexpr int32_t kModeCreditDebit = 10;
 constexpr int32_t kModeYesNo = 11;
-constexpr int32_t kTrackSize = 128;
 constexpr uint32_t kClosePauseMs = 1000;
 constexpr uint32_t kPauseStepMs = 10;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::shared_ptr<padcom::PadLibrary> BindPadLibrary() {
   try {
@@ -202,8 +199,8 @@ void TfrmHHP8810Status::BoxScreen(bool yesNo) {
   ScreenMode = yesNo ? kModeYesNo : kModeCreditDebit;
   if (yesNo) {
     ShowYesNoLayout();
-    MemoText->setPlainText(Q(Question));
-    lblStatus->setText(Q(Question));
+    MemoText->setPlainText(ToQString(Question));
+    lblStatus->setText(ToQString(Question));
   } else {
     ShowCreditDebitLayout();
   }

@@ -14,10 +14,6 @@ namespace {
 
 std::atomic<int> bitmapFormat{kBitmapCore};
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
 // Entries 2 to 15 of the 16-colour file; 0 and 1 are the pen and the background.
 constexpr Rgb kPalette16[16] = {
     {0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0}, {0, 0, 255}, {255, 255, 0},

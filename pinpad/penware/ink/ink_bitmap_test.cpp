@@ -20,8 +20,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct RenderSettingsGuard {
-  ~RenderSettingsGuard() {
+struct BitmapSettingsGuard {
+  ~BitmapSettingsGuard() {
     PwSetRenderSettings(0, 0, 0, 0);
     PwSetInkBitmapFormat(kBitmapCore);
   }
@@ -95,7 +95,7 @@ PwInkPtr strokeInk() {  // a stroke along the top edge, 2 x 1 inches at 96 point
 }
 
 TEST(InkBitmap, FileHoldsTheRenderedInkBottomRowFirst) {
-  RenderSettingsGuard guard;
+  BitmapSettingsGuard guard;
   testing_support::TempPrefix prefix;
   PwInkPtr ink = strokeInk();
   ASSERT_EQ(PwSaveInkBitmap(ink.get(), "C:\\ink.bmp"), 1);
@@ -110,7 +110,7 @@ TEST(InkBitmap, FileHoldsTheRenderedInkBottomRowFirst) {
 }
 
 TEST(InkBitmap, ResolutionFieldsFollowTheRenderSettings) {
-  RenderSettingsGuard guard;
+  BitmapSettingsGuard guard;
   PwInkPtr ink(PwCreateInk(400, 200, 200, 100));
   PwAddInkPoint(ink.get(), 0, 0, 0);
   PwAddInkPoint(ink.get(), 399, 199, 1);
@@ -139,7 +139,7 @@ TEST(InkBitmap, ResolutionFieldsFollowTheRenderSettings) {
 }
 
 TEST(InkBitmap, StoreIntoTheCallersBlock) {
-  RenderSettingsGuard guard;
+  BitmapSettingsGuard guard;
   PwInkPtr ink = strokeInk();
   std::vector<uint8_t> buffer(62 + 24 * 96);
   uint8_t* block = buffer.data();
@@ -154,7 +154,7 @@ TEST(InkBitmap, StoreIntoTheCallersBlock) {
 }
 
 TEST(InkBitmap, InkThatCannotBeRenderedGivesNoFile) {
-  RenderSettingsGuard guard;
+  BitmapSettingsGuard guard;
   testing_support::TempPrefix prefix;
   PwInkPtr ink = strokeInk();
   PwVoidInk(ink.get());
@@ -168,7 +168,7 @@ TEST(InkBitmap, InkThatCannotBeRenderedGivesNoFile) {
 // The worker's road for a captured signature: blob into a 320 x 240 ink at 512 dpi, crop,
 // smooth, and "Signature.bmp" in the temporary folder, which the report engine then loads.
 TEST(InkBitmap, CapturedSignatureBecomesABitmapTheReportsLoad) {
-  RenderSettingsGuard guard;
+  BitmapSettingsGuard guard;
   testing_support::TempPrefix prefix;
   const Bytes blob = test_support::capturedSignatureBlob();
   const std::string path = platform::tempFolder() + "Signature.bmp";

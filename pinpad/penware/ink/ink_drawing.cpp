@@ -308,9 +308,6 @@ PwRaster* PwRenderInkFit(const PwInk* ink) {
 
 namespace {
 
-struct Rgb {
-  uint8_t r, g, b;
-};
 constexpr Rgb kPalette[16] = {
     {0, 0, 0},     {0, 0, 255},     {0, 255, 0},   {0, 255, 255},   {255, 0, 0},   {255, 0, 255},
     {170, 170, 0}, {170, 170, 170}, {85, 85, 85},  {85, 85, 255},   {85, 255, 85}, {85, 255, 255},

@@ -8,6 +8,11 @@
 
 namespace penware {
 
+// A colour's red, green and blue bytes.
+struct Rgb {
+  uint8_t r, g, b;
+};
+
 // The screen's pixels per logical inch, the same on every host, so that rendered signatures
 // have one size everywhere.
 inline constexpr int32_t kScreenPixelsPerInch = 96;

@@ -12,7 +12,7 @@ namespace {
 using namespace sc5000_test;
 
 const std::string kLog = "C:\\ProgramData\\Ostrander\\Paylane\\HVT\\Keystrel_Errors.log";
-const std::string kKeys = "MACKEY0123456789MSGKEY0123456789PINKEY0123456789";
+using sc5000_test::kKeys;
 
 class SC5000ExchangeTest : public SC5000Test {
  protected:

@@ -5,6 +5,7 @@
 #include "pinpad/core/link/verifone_protocol.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_test_support.h"
 #include "pinpad/verifone/canadian_debit/canadian_debit_fields.h"
+#include "pinpad/verifone/sc5000/sc5000_test_fixture.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using namespace pinpad::sc5000;
 using namespace std::string_literals;
 using canadian_debit_test::fs;
 
-const std::string kKeys = "MACKEY0123456789MSGKEY0123456789PINKEY0123456789";
+using sc5000_test::kKeys;
 constexpr std::string_view kTrack = "4506445006931933=12101010000000000000";
 
 std::string Validation(int32_t type, bool withKeys = true) {

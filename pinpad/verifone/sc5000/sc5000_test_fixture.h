@@ -37,6 +37,8 @@ using Texts = std::vector<std::string>;
 inline constexpr int kCom = 3;
 inline const std::string& kTrack2 = canadian_debit_test::kTestTrack2;
 inline const std::string kMac = "A1B2C3D4", kPinBlock = "0123456789ABCDEF", kSerial = "SER042";
+// The three keys as a key exchange carries them.
+inline const std::string kKeys = "MACKEY0123456789MSGKEY0123456789PINKEY0123456789";
 
 // The SC 5000 window, when it is shown with its Cancel button enabled.
 inline pinpad::sc5000::TfrmSC5000Status* cancellableWindow() {

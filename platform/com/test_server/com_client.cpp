@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
 
     if (sample->Fail("failed in the server") != E_FAIL) return fail(6, "Fail did not fail");
     auto info = GetErrorInfo();
-    if (!info || info->description != "failed in the server" ||
-        info->source != "KelComSample.Sample.1")
+    if (!info || info->description != "failed in the server" || info->source != kSampleProgId)
       return fail(7, "error information did not reach the caller");
   }
   CoFreeUnusedLibraries();

@@ -5,6 +5,8 @@
 
 #include "platform/com/dispatch.h"
 
+// Its ProgID.
+inline constexpr const char* kSampleProgId = "KelComSample.Sample.1";
 constexpr CLSID CLSID_Sample = platform::com::makeGuid("{3C9302FF-D524-47E4-94C5-E2FBC905D1CC}");
 constexpr GUID LIBID_KelComSample =
     platform::com::makeGuid("{89820C21-55BB-4E1A-B8D0-7FF6A1E5390E}");

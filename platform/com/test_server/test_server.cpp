@@ -9,8 +9,6 @@ using namespace platform::com;
 
 namespace {
 
-constexpr const char* kProgId = "KelComSample.Sample.1";
-
 const DispatchTable<ISample>& sampleTable();
 
 class Sample final
@@ -45,7 +43,7 @@ class Sample final
     return S_OK;
   }
   HRESULT Fail(const std::string& description) override {
-    return reportError(E_FAIL, kProgId, description, ISample::iid);
+    return reportError(E_FAIL, kSampleProgId, description, ISample::iid);
   }
   HRESULT Raise(int32_t code) override {
     events_.fire(DISPID_Changed, {Variant(code), Variant(caption_)});
@@ -82,7 +80,7 @@ const ServerDeclaration& server() {
   static const ServerDeclaration declaration{
       .classes = {{.registration = {.clsid = CLSID_Sample,
                                     .description = "Sample Object",
-                                    .progId = kProgId,
+                                    .progId = kSampleProgId,
                                     .versionIndependentProgId = "KelComSample.Sample",
                                     .typeLib = LIBID_KelComSample,
                                     .version = "1.0"},

@@ -7,6 +7,7 @@
 
 #include "pinpad/core/drivers/ikeystrel2.h"
 #include "platform/com/com.h"
+#include "platform/text.h"
 #include "sim/outside_servers/com_script/com_script.h"
 
 using namespace platform::com;
@@ -16,8 +17,6 @@ using pinpad::VARIANT_BOOL;
 namespace {
 
 constexpr const char* kProgId = "Keystrel2Sim.Keystrel2";
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<IKeystrel2>> {
  public:
@@ -52,7 +51,7 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
   HRESULT GetDeviceName(Text* deviceName, int32_t* response) override {
     return Answer("GetDeviceName", "", response, [&](const sim::ScriptedAnswer& a) {
       *deviceName = a.out("deviceName", "Test second-generation pad");
-      return "deviceName=" + Quoted(*deviceName);
+      return "deviceName=" + platform::inQuotes(*deviceName);
     });
   }
   HRESULT SupportsFeature(int32_t feature, VARIANT_BOOL* supported, int32_t* response) override {
@@ -87,18 +86,18 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
   HRESULT PromptDebitPin(const Text& ccNum, const Text& amount, Text* pinBlock, Text* pinKey,
                          int32_t* response) override {
     return Answer("PromptDebitPin",
-                  "ccNum=" + sim::MaskedNumber(ccNum) + "\tamount=" + Quoted(amount), response,
-                  [&](const sim::ScriptedAnswer& a) { return Pin(a, pinBlock, pinKey); });
+                  "ccNum=" + sim::MaskedNumber(ccNum) + "\tamount=" + platform::inQuotes(amount),
+                  response, [&](const sim::ScriptedAnswer& a) { return Pin(a, pinBlock, pinKey); });
   }
   HRESULT PromptDebitPinEx(const Text& title, const Text& ccNum, const Text& amount, Text* pinBlock,
                            Text* pinKey, int32_t* response) override {
     return Answer("PromptDebitPinEx",
-                  "title=" + Quoted(title) + "\tccNum=" + sim::MaskedNumber(ccNum) +
-                      "\tamount=" + Quoted(amount),
+                  "title=" + platform::inQuotes(title) + "\tccNum=" + sim::MaskedNumber(ccNum) +
+                      "\tamount=" + platform::inQuotes(amount),
                   response, [&](const sim::ScriptedAnswer& a) { return Pin(a, pinBlock, pinKey); });
   }
   HRESULT PromptYesNo(const Text& text, VARIANT_BOOL* yesNo, int32_t* response) override {
-    return Answer("PromptYesNo", "text=" + Quoted(text), response,
+    return Answer("PromptYesNo", "text=" + platform::inQuotes(text), response,
                   [&](const sim::ScriptedAnswer& a) {
                     *yesNo = a.outNumber("yesNo", -1) ? -1 : 0;
                     return "yesNo=" + std::to_string(*yesNo);
@@ -106,25 +105,25 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
   }
   HRESULT PromptSignatureEx(const Text& title, VARIANT_BOOL display, Text* fileName,
                             int32_t* response) override {
-    return Answer(
-        "PromptSignatureEx",
-        "title=" + Quoted(title) + "\tdisplayCapturedSignature=" + std::to_string(display),
-        response, [&](const sim::ScriptedAnswer& a) {
-          *fileName = a.out("fileName", "C:\\Users\\Public\\Signature.bmp");
-          return "fileName=" + Quoted(*fileName);
-        });
+    return Answer("PromptSignatureEx",
+                  "title=" + platform::inQuotes(title) +
+                      "\tdisplayCapturedSignature=" + std::to_string(display),
+                  response, [&](const sim::ScriptedAnswer& a) {
+                    *fileName = a.out("fileName", "C:\\Users\\Public\\Signature.bmp");
+                    return "fileName=" + platform::inQuotes(*fileName);
+                  });
   }
   HRESULT DisplayText(const Text& text, int32_t* response) override {
-    return Answer("DisplayText", "text=" + Quoted(text), response,
+    return Answer("DisplayText", "text=" + platform::inQuotes(text), response,
                   [](const sim::ScriptedAnswer&) { return ""; });
   }
   HRESULT CanadianDebitOperation(int32_t operation, int32_t language, const Text& value1,
                                  const Text& value2, int32_t* response) override {
-    return Answer("CanadianDebitOperation",
-                  "operation=" + std::to_string(operation) +
-                      "\tlanguage=" + std::to_string(language) + "\tvalue1=" + Quoted(value1) +
-                      "\tvalue2=" + Quoted(value2),
-                  response, [](const sim::ScriptedAnswer&) { return ""; });
+    return Answer(
+        "CanadianDebitOperation",
+        "operation=" + std::to_string(operation) + "\tlanguage=" + std::to_string(language) +
+            "\tvalue1=" + platform::inQuotes(value1) + "\tvalue2=" + platform::inQuotes(value2),
+        response, [](const sim::ScriptedAnswer&) { return ""; });
   }
   HRESULT GetCanadianDebitResponseValidation(
       int32_t language, const Text& macBlock, const Text& balanceEncryption, const Text& fieldKey,
@@ -139,11 +138,14 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
         "language=" + std::to_string(language) + "\tmacBlock=" + given(macBlock) +
         "\tbalanceEncryption=" + given(balanceEncryption) + "\tfieldKey=" + given(fieldKey) +
         "\tpinKey=" + given(pinKey) + "\tmacKey=" + given(macKey) +
-        "\tisoResponseCode=" + Quoted(isoResponseCode) +
-        "\tbankResponseCode=" + Quoted(bankResponseCode) + "\tbalance=" + Quoted(balance) +
-        "\tmid=" + Quoted(mid) + "\ttranDate=" + Quoted(tranDate) +
-        "\ttranTime=" + Quoted(tranTime) + "\ttransactionType=" + std::to_string(transactionType) +
-        "\tapprovalCode=" + Quoted(approvalCode) + "\tposSequenceNo=" + Quoted(posSequenceNo) +
+        "\tisoResponseCode=" + platform::inQuotes(isoResponseCode) +
+        "\tbankResponseCode=" + platform::inQuotes(bankResponseCode) +
+        "\tbalance=" + platform::inQuotes(balance) + "\tmid=" + platform::inQuotes(mid) +
+        "\ttranDate=" + platform::inQuotes(tranDate) +
+        "\ttranTime=" + platform::inQuotes(tranTime) +
+        "\ttransactionType=" + std::to_string(transactionType) +
+        "\tapprovalCode=" + platform::inQuotes(approvalCode) +
+        "\tposSequenceNo=" + platform::inQuotes(posSequenceNo) +
         "\tnewFieldKey=" + std::to_string(newFieldKey) +
         "\tnewPinKey=" + std::to_string(newPinKey) + "\tnewMacKey=" + std::to_string(newMacKey);
     return Answer("GetCanadianDebitResponseValidation", args, response,
@@ -155,13 +157,13 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
   HRESULT GetCanadianDebitSerialNo(Text* serialNo, int32_t* response) override {
     return Answer("GetCanadianDebitSerialNo", "", response, [&](const sim::ScriptedAnswer& a) {
       *serialNo = a.out("serialNo", "SN0001");
-      return "serialNo=" + Quoted(*serialNo);
+      return "serialNo=" + platform::inQuotes(*serialNo);
     });
   }
   HRESULT GetDeviceMid(Text* mid, int32_t* response) override {
     return Answer("GetDeviceMid", "", response, [&](const sim::ScriptedAnswer& a) {
       *mid = a.out("mid", "MID0001");
-      return "mid=" + Quoted(*mid);
+      return "mid=" + platform::inQuotes(*mid);
     });
   }
   HRESULT PromptTip(int32_t* tipAmount, int32_t* response) override {
@@ -173,8 +175,8 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
   HRESULT PromptTipEx(int32_t language, const Text& amount, int32_t* tipAmount,
                       int32_t* response) override {
     return Answer("PromptTipEx",
-                  "language=" + std::to_string(language) + "\tamount=" + Quoted(amount), response,
-                  [&](const sim::ScriptedAnswer& a) {
+                  "language=" + std::to_string(language) + "\tamount=" + platform::inQuotes(amount),
+                  response, [&](const sim::ScriptedAnswer& a) {
                     *tipAmount = a.outNumber("tipAmount", 0);
                     return "tipAmount=" + std::to_string(*tipAmount);
                   });
@@ -183,7 +185,7 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
     return Answer("PromptFleet", "prompt=" + std::to_string(prompt), response,
                   [&](const sim::ScriptedAnswer& a) {
                     *value = a.out("value", "");
-                    return "value=" + Quoted(*value);
+                    return "value=" + platform::inQuotes(*value);
                   });
   }
 
