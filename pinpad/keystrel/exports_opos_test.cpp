@@ -205,7 +205,7 @@ TEST(OposExports, AFailedInitGivesBackWhatItClaimedAndCloseTwiceIsHarmless) {
 TEST(OposExports, AnUnloadWithThePadStillOpenReleasesTheControls) {
   Workstation station(pinpad::kIngenico6550);
   station.pad.script({"Customer.Form3\t0\tkey=Credit"});
-  EXPECT_EQ(RunHost({"Init", "DebitOrCredit"}),
+  EXPECT_EQ(RunKeystrel2Host({"Init", "DebitOrCredit"}),
             (std::vector<std::string>{"Init 0", "DebitOrCredit 0 value=1"}));
   const std::string log = station.pad.logText();
   ExpectLogged(log, {"Customer.Form3\tpressed\tcode=5"});
