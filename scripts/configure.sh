@@ -3,7 +3,7 @@
 #   scripts/configure.sh            build/: the compiler by default (gcc), optimised, with debug
 #                                   information; the programs, the demo and the tests
 #   scripts/configure.sh sanitize   build-sanitize/: clang with AddressSanitizer (leak detection
-#                                   on) and UndefinedBehaviorSanitizer on everything, at -O1,
+#                                   on) and UndefinedBehaviorSanitizer on everything, unoptimised,
 #                                   line tables only; the tests and every fuzz target's libFuzzer
 #                                   binary, which scripts/fuzz.sh runs
 # KEL_LINE_TABLES=ON gives build/ line tables only for debug information (CI has no debugger).
