@@ -95,7 +95,8 @@ TEST_F(IngenicoDriver, AskDebitOrCredit) {
   EXPECT_EQ(OPOS_TransactionDebitOrCredit(0, &cardType), kFunctionCanceled) << "never debit";
   EXPECT_EQ(OPOS_TransactionDebitOrCredit(0, &cardType), kFunctionFailed);
   EXPECT_EQ(cardType, -1);
-  // The operator chooses on the PC.
+  // The operator chooses on the PC, within a customer's limit a loaded machine cannot outrun.
+  configure(kIngenico6780, "60");
   pad.script({"# nothing"});
   onWindow([](TfrmOPOSStatus& w) { return w.RequestRunning() && canPress(w.btnCredit); },
            [](TfrmOPOSStatus& w) { w.btnCredit->click(); });

@@ -30,6 +30,13 @@ struct FastTicks {
   ~FastTicks() { platform::setTickScaleForTest(1.0); }
 };
 
+// True while the library's serial device waits for a reply, that is once its command went out and
+// was acknowledged: an operator's key from then on ends the wait, never the send itself.
+inline bool deviceAwaitsReply() {
+  auto* link = dynamic_cast<pinpad::VeriFoneSerialDevice*>(pinpad::Library().CurrentPINPad.get());
+  return link && link->WithReceive([](pinpad::RcvData& r) { return r.WaitsRunning > 0; });
+}
+
 // A pad simulator on a pseudo-terminal behind COM kTestCom.
 class PadOnPort {
  public:

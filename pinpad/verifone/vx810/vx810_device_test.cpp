@@ -166,7 +166,7 @@ TEST_F(Vx810Test, TheSwipeEndsAtTheCustomerLimitOrOnCancelAsCancelled) {
   SetCustomerTimeout("600");
   QObject context;
   actWhen(
-      &context, [] { return shownStatusWindow() != nullptr; },
+      &context, [] { return shownStatusWindow() != nullptr && pinpad_test::deviceAwaitsReply(); },
       [] { shownStatusWindow()->btnCancel->click(); });
   EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]), 3);
   EXPECT_LT(platform::tickCount() - begin, 10000u);
@@ -285,7 +285,7 @@ TEST_F(Vx810Test, CancelEndsThePinWaitAndASilentCustomerEndsAtTheLimit) {
   Open();
   QObject context;
   actWhen(
-      &context, [] { return shownStatusWindow() != nullptr; },
+      &context, [] { return shownStatusWindow() != nullptr && pinpad_test::deviceAwaitsReply(); },
       [] { shownStatusWindow()->btnCancel->click(); });
   const uint32_t begin = platform::tickCount();
   EXPECT_EQ(Pin(kTrack2.c_str(), "1.00", 0, 0), 3);
