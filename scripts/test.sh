@@ -44,6 +44,14 @@ build=$(scripts/configure.sh $mode)
 start=$SECONDS
 cmake --build "$build" -j "$jobs"
 echo "test.sh: building $build took $((SECONDS - start)) s"
+# More tests than cores at once: most of the normal build's tests wait on simulated pads,
+# servers and limits (on two cores they kept one busy); the sanitizer build's tests keep the
+# cores busy themselves, and more of them at once would crowd the waits that have limits.
+if [ "$mode" = sanitize ]; then
+  test_jobs=$((jobs + 1))
+else
+  test_jobs=$((jobs + 4))
+fi
 start=$SECONDS
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$build" -j "$test_jobs" --output-on-failure --timeout 600
 echo "test.sh: the tests of $build took $((SECONDS - start)) s"
