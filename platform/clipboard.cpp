@@ -1,4 +1,5 @@
 #include "platform/clipboard.h"
+#include "platform/process.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -103,9 +104,7 @@ bool handOverToOwner(const std::string& text, int timeoutMs) {
 
 std::string ClipboardOwnerProgram() {
   if (const char* env = std::getenv("KEL_CLIPBOARD_OWNER"); env && *env) return env;
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path() / "KelClipboardOwner").string();
+  return (std::filesystem::path(runningProgramFile()).parent_path() / "KelClipboardOwner").string();
 }
 
 bool HandOverClipboardText(const std::string& text, int timeoutMs) {

@@ -137,6 +137,12 @@ std::string programName() {
   return name.empty() ? "program" : name;
 }
 
+std::string runningProgramFile() {
+  std::error_code ec;
+  const fs::path file = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : file.string();
+}
+
 std::string programFolder() {
   // The path handed to exec names the file as the program was started, through any link to it;
   // /proc/self/exe would give the link's target instead.
@@ -145,8 +151,8 @@ std::string programFolder() {
   if (const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
       started && *started)
     file = fs::absolute(started, ec).lexically_normal();
-  if (file.empty() || !fs::is_regular_file(file, ec)) file = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || file.empty() || !file.has_parent_path()) return {};
+  if (file.empty() || !fs::is_regular_file(file, ec)) file = runningProgramFile();
+  if (file.empty() || !file.has_parent_path()) return {};
   if (auto windows = hostToWindowsPath(file)) {
     const size_t slash = windows->rfind('\\');
     if (slash != std::string::npos) return windows->substr(0, slash + 1);
@@ -248,8 +254,7 @@ int runProcess(std::string_view commandLine) {
 bool shellOpenDocument(std::string_view winPath) {
   auto host = toHostPath(winPath);
   if (!host) return false;
-  std::error_code ec;
-  fs::path programFolder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path programFolder = fs::path(runningProgramFile()).parent_path();
 
   // A shell starts the opener in the background and ends at once, so the opener belongs to
   // nobody here (no zombie, no thread left waiting in a library that may be unloaded).
@@ -262,7 +267,7 @@ bool shellOpenDocument(std::string_view winPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!ec && !programFolder.empty())
+  if (!programFolder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, programFolder.c_str());
   pid_t pid = 0;
   int rc = posix_spawn(&pid, shell.c_str(), &actions, nullptr, argv.data(), environ);

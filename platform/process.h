@@ -29,6 +29,10 @@ std::string programName();
 // prefix, else its host folder ("/opt/kel/"). Empty when it cannot be told.
 std::string programFolder();
 
+// The file of the running program as the kernel knows it (through any link to it, the target);
+// empty when it cannot be read.
+std::string runningProgramFile();
+
 // Splits a Windows command line into its program (in double quotes, or up to the first blank)
 // and the raw tail after the blank that separates them. Leading blanks are skipped.
 struct CommandLine {

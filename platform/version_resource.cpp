@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace platform {
 namespace {
@@ -399,11 +400,8 @@ std::string modulePathOf(const void* address) {
         return 1;
       },
       &mainBase);
+  if (info.dli_fbase == mainBase || !*info.dli_fname) return runningProgramFile();
   std::error_code ec;
-  if (info.dli_fbase == mainBase || !*info.dli_fname) {
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
-  }
   auto absolute = std::filesystem::absolute(info.dli_fname, ec);
   return ec ? std::string(info.dli_fname) : absolute.string();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/process.h"
 #include "platform/registry.h"
 
 namespace paymentcontrol {
@@ -62,11 +63,7 @@ void TFileVersionInfo::setVerFileName(const std::string& name) {
 }
 
 std::string TFileVersionInfo::FileToRead() const {
-  if (fVerFileName.empty()) {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
-  }
+  if (fVerFileName.empty()) return platform::runningProgramFile();
   if (fVerFileName.find_first_of("\\/:") == std::string::npos) {
     std::string loaded = platform::loadedModulePath(fVerFileName);
     if (!loaded.empty()) return loaded;
