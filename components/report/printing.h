@@ -18,8 +18,8 @@ void preparePrinting();
 // Hands `work` (taken from it) to the thread preparePrinting started, which runs it once the
 // library is loaded, in the order handed over: a program that asks the scheduler early starts
 // no thread of its own for it while the library loads (starting a thread, loading a library and
-// a library's first per-thread data wait for a library being loaded). False, and `work` is
-// left as it was, without that thread.
+// a library's first per-thread data wait for a library being loaded). `work` must not raise.
+// False, and `work` is left as it was, without that thread.
 bool runOnPrintingThread(std::function<void()>& work);
 
 // The queue's own name when a queue of that name (without regard to case) exists; otherwise
