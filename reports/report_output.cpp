@@ -1,7 +1,9 @@
 #include "reports/report_output.h"
 
 #include <exception>
+#include <functional>
 #include <future>
+#include <memory>
 
 #include "components/report/printing.h"
 
@@ -41,8 +43,9 @@ void ReportOutput::choosePrinter(const std::string& terminal, int column) {
     return;
   }
   // The scheduler's answer takes a round trip or more, which the pictures and the layout need
-  // not wait for (a thread of its own, when one can be started).
-  copies_.printerLookup = std::async(std::launch::async | std::launch::deferred, [printer, row] {
+  // not wait for: asked on the thread that loads the scheduler's library, else on a thread of
+  // its own, when one can be started.
+  auto lookUp = [printer, row] {
     PrinterLookup lookup{printer, row, std::nullopt, {}};
     try {
       lookup.queue = report::findPrintQueue(printer, &lookup.why);
@@ -50,7 +53,13 @@ void ReportOutput::choosePrinter(const std::string& terminal, int column) {
       lookup.why = FailureDescription(e);
     }
     return lookup;
-  });
+  };
+  auto task = std::make_shared<std::packaged_task<PrinterLookup()>>(lookUp);
+  std::function<void()> work = [task] { (*task)(); };
+  if (report::runOnPrintingThread(work))
+    copies_.printerLookup = task->get_future();
+  else
+    copies_.printerLookup = std::async(std::launch::async | std::launch::deferred, lookUp);
 }
 
 void ReportOutput::settlePrinter() {

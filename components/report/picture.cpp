@@ -27,6 +27,16 @@ struct Picture::Data {
 
 namespace {
 
+// The format whose signature the data starts with (the marks Qt's readers of these formats look
+// for), or empty. Named to the reader, only that format's reader is asked, rather than every
+// plugin loaded and asked in turn.
+QByteArray formatBySignature(const QByteArray& data) {
+  if (data.startsWith("\xFF\xD8")) return "jpeg";
+  if (data.startsWith("\x89PNG\r\n\x1A\n")) return "png";
+  if (data.startsWith("BM")) return "bmp";
+  return {};
+}
+
 double dotsPerInch(int dotsPerMeter) {
   double dpi = dotsPerMeter * 0.0254;
   // Files without a usable resolution are taken at screen resolution.
@@ -57,13 +67,32 @@ Picture Picture::load(std::string_view winPath) {
   QByteArray data = QByteArray::fromStdString(bytes.str());
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);  // no format given: decided by content
+  // Decided by content: by the signature, else by every reader Qt has.
+  const QByteArray signature = formatBySignature(data);
+  QImageReader reader(&buffer, signature);
+  reader.setAutoDetectImageFormat(signature.isEmpty());
   QByteArray format = reader.format();
   if (format != "jpeg" && format != "bmp" && format != "png")
     throw platform::Error::runtime(481, "Picture");
   QImage image = reader.read();
   if (image.isNull()) throw platform::Error::runtime(481, "Picture");
   return Picture(std::move(image));
+}
+
+void preparePictureReaders() {
+  // A one-pixel JPEG written and read back: the reader's plugin and its decoder library are
+  // loaded, and the decoder's per-thread state is set up, on this thread.
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImage pixel(1, 1, QImage::Format_RGB32);
+  pixel.fill(Qt::white);
+  pixel.save(&buffer, "jpeg");
+  buffer.close();
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "jpeg");
+  reader.setAutoDetectImageFormat(false);
+  reader.read();
 }
 
 const QImage& Picture::image() const {

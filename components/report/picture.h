@@ -43,6 +43,12 @@ class Picture {
   std::shared_ptr<Data> data_;
 };
 
+// Loads Qt's picture plugins and the JPEG library now, and sets up its per-thread state on this
+// thread (a JPEG is written and read), for a program that reads pictures and draws them into a
+// PDF (which writes them as JPEG) while another thread may be loading a library: loading a
+// library, and a loaded library's first per-thread data, wait for a library being loaded.
+void preparePictureReaders();
+
 // Where a picture goes inside `box` under a size mode and alignment: the destination rectangle
 // (inside the box) and the part of the image shown there.
 struct PicturePlacement {

@@ -69,10 +69,15 @@ TEST(Picture, WhatIsNoPictureIsAnErrorTheCallerCanReport) {
   prefix.writeFile("C:\\p\\anim.jpg", std::string(gif, sizeof gif - 1));
   ASSERT_FALSE(QImage::fromData(QByteArray(gif, sizeof gif - 1)).isNull());
   prefix.writeFile("C:\\p\\cut.png", encode(sample(40, 40), "PNG").substr(0, 60));
+  // A signature alone is no picture: a cut JPEG, a bitmap's mark before text.
+  prefix.writeFile("C:\\p\\cut.jpg", encode(sample(40, 40), "JPEG").substr(0, 40));
+  prefix.writeFile("C:\\p\\marked.bmp", "BMP? no, a note\r\n");
   EXPECT_EQ(errorOf("C:\\p\\text.jpg"), 481);
   EXPECT_EQ(errorOf("C:\\p\\empty.jpg"), 481);
   EXPECT_EQ(errorOf("C:\\p\\anim.jpg"), 481);
   EXPECT_EQ(errorOf("C:\\p\\cut.png"), 481);
+  EXPECT_EQ(errorOf("C:\\p\\cut.jpg"), 481);
+  EXPECT_EQ(errorOf("C:\\p\\marked.bmp"), 481);
   EXPECT_EQ(errorOf("C:\\p\\missing.jpg"), 53);
   EXPECT_EQ(errorOf("C:\\p"), 53);  // a folder
   EXPECT_EQ(platform::runtimeErrorText(481), "Invalid picture");

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <strings.h>
 #include <sys/mman.h>
@@ -95,12 +98,20 @@ Cups openCups() {
   return c;
 }
 
-// The thread that opens the library ahead of its first use, joined at the latest when the
-// program ends.
+// The thread that opens the library ahead of its first use and then runs the work handed to it
+// (runOnPrintingThread), ended and joined at the latest when the program ends.
 struct Opening {
   std::mutex mutex;
+  std::condition_variable wake;
   std::thread thread;
+  std::deque<std::function<void()>> work;
+  bool closing = false;
   ~Opening() {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+    }
+    wake.notify_all();
     if (thread.joinable()) thread.join();
   }
 };
@@ -237,8 +248,32 @@ std::optional<std::string> findPrintQueue(const std::string& name, std::string* 
 
 void preparePrinting() {
   std::lock_guard lock(g_opening.mutex);
-  if (g_opening.thread.joinable()) return;
-  g_opening.thread = std::thread([] { cups(); });
+  if (g_opening.thread.joinable() || g_opening.closing) return;
+  g_opening.thread = std::thread([] {
+    cups();
+    for (;;) {
+      std::function<void()> next;
+      {
+        std::unique_lock lock(g_opening.mutex);
+        g_opening.wake.wait(lock, [] { return g_opening.closing || !g_opening.work.empty(); });
+        // Work handed over before the end is still done.
+        if (g_opening.work.empty()) return;
+        next = std::move(g_opening.work.front());
+        g_opening.work.pop_front();
+      }
+      next();
+    }
+  });
+}
+
+bool runOnPrintingThread(std::function<void()>& work) {
+  {
+    std::lock_guard lock(g_opening.mutex);
+    if (!g_opening.thread.joinable() || g_opening.closing) return false;
+    g_opening.work.push_back(std::move(work));
+  }
+  g_opening.wake.notify_one();
+  return true;
 }
 
 std::optional<std::string> defaultPrintQueue() {

@@ -3,6 +3,7 @@
 // is the one named by CUPS_SERVER (read again at each call), otherwise the system's. The
 // scheduler's client library is loaded when first needed; a library that cannot be loaded is
 // a printer error saying so.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ namespace report {
 // For a program that prints after other work: loads the scheduler's client library on a thread
 // of its own meanwhile (the first call that needs it waits for it).
 void preparePrinting();
+// Hands `work` (taken from it) to the thread preparePrinting started, which runs it once the
+// library is loaded, in the order handed over: a program that asks the scheduler early starts
+// no thread of its own for it while the library loads (starting a thread, loading a library and
+// a library's first per-thread data wait for a library being loaded). `work` must not raise.
+// False, and `work` is left as it was, without that thread.
+bool runOnPrintingThread(std::function<void()>& work);
 
 // The queue's own name when a queue of that name (without regard to case) exists; otherwise
 // `why` (when given) says why not: the scheduler has no such queue, or no scheduler answers

@@ -5,8 +5,12 @@
 #include <QProcess>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "components/report/pdf_export.h"
 #include "components/report/pdf_writer.h"
@@ -383,6 +387,47 @@ TEST_F(Printing, WorkAlongsideTheSendingIsFinishedWhenItReturnsOrRaises) {
     }
   }
   EXPECT_TRUE(cups_->jobNames("Receipts").empty());
+}
+
+// Work for the scheduler goes to the thread that loads its library, once there is one: it runs
+// there after the library is loaded, in the order handed over. Without that thread the work is
+// left to the caller.
+TEST(PrintingThread, RunsHandedWorkInOrderOnceTheLibraryIsLoaded) {
+  bool ranHere = false;
+  std::function<void()> work = [&] { ranHere = true; };
+  ASSERT_FALSE(runOnPrintingThread(work));
+  ASSERT_TRUE(work);
+  work();
+  EXPECT_TRUE(ranHere);
+
+  // No scheduler answers here: each look-up says so.
+  testing_support::TempPrefix prefix;
+  ASSERT_EQ(setenv("CUPS_SERVER", (prefix.root() / "cups.sock").c_str(), 1), 0);
+  preparePrinting();
+  std::mutex mutex;
+  std::vector<int> order;
+  std::vector<std::thread::id> threads;
+  std::vector<std::future<void>> done;
+  for (int i = 0; i < 3; ++i) {
+    auto task = std::make_shared<std::packaged_task<void()>>([&, i] {
+      // The library is usable (or says why not) by the time the work runs.
+      std::string why;
+      findPrintQueue("NoSuchQueue", &why);
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+      threads.push_back(std::this_thread::get_id());
+      EXPECT_FALSE(why.empty());
+    });
+    done.push_back(task->get_future());
+    std::function<void()> handed = [task] { (*task)(); };
+    ASSERT_TRUE(runOnPrintingThread(handed)) << i;
+  }
+  for (auto& d : done) ASSERT_EQ(d.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(threads.size(), 3u);
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(threads[1], threads[0]);
+  EXPECT_EQ(threads[2], threads[0]);
 }
 
 }  // namespace

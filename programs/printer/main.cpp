@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "components/report/picture.h"
 #include "components/report/printing.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
@@ -49,8 +50,12 @@ int main(int argc, char** argv) {
     // The fonts are read while the request is read and the printer looked up.
     platform::prepareFontsInBackground();
   }
-  // The print scheduler's library is loaded while the request is read (after Qt's own start,
-  // whose plugin would otherwise wait for it).
+  // The print scheduler's library is loaded while the request is read, on a thread that then
+  // asks the scheduler for the printer. Loading a library holds up this thread's own loading,
+  // starting of threads and first use of a loaded library's per-thread data: Qt's plugins and
+  // the picture readers' libraries are loaded before it, and the printer is not asked for on a
+  // thread of its own.
+  report::preparePictureReaders();
   report::preparePrinting();
   // Everything is printed, written and filed once Main returns.
   const int exitCode = melvane::Main(request);
