@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/process.h"
+
 namespace melvane {
 namespace {
 
@@ -15,9 +17,8 @@ ScreenDialogsFn g_dialogs = nullptr;
 
 std::unique_ptr<QGuiApplication> StartScreenApplication(int& argc, char** argv, std::string* why,
                                                         const std::string& folder) {
-  std::error_code ec;
   const std::filesystem::path where =
-      folder.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec).parent_path()
+      folder.empty() ? std::filesystem::path(platform::runningProgramFile()).parent_path()
                      : std::filesystem::path(folder);
   const std::string file = (where / kScreenModule).string();
   dlerror();
