@@ -1,13 +1,12 @@
 #include "components/padcom8800/padcom8800.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <filesystem>
 
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/shared_library.h"
 
 namespace padcom {
 namespace {
@@ -71,9 +70,7 @@ PadCom8800::PadCom8800(int32_t connectionType, const CLSID& ownClass) {
   LoadPadComLibrary(connectionType, ownClass);
 }
 
-PadCom8800::~PadCom8800() {
-  if (handle_) dlclose(handle_);
-}
+PadCom8800::~PadCom8800() { platform::closeSharedLibrary(handle_); }
 
 bool PadCom8800::LoadPadComLibrary(int32_t connectionType, const CLSID& ownClass) {
   if (handle_) return true;
@@ -94,25 +91,21 @@ bool PadCom8800::LoadPadComLibrary(int32_t connectionType, const CLSID& ownClass
                            NotFoundText(chosen, platform::systemErrorText(ERROR_FILE_NOT_FOUND))};
     return false;
   }
-  dlerror();
-  handle_ = dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  handle_ = platform::openSharedLibrary(host->string(), &why);
   if (!handle_) {
-    const char* why = dlerror();
-    std::string text = "LoadLibrary error.\n\n";
-    if (why) text += why;
-    failure_ = LoadFailure{LoadFailure::Kind::NotLoadable, text};
+    failure_ = LoadFailure{LoadFailure::Kind::NotLoadable, "LoadLibrary error.\n\n" + why};
     return false;
   }
   // Every slot is bound, or none is: a library that lacks one counts as not there.
   std::string missing;
   Pad8800Table table{};
   for (const Pad8800Slot& slot : kPad8800Slots) {
-    void* entry = dlsym(handle_, std::string(slot.name).c_str());
-    if (!entry) missing += (missing.empty() ? "" : ", ") + std::string(slot.name);
+    void* entry = platform::sharedLibraryEntry(handle_, slot.name, &missing);
     std::memcpy(reinterpret_cast<char*>(&table) + slot.offset, &entry, sizeof entry);
   }
   if (!missing.empty()) {
-    dlclose(handle_);
+    platform::closeSharedLibrary(handle_);
     handle_ = nullptr;
     failure_ = LoadFailure{LoadFailure::Kind::NotFound,
                            NotFoundText(chosen, platform::systemErrorText(ERROR_PROC_NOT_FOUND) +

@@ -2,8 +2,6 @@
 
 #include <cups/cups.h>
 
-#include <dlfcn.h>
-
 #include <QByteArray>
 #include <cerrno>
 #include <condition_variable>
@@ -17,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/shared_library.h"
 
 namespace report {
 namespace {
@@ -56,20 +55,18 @@ struct Cups {
 
 Cups openCups() {
   Cups c;
-  dlerror();
   // Kept for the rest of the process; one the program has loaded already is shared.
-  void* library = dlopen(kCupsLibrary, RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* library = platform::openSharedLibrary(kCupsLibrary, &why);
   if (!library) {
-    const char* why = dlerror();
     c.failure = std::string("the print scheduler's client library ") + kCupsLibrary +
-                " cannot be loaded" + (why ? std::string(" (") + why + ")" : std::string());
+                " cannot be loaded" + (why.empty() ? std::string() : " (" + why + ")");
     return c;
   }
   std::string missing;
   auto bind = [&](auto& entry, const char* name) {
-    void* address = dlsym(library, name);
-    if (!address) missing += (missing.empty() ? "" : ", ") + std::string(name);
-    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(address);
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(
+        platform::sharedLibraryEntry(library, name, &missing));
   };
   bind(c.setServer, "cupsSetServer");
   bind(c.server, "cupsServer");

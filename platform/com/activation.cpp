@@ -1,7 +1,5 @@
 #include "platform/com/activation.h"
 
-#include <dlfcn.h>
-
 #include <cctype>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 #include "platform/com/services.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/shared_library.h"
 #include "platform/text.h"
 
 namespace platform::com {
@@ -57,6 +56,22 @@ HRESULT registryFailure(LONG st, HRESULT missing) {
   return st == ERROR_FILE_NOT_FOUND ? missing : REGDB_E_READREGDB;
 }
 
+// Loads a library for the COM runtime; null after reporting why it cannot be loaded.
+void* openLibrary(const std::string& path) {
+  std::string why;
+  void* handle = openSharedLibrary(path, &why);
+  if (!handle)
+    reportError(CO_E_DLLNOTFOUND, "COM", why.empty() ? hresultText(CO_E_DLLNOTFOUND) : why);
+  return handle;
+}
+
+// Hands a library that takes them this process's services.
+void attachServices(void* handle) {
+  if (auto attach =
+          reinterpret_cast<decltype(&KelComAttach)>(sharedLibraryEntry(handle, "KelComAttach")))
+    attach(&detail::processServices());
+}
+
 // Loads a library (or finds it loaded) and hands it this process's services.
 HRESULT loadLibrary(const std::string& path, Library** out) {
   auto& table = libraries();
@@ -64,22 +79,19 @@ HRESULT loadLibrary(const std::string& path, Library** out) {
     *out = &it->second;
     return S_OK;
   }
-  dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    return reportError(CO_E_DLLNOTFOUND, "COM", why ? why : hresultText(CO_E_DLLNOTFOUND));
-  }
+  void* handle = openLibrary(path);
+  if (!handle) return CO_E_DLLNOTFOUND;
   Library lib;
   lib.handle = handle;
-  lib.getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
-  lib.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"));
+  lib.getClassObject =
+      reinterpret_cast<DllGetClassObjectFn>(sharedLibraryEntry(handle, "DllGetClassObject"));
+  lib.canUnloadNow =
+      reinterpret_cast<DllCanUnloadNowFn>(sharedLibraryEntry(handle, "DllCanUnloadNow"));
   if (!lib.getClassObject) {
-    dlclose(handle);
+    closeSharedLibrary(handle);
     return reportError(CO_E_ERRORINDLL, "COM", path + " has no DllGetClassObject");
   }
-  if (auto attach = reinterpret_cast<decltype(&KelComAttach)>(dlsym(handle, "KelComAttach")))
-    attach(&detail::processServices());
+  attachServices(handle);
   *out = &table.emplace(path, lib).first->second;
   return S_OK;
 }
@@ -143,7 +155,7 @@ void localFreeUnusedLibraries() {
     if (it->second.canUnloadNow() != S_OK) continue;
     void* handle = it->second.handle;
     table.erase(it);
-    dlclose(handle);
+    closeSharedLibrary(handle);
   }
 }
 
@@ -156,16 +168,11 @@ HRESULT callServerExport(const std::filesystem::path& library, const char* name,
   if (!call) call = &reached;
   *call = ServerCall::kNotLoaded;
   const std::string path = std::filesystem::absolute(library).lexically_normal().string();
-  dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    return reportError(CO_E_DLLNOTFOUND, "COM", why ? why : hresultText(CO_E_DLLNOTFOUND));
-  }
+  void* handle = openLibrary(path);
+  if (!handle) return CO_E_DLLNOTFOUND;
   HRESULT hr = CO_E_ERRORINDLL;
-  if (auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, name))) {
-    if (auto attach = reinterpret_cast<decltype(&KelComAttach)>(dlsym(handle, "KelComAttach")))
-      attach(&detail::processServices());
+  if (auto fn = reinterpret_cast<DllRegisterServerFn>(sharedLibraryEntry(handle, name))) {
+    attachServices(handle);
     *call = ServerCall::kCalled;
     hr = fn();
   } else {
@@ -173,7 +180,7 @@ HRESULT callServerExport(const std::filesystem::path& library, const char* name,
     reportError(hr, "COM", path + " has no " + name);
   }
   // The library stays loaded while the loaded-library table (or anyone else) holds it.
-  dlclose(handle);
+  closeSharedLibrary(handle);
   return hr;
 }
 

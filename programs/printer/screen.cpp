@@ -1,11 +1,10 @@
 #include "programs/printer/screen.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <mutex>
 
 #include "platform/process.h"
+#include "platform/shared_library.h"
 
 namespace melvane {
 namespace {
@@ -21,21 +20,22 @@ std::unique_ptr<QGuiApplication> StartScreenApplication(int& argc, char** argv, 
       folder.empty() ? std::filesystem::path(platform::runningProgramFile()).parent_path()
                      : std::filesystem::path(folder);
   const std::string file = (where / kScreenModule).string();
-  dlerror();
   // Kept for the rest of the process: the application object and the dialogs come from it.
-  void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* module = platform::openSharedLibrary(file, &reason);
   if (!module) {
-    const char* reason = dlerror();
     if (why)
       *why = "the windows module " + file + " cannot be loaded" +
-             (reason ? std::string(" (") + reason + ")" : std::string());
+             (reason.empty() ? std::string() : " (" + reason + ")");
     return nullptr;
   }
-  auto application = reinterpret_cast<ScreenApplicationFn>(dlsym(module, kScreenApplicationEntry));
-  auto dialogs = reinterpret_cast<ScreenDialogsFn>(dlsym(module, kScreenDialogsEntry));
+  auto application = reinterpret_cast<ScreenApplicationFn>(
+      platform::sharedLibraryEntry(module, kScreenApplicationEntry));
+  auto dialogs =
+      reinterpret_cast<ScreenDialogsFn>(platform::sharedLibraryEntry(module, kScreenDialogsEntry));
   if (!application || !dialogs) {
     if (why) *why = "the windows module " + file + " lacks its entry points";
-    dlclose(module);
+    platform::closeSharedLibrary(module);
     return nullptr;
   }
   {
