@@ -3,11 +3,13 @@
 # library so its tests reach everything but the entry point. *_fuzz.cpp files are fuzz targets
 # (kel_fuzz_target) and stay out of the library too.
 
-# kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SERIAL_TESTS])
+# kel_module(<target> [DEPS libs...] [TEST_DEPS libs...] [SERIAL_TESTS] [TEST_LOCK name])
 # SERIAL_TESTS: the folder's tests run alone, for tests that own outside resources a test running
 # beside them could take (loopback ports handed to programs they start).
+# TEST_LOCK: the folder's tests run one at a time with every other test holding the same lock,
+# and beside the rest.
 function(kel_module target)
-  cmake_parse_arguments(K "SERIAL_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(K "SERIAL_TESTS" "TEST_LOCK" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz|/main)\\.cpp$")
   if(srcs)
@@ -19,16 +21,21 @@ function(kel_module target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${K_DEPS})
   endif()
+  set(serial)
   if(K_SERIAL_TESTS)
-    kel_tests(${target} SERIAL DEPS ${target} ${K_TEST_DEPS})
-  else()
-    kel_tests(${target} DEPS ${target} ${K_TEST_DEPS})
+    set(serial SERIAL)
   endif()
+  set(lock)
+  if(K_TEST_LOCK)
+    set(lock LOCK ${K_TEST_LOCK})
+  endif()
+  kel_tests(${target} ${serial} ${lock} DEPS ${target} ${K_TEST_DEPS})
 endfunction()
 
-# kel_tests(<name> [SERIAL] DEPS libs...): one gtest binary from the folder's *_test.cpp files.
+# kel_tests(<name> [SERIAL] [LOCK name] DEPS libs...): one gtest binary from the folder's
+# *_test.cpp files (SERIAL and LOCK as kel_module's SERIAL_TESTS and TEST_LOCK).
 function(kel_tests name)
-  cmake_parse_arguments(K "SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "SERIAL" "LOCK" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT tests)
     return()
@@ -44,10 +51,14 @@ function(kel_tests name)
   # One variable only: gtest_discover_tests passes its properties on a command line that splits
   # a list value, so a second variable would never reach the tests. Paths of the build and the
   # source reach a test as compile definitions instead.
+  set(lock)
+  if(K_LOCK)
+    set(lock RESOURCE_LOCK ${K_LOCK})
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300 RUN_SERIAL ${K_SERIAL})
+               TIMEOUT 300 RUN_SERIAL ${K_SERIAL} ${lock})
 endfunction()
 
 # kel_program(<name> DEPS libs...): the folder's library plus an executable from main.cpp.
