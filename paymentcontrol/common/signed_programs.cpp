@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "paymentcontrol/common/control_settings.h"
 #include "platform/text.h"
@@ -70,6 +72,42 @@ bool IsSignedBy(const std::string& path, const std::string& signaturePath, const
   platform::SignatureCheck check = platform::VerifyFileSignature(
       path, signaturePath, ControlSettingValue(ControlSetting::TrustStore));
   return check.verified && check.signerCertificates == 1 && SignerMatchesPin(check, pin);
+}
+
+namespace {
+
+// This thread's ProgramStampOnce scopes and the stamps taken in them. Both are trivially
+// destroyed (the stamps live only while a scope does), so that the library holding them can
+// still be unloaded.
+struct Taken {
+  std::vector<std::pair<std::string, std::optional<platform::FileStamp>>> stamps;
+};
+thread_local int t_depth = 0;
+thread_local Taken* t_taken = nullptr;
+
+}  // namespace
+
+ProgramStampOnce::ProgramStampOnce() {
+  if (t_depth++ == 0) t_taken = new Taken;
+}
+ProgramStampOnce::~ProgramStampOnce() {
+  if (--t_depth == 0) {
+    delete t_taken;
+    t_taken = nullptr;
+  }
+}
+
+std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath) {
+  if (!t_taken) return platform::fileStamp(hostPath);
+  for (const auto& [path, stamp] : t_taken->stamps)
+    if (path == hostPath) return stamp;
+  std::optional<platform::FileStamp> stamp = platform::fileStamp(hostPath);
+  t_taken->stamps.emplace_back(hostPath, stamp);
+  return stamp;
+}
+
+void ForgetProgramStamps() {
+  if (t_taken) t_taken->stamps.clear();
 }
 
 }  // namespace paymentcontrol

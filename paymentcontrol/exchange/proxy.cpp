@@ -6,6 +6,7 @@
 
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/common/control_settings.h"
+#include "paymentcontrol/common/signed_programs.h"
 #include "paymentcontrol/exchange/proxy_dialog2.h"
 #include "paymentcontrol/objects/proxy_calls.h"
 #include "paymentcontrol/objects/xml_element.h"
@@ -354,6 +355,8 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
     if (Command == "StopLWServer") {
       StopLocalServer(request);
     } else {
+      // The server-start check and the listener check look at the server's program once.
+      ProgramStampOnce programStamps;
       if (!connectionTest && !StartLocalServer()) throw ControlError(kServerStartCanceled);
       pugi::xml_node document = request.document_element();
       SetAttribute(document, "Command", connectionTest ? "LWVersion" : Command);
