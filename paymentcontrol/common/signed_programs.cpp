@@ -76,25 +76,19 @@ bool IsSignedBy(const std::string& path, const std::string& signaturePath, const
 
 namespace {
 
-// This thread's ProgramStampOnce scopes and the stamps taken in them. Both are trivially
-// destroyed (the stamps live only while a scope does), so that the library holding them can
-// still be unloaded.
+// The stamps taken in this thread's innermost ProgramStampOnce scope. Only a pointer is thread
+// local (trivially destroyed), so that the library holding it can still be unloaded.
 struct Taken {
   std::vector<std::pair<std::string, std::optional<platform::FileStamp>>> stamps;
 };
-thread_local int t_depth = 0;
 thread_local Taken* t_taken = nullptr;
 
 }  // namespace
 
-ProgramStampOnce::ProgramStampOnce() {
-  if (t_depth++ == 0) t_taken = new Taken;
-}
+ProgramStampOnce::ProgramStampOnce() : outer_(t_taken) { t_taken = new Taken; }
 ProgramStampOnce::~ProgramStampOnce() {
-  if (--t_depth == 0) {
-    delete t_taken;
-    t_taken = nullptr;
-  }
+  delete t_taken;
+  t_taken = static_cast<Taken*>(outer_);
 }
 
 std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath) {

@@ -28,18 +28,22 @@ bool IsSignedBy(const std::string& path, const std::string& signaturePath, const
 // The stamp of a server's program file (a host path), looked at once in an exchange. The
 // server-start check finds the running server's program still in place, and the listener check
 // asks the same within moments, before any byte is sent: while a ProgramStampOnce lives on the
-// thread, the first look at a file is the answer for every later one. Outside one, every call
-// looks at the file. Nests; the stamps go with the outermost scope or ForgetProgramStamps.
+// thread, the first look at a file in it is the answer for every later one. Outside one, every
+// call looks at the file. A scope inside another (an exchange inside an exchange) keeps stamps
+// of its own; they go with it, or with ForgetProgramStamps.
 class ProgramStampOnce {
  public:
   ProgramStampOnce();
   ~ProgramStampOnce();
   ProgramStampOnce(const ProgramStampOnce&) = delete;
   ProgramStampOnce& operator=(const ProgramStampOnce&) = delete;
+
+ private:
+  void* outer_;  // the enclosing scope's stamps
 };
 std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath);
-// Makes the next ProgramFileStamp of this thread look at the file again (after anything that
-// may have changed it: a start, an installation).
+// Makes the next ProgramFileStamp of this thread's innermost scope look at the file again
+// (after anything that may have changed it: a start, an installation).
 void ForgetProgramStamps();
 
 }  // namespace paymentcontrol

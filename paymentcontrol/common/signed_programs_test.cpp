@@ -107,8 +107,9 @@ TEST_F(SignedPrograms, AnUnsignedOrMissingProgramIsNotSigned) {
 }
 
 // Inside a scope the first look at a program file is the answer for the rest of it (the start
-// check and the listener check of one exchange ask within moments). Outside a scope, after the
-// outermost one ends, after ForgetProgramStamps, and for another file, the file is looked at.
+// check and the listener check of one exchange ask within moments). Outside a scope, in a scope
+// inside it, after it ends, after ForgetProgramStamps, and for another file, the file is looked
+// at.
 TEST(ProgramStamps, OneLookPerScopeUntilItEndsOrTheStampsAreForgotten) {
   testing_support::TempPrefix prefix;
   const std::string a = (prefix.root() / "a.exe").string();
@@ -134,10 +135,14 @@ TEST(ProgramStamps, OneLookPerScopeUntilItEndsOrTheStampsAreForgotten) {
     replace(a);
     EXPECT_EQ(ProgramFileStamp(a), taken);
     {
-      ProgramStampOnce nested;
-      EXPECT_EQ(ProgramFileStamp(a), taken);
+      ProgramStampOnce nested;  // an exchange inside this one looks for itself
+      const auto own = ProgramFileStamp(a);
+      EXPECT_EQ(own, now(a));
+      EXPECT_NE(own, taken);
+      replace(a);
+      EXPECT_EQ(ProgramFileStamp(a), own);
     }
-    EXPECT_EQ(ProgramFileStamp(a), taken);   // an inner scope's end keeps it
+    EXPECT_EQ(ProgramFileStamp(a), taken);   // the outer scope keeps its own
     EXPECT_EQ(ProgramFileStamp(b), now(b));  // another file has a look of its own
     ForgetProgramStamps();
     EXPECT_EQ(ProgramFileStamp(a), now(a));
