@@ -92,10 +92,10 @@ ProgramStampOnce::~ProgramStampOnce() {
 }
 
 std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath) {
-  if (!t_taken) return platform::fileStamp(hostPath);
+  if (!t_taken) return platform::fileStamp(hostPath.c_str());
   for (const auto& [path, stamp] : t_taken->stamps)
     if (path == hostPath) return stamp;
-  std::optional<platform::FileStamp> stamp = platform::fileStamp(hostPath);
+  std::optional<platform::FileStamp> stamp = platform::fileStamp(hostPath.c_str());
   t_taken->stamps.emplace_back(hostPath, stamp);
   return stamp;
 }
