@@ -497,9 +497,11 @@ bool FileStamp::settled() const {
   return modifiedNs < nowNs - kSecondNs && changedNs < nowNs - kSecondNs;
 }
 
-std::optional<FileStamp> fileStamp(const fs::path& hostPath) {
+std::optional<FileStamp> fileStamp(const fs::path& hostPath) { return fileStamp(hostPath.c_str()); }
+
+std::optional<FileStamp> fileStamp(const char* hostPath) {
   struct stat st;
-  if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(hostPath, &st) != 0) return std::nullopt;
   FileStamp stamp;
   stamp.device = static_cast<uint64_t>(st.st_dev);
   stamp.inode = static_cast<uint64_t>(st.st_ino);

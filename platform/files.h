@@ -146,6 +146,8 @@ struct FileStamp {
 // The stamp of a host file, links followed (for /proc/<pid>/exe: the file the process runs);
 // nothing when it cannot be read.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath);
+// The same for a path given as text: no path object is made (every exchange stamps a few files).
+std::optional<FileStamp> fileStamp(const char* hostPath);
 
 // An exclusive advisory lock on a regular file, held while the object lives. Child processes
 // do not inherit it, so it ends with the process that took it, however that process ends.

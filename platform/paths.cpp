@@ -122,10 +122,14 @@ std::optional<std::string> matchEntry(const fs::path& dir, const std::string& na
 
 }  // namespace
 
-fs::path prefix() {
-  if (const char* p = std::getenv("KEL_PREFIX"); p && *p) return fs::path(p);
+fs::path prefix() { return fs::path(prefixText()); }
+
+std::string prefixText() {
+  if (const char* p = std::getenv("KEL_PREFIX"); p && *p) return p;
   const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "brightmoor";
+  std::string text = home && *home ? home : "/tmp";
+  if (text.back() != '/') text += '/';  // as a path's "/" joins them
+  return text + ".local/share/brightmoor";
 }
 
 std::string prefixDescription() {

@@ -13,6 +13,8 @@ namespace platform {
 
 // The prefix: $KEL_PREFIX, else ~/.local/share/brightmoor. Read at each call.
 std::filesystem::path prefix();
+// The same path as text, without a path object (a file stamp asked for at every exchange).
+std::string prefixText();
 // The prefix for a person: "<path> (KEL_PREFIX)" or "<path> (the default; KEL_PREFIX is not
 // set)".
 std::string prefixDescription();

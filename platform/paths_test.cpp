@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -15,6 +16,40 @@
 namespace {
 
 using testing_support::TempPrefix;
+
+// The prefix comes from KEL_PREFIX, else from HOME; as text it is the same path.
+TEST(Prefix, FromKelPrefixElseFromHomeAsPathAndAsText) {
+  auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> kel = saved("KEL_PREFIX"), home = saved("HOME");
+  auto put = [](const char* name, const std::optional<std::string>& value) {
+    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+  };
+  const struct {
+    std::optional<std::string> kel, home;
+    const char* expected;
+  } cases[] = {
+      {"/srv/prefix", "/root", "/srv/prefix"},
+      {"/srv/prefix/", std::nullopt, "/srv/prefix/"},
+      {"", "/root", "/root/.local/share/brightmoor"},
+      {std::nullopt, "/root/", "/root/.local/share/brightmoor"},
+      {std::nullopt, "/", "/.local/share/brightmoor"},
+      {std::nullopt, "", "/tmp/.local/share/brightmoor"},
+      {std::nullopt, std::nullopt, "/tmp/.local/share/brightmoor"},
+      {std::nullopt, "relative", "relative/.local/share/brightmoor"},
+  };
+  for (const auto& c : cases) {
+    put("KEL_PREFIX", c.kel);
+    put("HOME", c.home);
+    EXPECT_EQ(platform::prefixText(), c.expected)
+        << c.kel.value_or("-") << " " << c.home.value_or("-");
+    EXPECT_EQ(platform::prefix().string(), c.expected);
+  }
+  put("KEL_PREFIX", kel);
+  put("HOME", home);
+}
 
 TEST(WindowsPath, Normalises) {
   platform::setCurrentDirectory("C:\\Work\\Dir");

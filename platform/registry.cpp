@@ -58,7 +58,8 @@ std::optional<KeyPath> parseSubKey(const char* subKey) {
 
 // ---- Hive files --------------------------------------------------------------------------
 
-fs::path hivePath(Hive hive) { return prefix() / (hive == Hive::User ? "user.reg" : "system.reg"); }
+const char* hiveFileName(Hive hive) { return hive == Hive::User ? "user.reg" : "system.reg"; }
+fs::path hivePath(Hive hive) { return prefix() / hiveFileName(hive); }
 
 LONG statusOfErrno(int e) {
   return (e == EACCES || e == EPERM || e == EROFS) ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
@@ -549,7 +550,8 @@ std::vector<std::string> regValueNames(HKEY root, std::string_view path) {
 std::optional<FileStamp> regHiveStamp(HKEY root) {
   auto t = resolve(root);
   if (!t) return std::nullopt;
-  return fileStamp(hivePath(t->hive));
+  // Made as text: every exchange asks for the machine hive's stamp.
+  return fileStamp((prefixText() + "/" + hiveFileName(t->hive)).c_str());
 }
 
 std::string regExportHive(HKEY root) {

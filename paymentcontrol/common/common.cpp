@@ -163,17 +163,27 @@ class AttributeName {
   std::string large_;
 };
 
+// The value up to a NUL, as its C string would give it.
+void SetValue(pugi::xml_attribute attr, std::string_view value) {
+  if (value.empty())
+    attr.set_value("");
+  else
+    attr.set_value(value.data(), ::strnlen(value.data(), value.size()));
+}
+
 }  // namespace
 
 void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
   const AttributeName key(name);
   pugi::xml_attribute attr = node.attribute(key.c_str());
   if (!attr) attr = node.append_attribute(key.c_str());
-  // The value up to a NUL, as its C string would give it.
-  if (value.empty())
-    attr.set_value("");
-  else
-    attr.set_value(value.data(), ::strnlen(value.data(), value.size()));
+  SetValue(attr, value);
+}
+
+void AttributeWriter::operator()(std::string_view name, std::string_view value) const {
+  if (!empty_) return SetAttribute(node_, name, value);
+  pugi::xml_node node = node_;  // a handle: the element is not this object's
+  SetValue(node.append_attribute(AttributeName(name).c_str()), value);
 }
 
 std::string GetAttributeDef(pugi::xml_node node, std::string_view name, std::string_view def) {

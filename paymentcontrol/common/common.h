@@ -64,6 +64,18 @@ pugi::xml_node FindOrAddChild(pugi::xml_node node, std::string_view name);
 // Sets attribute `name`: an existing attribute keeps its place and takes the
 // value, a new one is appended after the others.
 void SetAttribute(pugi::xml_node node, std::string_view name, std::string_view value);
+// Sets the attributes of one element as SetAttribute does. An element that had no attribute
+// when the writer was made takes them appended, without a look for one of the same name: the
+// writer's caller names each attribute once.
+class AttributeWriter {
+ public:
+  explicit AttributeWriter(pugi::xml_node node) : node_(node), empty_(!node.first_attribute()) {}
+  void operator()(std::string_view name, std::string_view value) const;
+
+ private:
+  pugi::xml_node node_;
+  bool empty_;
+};
 
 // The attribute's value, or `def` when the node (null included) has no such
 // attribute.

@@ -331,6 +331,38 @@ TEST(Xml, AttributesOfLongNamesAndValuesWithANul) {
   EXPECT_EQ(std::distance(t.attributes_begin(), t.attributes_end()), 5);
 }
 
+// A writer gives the element SetAttribute's text: on an element without attributes it appends
+// (values still end at a NUL), on one with attributes it sets them in their places.
+TEST(Xml, AttributeWriterWritesWhatSetAttributeWrites) {
+  struct Case {
+    const char* element;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<T/>", "<T A=\"1\" B=\"ab\" C=\"\"/>"},
+      {"<T>text</T>", "<T A=\"1\" B=\"ab\" C=\"\">text</T>"},
+      {"<T B='x' Z='z'/>", "<T B=\"ab\" Z=\"z\" A=\"1\" C=\"\"/>"},
+      {"<T C='c'/>", "<T C=\"\" A=\"1\" B=\"ab\"/>"},
+  };
+  for (const Case& c : cases) {
+    for (bool writer : {false, true}) {
+      pugi::xml_document doc;
+      LoadXml(doc, c.element);
+      pugi::xml_node t = doc.document_element();
+      const AttributeWriter set(t);
+      auto write = [&](std::string_view name, std::string_view value) {
+        writer ? set(name, value) : SetAttribute(t, name, value);
+      };
+      write("A", "1");
+      write("B", std::string_view("ab\0cd", 5));
+      write("C", std::string_view());
+      std::ostringstream out;
+      t.print(out, "", pugi::format_raw);
+      EXPECT_EQ(out.str(), c.expected) << c.element << (writer ? " (writer)" : "");
+    }
+  }
+}
+
 TEST(Xml, AttributeReadersAndTheirDefaults) {
   pugi::xml_document doc;
   LoadXml(doc, "<T N='abc' I='12' F='12.50' B='t'/>");

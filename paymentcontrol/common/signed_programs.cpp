@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "paymentcontrol/common/control_settings.h"
 #include "platform/text.h"
@@ -70,6 +72,36 @@ bool IsSignedBy(const std::string& path, const std::string& signaturePath, const
   platform::SignatureCheck check = platform::VerifyFileSignature(
       path, signaturePath, ControlSettingValue(ControlSetting::TrustStore));
   return check.verified && check.signerCertificates == 1 && SignerMatchesPin(check, pin);
+}
+
+namespace {
+
+// The stamps taken in this thread's innermost ProgramStampOnce scope. Only a pointer is thread
+// local (trivially destroyed), so that the library holding it can still be unloaded.
+struct Taken {
+  std::vector<std::pair<std::string, std::optional<platform::FileStamp>>> stamps;
+};
+thread_local Taken* t_taken = nullptr;
+
+}  // namespace
+
+ProgramStampOnce::ProgramStampOnce() : outer_(t_taken) { t_taken = new Taken; }
+ProgramStampOnce::~ProgramStampOnce() {
+  delete t_taken;
+  t_taken = static_cast<Taken*>(outer_);
+}
+
+std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath) {
+  if (!t_taken) return platform::fileStamp(hostPath.c_str());
+  for (const auto& [path, stamp] : t_taken->stamps)
+    if (path == hostPath) return stamp;
+  std::optional<platform::FileStamp> stamp = platform::fileStamp(hostPath.c_str());
+  t_taken->stamps.emplace_back(hostPath, stamp);
+  return stamp;
+}
+
+void ForgetProgramStamps() {
+  if (t_taken) t_taken->stamps.clear();
 }
 
 }  // namespace paymentcontrol

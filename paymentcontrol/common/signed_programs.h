@@ -7,9 +7,11 @@
 // "issuer=<name>;subject=<name>" (either order; "openssl x509 -noout -issuer -subject -nameopt
 // RFC2253" prints both). A common name alone pins nothing: any authority can put it on a
 // certificate.
+#include <optional>
 #include <string>
 
 #include "platform/code_signature.h"
+#include "platform/files.h"
 
 namespace paymentcontrol {
 
@@ -22,5 +24,26 @@ bool SignerMatchesPin(const platform::SignatureCheck& check, const std::string& 
 bool IsSignedBy(const std::string& path, const std::string& pin);
 // The same with the signature in `signaturePath` in place of path + ".sig".
 bool IsSignedBy(const std::string& path, const std::string& signaturePath, const std::string& pin);
+
+// The stamp of a server's program file (a host path), looked at once in an exchange. The
+// server-start check finds the running server's program still in place, and the listener check
+// asks the same within moments, before any byte is sent: while a ProgramStampOnce lives on the
+// thread, the first look at a file in it is the answer for every later one. Outside one, every
+// call looks at the file. A scope inside another (an exchange inside an exchange) keeps stamps
+// of its own; they go with it, or with ForgetProgramStamps.
+class ProgramStampOnce {
+ public:
+  ProgramStampOnce();
+  ~ProgramStampOnce();
+  ProgramStampOnce(const ProgramStampOnce&) = delete;
+  ProgramStampOnce& operator=(const ProgramStampOnce&) = delete;
+
+ private:
+  void* outer_;  // the enclosing scope's stamps
+};
+std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath);
+// Makes the next ProgramFileStamp of this thread's innermost scope look at the file again
+// (after anything that may have changed it: a start, an installation).
+void ForgetProgramStamps();
 
 }  // namespace paymentcontrol

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "paymentcontrol/common/control_settings.h"
@@ -103,6 +104,58 @@ TEST_F(SignedPrograms, TheTrustStoreComesFromTheSettings) {
 TEST_F(SignedPrograms, AnUnsignedOrMissingProgramIsNotSigned) {
   EXPECT_FALSE(IsSignedBy(program, ca.PinByName(kSigner)));
   EXPECT_FALSE(IsSignedBy(program + "-missing", ca.PinByName(kSigner)));
+}
+
+// Inside a scope the first look at a program file is the answer for the rest of it (the start
+// check and the listener check of one exchange ask within moments). Outside a scope, in a scope
+// inside it, after it ends, after ForgetProgramStamps, and for another file, the file is looked
+// at.
+TEST(ProgramStamps, OneLookPerScopeUntilItEndsOrTheStampsAreForgotten) {
+  testing_support::TempPrefix prefix;
+  const std::string a = (prefix.root() / "a.exe").string();
+  const std::string b = (prefix.root() / "b.exe").string();
+  int version = 0;
+  // A new file moved over the old one, as an installation replaces a program.
+  auto replace = [&](const std::string& path) {
+    std::ofstream(path + ".new") << "program " << ++version;
+    std::filesystem::rename(path + ".new", path);
+  };
+  replace(a);
+  replace(b);
+  auto now = [](const std::string& path) { return platform::fileStamp(path); };
+
+  const auto before = ProgramFileStamp(a);
+  replace(a);
+  EXPECT_NE(ProgramFileStamp(a), before);  // no scope: every call looks
+  EXPECT_EQ(ProgramFileStamp(a), now(a));
+  {
+    ProgramStampOnce once;
+    const auto taken = ProgramFileStamp(a);
+    ASSERT_TRUE(taken);
+    replace(a);
+    EXPECT_EQ(ProgramFileStamp(a), taken);
+    {
+      ProgramStampOnce nested;  // an exchange inside this one looks for itself
+      const auto own = ProgramFileStamp(a);
+      EXPECT_EQ(own, now(a));
+      EXPECT_NE(own, taken);
+      replace(a);
+      EXPECT_EQ(ProgramFileStamp(a), own);
+    }
+    EXPECT_EQ(ProgramFileStamp(a), taken);   // the outer scope keeps its own
+    EXPECT_EQ(ProgramFileStamp(b), now(b));  // another file has a look of its own
+    ForgetProgramStamps();
+    EXPECT_EQ(ProgramFileStamp(a), now(a));
+    EXPECT_NE(ProgramFileStamp(a), taken);
+    std::filesystem::remove(b);
+    EXPECT_FALSE(ProgramFileStamp(b));  // b was forgotten too: missing now
+    replace(b);
+    EXPECT_FALSE(ProgramFileStamp(b));  // and missing stays the answer in the scope
+  }
+  const auto inScope = now(a);
+  replace(a);
+  EXPECT_NE(ProgramFileStamp(a), inScope);  // the scope ended
+  EXPECT_EQ(ProgramFileStamp(b), now(b));
 }
 
 }  // namespace

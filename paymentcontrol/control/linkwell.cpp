@@ -340,9 +340,13 @@ void TLinkwell::ClearAfterCommand(const std::string& operation) {
 }
 
 std::string TLinkwell::ProxyVersionText() {
-  std::vector<std::string> parts = SplitString('.', kVeltrix32FileVersion);
-  return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." + parts.at(3) +
-         " Secure Mode";
+  // Made from the library's own version once: every request carries it.
+  static const std::string text = [] {
+    std::vector<std::string> parts = SplitString('.', kVeltrix32FileVersion);
+    return parts.at(0) + "." + parts.at(1) + " build " + parts.at(2) + "." + parts.at(3) +
+           " Secure Mode";
+  }();
+  return text;
 }
 
 HRESULT TLinkwell::get_ProxyVersion(std::string* Value) {

@@ -57,7 +57,7 @@ bool PassedBefore(int connectedFd, int session, const std::string& signer) {
   return reached && reached->inode == last->inode && reached->uid == ::geteuid() &&
          last->session == session && last->process.running() && last->signer == signer &&
          last->trustStore == ControlSettingValue(ControlSetting::TrustStore) &&
-         platform::fileStamp(last->program) == last->file;
+         ProgramFileStamp(last->program) == last->file;
 }
 
 void RememberPassed(const std::vector<platform::ListeningSocket>& listeners, int session,

@@ -1,10 +1,12 @@
 #include "paymentcontrol/exchange/proxy.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
 #include "paymentcontrol/common/control_settings.h"
+#include "paymentcontrol/common/signed_programs.h"
 #include "paymentcontrol/exchange/proxy_dialog2.h"
 #include "paymentcontrol/objects/proxy_calls.h"
 #include "paymentcontrol/objects/xml_element.h"
@@ -337,6 +339,14 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
   // A nested connection test leaves the request of the command it runs inside alone.
   pugi::xml_document ownRequest;
   pugi::xml_document& request = nested ? ownRequest : docRequest_;
+  // The request's log line, written once: while the server works on the request, or sooner
+  // when anything else happens first.
+  std::string text;
+  bool requestUnlogged = false;
+  auto logRequest = [&] {
+    if (!std::exchange(requestUnlogged, false)) return;
+    Log(&ILog::writeLogRequest, text);
+  };
   try {
     // Without the setup, a command that finds no request document built for it (the version and
     // connection tests) sends a bare one.
@@ -345,12 +355,14 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
     if (Command == "StopLWServer") {
       StopLocalServer(request);
     } else {
+      // The server-start check and the listener check look at the server's program once.
+      ProgramStampOnce programStamps;
       if (!connectionTest && !StartLocalServer()) throw ControlError(kServerStartCanceled);
       pugi::xml_node document = request.document_element();
       SetAttribute(document, "Command", connectionTest ? "LWVersion" : Command);
       SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
-      const std::string text = ElementText(document);
-      Log(&ILog::writeLogRequest, text);
+      text = ElementText(document);
+      requestUnlogged = true;
 
       TLinkwell& control = Control();
       int32_t basePort = 0;
@@ -361,10 +373,13 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
       socket.port = basePort + CurrentSessionId();
       const uint32_t limit =
           timeoutMs_ ? *timeoutMs_ : ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);
+      socket.whenSent = logRequest;
       *Result = RunExchangeDialog(lw_, socket, text, limit);
+      logRequest();
       Log(&ILog::writeLogReply, *Result);
     }
   } catch (const std::exception& e) {
+    logRequest();
     Log(&ILog::writeLog, std::string("Exception: ") + e.what());
     *Result = LocalErrorReply(e.what());
     if (ShowExceptionFlag()) ShowMessageBox(e.what());

@@ -64,7 +64,23 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kStepMs));
   };
-  auto pumpHostEvents = [this] {
+  // whenSent, once: after the request has gone out, before the host's events, or at the end.
+  struct SentNotice {
+    std::function<void()>& hook;
+    void operator()() {
+      if (!hook) return;
+      const std::function<void()> call = std::move(hook);
+      hook = nullptr;
+      try {
+        call();
+      } catch (...) {
+        // What the caller does here never ends the exchange.
+      }
+    }
+    ~SentNotice() { (*this)(); }
+  } sentNotice{whenSent};
+  auto pumpHostEvents = [this, &sentNotice] {
+    sentNotice();
     if (whileWaiting)
       whileWaiting();
     else if (platform::onUiThread())
@@ -160,6 +176,7 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
       ssize_t w = ::send(sock.get(), sent_.data() + written, sent_.size() - written, MSG_NOSIGNAL);
       if (w > 0) {
         written += static_cast<std::size_t>(w);
+        if (written == sent_.size()) sentNotice();
       } else if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         return fail(ExchangeOutcome::SendFailed, kRequestNotSent);
       }

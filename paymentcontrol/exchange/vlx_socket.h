@@ -83,6 +83,11 @@ class TVlxSocket {
   // Called at each step of 50 ms that the exchange waits for the connection or the reply. When
   // empty, pending Qt events run on the application's thread instead.
   std::function<void()> whileWaiting;
+  // Called once in the next exchange, as soon as the request has gone out whole: what it does
+  // overlaps with the server's work on the request. It is called sooner when the host's events
+  // are about to run, and at the end of an exchange that sent nothing, so it comes before
+  // anything else the exchange leads to. Emptied when called.
+  std::function<void()> whenSent;
 
   // One exchange: connects to Host:port, sends `request` (UTF-8, converted to the ANSI code page)
   // and 0x03, and gives the reply (converted back to UTF-8), or a Results error reply saying what

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "paymentcontrol/common/common.h"
 #include "sim/payment/payment_server_sim.h"
@@ -161,6 +163,65 @@ TEST_F(LinkTest, TheHostsEventsRunWhileItWaits) {
   QTimer::singleShot(50, [&] { timerRan = true; });
   EXPECT_EQ(link.getRequest(kAmountSale, 5000), sim::approvedReply());
   EXPECT_TRUE(timerRan);
+}
+
+// whenSent runs once per exchange: after the whole request is with the server and before the
+// reply is read; before the first wait that runs the host's events; at the end of an exchange
+// that sent nothing.
+TEST_F(LinkTest, WhenSentRunsOnceAsTheRequestGoesOutOrBeforeAnythingElse) {
+  uint16_t freePort;
+  {
+    PaymentServerSim gone;
+    freePort = gone.port();
+  }
+  const struct {
+    const char* name;
+    std::optional<ServerReply> reply;  // what the server is told to answer
+    bool refused;                      // by the listener check
+    bool noServer;
+    bool sent;   // the request is with the server when whenSent runs
+    bool waits;  // the host's events run after it
+  } cases[] = {
+      {"replied at once", ServerReply::whole(sim::approvedReply()), false, false, true, false},
+      {"replied late", ServerReply::whole(sim::approvedReply(), 300), false, false, true, true},
+      {"refused listener", std::nullopt, true, false, false, false},
+      {"no server", std::nullopt, false, true, false, false},
+      {"silent", ServerReply::silent(), false, false, true, true},
+  };
+  for (const auto& c : cases) {
+    TVlxSocket socket;
+    socket.port = c.noServer ? freePort : server.port();
+    if (c.reply) server.scriptReply("CreditSale", *c.reply);
+    if (c.refused) socket.listenerCheck = [](int) { return std::string("refused"); };
+    const std::size_t before = server.requests().size();
+    std::string events;  // "s": whenSent ran, "w": a wait ran the host's events
+    bool withServer = false, returned = false;
+    socket.whenSent = [&] {
+      events += 's';
+      EXPECT_FALSE(returned) << c.name;
+      // A request sent before this call reaches the server's reader within moments (after the
+      // empty one of a refused connection, which may come late).
+      for (int tries = 0; c.sent && !withServer && tries < 500; ++tries) {
+        const std::vector<std::string> got = server.requestsFrom(before);
+        withServer = std::find(got.begin(), got.end(), kAmountSale + "\x03") != got.end();
+        if (!withServer) server.waitForRequests(before + got.size() + 1, 10);
+      }
+    };
+    socket.whileWaiting = [&] {
+      if (events.empty() || events.back() != 'w') events += 'w';
+    };
+    const std::string reply = socket.getRequest(kAmountSale, 700);
+    returned = true;
+    EXPECT_EQ(events.substr(0, 1), "s") << c.name << ": " << events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), 's'), 1) << c.name;
+    if (c.waits) {
+      EXPECT_EQ(events.substr(0, 2), "sw") << c.name;
+    }
+    EXPECT_EQ(withServer, c.sent) << c.name;
+    EXPECT_EQ(reply == sim::approvedReply(), c.reply && c.reply->kind == ServerReply::Kind::Reply)
+        << c.name;
+    EXPECT_FALSE(socket.whenSent) << c.name;
+  }
 }
 
 TEST(VlxSocket, TheErrorReplyEscapesItsMessage) {

@@ -73,6 +73,16 @@ TEST(HostSale, AServerWhoseProgramWasReplacedIsStartedAgainAndTheSaleGoesOn) {
   EXPECT_TRUE(ServersRunning(host).empty());
 }
 
+// The control log's line that follows the last request line of a sale; "" when there is none.
+std::string LineAfterTheLastSaleRequest(const HostedControl& host) {
+  const std::string log = host.controlLog();
+  const std::size_t request = log.rfind("Request: <Document");
+  if (request == std::string::npos) return "";
+  const std::size_t next = log.find("\r\n", request);
+  if (next == std::string::npos) return "";
+  return log.substr(next + 2, log.find("\r\n", next + 2) - next - 2);
+}
+
 // The listener that passed is remembered, but not past a change of whom the installation pins:
 // the next sale checks it again and sends nothing to a server the new pin does not name.
 TEST(HostSale, APassedListenerIsCheckedAgainWhenThePinChanges) {
@@ -85,9 +95,16 @@ TEST(HostSale, APassedListenerIsCheckedAgainWhenThePinChanges) {
   EXPECT_FALSE(host.sale());
   EXPECT_NE(host.resultMessage().find("nothing was sent to it"), std::string::npos)
       << host.resultMessage();
+  // The refused request is in the log all the same, before the reply that tells of the refusal.
+  EXPECT_NE(LineAfterTheLastSaleRequest(host).find("Reply: <Results ResultStatus=\"false\""),
+            std::string::npos)
+      << host.controlLog();
   platform::regWriteString(HKEY_LOCAL_MACHINE, kSettings, "ExpectedSigner",
                            host.authority().PinByName(kSignerName));
   EXPECT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_NE(LineAfterTheLastSaleRequest(host).find("Reply: <Results ResultStatus=\"True\""),
+            std::string::npos)
+      << host.controlLog();
   EXPECT_EQ(host.simulatorLines("request CreditSale", 3), 3);
   EXPECT_EQ(host.simulatorLines("start"), 1);
 }

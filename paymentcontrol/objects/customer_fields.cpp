@@ -26,18 +26,19 @@ HRESULT TCustomerFields::SetScheduledPayments(bool Value) {
 pugi::xml_node TCustomerFields::writeRequest(pugi::xml_node root) const {
   pugi::xml_node e = FindOrAddChild(root, "CustomerFields");
   if (!e) throw ControlError("No request document to write the customer fields into");
-  SetAttribute(e, "CustomerID", FCustomerID);
-  SetAttribute(e, "Company", FCompany);
-  SetAttribute(e, "FirstName", FFirstName);
-  SetAttribute(e, "LastName", FLastName);
-  SetAttribute(e, "Address", FAddress);
-  SetAttribute(e, "Address2", FAddress2);
-  SetAttribute(e, "City", FCity);
-  SetAttribute(e, "State", FState);
-  SetAttribute(e, "Country", FCountry);
-  SetAttribute(e, "Phone", FPhone);
-  SetAttribute(e, "Email", FEMail);
-  SetAttribute(e, "Zip", FZip);
+  const AttributeWriter set(e);  // each name once
+  set("CustomerID", FCustomerID);
+  set("Company", FCompany);
+  set("FirstName", FFirstName);
+  set("LastName", FLastName);
+  set("Address", FAddress);
+  set("Address2", FAddress2);
+  set("City", FCity);
+  set("State", FState);
+  set("Country", FCountry);
+  set("Phone", FPhone);
+  set("Email", FEMail);
+  set("Zip", FZip);
   return e;
 }
 

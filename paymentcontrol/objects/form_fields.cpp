@@ -21,13 +21,14 @@ pugi::xml_node TFormFields::setFormFields(pugi::xml_node root, std::string_view 
   ComPtr<TFormFields> f = SiblingOf<TFormFields>(lw, &ILinkwell::get_FormFields, "FormFields");
   pugi::xml_node e = FindOrAddChild(root, "FormFields");
   if (!e) throw ControlError("No request document to write the form fields into");
-  SetAttribute(e, "Title", f->FTitle);
-  SetAttribute(e, "Message", f->FMessage);
-  SetAttribute(e, "Button1Text", f->FButton1Text);
-  SetAttribute(e, "Button2Text", f->FButton2Text);
-  SetAttribute(e, "Button3Text", f->FButton3Text);
-  SetAttribute(e, "Button4Text", f->FButton4Text);
-  SetAttribute(e, "Result", std::to_string(f->FResult));
+  const AttributeWriter set(e);  // each name once
+  set("Title", f->FTitle);
+  set("Message", f->FMessage);
+  set("Button1Text", f->FButton1Text);
+  set("Button2Text", f->FButton2Text);
+  set("Button3Text", f->FButton3Text);
+  set("Button4Text", f->FButton4Text);
+  set("Result", std::to_string(f->FResult));
   return e;
 }
 

@@ -16,12 +16,13 @@ pugi::xml_node TFSATransFields::setFSATransFields(pugi::xml_node root,
       SiblingOf<TFSATransFields>(lw, &ILinkwell::get_FSATransFields, "FSATransFields");
   pugi::xml_node e = FindOrAddChild(root, "FSATransFields");
   if (!e) throw ControlError("No request document to write the FSA fields into");
-  SetAttribute(e, "HealthCareAmount", AmountText(f->FHealthCareAmount));
-  SetAttribute(e, "RxAmount", AmountText(f->FRxAmount));
-  SetAttribute(e, "ClinicalAmount", AmountText(f->FClinicalAmount));
-  SetAttribute(e, "DentalAmount", AmountText(f->FDentalAmount));
-  SetAttribute(e, "VisionAmount", AmountText(f->FVisionAmount));
-  SetAttribute(e, "CopayAmount", AmountText(f->FCopayAmount));
+  const AttributeWriter set(e);  // each name once
+  set("HealthCareAmount", AmountText(f->FHealthCareAmount));
+  set("RxAmount", AmountText(f->FRxAmount));
+  set("ClinicalAmount", AmountText(f->FClinicalAmount));
+  set("DentalAmount", AmountText(f->FDentalAmount));
+  set("VisionAmount", AmountText(f->FVisionAmount));
+  set("CopayAmount", AmountText(f->FCopayAmount));
   return e;
 }
 

@@ -15,15 +15,16 @@ HRESULT TSecurityFields::Clear() {
 pugi::xml_node TSecurityFields::setFields(pugi::xml_node elemTrans) const {
   pugi::xml_node e = FindOrAddChild(elemTrans, "SecurityFields");
   if (!e) throw ControlError("No TransFields element to write the security fields under");
-  SetAttribute(e, "PreventOneTimeTransaction", BoolText(FPreventOneTimeTransaction));
-  SetAttribute(e, "PreventAddAccount", BoolText(FPreventAddAccount));
-  SetAttribute(e, "PreventDeleteAccount", BoolText(FPreventDeleteAccount));
-  SetAttribute(e, "PreventChangeExpDate", BoolText(FPreventChangeExpDate));
-  SetAttribute(e, "PreventSetDefault", BoolText(FPreventSetDefault));
-  SetAttribute(e, "PreventChangeName", BoolText(FPreventChangeName));
-  SetAttribute(e, "PreventTestAVS", BoolText(FPreventTestAVS));
-  SetAttribute(e, "PreventUseChecks", BoolText(FPreventUseChecks));
-  SetAttribute(e, "PreventSchedulePayments", BoolText(FPreventSchedulePayments));
+  const AttributeWriter set(e);  // each name once
+  set("PreventOneTimeTransaction", BoolText(FPreventOneTimeTransaction));
+  set("PreventAddAccount", BoolText(FPreventAddAccount));
+  set("PreventDeleteAccount", BoolText(FPreventDeleteAccount));
+  set("PreventChangeExpDate", BoolText(FPreventChangeExpDate));
+  set("PreventSetDefault", BoolText(FPreventSetDefault));
+  set("PreventChangeName", BoolText(FPreventChangeName));
+  set("PreventTestAVS", BoolText(FPreventTestAVS));
+  set("PreventUseChecks", BoolText(FPreventUseChecks));
+  set("PreventSchedulePayments", BoolText(FPreventSchedulePayments));
   return e;
 }
 

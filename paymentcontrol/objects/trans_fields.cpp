@@ -130,6 +130,7 @@ HRESULT TTransFields::clone(ComPtr<ITransFields>* Result) {
 pugi::xml_node TTransFields::setTransFields(pugi::xml_node root, std::string_view trans) {
   pugi::xml_node e = FindOrAddChild(root, "TransFields");
   if (!e) throw ControlError("No request document to write the transaction fields into");
+  const AttributeWriter set(e);  // each name once
   trans_ = std::string(trans);
   ComPtr<TTransFields> t = SiblingOf<TTransFields>(lw, &ILinkwell::get_TransFields, "TransFields");
   ComPtr<TConfigFields> config =
@@ -138,35 +139,35 @@ pugi::xml_node TTransFields::setTransFields(pugi::xml_node root, std::string_vie
   ComPtr<TSecurityFields> security = customer->OwnSecurityFields();
 
   if (config->EncryptedSwipe() || IsGiftTransType(trans)) {
-    SetAttribute(e, "AccountData", t->FAccountData);
-    SetAttribute(e, "AccountExpirationDate", t->FAccountExpirationDate);
+    set("AccountData", t->FAccountData);
+    set("AccountExpirationDate", t->FAccountExpirationDate);
   }
-  SetAttribute(e, "ACHFormat", t->FACHFormat);
-  SetAttribute(e, "ACHType", t->FACHType);
-  SetAttribute(e, "AmountFee", AmountText(t->FAmountFee));
-  SetAttribute(e, "AmountTip", AmountText(t->FAmountTip));
-  SetAttribute(e, "AmountTotal", AmountText(t->FAmountTotal));
-  SetAttribute(e, "ApprovalNumber", t->FApprovalNumber);
-  SetAttribute(e, "BillingName", t->FBillingName);
-  SetAttribute(e, "BillingStreetAddress", t->FBillingStreetAddress);
-  SetAttribute(e, "BillingZip", t->FBillingZip);
-  SetAttribute(e, "CashBack", AmountText(t->FCashBack));
-  SetAttribute(e, "Cashier", t->FCashier);
-  SetAttribute(e, "CheckNumber", t->FChecknumber);
-  SetAttribute(e, "CVVNumber", t->FCVVNumber);
-  SetAttribute(e, "Level2CustomerCode", t->FLevel2CustomerCode);
-  SetAttribute(e, "Level2OrderNumber", t->FLevel2OrderNumber);
-  SetAttribute(e, "Level2Tax", AmountText(t->FLevel2Tax));
-  SetAttribute(e, "PinpadBlock", t->FPinpadBlock);
-  SetAttribute(e, "TransactionReference", t->FTransactionReference);
-  SetAttribute(e, "UniqueTransRef", t->FUniqueTransRef);
-  SetAttribute(e, "Text", t->FText);
-  SetAttribute(e, "FileName", t->FFileName);
-  SetAttribute(e, "ReportName", t->FReportName);
-  SetAttribute(e, "Format", t->FFormat);
-  SetAttribute(e, "SignatureReduction", std::to_string(t->FSignatureReduction));
-  SetAttribute(e, "FromDate", t->FFromDate);
-  SetAttribute(e, "ToDate", t->FToDate);
+  set("ACHFormat", t->FACHFormat);
+  set("ACHType", t->FACHType);
+  set("AmountFee", AmountText(t->FAmountFee));
+  set("AmountTip", AmountText(t->FAmountTip));
+  set("AmountTotal", AmountText(t->FAmountTotal));
+  set("ApprovalNumber", t->FApprovalNumber);
+  set("BillingName", t->FBillingName);
+  set("BillingStreetAddress", t->FBillingStreetAddress);
+  set("BillingZip", t->FBillingZip);
+  set("CashBack", AmountText(t->FCashBack));
+  set("Cashier", t->FCashier);
+  set("CheckNumber", t->FChecknumber);
+  set("CVVNumber", t->FCVVNumber);
+  set("Level2CustomerCode", t->FLevel2CustomerCode);
+  set("Level2OrderNumber", t->FLevel2OrderNumber);
+  set("Level2Tax", AmountText(t->FLevel2Tax));
+  set("PinpadBlock", t->FPinpadBlock);
+  set("TransactionReference", t->FTransactionReference);
+  set("UniqueTransRef", t->FUniqueTransRef);
+  set("Text", t->FText);
+  set("FileName", t->FFileName);
+  set("ReportName", t->FReportName);
+  set("Format", t->FFormat);
+  set("SignatureReduction", std::to_string(t->FSignatureReduction));
+  set("FromDate", t->FFromDate);
+  set("ToDate", t->FToDate);
   security->setFields(e);
   return e;
 }

@@ -145,7 +145,7 @@ bool StillRunning(const std::string& path, int session) {
   // The process runs the file it ran when it was remembered (a process's program never
   // changes); that file must still be the one in place.
   return r && r->session == session && r->path == path && r->process.running() &&
-         platform::fileStamp(r->program) == r->file;
+         ProgramFileStamp(r->program.string()) == r->file;
 }
 
 // Remembers the server that runs `program` (the host file of `path`) in `session` now, if one
@@ -203,6 +203,11 @@ bool TUpdateOldTollbrookLWServer::executeServer(ILinkwell& control, IProxy& prox
   started_ = false;
   const int session = platform::currentSessionNumber();
   if (StillRunning(path_, session)) return true;
+  // A start or an installation may change the program files: what was looked at goes.
+  ForgetProgramStamps();
+  struct Forget {
+    ~Forget() { ForgetProgramStamps(); }
+  } forget;
   const std::string userPath = UserPathOf(control);
   const std::string serverPath = userPath + kServerProgramName;
   const fs::path serverHost = HostFile(serverPath);
