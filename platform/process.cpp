@@ -267,8 +267,7 @@ bool shellOpenDocument(std::string_view winPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!programFolder.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, programFolder.c_str());
+  if (!programFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, programFolder.c_str());
   pid_t pid = 0;
   int rc = posix_spawn(&pid, shell.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
