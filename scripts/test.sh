@@ -44,11 +44,11 @@ build=$(scripts/configure.sh $mode)
 start=$SECONDS
 cmake --build "$build" -j "$jobs"
 echo "test.sh: building $build took $((SECONDS - start)) s"
-# More tests than cores at once: most of the normal build's tests wait on simulated pads,
-# servers and limits (on two cores they kept one busy); the sanitizer build's tests keep the
-# cores busy themselves, and more of them at once would crowd the waits that have limits.
+# More tests than cores at once where they mostly wait: the normal build's tests wait on
+# simulated pads, servers and limits (on two cores they kept one busy). The sanitizer build's
+# tests keep the cores busy themselves; more of them at once crowded the waits that have limits.
 if [ "$mode" = sanitize ]; then
-  test_jobs=$((jobs + 1))
+  test_jobs=$jobs
 else
   test_jobs=$((jobs + 4))
 fi
