@@ -7,7 +7,9 @@
 #include <QWindow>
 #include <pugixml.hpp>
 
+#include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/dialogs/dialog_support.h"
+#include "platform/clock.h"
 
 namespace paymentcontrol {
 
@@ -58,6 +60,8 @@ TDialogCommunicationAttempt::TDialogCommunicationAttempt(IProxy& proxy)
   connect(timer_, &QTimer::timeout, this, &TDialogCommunicationAttempt::Tick);
 
   PlaceDialog(*this, 370, 239);
+  openedAt_ = platform::tickCount();
+  limitMs_ = ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);
   loops_ = 1;
   timer_->start();
   setWindowState(Qt::WindowMinimized);
@@ -80,6 +84,7 @@ void TDialogCommunicationAttempt::Tick() {
   proxy_->SendCommand("JustConnect", false, &res_);
   testing_ = false;
   connected_ = IsServerAnswer(res_);
+  if (!connected_ && platform::tickCount() - openedAt_ >= limitMs_) canceled_ = true;
   if (connected_ || canceled_) {
     timer_->stop();
     done(connected_ ? 1 : 2);

@@ -2,8 +2,11 @@
 // TDialogCommunicationAttempt: the wait after the local payment server has been started. It
 // opens minimised and tests the connection every 3000 ms ("JustConnect" through the proxy)
 // until the server answers or the user cancels; from its second test on it shows itself on top.
-// It never ends by itself.
+// A library inside a host never waits for a person without a limit: once the exchange time limit
+// (the ExchangeTimeLimitSeconds setting) has passed since it opened, the first test that finds no
+// server ends it as a cancel would.
 #include <QDialog>
+#include <cstdint>
 #include <string>
 
 #include "paymentcontrol/typelib/veltrix32.h"
@@ -41,6 +44,8 @@ class TDialogCommunicationAttempt : public QDialog {
   bool canceled_ = false;
   bool testing_ = false;
   int loops_ = 0;
+  uint32_t openedAt_ = 0;  // platform ticks
+  uint32_t limitMs_ = 0;
   std::string res_;
   QTimer* timer_;
   QPushButton* btnCancel_;

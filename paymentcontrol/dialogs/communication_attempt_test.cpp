@@ -9,9 +9,13 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "paymentcontrol/common/control_settings.h"
 #include "paymentcontrol/dialogs/test_helpers/window_driver.h"
 #include "paymentcontrol/exchange/proxy.h"
+#include "platform/registry.h"
 #include "sim/payment/payment_server_sim.h"
+#include "testing/helpers.h"
+#include "testing/temp_prefix.h"
 
 namespace paymentcontrol {
 namespace {
@@ -86,6 +90,26 @@ TEST_F(CommunicationAttemptTest,
   EXPECT_LT(clock.elapsed(), 2 * kCommunicationTestIntervalMs + 2000);  // not at the third test
   EXPECT_TRUE(everRestored);
   EXPECT_TRUE(onTopWhenRestored);
+}
+
+// Nobody presses Cancel and no server comes: the first test after the exchange limit ends it as a
+// cancel would (ticks ten times as fast: 3 s between tests are 30 s of ticks; the limit is 50 s).
+TEST_F(CommunicationAttemptTest, WithoutAServerItEndsByItselfAtTheFirstTestPastTheExchangeLimit) {
+  testing_support::TempPrefix prefix;
+  platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExchangeTimeLimitSeconds",
+                           "50");
+  testing_support::TickScale fast(10);
+  uint16_t freePort = 0;
+  {
+    PaymentServerSim gone;
+    freePort = gone.port();
+  }
+  lw->Communication().put_LWPort(freePort);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(ShowCommunicationAttempt(*proxy), 2);
+  EXPECT_GE(clock.elapsed(), 2 * kCommunicationTestIntervalMs - 100);  // not at the first test
+  EXPECT_LT(clock.elapsed(), 3 * kCommunicationTestIntervalMs);        // at the second
 }
 
 TEST_F(CommunicationAttemptTest, CancelBetweenTestsEndsItBeforeAnyTest) {
