@@ -74,21 +74,23 @@ bool IsSignedBy(const std::string& path, const std::string& signaturePath, const
   return check.verified && check.signerCertificates == 1 && SignerMatchesPin(check, pin);
 }
 
-namespace {
-
-// The stamps taken in this thread's innermost ProgramStampOnce scope. Only a pointer is thread
-// local (trivially destroyed), so that the library holding it can still be unloaded.
-struct Taken {
+// The stamps taken in one ProgramStampOnce scope.
+struct ProgramStampsTaken {
   std::vector<std::pair<std::string, std::optional<platform::FileStamp>>> stamps;
 };
-thread_local Taken* t_taken = nullptr;
+
+namespace {
+
+// This thread's innermost scope. Only a pointer is thread local (trivially destroyed), so that
+// the library holding it can still be unloaded.
+thread_local ProgramStampsTaken* t_taken = nullptr;
 
 }  // namespace
 
-ProgramStampOnce::ProgramStampOnce() : outer_(t_taken) { t_taken = new Taken; }
+ProgramStampOnce::ProgramStampOnce() : outer_(t_taken) { t_taken = new ProgramStampsTaken; }
 ProgramStampOnce::~ProgramStampOnce() {
   delete t_taken;
-  t_taken = static_cast<Taken*>(outer_);
+  t_taken = outer_;
 }
 
 std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath) {

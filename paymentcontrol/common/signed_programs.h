@@ -31,6 +31,7 @@ bool IsSignedBy(const std::string& path, const std::string& signaturePath, const
 // thread, the first look at a file in it is the answer for every later one. Outside one, every
 // call looks at the file. A scope inside another (an exchange inside an exchange) keeps stamps
 // of its own; they go with it, or with ForgetProgramStamps.
+struct ProgramStampsTaken;
 class ProgramStampOnce {
  public:
   ProgramStampOnce();
@@ -39,7 +40,7 @@ class ProgramStampOnce {
   ProgramStampOnce& operator=(const ProgramStampOnce&) = delete;
 
  private:
-  void* outer_;  // the enclosing scope's stamps
+  ProgramStampsTaken* outer_;  // the enclosing scope's stamps
 };
 std::optional<platform::FileStamp> ProgramFileStamp(const std::string& hostPath);
 // Makes the next ProgramFileStamp of this thread's innermost scope look at the file again
