@@ -355,22 +355,34 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
     if (Command == "StopLWServer") {
       StopLocalServer(request);
     } else {
+      TLinkwell& control = Control();
+      TVlxSocket socket;  // one per exchange
+      auto serverPort = [&] {
+        int32_t basePort = 0;
+        control.Communication().get_LWPort(&basePort);
+        return basePort + CurrentSessionId();
+      };
       // The server-start check and the listener check look at the server's program once.
       ProgramStampOnce programStamps;
-      if (!connectionTest && !StartLocalServer()) throw ControlError(kServerStartCanceled);
+      if (!connectionTest) {
+        // The server takes the connection while the start check runs and the request is
+        // written. The connection is kept only when the check found the server it knew still
+        // running: a server started or ended meanwhile may not be the one it reached.
+        socket.port = serverPort();
+        if (!g_localServerStart) socket.connectAhead();
+        bool wasRunning = false;
+        if (!StartLocalServer(&wasRunning)) throw ControlError(kServerStartCanceled);
+        if (!wasRunning) socket.dropConnectionAhead();
+      }
       pugi::xml_node document = request.document_element();
       SetAttribute(document, "Command", connectionTest ? "LWVersion" : Command);
       SetAttribute(document, "ProxyVersion", "ocx " + TLinkwell::ProxyVersionText());
       text = ElementText(document);
       requestUnlogged = true;
 
-      TLinkwell& control = Control();
-      int32_t basePort = 0;
-      control.Communication().get_LWPort(&basePort);
-      TVlxSocket socket;  // one per exchange
       // The time limit and the listener check read the settings within moments.
       ControlSettingsReadOnce settingsOnce;
-      socket.port = basePort + CurrentSessionId();
+      socket.port = serverPort();
       const uint32_t limit =
           timeoutMs_ ? *timeoutMs_ : ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);
       socket.whenSent = logRequest;
@@ -409,7 +421,7 @@ void TProxy::StopLocalServer(pugi::xml_document& request) {
   socket.getRequest(ElementText(document), kStopServerTimeoutMs);  // the reply is not awaited
 }
 
-bool TProxy::StartLocalServer() {
+bool TProxy::StartLocalServer(bool* wasRunning) {
   struct Starting {
     bool& flag;
     explicit Starting(bool& f) : flag(f) { flag = true; }
@@ -422,6 +434,7 @@ bool TProxy::StartLocalServer() {
   const std::string userPath = control.Config().UserFolderUnchecked();
   TUpdateOldTollbrookLWServer server(userPath + kServerProgramName);
   if (!server.executeServer(control, *this, ShowExceptionFlag())) return false;
+  if (wasRunning) *wasRunning = server.foundRunning();
   if (server.startedServer()) FetchUpdaterOnce(control, userPath);
   return true;
 }

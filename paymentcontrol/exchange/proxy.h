@@ -71,8 +71,9 @@ class TProxy final
   void WriteProxyLocation();
   void Log(HRESULT (ILog::*write)(const std::string&), const std::string& line);
   // Makes sure the local server runs in this session (installing or starting it); false when
-  // the wait for it was cancelled. Raises when a step of the start fails.
-  bool StartLocalServer();
+  // the wait for it was cancelled. Raises when a step of the start fails. `wasRunning` is set
+  // when the server it knew from an earlier command still runs, unchanged, and nothing was done.
+  bool StartLocalServer(bool* wasRunning = nullptr);
   // The updater program is fetched when it is missing, once per process, and only when the
   // server had to be started (a command to a running server never waits for the download).
   void FetchUpdaterOnce(ILinkwell& control, const std::string& userPath);

@@ -95,26 +95,14 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
     sent_ = platform::utf8ToAnsi(request);
   sent_.push_back('\x03');
 
-  if (port <= 0 || port > 65535) return fail(ExchangeOutcome::BadPort, kBadServerPort);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (::inet_pton(AF_INET, Host.c_str(), &addr.sin_addr) != 1)
-    return fail(ExchangeOutcome::ConnectFailed,
-                "The address of the local payment server is not valid: " + Host);
+  Connecting connecting;
+  if (ahead_.fd.valid() && aheadHost_ == Host && aheadPort_ == port) connecting = std::move(ahead_);
+  dropConnectionAhead();
+  if (!connecting.fd.valid()) connecting = startConnect();
+  if (!connecting.fd.valid()) return fail(connecting.failure, connecting.message);
+  platform::UniqueFd sock = std::move(connecting.fd);
 
-  platform::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!sock.valid())
-    return fail(ExchangeOutcome::ConnectFailed,
-                std::string("Cannot open a socket: ") + std::strerror(errno));
-
-  // Connect.
-  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (errno == ECONNREFUSED) return fail(ExchangeOutcome::Refused, kServerNotRunning);
-    if (errno != EINPROGRESS)
-      return fail(
-          ExchangeOutcome::ConnectFailed,
-          std::string("Cannot connect to the local payment server: ") + std::strerror(errno));
+  if (connecting.pending) {
     pollfd p{sock.get(), POLLOUT, 0};
     for (;;) {
       int step = remainingMs();
@@ -209,6 +197,54 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
   outcome_ = ExchangeOutcome::Replied;
   return text;
 }
+
+TVlxSocket::Connecting TVlxSocket::startConnect() const {
+  Connecting c;
+  if (port <= 0 || port > 65535) {
+    c.failure = ExchangeOutcome::BadPort;
+    c.message = kBadServerPort;
+    return c;
+  }
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, Host.c_str(), &addr.sin_addr) != 1) {
+    c.failure = ExchangeOutcome::ConnectFailed;
+    c.message = "The address of the local payment server is not valid: " + Host;
+    return c;
+  }
+  platform::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!sock.valid()) {
+    c.failure = ExchangeOutcome::ConnectFailed;
+    c.message = std::string("Cannot open a socket: ") + std::strerror(errno);
+    return c;
+  }
+  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno == ECONNREFUSED) {
+      c.failure = ExchangeOutcome::Refused;
+      c.message = kServerNotRunning;
+      return c;
+    }
+    if (errno != EINPROGRESS) {
+      c.failure = ExchangeOutcome::ConnectFailed;
+      c.message =
+          std::string("Cannot connect to the local payment server: ") + std::strerror(errno);
+      return c;
+    }
+    c.pending = true;
+  }
+  c.fd = std::move(sock);
+  return c;
+}
+
+void TVlxSocket::connectAhead() {
+  dropConnectionAhead();
+  ahead_ = startConnect();
+  aheadHost_ = Host;
+  aheadPort_ = port;
+}
+
+void TVlxSocket::dropConnectionAhead() { ahead_ = Connecting{}; }
 
 bool ReplyReader::append(std::string_view bytes) {
   if (bytes.size() > maxBytes_ - std::min(maxBytes_, bytes_.size())) return false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace paymentcontrol {
 
 inline constexpr std::size_t kDefaultMaxReplyBytes = 64u << 20;
@@ -96,6 +98,14 @@ class TVlxSocket {
   // events run when called on the application's thread (so the host's timers and windows do).
   std::string getRequest(const std::string& request, uint32_t timeoutMs);
 
+  // Starts connecting to Host:port now, so that the server takes the connection while the
+  // caller gets the exchange ready; the next getRequest to the same address goes on with it
+  // (and waits for it within its own limit). Reports nothing: where it fails, that exchange
+  // fails or connects anew and says why.
+  void connectAhead();
+  // Closes a connection started by connectAhead; nothing was sent on it.
+  void dropConnectionAhead();
+
   ExchangeOutcome lastOutcome() const { return outcome_; }
   // The check every socket without a listenerCheck of its own uses (empty until installed; the
   // control library installs CheckLocalServerListener when it loads).
@@ -105,7 +115,18 @@ class TVlxSocket {
 
  private:
   std::string fail(ExchangeOutcome outcome, const std::string& message);
+  // A socket connected or connecting to Host:port, or none and why.
+  struct Connecting {
+    platform::UniqueFd fd;
+    bool pending = false;  // the connection is still being made
+    ExchangeOutcome failure = ExchangeOutcome::None;
+    std::string message;
+  };
+  Connecting startConnect() const;
   ExchangeOutcome outcome_ = ExchangeOutcome::None;
+  Connecting ahead_;
+  std::string aheadHost_;
+  int aheadPort_ = 0;
   std::string sent_;
 };
 

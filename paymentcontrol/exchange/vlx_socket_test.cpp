@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "paymentcontrol/common/common.h"
@@ -222,6 +223,63 @@ TEST_F(LinkTest, WhenSentRunsOnceAsTheRequestGoesOutOrBeforeAnythingElse) {
         << c.name;
     EXPECT_FALSE(socket.whenSent) << c.name;
   }
+}
+
+// A connection made ahead is taken by the server before the request exists, and the exchange
+// then sends on it: one connection, one request.
+TEST_F(LinkTest, TheExchangeGoesOnWithTheConnectionMadeAhead) {
+  server.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+  link.connectAhead();
+  for (int tries = 0; server.connections() < 1 && tries < 500; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(server.connections(), 1u);
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), sim::approvedReply());
+  EXPECT_EQ(server.connections(), 1u);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], kAmountSale + "\x03");
+}
+
+// A connection made ahead to another port, or dropped, carries no byte; the exchange connects
+// where it is told.
+TEST_F(LinkTest, AConnectionAheadToAnotherPortOrDroppedCarriesNoByte) {
+  for (const bool dropped : {false, true}) {
+    PaymentServerSim other;
+    other.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+    const std::size_t before = server.requests().size();
+    link.port = server.port();
+    link.connectAhead();
+    if (dropped) {
+      link.dropConnectionAhead();
+    } else {
+      link.port = other.port();
+      EXPECT_EQ(link.getRequest(kAmountSale, 5000), sim::approvedReply());
+      EXPECT_EQ(other.requests(), std::vector<std::string>{kAmountSale + "\x03"});
+    }
+    ASSERT_TRUE(server.waitForRequests(before + 1, 5000)) << dropped;
+    EXPECT_EQ(server.requestsFrom(before), std::vector<std::string>{""}) << dropped;
+  }
+}
+
+// Made ahead while nobody listened: the exchange says the server is not running; dropped, and
+// the server listening since, the exchange connects anew.
+TEST(VlxSocket, AConnectionAheadThatWasRefusedIsReportedOrMadeAnewOnceDropped) {
+  uint16_t freePort;
+  {
+    PaymentServerSim gone;
+    freePort = gone.port();
+  }
+  TVlxSocket link;
+  link.port = freePort;
+  link.connectAhead();
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), LocalErrorReply(kServerNotRunning));
+  EXPECT_EQ(link.lastOutcome(), ExchangeOutcome::Refused);
+
+  link.connectAhead();
+  link.dropConnectionAhead();
+  PaymentServerSim started(freePort);
+  started.scriptReply("CreditSale", ServerReply::whole(sim::approvedReply()));
+  EXPECT_EQ(link.getRequest(kAmountSale, 5000), sim::approvedReply());
+  EXPECT_EQ(started.requests(), std::vector<std::string>{kAmountSale + "\x03"});
 }
 
 TEST(VlxSocket, TheErrorReplyEscapesItsMessage) {

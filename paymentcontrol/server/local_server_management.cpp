@@ -201,8 +201,9 @@ bool TUpdateOldTollbrookLWServer::endReplacedServers(int sessionID) const {
 bool TUpdateOldTollbrookLWServer::executeServer(ILinkwell& control, IProxy& proxy,
                                                 bool& showException) {
   started_ = false;
+  foundRunning_ = false;
   const int session = platform::currentSessionNumber();
-  if (StillRunning(path_, session)) return true;
+  if (StillRunning(path_, session)) return foundRunning_ = true;
   // A start or an installation may change the program files: what was looked at goes.
   ForgetProgramStamps();
   struct Forget {

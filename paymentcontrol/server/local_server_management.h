@@ -72,6 +72,9 @@ class TUpdateOldTollbrookLWServer {
   bool executeServer(ILinkwell& control, IProxy& proxy, bool& showException);
   // Whether the last executeServer started the server (or installed it).
   bool startedServer() const { return started_; }
+  // Whether the last executeServer found the server it remembered still running, unchanged,
+  // and did nothing else.
+  bool foundRunning() const { return foundRunning_; }
   // Ends every server of login session `sessionID` that runs an earlier file of this path
   // (replaced since it started); true when one was ended.
   bool endReplacedServers(int sessionID) const;
@@ -98,6 +101,7 @@ class TUpdateOldTollbrookLWServer {
                    const std::filesystem::path& serverHost);
   std::string path_;
   bool started_ = false;
+  bool foundRunning_ = false;
 };
 
 }  // namespace paymentcontrol
