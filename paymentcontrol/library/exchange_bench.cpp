@@ -7,6 +7,7 @@
 // 1.3 times the bare client's; the ratio is printed after the benchmark.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <time.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -217,9 +218,27 @@ BENCHMARK(BM_ControlVsBareCreditSale)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Keeps this process, and the server the control starts from it, on the last two processors it
+// may use: a till's small machine, and rounds that a busy machine with many processors spreads
+// less (a sale's threads would otherwise meet on any processor, each wake-up elsewhere).
+void KeepToTwoProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= 2) return;
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = CPU_SETSIZE - 1, kept = 0; cpu >= 0 && kept < 2; --cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &two);
+      ++kept;
+    }
+  sched_setaffinity(0, sizeof two, &two);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepToTwoProcessors();
   // The control runs its windows as in a host: an offscreen application.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
