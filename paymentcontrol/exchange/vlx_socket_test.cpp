@@ -24,6 +24,12 @@ using sim::ServerReply;
 const std::string kAmountSale =
     "<Document Command=\"CreditSale\" TransType=\"1\"><TransFields Amount=\"1.00\"/></Document>";
 
+// A port a server listened on a moment ago: nobody listens on it now.
+uint16_t PortNobodyListensOn() {
+  PaymentServerSim gone;
+  return gone.port();
+}
+
 struct LinkTest : ::testing::Test {
   PaymentServerSim server;
   TVlxSocket link;
@@ -139,11 +145,7 @@ TEST_F(LinkTest, AListenerThatFailsTheCheckGetsNoByte) {
 }
 
 TEST(VlxSocket, ARefusedConnectionSaysTheServerIsNotRunning) {
-  uint16_t freePort;
-  {
-    PaymentServerSim gone;
-    freePort = gone.port();
-  }
+  const uint16_t freePort = PortNobodyListensOn();
   TVlxSocket link;
   link.port = freePort;
   EXPECT_EQ(link.getRequest(kAmountSale, 5000), LocalErrorReply(kServerNotRunning));
@@ -170,11 +172,7 @@ TEST_F(LinkTest, TheHostsEventsRunWhileItWaits) {
 // reply is read; before the first wait that runs the host's events; at the end of an exchange
 // that sent nothing.
 TEST_F(LinkTest, WhenSentRunsOnceAsTheRequestGoesOutOrBeforeAnythingElse) {
-  uint16_t freePort;
-  {
-    PaymentServerSim gone;
-    freePort = gone.port();
-  }
+  const uint16_t freePort = PortNobodyListensOn();
   const struct {
     const char* name;
     std::optional<ServerReply> reply;  // what the server is told to answer
@@ -263,11 +261,7 @@ TEST_F(LinkTest, AConnectionAheadToAnotherPortOrDroppedCarriesNoByte) {
 // Made ahead while nobody listened: the exchange says the server is not running; dropped, and
 // the server listening since, the exchange connects anew.
 TEST(VlxSocket, AConnectionAheadThatWasRefusedIsReportedOrMadeAnewOnceDropped) {
-  uint16_t freePort;
-  {
-    PaymentServerSim gone;
-    freePort = gone.port();
-  }
+  const uint16_t freePort = PortNobodyListensOn();
   TVlxSocket link;
   link.port = freePort;
   link.connectAhead();
