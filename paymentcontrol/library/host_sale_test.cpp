@@ -1,8 +1,9 @@
 // Sales through the built library as a store's host makes them, against the payment server
 // simulator that the control installs and starts as its signed local server: what a cashier sees
-// when a reply is cut short, a server program replaced while it runs, a prefix made by the
-// install script, and a listener signed by a certificate it should not trust.
+// when a reply is cut short, a server program replaced while it runs or ended between sales, a
+// prefix made by the install script, and a listener signed by a certificate it should not trust.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +72,26 @@ TEST(HostSale, AServerWhoseProgramWasReplacedIsStartedAgainAndTheSaleGoesOn) {
   for (int i = 0; i < 200 && !ServersRunning(host).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(ServersRunning(host).empty());
+}
+
+// The server ends between two sales (killed, or its machine's plug pulled and put back): the next
+// sale starts it again and goes on; the connection it had begun before finding the server gone
+// is not the one it sends on.
+TEST(HostSale, AServerThatEndedBetweenSalesIsStartedAgainAndTheSaleGoesOn) {
+  HostedControl host;
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  const std::vector<int> first = ServersRunning(host);
+  ASSERT_EQ(first.size(), 1u);
+  ::kill(first[0], SIGKILL);
+  for (int i = 0; i < 200 && !ServersRunning(host).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ServersRunning(host).empty());
+
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_EQ(host.simulatorLines("start", 2), 2);
+  EXPECT_EQ(host.simulatorLines("request CreditSale", 2), 2);
+  ASSERT_TRUE(host.sale()) << host.resultMessage();
+  EXPECT_EQ(host.simulatorLines("start"), 2);
 }
 
 // The control log's line that follows the last request line of a sale; "" when there is none.
