@@ -1,5 +1,11 @@
 #pragma once
 // Small helpers that tests in many folders share.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +38,21 @@ struct ReadOnlyMachineHive {
   ReadOnlyMachineHive(const ReadOnlyMachineHive&) = delete;
   ReadOnlyMachineHive& operator=(const ReadOnlyMachineHive&) = delete;
 };
+
+// A loopback port nobody listens on now (the kernel's choice of a free one); 0 when none could be
+// had.
+inline uint16_t freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+  ::close(fd);
+  return ok ? ntohs(addr.sin_port) : 0;
+}
 
 // The tick clock sped up by `factor` for the life of the object (real time again after).
 struct TickScale {

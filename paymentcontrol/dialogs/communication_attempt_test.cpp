@@ -77,12 +77,7 @@ TEST_F(CommunicationAttemptTest, AServerAnsweringTheFirstTestEndsTheWaitBeforeIt
 TEST_F(CommunicationAttemptTest,
        WithoutAServerItShowsItselfOnTopFromTheSecondTestAndCancelEndsItAtOnce) {
   // Nobody listens on the port: every test is refused.
-  uint16_t freePort = 0;
-  {
-    PaymentServerSim gone;
-    freePort = gone.port();
-  }
-  lw->Communication().put_LWPort(freePort);
+  lw->Communication().put_LWPort(testing_support::freeLoopbackPort());
   PressCancelAt(2 * kCommunicationTestIntervalMs + 700);
   QElapsedTimer clock;
   clock.start();
@@ -99,12 +94,7 @@ TEST_F(CommunicationAttemptTest, WithoutAServerItEndsByItselfAtTheFirstTestPastT
   platform::regWriteString(HKEY_LOCAL_MACHINE, kControlSettingsKey, "ExchangeTimeLimitSeconds",
                            "50");
   testing_support::TickScale fast(10);
-  uint16_t freePort = 0;
-  {
-    PaymentServerSim gone;
-    freePort = gone.port();
-  }
-  lw->Communication().put_LWPort(freePort);
+  lw->Communication().put_LWPort(testing_support::freeLoopbackPort());
   QElapsedTimer clock;
   clock.start();
   EXPECT_EQ(ShowCommunicationAttempt(*proxy), 2);

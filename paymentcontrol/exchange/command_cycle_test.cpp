@@ -7,6 +7,7 @@
 
 #include "paymentcontrol/exchange/proxy.h"
 #include "sim/payment/payment_server_sim.h"
+#include "testing/helpers.h"
 
 namespace paymentcontrol {
 namespace {
@@ -70,10 +71,7 @@ TEST_F(CycleTest, DeclinesTimeOutsAndAMissingServerAreToldApart) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(Message(), kExchangeTimedOut);
 
-  lw->Communication().put_LWPort([] {
-    PaymentServerSim gone;
-    return gone.port();
-  }());
+  lw->Communication().put_LWPort(testing_support::freeLoopbackPort());
   ok = true;
   lw->CreditSale(&ok);
   EXPECT_FALSE(ok);

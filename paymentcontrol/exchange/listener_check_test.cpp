@@ -28,6 +28,7 @@
 #include "sim/payment/payment_server_sim.h"
 #include "testing/code_signing_fixture.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 extern char** environ;
 
@@ -173,7 +174,7 @@ class ServerProgramOnThePort : public ::testing::Test {
   // listen within 20 s.
   bool Start(int session) {
     std::filesystem::remove(log);
-    port = FreePort();
+    port = testing_support::freeLoopbackPort();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "XDG_SESSION_ID=", 15) != 0) env.emplace_back(*e);
@@ -213,17 +214,6 @@ class ServerProgramOnThePort : public ::testing::Test {
   std::string ReadLog() const {
     std::ifstream in(log);
     return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static uint16_t FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
   }
 
   testing_support::TempPrefix prefix;

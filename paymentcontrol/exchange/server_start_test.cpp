@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "sim/payment/payment_server_sim.h"
 #include "testing/temp_prefix.h"
+#include "testing/helpers.h"
 
 namespace paymentcontrol {
 namespace {
@@ -220,15 +221,11 @@ struct RunningServerProgram : ::testing::Test {
     std::ifstream in(simLog);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  static int FreePort() {
-    PaymentServerSim probe;  // takes a free port, which is free again once it is gone
-    return probe.port();
-  }
 };
 
 TEST_F(RunningServerProgram, TheStopCommandEndsTheServerProgramOfTheSession) {
   setenv("XDG_SESSION_ID", "3", 1);
-  const int base = FreePort() - 3;
+  const int base = testing_support::freeLoopbackPort() - 3;
   Start(base + 3);
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy = makeObject<TProxy>(lw->Link());

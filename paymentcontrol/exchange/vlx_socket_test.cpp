@@ -14,6 +14,7 @@
 
 #include "paymentcontrol/common/common.h"
 #include "sim/payment/payment_server_sim.h"
+#include "testing/helpers.h"
 
 namespace paymentcontrol {
 namespace {
@@ -23,12 +24,6 @@ using sim::ServerReply;
 
 const std::string kAmountSale =
     "<Document Command=\"CreditSale\" TransType=\"1\"><TransFields Amount=\"1.00\"/></Document>";
-
-// A port a server listened on a moment ago: nobody listens on it now.
-uint16_t PortNobodyListensOn() {
-  PaymentServerSim gone;
-  return gone.port();
-}
 
 struct LinkTest : ::testing::Test {
   PaymentServerSim server;
@@ -145,7 +140,7 @@ TEST_F(LinkTest, AListenerThatFailsTheCheckGetsNoByte) {
 }
 
 TEST(VlxSocket, ARefusedConnectionSaysTheServerIsNotRunning) {
-  const uint16_t freePort = PortNobodyListensOn();
+  const uint16_t freePort = testing_support::freeLoopbackPort();
   TVlxSocket link;
   link.port = freePort;
   EXPECT_EQ(link.getRequest(kAmountSale, 5000), LocalErrorReply(kServerNotRunning));
@@ -172,7 +167,7 @@ TEST_F(LinkTest, TheHostsEventsRunWhileItWaits) {
 // reply is read; before the first wait that runs the host's events; at the end of an exchange
 // that sent nothing.
 TEST_F(LinkTest, WhenSentRunsOnceAsTheRequestGoesOutOrBeforeAnythingElse) {
-  const uint16_t freePort = PortNobodyListensOn();
+  const uint16_t freePort = testing_support::freeLoopbackPort();
   const struct {
     const char* name;
     std::optional<ServerReply> reply;  // what the server is told to answer
@@ -261,7 +256,7 @@ TEST_F(LinkTest, AConnectionAheadToAnotherPortOrDroppedCarriesNoByte) {
 // Made ahead while nobody listened: the exchange says the server is not running; dropped, and
 // the server listening since, the exchange connects anew.
 TEST(VlxSocket, AConnectionAheadThatWasRefusedIsReportedOrMadeAnewOnceDropped) {
-  const uint16_t freePort = PortNobodyListensOn();
+  const uint16_t freePort = testing_support::freeLoopbackPort();
   TVlxSocket link;
   link.port = freePort;
   link.connectAhead();

@@ -1,8 +1,5 @@
 #include "paymentcontrol/library/test_helpers/hosted_control.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "testing/helpers.h"
 #include "testing/version_stamp.h"
 
 namespace paymentcontrol::testing_host {
@@ -27,20 +25,6 @@ constexpr const char* kSettingsKey = "SOFTWARE\\Corvane\\Veltrix32\\Settings";
 
 void Require(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error("hosted control: " + what);
-}
-
-// A loopback port nobody listens on now.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  ::close(fd);
-  Require(ok, "no free port");
-  return ntohs(addr.sin_port);
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -63,7 +47,9 @@ HostedControl::HostedControl(Options options) : options_(options) {
   // servers of each other's sessions.
   session_ = 100 + static_cast<int>(::getpid() % 4000) * 2;
   setenv("XDG_SESSION_ID", std::to_string(session_).c_str(), 1);
-  base_ = FreePort() - session_;
+  const int port = testing_support::freeLoopbackPort();
+  Require(port != 0, "no free port");
+  base_ = port - session_;
   simLog_ = prefix_.root() / "sim.log";
   if (options_.simulatorLog) setenv("KEL_PAYMENT_SIM_LOG", simLog_.c_str(), 1);
 
