@@ -58,8 +58,13 @@ std::optional<KeyPath> parseSubKey(const char* subKey) {
 
 // ---- Hive files --------------------------------------------------------------------------
 
-const char* hiveFileName(Hive hive) { return hive == Hive::User ? "user.reg" : "system.reg"; }
-fs::path hivePath(Hive hive) { return prefix() / hiveFileName(hive); }
+// The hive's file as text (every exchange stamps the machine hive: no path object for it).
+std::string hiveFile(Hive hive) {
+  std::string file = prefixText();
+  if (file.back() != '/') file += '/';
+  return file + (hive == Hive::User ? "user.reg" : "system.reg");
+}
+fs::path hivePath(Hive hive) { return hiveFile(hive); }
 
 LONG statusOfErrno(int e) {
   return (e == EACCES || e == EPERM || e == EROFS) ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
@@ -550,8 +555,7 @@ std::vector<std::string> regValueNames(HKEY root, std::string_view path) {
 std::optional<FileStamp> regHiveStamp(HKEY root) {
   auto t = resolve(root);
   if (!t) return std::nullopt;
-  // Made as text: every exchange asks for the machine hive's stamp.
-  return fileStamp((prefixText() + "/" + hiveFileName(t->hive)).c_str());
+  return fileStamp(hiveFile(t->hive).c_str());
 }
 
 std::string regExportHive(HKEY root) {

@@ -382,6 +382,8 @@ HRESULT TProxy::SendCommand(const std::string& Command, bool LoadSetup, std::str
 
       // The time limit and the listener check read the settings within moments.
       ControlSettingsReadOnce settingsOnce;
+      // Read again: the host's events run while a start waits, and may set another port (a
+      // connection made ahead to the old one is then not used).
       socket.port = serverPort();
       const uint32_t limit =
           timeoutMs_ ? *timeoutMs_ : ControlSettingLimitMs(ControlSetting::ExchangeTimeLimit);
