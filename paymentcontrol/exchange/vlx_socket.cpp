@@ -199,41 +199,32 @@ std::string TVlxSocket::getRequest(const std::string& request, uint32_t timeoutM
 }
 
 TVlxSocket::Connecting TVlxSocket::startConnect() const {
-  Connecting c;
-  if (port <= 0 || port > 65535) {
-    c.failure = ExchangeOutcome::BadPort;
-    c.message = kBadServerPort;
+  auto failed = [](ExchangeOutcome outcome, std::string message) {
+    Connecting c;
+    c.failure = outcome;
+    c.message = std::move(message);
     return c;
-  }
+  };
+  if (port <= 0 || port > 65535) return failed(ExchangeOutcome::BadPort, kBadServerPort);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (::inet_pton(AF_INET, Host.c_str(), &addr.sin_addr) != 1) {
-    c.failure = ExchangeOutcome::ConnectFailed;
-    c.message = "The address of the local payment server is not valid: " + Host;
-    return c;
-  }
-  platform::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!sock.valid()) {
-    c.failure = ExchangeOutcome::ConnectFailed;
-    c.message = std::string("Cannot open a socket: ") + std::strerror(errno);
-    return c;
-  }
-  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (errno == ECONNREFUSED) {
-      c.failure = ExchangeOutcome::Refused;
-      c.message = kServerNotRunning;
-      return c;
-    }
-    if (errno != EINPROGRESS) {
-      c.failure = ExchangeOutcome::ConnectFailed;
-      c.message =
-          std::string("Cannot connect to the local payment server: ") + std::strerror(errno);
-      return c;
-    }
+  if (::inet_pton(AF_INET, Host.c_str(), &addr.sin_addr) != 1)
+    return failed(ExchangeOutcome::ConnectFailed,
+                  "The address of the local payment server is not valid: " + Host);
+  Connecting c;
+  c.fd.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!c.fd.valid())
+    return failed(ExchangeOutcome::ConnectFailed,
+                  std::string("Cannot open a socket: ") + std::strerror(errno));
+  if (::connect(c.fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno == ECONNREFUSED) return failed(ExchangeOutcome::Refused, kServerNotRunning);
+    if (errno != EINPROGRESS)
+      return failed(
+          ExchangeOutcome::ConnectFailed,
+          std::string("Cannot connect to the local payment server: ") + std::strerror(errno));
     c.pending = true;
   }
-  c.fd = std::move(sock);
   return c;
 }
 
