@@ -1,8 +1,8 @@
 #pragma once
-// The printer assignment file KELPRINTERS in the link root: one line per terminal,
-// "terminal|invoice printer|cash receipt printer|shop receipt printer|PIC ticket printer|
-// signature device". Every program reads it through this one reader, so they agree on which
-// lines count.
+// The printer assignment file KELPRINTERS in the link root: one line per terminal, six fields
+// split by "|": the terminal's name, its printers for invoices, cash receipts, shop receipts and
+// PIC tickets, and its signature device. Every program reads it through this one reader, so they
+// agree on which lines count.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -15,7 +15,7 @@ struct SignatureCommand {
   std::string number;  // everything from the fourth character
 };
 
-// A command line shorter than four characters counts as empty, and an empty one as
+// Fewer than four characters are taken as no command line at all, and no command line means
 // "INVTEST123".
 SignatureCommand ParseSignatureCommand(std::string_view commandLine);
 

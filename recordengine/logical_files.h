@@ -24,8 +24,8 @@ struct cLink {
 inline constexpr size_t kLinkEntrySize = 160;
 inline constexpr size_t kDirectoryEntrySize = 32;
 
-// The entries of a LINKSFILE image in file order, entries with an empty link name skipped; a
-// last entry shorter than 160 bytes is read as far as it goes.
+// A LINKSFILE image's entries in the order stored, except those without a link name. A final
+// entry cut short of its 160 bytes is taken with what is there.
 std::vector<cLink> ParseLinksFile(std::string_view bytes);
 
 // The link table, keyed by link name (without regard to case).

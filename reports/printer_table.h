@@ -1,7 +1,7 @@
 #pragma once
-// The report programs' printer assignment table, read from KELPRINTERS in the link root: one
-// line per terminal, "terminal|invoice printer|cash receipt printer|shop receipt printer|PIC
-// ticket printer|signature device". The report programs keep the first five fields.
+// The report programs' printer assignment table, read from KELPRINTERS in the link root (one
+// line per terminal; see common/printer_assignments.h). The report programs keep the terminal's
+// name and its four printers, and leave the signature device.
 // Lines are parsed by the shared reader of common/printer_assignments.h.
 #include <array>
 #include <optional>

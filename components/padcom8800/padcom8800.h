@@ -16,8 +16,8 @@
 
 namespace padcom {
 
-// The library file by connection type: 0 "PadCom8810Serial.dll", 1 "PadCom8810USB.dll",
-// 2 "PadCom8810ENet.dll"; nothing for any other type.
+// Which pad library file serves a connection type (serial 0, USB 1, Ethernet 2:
+// "PadCom8810Serial.dll", "PadCom8810USB.dll", "PadCom8810ENet.dll"); nothing for other types.
 std::optional<std::string> PadComFileName(int32_t connectionType);
 
 struct LoadFailure {

@@ -1,9 +1,9 @@
 #pragma once
 // The routines that the payment control's objects share: the transaction-type
 // table, the XML element and attribute routines through which every object
-// writes requests and reads replies, number and truth-value parsing, character
-// filters with length caps, the masking of card data, account numbers and
-// passwords, and text routines. None of them keeps state.
+// writes requests and reads replies, parsing of numbers and truth values, the
+// filters that keep a text's allowed characters up to its length, masking of
+// card data, account numbers and passwords, and text routines. None of them keeps state.
 //
 // Texts are UTF-8. Positions and lengths count characters (code points), as the
 // control's Unicode strings do; a character above code 255 belongs to neither

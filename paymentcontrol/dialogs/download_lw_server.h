@@ -1,7 +1,7 @@
 #pragma once
 // TDownloadLWServer: offers to download the light installer of the local payment server when
-// the server program is missing, and fetches the .NET Framework installer when the .NET
-// Framework 4 is missing. Each program comes with its detached signature (name + ".sig"); the
+// the server program is missing, and fetches the runtime installer when version 4 of the .NET
+// runtime is absent. Each program comes with its detached signature (name + ".sig"); the
 // .NET installer is opened only when that signature names the expected signer, and the light
 // installer is checked the same way by whoever runs it.
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 // TCommunicationFields: the connection settings of the payment control: the
-// local server's base port, the identity and credentials the server uses
-// towards the payment gateway, the multi-location credentials and the gift
-// server endpoints. Most writers also pass the value on to the proxy's setup
+// local server's base port, who the server is and how it logs in when it
+// talks to the gateway, the logins for several locations, and where the gift
+// card servers are. Most writers also pass the value on to the proxy's setup
 // document (setField), so the next request carries it; SetParams fills the
 // object from the setup document without doing so.
 #include "paymentcontrol/objects/object_support.h"

@@ -1,8 +1,8 @@
 #pragma once
 // TConfigFields: the configuration of the payment control: the display and
-// prompting flags the local payment server acts on, the processor name, the ACH
-// check formats, the card-track sentinels a host's raw swipe text is normalised
-// with, and UserPath, the folder of the local payment server and the control's
+// prompting flags the local payment server acts on, the processor's name, the
+// formats of ACH checks, the start and end marks used to tidy a host's raw swipe
+// text, and UserPath, the folder of the local payment server and the control's
 // own server files. Most writers pass the value on to the proxy's setup document
 // (setField), so the next request carries it.
 #include "paymentcontrol/objects/object_support.h"

@@ -1,6 +1,6 @@
 #pragma once
-// TReportsFields: the report object. The host sets a date range, a file name, a
-// report name and a format, and asks the local server for a report (GetReport
+// TReportsFields: the report object. The host says which dates, which report, in
+// what format and to what file, and asks the local server for a report (GetReport
 // fills ReportData) or a report file. It also supplies ReportName and Format to
 // every request the proxy writes.
 #include "paymentcontrol/objects/object_support.h"

@@ -1,8 +1,8 @@
 #pragma once
-// TTransFields: the request object of the payment control. The host fills it
-// with the amounts, account, billing, Level 2, check and ACH data of the next
-// operation; writers clean every text as it comes in (a character filter and a
-// length cap per property); the control writes it as the TransFields element of
+// TTransFields: what the host wants done next. It holds the next operation's
+// amounts, account and billing data, its Level 2 details and its check or ACH
+// data; each property's writer keeps only the characters that property allows,
+// up to its length; the control writes it as the TransFields element of
 // each request, empties the sensitive data after each transaction, and reads
 // AmountTotal and ApprovalNumber back from the replies.
 #include "paymentcontrol/objects/object_support.h"

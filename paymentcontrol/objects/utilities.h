@@ -1,7 +1,7 @@
 #pragma once
 // TUtilities: small services of the local server that are not payments (show a
-// signature, save it as a bitmap, JPEG or PCL file, ask for a hash). Each call
-// puts its inputs into the control's transaction fields, sends one command
+// signature, save it as a bitmap, JPEG or PCL file, ask for a hash). A call
+// stores what it is given in the transaction fields, sends one command
 // through the proxy and reads the reply into the control's results object.
 #include "paymentcontrol/objects/object_support.h"
 

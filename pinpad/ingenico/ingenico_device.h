@@ -1,7 +1,7 @@
 #pragma once
 // The Ingenico pad object over the three OPOS-style controls (components/opos): `TPLOPOSPINPad`
-// holds the controls, opens and closes them, turns their events into one result record
-// (`TEventResults`) for a registered callback, and runs the prompts; `TIngenico` supplies the
+// owns and opens the controls, gathers what their events say into a `TEventResults` passed to
+// the registered callback, and runs the prompts; `TIngenico` supplies the
 // logical device name, the colour and clear-screen commands and the form commands.
 //
 // The controls belong to the thread that made the object (the library's caller); their events

@@ -10,7 +10,7 @@
 
 namespace pinpad {
 
-// The numbers under which forms are stored on the pad and called up.
+// Form numbers: where each form sits in the pad's memory, and how it is asked for.
 enum IngenicoFormIndex : int32_t {
   kFormLogo = 1,
   kFormYesNo = 2,

@@ -107,9 +107,9 @@ class clsCustomers {
 // The address routines: an address block is four lines of 30 characters.
 std::string StateFromAddress(std::string& block);
 std::string ZipFromAddress(std::string& block);
-// The last word of the block that is a state code (kind "STATE") or a ZIP code (any other
-// kind); the empty text when there is none. Lines that begin with a period are blanked and
-// commas and periods become blanks, in the caller's variable.
+// Searches the block from its end for a word that looks like a state code (kind "STATE") or,
+// for any other kind, a ZIP code, and returns it (empty if none). Lines that begin with a period
+// are blanked and commas and periods become blanks, in the caller's variable.
 std::string FindAddressWord(std::string& block, const std::string& kind);
 bool IsStateCode(const std::string& word);
 // 5 or 9 digits, or 5 digits, "-" and 4 digits.

@@ -91,8 +91,8 @@ constexpr UV kColorNames[] = {U"BLACK", U"BLUE",   U"GRAY",   U"GREEN", U"RED", 
 
 U colorTag(size_t index) { return U(U"FONT COLOR=\"") + U(kColorNames[index]) + U(U"\""); }
 
-// The words of a rule tag, split at blanks and commas; a word that begins with a double quote
-// runs to the closing quote, which is dropped with the opening one.
+// Splits a rule tag into words at blanks and commas. A quoted word may hold either; its quotes
+// are dropped.
 std::vector<U> ruleWords(UV tag) {
   std::vector<U> words;
   size_t i = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The trace sink: every export, driver function and link step hands it one line. It keeps
-// nothing, and no card number, track, PIN block or MAC data is ever handed to it: the link
+// Where trace lines go: the exports, the drivers and the link each write one line per step.
+// It keeps nothing, and no card number, track, PIN block or MAC data is ever handed to it: the link
 // traces what it sends without the packet's data.
 #include <string_view>
 

@@ -49,8 +49,8 @@ bool StartsWithText(std::string_view text, std::string_view prefix);
 bool EndsWithText(std::string_view text, std::string_view suffix);
 // Characters outside "<...>" tags; a tag that is never closed hides the rest of the text.
 int VisibleTextLength(std::string_view text);
-// The line padded with blanks to column + width - 1 characters, with up to width characters of
-// the field put in from column on.
+// Writes at most `width` characters of `field` over `line` from `column` on (1-based), first
+// extending the line with blanks so that it reaches column + width - 1.
 std::string OverlayTextAt(std::string_view line, int column, int width, std::string_view field);
 
 // Environment.

@@ -1,7 +1,7 @@
 #pragma once
 // The in-memory store of sensitive card data. A swipe or manual entry saves the raw card here;
-// a caller without the caller marker gets a temporary id in place of the track data and a
-// masked card number in place of the number. The store keeps the latest card only: each save
+// a caller that lacks the caller marker sees a temporary id instead of the tracks and only a
+// masked form of the number. The store keeps the latest card only: each save
 // replaces the record it held. Card number, track data, expiry and extra text are wiped from
 // memory when a record is replaced, deleted or the store goes (at library unload).
 //

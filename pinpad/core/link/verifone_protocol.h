@@ -2,9 +2,9 @@
 // The VeriFone framed serial link, as pure functions over bytes: control characters, LRC, frames,
 // and the receive buffer RcvData that recognises frames in the received characters.
 //
-// Wire format: a frame is STX, the text, ETX and one LRC byte, the XOR of every byte after the
-// STX up to and including the ETX. ACK and NAK travel alone, unframed. Inside a text the device
-// classes separate fields with FS; the link does not interpret the text.
+// Wire format: STX, the text, ETX, then an LRC byte that XORs the text and the ETX together. ACK
+// and NAK travel alone, unframed. Inside a text the device classes separate fields with FS; the
+// link does not interpret the text.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,8 +41,8 @@ struct FrameLimits {
   std::size_t maxHeldBytes = 512 * 1024;  // the completed frames kept, together
 };
 
-// The receive buffer of the link. It collects received characters, recognises complete frames,
-// checks their LRC and keeps the completed frames in a list.
+// The link's receive buffer: bytes go in as they arrive; each frame found whole, with a good
+// LRC, is moved to a list of frames.
 //
 // Positions (ScanPos, FindETX) count from 1, as the link's description of the buffer does; 0 means
 // "none" / "before the first character". The search for the ETX moves on with what it has

@@ -62,10 +62,10 @@ class VeriFoneSerialDevice : public TPINPad {
   // Sends a packet: STX + text + ETX as built by the caller (BuildPacket), or a bare ACK or NAK.
   // A packet gets its LRC and a fresh receive buffer, and is sent up to 4 times until the pad
   // acknowledges it: each send waits up to 3000 ms for ACK or NAK and then, when a reply is
-  // wanted and no NAK came, up to 12000 ms for a complete frame, which stays in the receive
-  // buffer. Nothing is sent while CommError is set or after the port hung up; a key pressed on
-  // the status window (Cancel, Decline or another) ends the wait and the sends. True when the pad
-  // acknowledged. ACK and NAK are written once, without waiting.
+  // wanted and no NAK came, up to 12000 ms for the whole reply frame (left in the receive
+  // buffer for the caller). Nothing is sent while CommError is set or after the port hung up; a key
+  // pressed on the status window (Cancel, Decline or another) ends the wait and the sends. True
+  // when the pad acknowledged. ACK and NAK are written once, without waiting.
   bool SendPacket(std::string packet, bool waitForReply);
 
   // The printable characters (0x20 to 0x7E) of the frame received, or nothing when no frame came

@@ -8,8 +8,8 @@
 // into the device key.
 //
 // Readers open their key read-only and create it when missing, so reading a device's settings
-// leaves its key in place. A key that can be neither opened nor created, or a refused write,
-// raises KeystrelError with the system's text; a "COM Port" or OPOS port that the strict
+// leaves its key in place. KeystrelError, with the system's text, is raised when the key cannot
+// be opened or made, or a write is refused; a "COM Port" or OPOS port that the strict
 // conversion refuses raises KeystrelError too, and nothing is written back then.
 #include <cstdint>
 #include <string>
@@ -38,7 +38,7 @@ bool ReadConfiguredDeviceName(std::string& displayName);
 void WriteConfiguredDeviceName(std::string_view displayName);
 
 // "IgnoreLibraryHandleParameter" under HKEY_LOCAL_MACHINE "SOFTWARE\Paylane", read-only and
-// never created: false when the key or the value is missing or cannot be read.
+// never created; a missing or unreadable key or value reads as false.
 bool ReadIgnoreLibraryHandleParameter();
 
 // "Card Swipe Delay" in milliseconds: stores "3000" when the value is missing; a stored whole

@@ -1,9 +1,9 @@
 #pragma once
 // The PC-side card dialogs, for devices that cannot read a card or ask for the card type
-// themselves: TfrmCreditCardSwipe takes a card swiped on a keyboard-wedge reader (the reader
-// types the tracks as keystrokes) or a card number and expiry typed by the operator;
-// TfrmCardType asks "Credit or Debit?". Both are modal, live for one call, and are owned by the
-// library's application window; the window rule applies to the caller's window around them.
+// themselves. TfrmCreditCardSwipe reads a swipe from a reader that types like a keyboard, or
+// lets the operator key in the number and expiry. TfrmCardType asks "Credit or Debit?". Both are
+// modal, live for one call, and are owned by the library's application window; the window rule
+// applies to the caller's window around them.
 #include <QDialog>
 #include <cstdint>
 #include <memory>

@@ -51,8 +51,8 @@ struct SetupPage {
   QString comTypeLabel = "Communication Type";
   // A stored port that the list does not hold selects the list's first entry (else none).
   bool firstPortWhenMissing = false;
-  // Picking the device in the list saves it at once, so that the page's tests, which go through
-  // the exports, reach it.
+  // The device is saved the moment it is picked; tests drive the page through the exports and
+  // need it stored.
   bool savedOnPick = false;
   // Adds the page's buttons (TfrmPinPadSetup::AddButton) and connects its change handlers.
   // `name` is the device's display name.

@@ -65,8 +65,7 @@ class TfrmSlideShow : public QDialog {
   // The number for the next image: after the last entry before the first gap, 1 for an empty
   // list.
   int32_t NextFreeImageNumber() const;
-  // The number of a list entry: the text after its first "-", blanks removed; 0 when that is
-  // not a number.
+  // An entry's number is what follows its first "-", without blanks; 0 if that does not parse.
   static int32_t EntryNumber(const std::string& entry);
 
  protected:

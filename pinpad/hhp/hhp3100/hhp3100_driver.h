@@ -2,8 +2,8 @@
 // The HHP 3100 driver functions: each runs one operation in a new TfrmHHP3100Status (the call
 // frame: fields set, one message posted, the window run modally, its modal result turned into a
 // TranResult) and frees the window at its end. Results: 0; 3 a prompt failed, was cancelled or
-// reached its limit; 4 the display or logo failed; 5 no device configured; 6 another device is
-// configured; 7 the pad could not be opened; 9 a card number and 10 an amount that the PIN prompt
+// reached its limit; 4 display or logo trouble; 5 nothing set up; 6 the set-up names another
+// device; 7 the pad could not be opened; 9 a card number and 10 an amount that the PIN prompt
 // refuses before anything reaches the pad.
 //
 // The initialised flag of the library is set only for the configured device, and the close

@@ -81,9 +81,9 @@ PadScreen CardSwipeScreen();
 // most 6 lines).
 PadScreen DisplayTextScreen(std::string_view markup, int32_t displayWidth = 320);
 
-// A box in display pixels as the tablet sees it: each x becomes
-// trunc(tablet width * ((x * 100) div display width) * 0.01), each y alike. A box of zeros when
-// the pad reports no display.
+// Scales a box from display pixels to tablet units: x is first taken as a whole percentage of
+// the display width (x * 100 div width), then applied to the tablet width and truncated; y alike. A
+// box of zeros when the pad reports no display.
 PadBox MapBoxToTablet(const PadBox& box, int32_t displayWidth, int32_t displayHeight,
                       int32_t tabletWidth, int32_t tabletHeight);
 // left <= x < right and top <= y < bottom.

@@ -13,7 +13,7 @@ namespace pinpad {
 
 class THHPIScriptInterface : public scriptiface::ScriptInterfaceClient {
  public:
-  // A new object holds a server object for the TT8500's saved settings, with no port open.
+  // Made with a server object set up from the TT8500's stored settings; no port is opened yet.
   THHPIScriptInterface();
 
   // As the client's; type -1 connects as the TT8500's saved settings say: "COM Type" "Serial"

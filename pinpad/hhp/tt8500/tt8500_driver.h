@@ -3,8 +3,8 @@
 // script in the model's kept window (the call frame: fields set, one message posted, the window
 // run modally, its modal result turned into a TranResult); display text, the logo and the reset
 // use the window without showing it. Results as the other HHP pads': 0; 3 a prompt failed, was
-// cancelled or reached its limit; 4 the display or logo failed; 5 no device configured; 6 another
-// device is configured; 7 the pad could not be connected; 9 and 10 the PIN prompt's refusals.
+// cancelled or reached its limit; 4 display or logo trouble; 5 nothing set up; 6 the set-up
+// names another device; 7 the pad could not be connected; 9 and 10 the PIN prompt's refusals.
 //
 // The set-up functions (InitOnPort, TestYesNo) are the TT8500's and serve both models. The close
 // frees the model's window and deletes the script interface, whatever device is configured by

@@ -2,8 +2,8 @@
 // The HHP TT8810 driver functions: each runs one operation in the kept TfrmHHP8810Status (the
 // call frame: fields set, one message posted, the window run modally, its modal result turned
 // into a TranResult); display text, the logo and the reset use the window without showing it.
-// Results: 0; 3 a prompt failed, was cancelled or reached its limit; 4 the display or logo
-// failed; 5 no device configured; 6 another device is configured; 7 the pad could not be opened;
+// Results: 0; 3 a prompt failed, was cancelled or reached its limit; 4 display or logo trouble;
+// 5 nothing set up; 6 the set-up names another device; 7 the pad could not be opened;
 // 9 a card number and 10 an amount that the PIN prompt refuses before anything reaches the pad.
 //
 // The close frees the window and with it the pad library, whatever device is configured by

@@ -1,9 +1,9 @@
 #pragma once
 // TfrmHHP8810Status: the status window of the HHP TT8810, on the HHP status window
-// (hhp_status_form.h). Unlike the HHP 3100's it is made once, by the first driver function that
-// needs it, and kept with its pad library bound until the close frees it. The long pad calls
-// (connect, text entry, signature, logo, PIN) run as worker jobs; the card swipe, the yes/no and
-// the credit/debit screens run on the window's thread (tt8810_screen_loops.h). Every pad call
+// (hhp_status_form.h). Unlike the HHP 3100's, one window serves the whole session: made when a
+// driver function first asks for it, it keeps the pad library loaded until the close. The long pad
+// calls (connect, text entry, signature, logo, PIN) run as worker jobs; the card swipe, the yes/no
+// and the credit/debit screens run on the window's thread (tt8810_screen_loops.h). Every pad call
 // goes to the library's own thread.
 //
 // Every wait ends at its limit (the device's customer and echo limits, read when the window is

@@ -1,7 +1,7 @@
 #pragma once
-// Everything the PenWare library puts on the pad's monochrome display: clearing it, text in the
-// pad's fonts, lines and rectangles (clipped to the display), whole 1-bit images, the idle screen
-// and its image, and the pad's image memory. Images are packed: rows top first, ceil(width / 8)
+// Drawing on the pad's one-bit display from the PenWare library: clear, text in one of the pad's
+// own fonts, lines and boxes (cut to the display), full images, what the pad shows when idle, and
+// the images kept in its memory. Images are packed: rows top first, ceil(width / 8)
 // bytes a row, the leftmost pixel in the most significant bit. Functions return 1 when the
 // command went out and 0 when it was refused (the model has no such command, an image smaller
 // than its size says) or a write was short.

@@ -66,7 +66,7 @@ int addPoint(PwInk* ink, int32_t x, int32_t y, bool connected) {
     probe.y = static_cast<uint16_t>(PwCoordToWord(0, y) | (connected ? 0x8000 : 0));
     if (samePoint(last, probe)) return 1;
     if (!connected && !PwIsConnected(last)) {
-      // A stroke start that received no line is replaced by the newer one.
+      // Two pen-up points in a row: the later one is where the stroke starts.
       last.x = PwCoordToWord(last.x, x);
       last.y = PwCoordToWord(last.y, y);
       return 1;

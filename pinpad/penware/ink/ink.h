@@ -12,8 +12,8 @@
 
 namespace penware {
 
-// One pen point as stored: two little-endian 16-bit words. The low 15 bits of each word hold
-// the coordinate as a 15-bit two's-complement number (-16384..16383); bit 15 of y is the
+// One pen point as stored: two little-endian 16-bit words, each carrying a signed 15-bit
+// coordinate (-16384..16383) in its low bits; bit 15 of y is the
 // connected flag (a line is drawn from the previous point to this one); bit 15 of x is not
 // used and is kept as found.
 struct PwPoint {

@@ -40,8 +40,9 @@ int PwReadInkBlobHandle(PwInk* ink, PwFile* file);
 int PwSaveInkFile(PwInk* ink, const char* path);
 int PwLoadInkFile(PwInk* ink, const char* path);
 
-// 5-byte pen packets (byte 0 bit 4 pen down; byte 1 bits 3-5 x bits 7-9, bits 0-2 y bits 7-9;
-// bytes 2 and 3 the low 7 bits of x and y). Returns the number of whole packets.
+// 5-byte pen packets: bit 4 of byte 0 says the pen is down; byte 1 carries the high bits (7-9)
+// of x in its bits 3-5 and of y in its bits 0-2; bytes 2 and 3 carry the low 7 bits of x and y.
+// Returns the number of whole packets.
 uint32_t PwLoadInkPackets(PwInk* ink, const uint8_t* packets, uint32_t length);
 
 namespace detail {

@@ -254,7 +254,7 @@ int PwSmoothInk(PwInk* ink) { return PwSmoothInkWeighted(ink, 0.8f, 0.2f); }
 
 int PwSmoothInkWeighted(PwInk* ink, float a, float b) {
   if (!PwIsInkEditable(ink)) return 0;
-  // The sum is formed in extended precision, rounded to single precision and truncated.
+  // Summed in long double, rounded to float, then truncated to a whole number.
   auto mix = [a, b](int32_t previous, int32_t current) {
     const long double sum =
         static_cast<long double>(b) * previous + static_cast<long double>(a) * current;

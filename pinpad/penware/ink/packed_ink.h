@@ -1,6 +1,6 @@
 #pragma once
-// The packed ink stream: a chain code of small pen steps with escapes to nibble deltas and
-// byte deltas, about one byte per pen sample.
+// The packed ink stream: most pen moves are short steps coded in four bits each; longer moves
+// escape to four-bit or eight-bit differences. It costs about a byte a point.
 //
 //   0x11, (s << 7 | hx), (start layout << 7 | hy), kind byte, pen-down (0x80 or 0x08),
 //   start coordinates (2 bytes in layout 1, 3 in layout 0), then commands and steps.
@@ -47,8 +47,8 @@ int PwWritePackedInkHandle(PwInk* ink, PwFile* file);
 int PwSavePackedInkFile(PwInk* ink, const char* path);
 
 // Encodes the marker form held in `buffer` (`length` bytes) in place; `length` becomes the
-// stream length. 0, or 255 when more than 100 encoded bytes had to wait (the stream is then
-// cut after them).
+// stream length. Returns 0, or 255 if over 100 coded bytes were held back, in which case the
+// stream ends after them.
 int PwEncodePackedInk(int16_t* length, uint8_t* buffer);
 // One encoder step for the entry (x, y) of the given kind (0xA0 pen up, 0xB0 a point); up to
 // kPackedPointMaxBytes bytes go to `out`. 0, or 1 when a pen-down is refused because a

@@ -9,7 +9,7 @@ inline constexpr uint8_t kPenBit = 0x10;
 inline constexpr uint8_t kKindPenUp = 0xA0;
 inline constexpr uint8_t kKindPoint = 0xB0;
 
-// Direction codes: one step to a point on the border of the 5 x 5 square around the position.
+// Step codes 0-15: a move to one of the 16 points on the edge of the 5 x 5 square centred here.
 inline constexpr int kStepX[16] = {-2, -1, 0, 1, 2, 2, 2, 2, 2, 1, 0, -1, -2, -2, -2, -2};
 inline constexpr int kStepY[16] = {2, 2, 2, 2, 2, 1, 0, -1, -2, -2, -2, -2, -2, -1, 0, 1};
 

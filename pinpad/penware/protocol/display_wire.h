@@ -37,7 +37,7 @@ struct ClipBox {
   int32_t x = 0, y = 0, w = 0, h = 0;  // a line: start and the offsets to its end
   bool operator==(const ClipBox&) const = default;
 };
-// A shape with no part inside comes back as 0, 0, 0, 0; a rectangle wholly inside unchanged; a
+// Shapes entirely off the display give all zeros; a rectangle that fits is returned as is; a
 // rectangle with a negative width or height is turned round first. A line comes back as the
 // start and offsets of its part inside (truncated), a rectangle as its part inside.
 ClipBox ClipToDisplay(ClipKind kind, ClipBox box, int32_t displayWidth, int32_t displayHeight);

@@ -1,6 +1,7 @@
 #pragma once
-// The PIN reply text of commands 0x6061 and 0x6065: "71", one status character, then the key
-// serial text and the 16-character PIN block. "710" alone means that no PIN was given.
+// Reading the reply of the PIN commands 0x6061 and 0x6065. It starts "71" and a status
+// character; after it come the key serial number and the PIN block (16 characters). A bare
+// "710" says no PIN was entered.
 #include <string_view>
 
 #include "pinpad/core/card/secure_text.h"

@@ -86,8 +86,8 @@ uint8_t CheckByte(uint16_t code, std::span<const uint8_t> payload);
 
 uint16_t GetU16(const uint8_t* p);
 
-// The code of a baud rate for commands 0x1220 and 0x1221: 1200 -> 1, 2400 -> 2, 4800 -> 3,
-// 9600 -> 4, 19200 -> 5, 38400 -> 6, 57600 -> 7; any other rate is taken as 9600 with code 0.
+// Commands 0x1220 and 0x1221 code a baud rate as its rank among 1200, 2400, ... 57600 (1 to
+// 7); a rate not in that list is treated as 9600 and coded 0.
 struct BaudCode {
   uint16_t code;
   int rate;  // the rate the code stands for

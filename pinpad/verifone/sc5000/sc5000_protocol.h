@@ -68,8 +68,9 @@ std::string PinEntryCommand(int32_t language, int32_t transactionType, std::stri
 // The merchant id field of the validation data and the MAC request: "70" and the MID, padded on
 // the right with blanks to 22 characters.
 std::string MerchantField(std::string_view mid);
-// "S71", L, MACBlock, FS, MSGKey, FS, PINKey, FS, MACKey, FS, ISOResponseCode, FS,
-// BankResponseCode, FS, the validation data (canadian_debit_fields.h).
+// Response validation, "S71": the language, then the MAC block, the message, PIN and MAC keys,
+// the ISO and the bank's response codes, each ended by FS, then the validation data
+// (canadian_debit_fields.h).
 std::string ValidationCommand(const canadian_debit::ValidationRequest& request);
 // "S66" and the MAC request (canadian_debit_fields.h).
 std::string MacDataCommand(std::string_view macRequest);
@@ -78,7 +79,7 @@ std::string DisplayResponseCommand(int32_t language, std::string_view bankRespon
                                    std::string_view isoResponseCode);
 // "S10", L.
 std::string PrinterDownCommand(int32_t language);
-// "S02", L, Text1 and Text2 each padded on the left with "0" to 3 characters.
+// "S02", the language, then the two prompt numbers, zero-filled to three digits each.
 std::string PromptsCommand(int32_t language, std::string_view text1, std::string_view text2);
 
 // --- Replies ------------------------------------------------------------------------------------

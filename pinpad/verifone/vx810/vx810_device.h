@@ -1,8 +1,8 @@
 #pragma once
 // TVX810: the VeriFone Vx 810 Canadian-debit pad over the VeriFone serial link. It supports the
-// card swipe, the tip with confirmation of the total, the Canadian-debit PIN entry, the four
-// Canadian-debit display operations, response validation, MAC data, the pad's serial number and
-// the merchant id; every other operation keeps the default of TPINPad ("Function not supported by
+// card swipe, a tip with the total confirmed, and the Canadian-debit work: PIN entry, its four
+// display calls, checking the host's response, MAC data, and reading the serial number and the
+// merchant id; every other operation keeps the default of TPINPad ("Function not supported by
 // device"). The commands and replies are those of vx810_protocol.h. The operations run inside the
 // generic status window and read its Cancel button through the status-window routines.
 //
