@@ -5,7 +5,7 @@
 //
 // Reads go through a block cache per open file that keeps what it read between operations while
 // the file's stamps (size, modification and change time, inode) stay as they were; see
-// ReadScope and docs/ARCHITECTURE.md for the exact guarantee.
+// ReadScope and recordengine/README.md for the exact guarantee.
 #include <cstdint>
 #include <memory>
 #include <string>
