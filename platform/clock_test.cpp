@@ -28,9 +28,10 @@ TEST(Clock, ScaledTickRunsFasterAndNeverGoesBack) {
   uint32_t before = platform::tickCount();
   {
     TickScale fast(50.0);
+    // The real clock is read around the two ticks, so its interval encloses theirs.
+    auto s0 = steady_clock::now();
     uint32_t t0 = platform::tickCount();
     EXPECT_GE(t0, before);
-    auto s0 = steady_clock::now();
     std::this_thread::sleep_for(milliseconds(20));
     uint32_t t1 = platform::tickCount();
     auto real = duration_cast<milliseconds>(steady_clock::now() - s0).count();
