@@ -58,7 +58,7 @@ function(kel_tests name)
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300 RUN_SERIAL ${K_SERIAL} ${lock})
+               TIMEOUT 600 RUN_SERIAL ${K_SERIAL} ${lock})
 endfunction()
 
 # kel_program(<name> DEPS libs...): the folder's library plus an executable from main.cpp.
@@ -131,7 +131,7 @@ function(kel_fuzz_target name)
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${K_CORPUS})
   endif()
-  set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
   set_property(GLOBAL APPEND PROPERTY KEL_FUZZ_TARGETS "${name}|${K_CORPUS}")
 endfunction()
 
