@@ -162,6 +162,7 @@ struct SerialPort::Impl {
   termios saved{};  // the device's settings before the open, put back at close
   bool haveSaved = false;
   std::atomic<long> writeLimitMs{kWriteStallMs};
+  std::atomic<uint64_t> bytesWritten{0};
 
   // fd is written only by the owner (open/close) and read by the reader thread while it runs;
   // close joins the reader first. writeMutex serialises writes of the owner and the handler.
@@ -419,6 +420,7 @@ void SerialPort::PutString(std::string_view bytes) {
     ssize_t n = ::write(dev, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      d_->bytesWritten += static_cast<uint64_t>(n);
       lastProgress = std::chrono::steady_clock::now();
       continue;
     }
@@ -485,6 +487,8 @@ std::size_t SerialPort::OutputWaiting() const {
   if (d_->fd < 0 || ::ioctl(d_->fd, TIOCOUTQ, &n) != 0 || n < 0) return 0;
   return static_cast<std::size_t>(n);
 }
+
+uint64_t SerialPort::BytesWritten() const { return d_->bytesWritten; }
 
 bool SerialPort::WaitForInput(std::chrono::milliseconds timeout) {
   std::unique_lock lock(d_->bufferMutex);

@@ -112,6 +112,8 @@ class SerialPort {
   void FlushOutput();
   // Bytes written but not yet sent by the device (0 when closed or when the device cannot tell).
   std::size_t OutputWaiting() const;
+  // Bytes the device has taken from this port object's writes, over all its opens.
+  uint64_t BytesWritten() const;
   // Waits until received bytes wait; false at the limit, or at once when the port is closed or
   // has stopped working (LastError), since then nothing more can arrive.
   bool WaitForInput(std::chrono::milliseconds timeout);

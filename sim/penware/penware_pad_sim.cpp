@@ -135,11 +135,12 @@ void PenWarePadSim::run() {
       [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
     }
     if (fds[0].revents & POLLIN) {
-      // Counted before the read, so waitIdle never sees a chunk taken but not yet handled as idle.
+      // Counted before the read, so waitHeard never takes a chunk read but not yet handled as done.
       ++chunksRead_;
       char chunk[4096];
       ssize_t n = ::read(pty_.masterFd(), chunk, sizeof chunk);
       if (n > 0 && chunk[0] == TIOCPKT_DATA) {
+        bytesHeard_ += static_cast<uint64_t>(n - 1);
         onBytes(std::string(chunk + 1, static_cast<size_t>(n - 1)));
       } else if (n > 0 && (chunk[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE))) {
         onFlush();
@@ -439,20 +440,8 @@ std::optional<std::string> PenWarePadSim::textVariable(const std::string& name) 
   return it->second;
 }
 
-bool PenWarePadSim::waitIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  auto idleSince = Clock::now();
-  while (Clock::now() < end) {
-    int unread = 0;
-    const int fd = pty_.masterFd();
-    const bool idle = (fd < 0 || (::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0)) &&
-                      chunksRead_ == chunksHandled_;
-    const auto now = Clock::now();
-    if (!idle) idleSince = now;
-    if (now - idleSince >= quiet) return true;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return false;
+bool PenWarePadSim::waitHeard(uint64_t count, std::chrono::milliseconds limit) {
+  return waitUntil([&] { return bytesHeard_ >= count && chunksRead_ == chunksHandled_; }, limit);
 }
 
 bool PenWarePadSim::waitUntil(const std::function<bool()>& condition,

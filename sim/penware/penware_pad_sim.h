@@ -120,9 +120,11 @@ class PenWarePadSim {
   std::map<uint16_t, std::string> storedImages() const;  // id -> width, height, packed rows
   std::optional<std::string> textVariable(const std::string& name) const;
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
-  // Waits until the pad has taken in and handled every byte the host wrote: nothing unread on
-  // its side, for `quiet` without a break; false at the limit.
-  bool waitIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+  // Waits until the pad has read `count` bytes in all and handled every one; false at the limit.
+  // A test that knows how many bytes the host wrote waits for exactly those, however slowly the
+  // pseudo-terminal passes them on.
+  bool waitHeard(uint64_t count, std::chrono::milliseconds limit);
+  uint64_t bytesHeard() const { return bytesHeard_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -161,6 +163,7 @@ class PenWarePadSim {
   int wakeFd_ = -1;
   std::atomic<uint64_t> chunksRead_{0};
   std::atomic<uint64_t> chunksHandled_{0};
+  std::atomic<uint64_t> bytesHeard_{0};
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -93,6 +93,7 @@ class PadFixture : public ::testing::Test {
   // told, the echo's 1 s).
   Pad& Plug(Pad::Options options, const std::string& displayName, int customerSeconds = 2) {
     pad_ = std::make_unique<Pad>(std::move(options));
+    writtenBefore_ = penware::detail::BytesWrittenForTest();
     penware::test_support::mapPorts(pad_->linkPath().string());
     pinpad::WriteConfiguredDeviceName(displayName);
     SetLimits(displayName, customerSeconds, 1);
@@ -105,7 +106,7 @@ class PadFixture : public ::testing::Test {
     platform::regWriteString(HKEY_CURRENT_USER, key, "Echo Timeout", std::to_string(echoSeconds));
   }
   Pad& pad() { return *pad_; }
-  void Settle() { pad_->waitIdle(std::chrono::milliseconds(30), std::chrono::seconds(3)); }
+  void Settle() { penware::test_support::settlePad(*pad_, writtenBefore_); }
   // The codes of the commands the pad received since the last clear.
   std::vector<uint16_t> Codes() {
     Settle();
@@ -127,6 +128,7 @@ class PadFixture : public ::testing::Test {
 
  private:
   std::unique_ptr<Pad> pad_;
+  uint64_t writtenBefore_ = 0;
 };
 
 }  // namespace hhp_test

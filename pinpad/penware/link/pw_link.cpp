@@ -438,6 +438,8 @@ void ResetLinkForTest() {
   l.notice = {};
   l.notifySent = false;
 }
+
+uint64_t BytesWrittenForTest() { return link().port.BytesWritten(); }
 }  // namespace detail
 
 }  // namespace penware

@@ -80,6 +80,9 @@ int32_t PwGetReaderPriority();
 namespace detail {
 // Puts the link back as a fresh library has it (tests).
 void ResetLinkForTest();
+// Bytes the port has taken from the library's writes so far (tests wait until a simulated pad
+// has read as many).
+uint64_t BytesWrittenForTest();
 }  // namespace detail
 
 }  // namespace penware

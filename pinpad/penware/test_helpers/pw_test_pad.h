@@ -9,6 +9,7 @@
 
 #include "pinpad/penware/commands/pw_connect.h"
 #include "pinpad/penware/commands/pw_state.h"
+#include "pinpad/penware/link/pw_link.h"
 #include "pinpad/penware/test_helpers/recording_notifier.h"
 #include "sim/penware/penware_pad_sim.h"
 #include "sim/support/pty_device.h"
@@ -29,6 +30,12 @@ inline void unmapPorts() {
   for (int n = 1; n <= 9; ++n) unsetenv(("KEL_SERIAL_COM" + std::to_string(n)).c_str());
 }
 
+// Waits until `pad` has read and handled every byte the library's link wrote since its count
+// stood at `writtenBefore`; bytes lost to an unplugged pad end the wait at its guard.
+inline void settlePad(sim::PenWarePadSim& pad, uint64_t writtenBefore) {
+  pad.waitHeard(detail::BytesWrittenForTest() - writtenBefore, std::chrono::seconds(5));
+}
+
 class PadTest : public testing::Test {
  protected:
   void TearDown() override {
@@ -38,6 +45,7 @@ class PadTest : public testing::Test {
   // A pad of the options on COM3, found with the detection state of its model.
   sim::PenWarePadSim& plug(sim::PenWarePadSim::Options options) {
     pad_ = std::make_unique<sim::PenWarePadSim>(std::move(options));
+    writtenBefore_ = detail::BytesWrittenForTest();
     mapPorts(pad_->linkPath().string());
     return *pad_;
   }
@@ -52,8 +60,8 @@ class PadTest : public testing::Test {
     settle();
     pad_->clearRecords();
   }
-  // Waits until the pad has taken in everything sent so far.
-  void settle() { pad_->waitIdle(std::chrono::milliseconds(30), std::chrono::seconds(3)); }
+  // Waits until the pad has read and handled every byte the library wrote to it so far.
+  void settle() { settlePad(*pad_, writtenBefore_); }
   // Forgets what the pad has heard so far.
   void clearWire() {
     settle();
@@ -68,6 +76,7 @@ class PadTest : public testing::Test {
 
  private:
   std::unique_ptr<sim::PenWarePadSim> pad_;
+  uint64_t writtenBefore_ = 0;  // the link's count of written bytes when the pad was plugged
 };
 
 }  // namespace penware::test_support
