@@ -181,7 +181,7 @@ TEST_F(SC5000Test, APadThatRefusesACopyAndAPulledPlug) {
 // customer's answer: it fails once the link's tries are spent, without the customer's wait, and
 // asks the pad for nothing more.
 TEST_F(SC5000Test, APINEntryThePadDoesNotAcknowledgeFailsAtTheLinksLimit) {
-  SetCustomerTimeout("600");
+  SetCustomerTimeout("60");
   const std::function<void()> troubles[] = {
       [this] { pad.link().setSilent(true); },
       [this] { pad.link().nakNextFrames(4); },
