@@ -122,7 +122,8 @@ TEST_F(IngenicoDriver, AskYesOrNo) {
 }
 
 // The forms promise only the codes of yes (3), credit (5) and a cancel (59): any other button is
-// the other answer, while a cancel or an error of the pad answers no question.
+// the other answer, while a cancel, an error of the pad or a data status (58, no button of a
+// question) answers no question.
 TEST_F(IngenicoDriver, ReadsEveryOtherButtonAsNoOrDebit) {
   struct Row {
     const char* customer;  // what the customer does on the form
@@ -136,6 +137,7 @@ TEST_F(IngenicoDriver, ReadsEveryOtherButtonAsNoOrDebit) {
       {"code=6", kSuccess, 0},
       {"key=Cancel", kFunctionCanceled, -1},
       {"code=9", kFunctionFailed, -1},
+      {"code=58", kFunctionFailed, -1},
   };
   for (const Row& row : yesNo) {
     pad.script({std::string("Customer.Form2\t0\t") + row.customer});
@@ -152,6 +154,7 @@ TEST_F(IngenicoDriver, ReadsEveryOtherButtonAsNoOrDebit) {
       {"code=3", kSuccess, 0},
       {"key=Cancel", kFunctionCanceled, -1},
       {"code=9", kFunctionFailed, -1},
+      {"code=58", kFunctionFailed, -1},
   };
   for (const Row& row : debitOrCredit) {
     pad.script({std::string("Customer.Form3\t0\t") + row.customer});

@@ -80,9 +80,11 @@ static int32_t FailureOf(int32_t key) {
   return key == TfrmOPOSStatus::kKeyCancel ? kFunctionCanceled : kFunctionFailed;
 }
 
-// A status that ends a question without an answer: a cancel or an error of the pad.
-static bool IsAbort(int32_t key) {
-  return key == TfrmOPOSStatus::kKeyCancel || key == TfrmOPOSStatus::kKeyError;
+// A status that ends a question without an answer: a cancel, an error of the pad, or the data
+// status of the reader or the PIN pad (58), which no button of a question form gives.
+static bool AnswersNothing(int32_t key) {
+  return key == TfrmOPOSStatus::kKeyCancel || key == TfrmOPOSStatus::kKeyError ||
+         key == TfrmOPOSStatus::kKeyDone;
 }
 
 int TfrmOPOSStatus::InitRequest() {
@@ -208,9 +210,9 @@ int TfrmOPOSStatus::DebitOrCreditRequest() {
   if (CurrentOPOSPad->PromptDebitOrCredit() != TranResult::kSuccess)
     return EndWithFailure(kFunctionFailed);
   const int32_t ended = AwaitKey();
-  // Credit is the one code a form is known to give; a cancel (or the limit) and an error of the
-  // pad end the call, and any other button of the form is debit.
-  if (IsAbort(ended)) return EndWithFailure(FailureOf(ended));
+  // Credit is the one code a form is known to give; a cancel (or the limit), an error of the pad
+  // and a status that is no button end the call, and any other button of the form is debit.
+  if (AnswersNothing(ended)) return EndWithFailure(FailureOf(ended));
   CardType = ended == kKeyCredit ? 1 : 0;
   return EndWithSuccess();
 }
@@ -223,9 +225,9 @@ int TfrmOPOSStatus::YesNoRequest() {
   if (prompted != TranResult::kSuccess) return EndWithFailure(kFunctionFailed);
   lblStatus->setText(QString::fromStdString(Question));
   const int32_t ended = AwaitKey();
-  // Yes is the one code a form is known to give; a cancel (or the limit) and an error of the
-  // pad end the call, and any other button of the form is "No".
-  if (IsAbort(ended)) return EndWithFailure(FailureOf(ended));
+  // Yes is the one code a form is known to give; a cancel (or the limit), an error of the pad
+  // and a status that is no button end the call, and any other button of the form is "No".
+  if (AnswersNothing(ended)) return EndWithFailure(FailureOf(ended));
   YesNo = ended == kKeyYes ? 1 : 0;
   return EndWithSuccess();
 }
