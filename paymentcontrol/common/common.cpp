@@ -293,6 +293,24 @@ void MaskCardData(std::string& text) {
   masker.finish(text.size());
 }
 
+void MaskCardNumbers(std::string& text) {
+  constexpr size_t kShortestCardNumber = 13, kShownDigits = 4;
+  DigitRuns runs(kShortestCardNumber, true);
+  const auto mask = [&text](size_t first, size_t last, size_t count) {
+    size_t hidden = count - kShownDigits;
+    for (size_t at = first; at <= last && hidden > 0; ++at) {
+      const char c = text[at];
+      if (c == ' ' || c == '-') continue;
+      if (c >= '0' && c <= '9') text[at] = '*';
+      --hidden;
+    }
+  };
+  for (size_t at = 0; at < text.size(); ++at)
+    runs.look(text, 0, at, at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : -1,
+              mask);
+  runs.end(mask);
+}
+
 namespace {
 
 // What a card-number run can be made of or ends at (digits, "X", "*", blanks, hyphens), the

@@ -1,9 +1,9 @@
 #pragma once
 // The routines that the payment control's objects share: the transaction-type
 // table, the XML element and attribute routines through which every object
-// writes requests and reads replies, parsing of numbers and truth values, the
-// filters that keep a text's allowed characters up to its length, masking of
-// card data, account numbers and passwords, and text routines. None of them keeps state.
+// writes requests and reads replies, parsing of numbers and booleans, capped
+// character filters, masking (card data, account numbers, passwords) and text
+// routines. None of them keeps state.
 //
 // Texts are UTF-8. Positions and lengths count characters (code points), as the
 // control's Unicode strings do; a character above code 255 belongs to neither
@@ -125,6 +125,12 @@ void FilterAndCap(std::string& text, size_t maxLength, bool digitsOnly, bool kee
 // eight: at least four places stay hidden); and every non-blank character between the first
 // two "^" (a track-1 name) becomes "*".
 void MaskCardData(std::string& text);
+
+// Masks only what can be a card number: in every run of 13 or more digits, which may be grouped
+// by blanks or hyphens and may hold digits masked already ("X" or "*"), every digit but those
+// among the run's last four places becomes "*". Shorter numbers (approval and batch numbers,
+// amounts, dates) stay as they are.
+void MaskCardNumbers(std::string& text);
 
 // Card-number runs (digits grouped by blanks or hyphens, and, with `maskedDigits`, the "X" and
 // "*" of digits masked already) found in one pass as a text is read or written: each position

@@ -115,6 +115,34 @@ TEST(Masking, CardDataTable) {
   }
 }
 
+// Only a run long enough to be a card number is masked; the numbers a log needs in clear stay.
+TEST(Masking, CardNumbersAloneAreMaskedInTextsThatCarryOtherNumbers) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"APPROVED 004711", "APPROVED 004711"},
+      {"Batch 000123456 Amount 1234567.89", "Batch 000123456 Amount 1234567.89"},
+      {"123456789012", "123456789012"},  // twelve digits: no card number
+      {"1234567890123", "*********0123"},
+      {"4111111111111111", "************1111"},
+      {"card 4111 1111 1111 1111 expired", "card **** **** **** 1111 expired"},
+      {"4111-1111-1111-1111", "****-****-****-1111"},
+      {"411111XXXXXX1111", "******XXXXXX1111"},
+      {"6011000990139424123", "***************4123"},
+      {"41111111111111113012101", "*******************2101"},  // a longer run may hide one
+      {"4111111111111111=3012", "************1111=3012"},
+      {"2026-12-18 11:31:54", "2026-12-18 11:31:54"},
+      {"Call 1-800-555-0199", "Call 1-800-555-0199"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    MaskCardNumbers(text);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
 TEST(Masking, AccountNumbersShowAtMostTheirLastFour) {
   struct Case {
     const char* in;

@@ -49,6 +49,28 @@ TEST(HostSale, AReplyCutShortLeavesTheOutcomeUnknownAndTheLogSaysSo) {
   EXPECT_NE(host.controlLog().find(kOutcomeUnknown), std::string::npos);
 }
 
+// A credit sale's log string, as a host writes it for disputes: the approval and batch numbers
+// and the amount in clear, the card number in the reply's message masked.
+TEST(HostSale, TheLogStringOfASaleKeepsItsApprovalNumberAndMasksTheCard) {
+  setenv("KEL_PAYMENT_SIM_REPLY",
+         "<Results ResultStatus=\"True\" ApprovalNumberResult=\"004711\" "
+         "BatchNumber=\"000123456\" AmountProcessed=\"123456.78\" "
+         "ResultMessage=\"APPROVED 004711 card 4111-1111-1111-1111\"/>",
+         1);
+  HostedControl host;
+  const bool approved = host.sale();
+  unsetenv("KEL_PAYMENT_SIM_REPLY");
+  ASSERT_TRUE(approved) << host.resultMessage();
+  const std::string log =
+      host.call(*host.object("ResultsFields"), "LogString", DISPATCH_PROPERTYGET).text();
+  EXPECT_NE(log.find("ApprovalNumberResult: 004711 "), std::string::npos) << log;
+  EXPECT_NE(log.find("BatchNumber: 000123456 "), std::string::npos) << log;
+  EXPECT_NE(log.find("123,456.78"), std::string::npos) << log;
+  EXPECT_NE(log.find("ResultMessage: APPROVED 004711 card ****-****-****-1111 "), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("4111-1111"), std::string::npos) << log;
+}
+
 // An installer or updater replaces the server program while it runs. The running server is ours
 // (this session's, started from that file), so it is ended and the signed file now in place is
 // started; the sale goes on. The stop command then ends a server whose file was replaced too.

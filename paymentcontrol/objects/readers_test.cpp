@@ -221,6 +221,26 @@ TEST(ResultsFields, ALogStringFromAReplyShowsNoCardDigitButTheLastFour) {
   EXPECT_EQ(account, "***1111");
 }
 
+// The numbers a dispute is settled with stay in clear beside a masked card number.
+TEST(ResultsFields, ALogStringKeepsApprovalBatchAndAmountsAndMasksTheCard) {
+  auto r = makeObject<TResultsFields>();
+  r->Populate(
+      R"(<Results ResultStatus="true" ApprovalNumberResult="004711" BatchNumber="000123456" )"
+      R"(AmountProcessed="123456.78" AmountBalance="1000000" TransactionType="CreditSale" )"
+      R"(ResultMessage="APPROVED 004711 for 4111 1111 1111 1111 ref 77120" )"
+      R"(AVSResponseText="Street 123456 matched"/>)");
+  std::string log;
+  ASSERT_EQ(r->get_LogString(&log), S_OK);
+  EXPECT_NE(log.find(" - ApprovalNumberResult: 004711  - "), std::string::npos) << log;
+  EXPECT_NE(log.find(" - BatchNumber: 000123456 - "), std::string::npos) << log;
+  EXPECT_NE(log.find("AmountProcessed: $123,456.78"), std::string::npos) << log;
+  EXPECT_NE(log.find("AmountBalance: $1,000,000.00"), std::string::npos) << log;
+  EXPECT_NE(log.find("AVSResponseText: Street 123456 matched"), std::string::npos) << log;
+  EXPECT_NE(log.find("ResultMessage: APPROVED 004711 for **** **** **** 1111 ref 77120"),
+            std::string::npos)
+      << log;
+}
+
 TEST(ReceiptReader, PopulateTakesAnElementObjectOrNullAndRefusesAnythingElse) {
   auto receipt = makeObject<TReceiptFields>();
   auto doc = std::make_shared<pugi::xml_document>();

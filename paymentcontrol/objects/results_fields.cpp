@@ -190,9 +190,10 @@ HRESULT TResultsFields::get_ReceiptFields(ComPtr<IReceiptFields>* Value) {
 HRESULT TResultsFields::get_LogString(std::string* Value) {
   if (!Value) return E_POINTER;
   return Guard("Veltrix32.ResultsFields", IResultsFields::iid, [&] {
-    // The texts a reply gave (a declined message among them) may carry a card number.
+    // The texts a reply gave (a declined message among them) may carry a card number, which is
+    // masked; the other numbers (approval and batch numbers above all) are what a dispute needs.
     auto text = [](std::string value) {
-      MaskCardData(value);
+      MaskCardNumbers(value);
       return value;
     };
     *Value =

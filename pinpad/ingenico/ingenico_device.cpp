@@ -190,25 +190,45 @@ bool TPLOPOSPINPad::OpenControls() {
   const std::string name = GetDeviceName();
   TfrmIngenicoCtls& c = *controls_;
   int32_t rc = 0;
+  // Each step is noted as soon as it succeeded, so that a failure gives back exactly that.
   if (!opened_) {
-    Check(c.PL_OPOSMSR->Open(name, &rc), "Open");
-    if (rc != opos::OPOS_SUCCESS) return false;
-    PauseAndPump(10);
-    Check(c.PL_OPOSMSR->ClaimDevice(kClaimTimeoutMs, &rc), "ClaimDevice");
-    if (rc != opos::OPOS_SUCCESS) return false;
+    if (!msr_.open) {
+      Check(c.PL_OPOSMSR->Open(name, &rc), "Open");
+      if (rc != opos::OPOS_SUCCESS) return false;
+      msr_.open = true;
+    }
+    if (!msr_.claimed) {
+      PauseAndPump(10);
+      Check(c.PL_OPOSMSR->ClaimDevice(kClaimTimeoutMs, &rc), "ClaimDevice");
+      if (rc != opos::OPOS_SUCCESS) return false;
+      msr_.claimed = true;
+    }
   }
   Check(c.PL_OPOSMSR->put_TracksToRead(opos::MSR_TR_1_2), "TracksToRead");
   if (opened_) return true;
-  Check(c.PL_OPOSPINPad->Open(name, &rc), "Open");
-  if (rc != opos::OPOS_SUCCESS) return false;
-  PauseAndPump(10);
-  Check(c.PL_OPOSPINPad->ClaimDevice(kClaimTimeoutMs, &rc), "ClaimDevice");
-  if (rc != opos::OPOS_SUCCESS) return false;
-  Check(c.PL_IVICMForm->Open(name, &rc), "Open");
-  if (rc != opos::OPOS_SUCCESS) return false;
-  PauseAndPump(10);
-  Check(c.PL_IVICMForm->Claim(kClaimTimeoutMs, &rc), "Claim");
-  return rc == opos::OPOS_SUCCESS;
+  if (!pinPad_.open) {
+    Check(c.PL_OPOSPINPad->Open(name, &rc), "Open");
+    if (rc != opos::OPOS_SUCCESS) return false;
+    pinPad_.open = true;
+  }
+  if (!pinPad_.claimed) {
+    PauseAndPump(10);
+    Check(c.PL_OPOSPINPad->ClaimDevice(kClaimTimeoutMs, &rc), "ClaimDevice");
+    if (rc != opos::OPOS_SUCCESS) return false;
+    pinPad_.claimed = true;
+  }
+  if (!form_.open) {
+    Check(c.PL_IVICMForm->Open(name, &rc), "Open");
+    if (rc != opos::OPOS_SUCCESS) return false;
+    form_.open = true;
+  }
+  if (!form_.claimed) {
+    PauseAndPump(10);
+    Check(c.PL_IVICMForm->Claim(kClaimTimeoutMs, &rc), "Claim");
+    if (rc != opos::OPOS_SUCCESS) return false;
+    form_.claimed = true;
+  }
+  return true;
 }
 
 bool TPLOPOSPINPad::Init() {
@@ -240,17 +260,37 @@ bool TPLOPOSPINPad::Close() {
   try {
     TfrmIngenicoCtls& c = *controls_;
     int32_t count = 0, rc = 0;
-    Check(c.PL_IVICMForm->get_DataCount(&count), "DataCount");
-    if (count > 0) Check(c.PL_IVICMForm->ClearInput(&rc), "ClearInput");
-    Check(c.PL_OPOSMSR->put_DeviceEnabled(false), "DeviceEnabled");
-    Check(c.PL_OPOSPINPad->put_DeviceEnabled(false), "DeviceEnabled");
-    Check(c.PL_IVICMForm->put_DeviceEnabled(false), "DeviceEnabled");
-    Check(c.PL_OPOSMSR->ReleaseDevice(&rc), "ReleaseDevice");
-    Check(c.PL_OPOSPINPad->ReleaseDevice(&rc), "ReleaseDevice");
-    Check(c.PL_IVICMForm->Release(&rc), "Release");
-    Check(c.PL_IVICMForm->Close(&rc), "Close");
-    Check(c.PL_OPOSMSR->Close(&rc), "Close");
-    Check(c.PL_OPOSPINPad->Close(&rc), "Close");
+    if (form_.claimed) {
+      Check(c.PL_IVICMForm->get_DataCount(&count), "DataCount");
+      if (count > 0) Check(c.PL_IVICMForm->ClearInput(&rc), "ClearInput");
+    }
+    if (msr_.claimed) Check(c.PL_OPOSMSR->put_DeviceEnabled(false), "DeviceEnabled");
+    if (pinPad_.claimed) Check(c.PL_OPOSPINPad->put_DeviceEnabled(false), "DeviceEnabled");
+    if (form_.claimed) Check(c.PL_IVICMForm->put_DeviceEnabled(false), "DeviceEnabled");
+    if (msr_.claimed) {
+      Check(c.PL_OPOSMSR->ReleaseDevice(&rc), "ReleaseDevice");
+      msr_.claimed = false;
+    }
+    if (pinPad_.claimed) {
+      Check(c.PL_OPOSPINPad->ReleaseDevice(&rc), "ReleaseDevice");
+      pinPad_.claimed = false;
+    }
+    if (form_.claimed) {
+      Check(c.PL_IVICMForm->Release(&rc), "Release");
+      form_.claimed = false;
+    }
+    if (form_.open) {
+      Check(c.PL_IVICMForm->Close(&rc), "Close");
+      form_.open = false;
+    }
+    if (msr_.open) {
+      Check(c.PL_OPOSMSR->Close(&rc), "Close");
+      msr_.open = false;
+    }
+    if (pinPad_.open) {
+      Check(c.PL_OPOSPINPad->Close(&rc), "Close");
+      pinPad_.open = false;
+    }
     opened_ = false;
     return true;
   } catch (const std::exception& e) {

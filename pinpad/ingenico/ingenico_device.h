@@ -1,7 +1,7 @@
 #pragma once
 // The Ingenico pad object over the three OPOS-style controls (components/opos): `TPLOPOSPINPad`
-// owns and opens the controls, gathers what their events say into a `TEventResults` passed to
-// the registered callback, and runs the prompts; `TIngenico` supplies the
+// owns the controls and opens and closes them, hands each of their events to a registered
+// callback as a `TEventResults` record, and runs the prompts; `TIngenico` supplies the
 // logical device name, the colour and clear-screen commands and the form commands.
 //
 // The controls belong to the thread that made the object (the library's caller); their events
@@ -99,6 +99,7 @@ class TPLOPOSPINPad {
   // Writes the OPOS service settings and opens and claims the three controls (unless open).
   // When a step fails, whatever it opened or claimed is released and closed again.
   bool Init();
+  // Releases what is claimed and closes what is open; a control that is not open hears nothing.
   bool Close();
   // Close and Init; false when the close failed.
   bool Reset();
@@ -135,6 +136,11 @@ class TPLOPOSPINPad {
   void EnableForm(bool dataEvents);
 
  private:
+  // What the object holds of one control: opened, claimed.
+  struct Held {
+    bool open = false;
+    bool claimed = false;
+  };
   bool OpenControls();
   void WriteServiceSettings();
   // A prompt's common start: 6 without controls, 1 when the model lacks the capability.
@@ -144,6 +150,7 @@ class TPLOPOSPINPad {
   int32_t currentForm_ = 1;
   int32_t lastStatus_ = -1;
   bool opened_ = false;
+  Held msr_, pinPad_, form_;
   std::unique_ptr<TfrmIngenicoCtls> controls_;
   TEventResults results_;
   ResultsCallback callback_;

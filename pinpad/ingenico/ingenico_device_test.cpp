@@ -94,6 +94,37 @@ TEST_F(IngenicoDevice, GivesBackWhatAFailedInitOpenedSoTheNextOneWorks) {
   EXPECT_EQ(pad.logOf("MSR.SetTracksToRead").size(), 1u);
 }
 
+// A pad object that can say what each of its controls answered to the last call it got.
+class ControlsInView final : public TPLOPOSPINPad {
+ public:
+  ControlsInView() { InitOPOS(kIngenico6780); }
+  std::string GetDeviceName() override { return "Ing6XXX"; }
+  std::vector<int32_t> LastResults() const {
+    std::vector<int32_t> codes(3, -1);
+    Controls()->PL_OPOSMSR->get_ResultCode(&codes[0]);
+    Controls()->PL_OPOSPINPad->get_ResultCode(&codes[1]);
+    Controls()->PL_IVICMForm->get_ResultCode(&codes[2]);
+    return codes;
+  }
+};
+
+// The card reader and the PIN pad were opened when the PIN pad's claim failed: they are given
+// back once, and a Close afterwards (as the window's close makes) calls no control that is not
+// open, so each still reports the success of its own close.
+TEST_F(IngenicoDevice, AFailedInitClosesWhatItOpenedOnceAndCloseLeavesTheRestAlone) {
+  pad.script({"PINPad.ClaimDevice\t112"});
+  ControlsInView device;
+  EXPECT_FALSE(device.Init());
+  EXPECT_EQ(pad.logOf("MSR.ReleaseDevice").size(), 1u);
+  EXPECT_EQ(pad.logOf("MSR.CloseService").size(), 1u);
+  EXPECT_EQ(pad.logOf("PINPad.CloseService").size(), 1u);
+  EXPECT_TRUE(pad.logOf("SignatureCapture.Open").empty());
+  EXPECT_TRUE(device.Close());
+  const std::vector<int32_t> last = device.LastResults();
+  EXPECT_EQ(last[0], opos::OPOS_SUCCESS) << "the card reader heard nothing after its close";
+  EXPECT_EQ(last[1], opos::OPOS_SUCCESS) << "the PIN pad heard nothing after its close";
+}
+
 TEST_F(IngenicoDevice, ReportsASwipeWithTheFormShown) {
   pad.storeSampleForm(4, "Swipe.icg");
   pad.script(

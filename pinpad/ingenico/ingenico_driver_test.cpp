@@ -121,6 +121,76 @@ TEST_F(IngenicoDriver, AskYesOrNo) {
             std::string::npos);
 }
 
+// The forms promise only the codes of yes (3), credit (5) and a cancel (59): any other button is
+// the other answer, while a cancel, an error of the pad or a data status (58, no button of a
+// question) answers no question.
+TEST_F(IngenicoDriver, ReadsEveryOtherButtonAsNoOrDebit) {
+  struct Row {
+    const char* customer;  // what the customer does on the form
+    int32_t result;
+    int32_t answer;  // yes 1 / no 0, or credit 1 / debit 0, when the result is 0
+  };
+  const Row yesNo[] = {
+      {"key=Yes", kSuccess, 1},
+      {"key=No", kSuccess, 0},
+      {"code=12", kSuccess, 0},
+      {"code=6", kSuccess, 0},
+      {"key=Cancel", kFunctionCanceled, -1},
+      {"code=9", kFunctionFailed, -1},
+      {"code=58", kFunctionFailed, -1},
+  };
+  for (const Row& row : yesNo) {
+    pad.script({std::string("Customer.Form2\t0\t") + row.customer});
+    bool yes = row.answer != 1;
+    EXPECT_EQ(OPOS_TransactionYesNo(0, "Receipt?", &yes), row.result) << row.customer;
+    if (row.result == kSuccess) {
+      EXPECT_EQ(yes, row.answer == 1) << row.customer;
+    }
+  }
+  const Row debitOrCredit[] = {
+      {"key=Credit", kSuccess, 1},
+      {"key=Debit", kSuccess, 0},
+      {"code=4", kSuccess, 0},
+      {"code=3", kSuccess, 0},
+      {"key=Cancel", kFunctionCanceled, -1},
+      {"code=9", kFunctionFailed, -1},
+      {"code=58", kFunctionFailed, -1},
+  };
+  for (const Row& row : debitOrCredit) {
+    pad.script({std::string("Customer.Form3\t0\t") + row.customer});
+    int32_t cardType = -1;
+    EXPECT_EQ(OPOS_TransactionDebitOrCredit(0, &cardType), row.result) << row.customer;
+    EXPECT_EQ(cardType, row.answer) << row.customer;
+  }
+  // An error event of the form is no answer either.
+  pad.script({"Customer.Form2\t111\tkey=Yes", "Customer.Form3\t111\tkey=Credit"});
+  bool yes = true;
+  EXPECT_EQ(OPOS_TransactionYesNo(0, "Receipt?", &yes), kFunctionFailed);
+  int32_t cardType = -1;
+  EXPECT_EQ(OPOS_TransactionDebitOrCredit(0, &cardType), kFunctionFailed);
+  EXPECT_EQ(cardType, -1);
+}
+
+// A prompt the pad does not take can get no answer: the call fails at once instead of waiting
+// out a customer's limit that no answer can end.
+TEST_F(IngenicoDriver, APromptThePadRefusesFailsWithoutWaitingForTheCustomer) {
+  configure(kIngenico6780, "30");
+  pad.script({"SignatureCapture.DisplayFormOnDevice\t111", "PINPad.EnablePINEntry\t111"});
+  bool yes = false;
+  EXPECT_EQ(OPOS_TransactionYesNo(0, "Receipt?", &yes), kFunctionFailed);
+  int32_t cardType = -1;
+  EXPECT_EQ(OPOS_TransactionDebitOrCredit(0, &cardType), kFunctionFailed);
+  CardOutputs card;
+  EXPECT_EQ(OPOS_TransactionCardSwipe(0, "", card), kFunctionFailed);
+  std::string fileName;
+  EXPECT_EQ(OPOS_TransactionSignature(0, "", &fileName, false), kFunctionFailed);
+  EXPECT_TRUE(fileName.empty());
+  std::string block, key;
+  EXPECT_EQ(OPOS_TransactionDebitPIN(0, "PIN", "4111111111111111", "25", &block, &key),
+            kFunctionFailed);
+  EXPECT_TRUE(block.empty() && key.empty());
+}
+
 TEST_F(IngenicoDriver, EntersTheDebitPIN) {
   pad.script({"Customer.PIN\t0\tpin=8F1D3A2B4C5D6E7F\tinfo=FFFF9876543210E00001", "Customer.PIN\t9",
               "Customer.PIN\t0\tpin=\tinfo=FFFF9876543210E00002"});

@@ -80,6 +80,13 @@ static int32_t FailureOf(int32_t key) {
   return key == TfrmOPOSStatus::kKeyCancel ? kFunctionCanceled : kFunctionFailed;
 }
 
+// A status that ends a question without an answer: a cancel, an error of the pad, or the data
+// status of the reader or the PIN pad (58), which no button of a question form gives.
+static bool AnswersNothing(int32_t key) {
+  return key == TfrmOPOSStatus::kKeyCancel || key == TfrmOPOSStatus::kKeyError ||
+         key == TfrmOPOSStatus::kKeyDone;
+}
+
 int TfrmOPOSStatus::InitRequest() {
   ProcessPendingMessages();
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -106,7 +113,9 @@ int TfrmOPOSStatus::SignatureRequest() {
     SigDisplay->hide();
     ImageSignature->setPixmap(ImageBlank);
     BeginWait();
-    CurrentOPOSPad->PromptSignature(Title);
+    // A prompt the pad refused gets no answer: waiting for one would only run out the limit.
+    if (CurrentOPOSPad->PromptSignature(Title) != TranResult::kSuccess)
+      return EndWithFailure(kFunctionFailed);
     const uint32_t start = platform::tickCount();
     bool retry = false;
     int32_t ended = kKeyNone;
@@ -166,7 +175,8 @@ int TfrmOPOSStatus::CardSwipeRequest() {
   for (SecureText* t : {&TrackData, &Track1, &Track2, &Track3, &CCNum, &ExpMonth, &ExpYear, &Name})
     t->clear();
   BeginWait();
-  CurrentOPOSPad->PromptCardSwipe();
+  if (CurrentOPOSPad->PromptCardSwipe() != TranResult::kSuccess)
+    return EndWithFailure(kFunctionFailed);
   const int32_t ended = AwaitKey();
   if (TrackData.empty()) return EndWithFailure(FailureOf(ended));
   return EndWithSuccess();
@@ -178,8 +188,12 @@ int TfrmOPOSStatus::DebitPINRequest() {
   PINBlock.clear();
   PINKey.clear();
   BeginWait();
-  const PlainCopy account(CCNum);
-  CurrentOPOSPad->PromptPIN(account.str(), Amount);
+  int32_t prompted = kFunctionFailed;
+  {
+    const PlainCopy account(CCNum);
+    prompted = CurrentOPOSPad->PromptPIN(account.str(), Amount);
+  }
+  if (prompted != TranResult::kSuccess) return EndWithFailure(kFunctionFailed);
   const int32_t ended = AwaitKey();
   if (ended != kKeyDone || PINBlock.empty() || PINKey.empty()) {
     PINBlock.clear();
@@ -193,10 +207,12 @@ int TfrmOPOSStatus::DebitOrCreditRequest() {
   ShowDebitCreditLayout();
   ProcessPendingMessages();
   BeginWait();
-  CurrentOPOSPad->PromptDebitOrCredit();
+  if (CurrentOPOSPad->PromptDebitOrCredit() != TranResult::kSuccess)
+    return EndWithFailure(kFunctionFailed);
   const int32_t ended = AwaitKey();
-  // Only a choice is an answer; a cancel or an error of the pad is not "debit".
-  if (ended != kKeyCredit && ended != kKeyDebit) return EndWithFailure(FailureOf(ended));
+  // Credit is the one code a form is known to give; a cancel (or the limit), an error of the pad
+  // and a status that is no button end the call, and any other button of the form is debit.
+  if (AnswersNothing(ended)) return EndWithFailure(FailureOf(ended));
   CardType = ended == kKeyCredit ? 1 : 0;
   return EndWithSuccess();
 }
@@ -205,11 +221,13 @@ int TfrmOPOSStatus::YesNoRequest() {
   ProcessPendingMessages();
   ShowYesNoLayout();
   BeginWait();
-  CurrentOPOSPad->PromptYesNo(Question);
+  const int32_t prompted = CurrentOPOSPad->PromptYesNo(Question);
+  if (prompted != TranResult::kSuccess) return EndWithFailure(kFunctionFailed);
   lblStatus->setText(QString::fromStdString(Question));
   const int32_t ended = AwaitKey();
-  // Only Yes and No answer; a cancel or an error of the pad is not "No".
-  if (ended != kKeyYes && ended != kKeyNo) return EndWithFailure(FailureOf(ended));
+  // Yes is the one code a form is known to give; a cancel (or the limit), an error of the pad
+  // and a status that is no button end the call, and any other button of the form is "No".
+  if (AnswersNothing(ended)) return EndWithFailure(FailureOf(ended));
   YesNo = ended == kKeyYes ? 1 : 0;
   return EndWithSuccess();
 }

@@ -347,7 +347,8 @@ void TfrmOPOSStatus::ShowCanceledSignature() {
 
 bool TfrmOPOSStatus::ClosePad() {
   if (_ClosingApplication || !CurrentOPOSPad) return true;
-  CurrentOPOSPad->ShowLogo();
+  // After a failed Init nothing is open: the pad gets no logo, and Close finds nothing to close.
+  if (CurrentOPOSPad->Opened()) CurrentOPOSPad->ShowLogo();
   const bool closed = CurrentOPOSPad->Close();
   ProcessPendingMessages();
   return closed;

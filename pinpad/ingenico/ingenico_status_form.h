@@ -9,7 +9,8 @@
 // A handler waits for the pad's answer, which the pad object's callback (OnOposDeviceEvent)
 // stores in `Key`, or for a PC button; every wait ends at the device's customer limit
 // ("Customer Timeout") as a cancel. A cancel or an error from the pad ends a prompt as such,
-// never as an answer. Card data and PIN data of a call are wiped once the call has copied them out.
+// never as an answer, and a prompt the pad refuses ends at once as failed. Card data and PIN data
+// of a call are wiped once the call has copied them out.
 //
 // Everything here runs on the thread that made the window, the controls' thread.
 #include <QDialog>

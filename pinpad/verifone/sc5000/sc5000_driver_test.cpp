@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <clocale>
+#include <functional>
 
 #include "pinpad/core/exports/setup_dialog_services.h"
 #include "pinpad/core/test_helpers/setup_dialog_actions.h"
@@ -174,6 +175,29 @@ TEST_F(SC5000Test, APadThatRefusesACopyAndAPulledPlug) {
   const uint32_t begin = platform::tickCount();
   EXPECT_EQ(Pin(kTrack2.c_str(), "1.00"), 4);
   EXPECT_LT(platform::tickCount() - begin, 60000u);
+}
+
+// A PIN entry the pad does not take (a pad gone silent, or one refusing every copy) gets no
+// customer's answer: it fails once the link's tries are spent, without the customer's wait, and
+// asks the pad for nothing more.
+TEST_F(SC5000Test, APINEntryThePadDoesNotAcknowledgeFailsAtTheLinksLimit) {
+  SetCustomerTimeout("60");
+  const std::function<void()> troubles[] = {
+      [this] { pad.link().setSilent(true); },
+      [this] { pad.link().nakNextFrames(4); },
+  };
+  for (const auto& trouble : troubles) {
+    Open();
+    trouble();
+    pad.enterPin('A', kMac, kPinBlock, kSerial);
+    EXPECT_EQ(Pin(kTrack2.c_str(), "1.00"), 4);
+    const Texts sent = commandsFrom(start);
+    ASSERT_FALSE(sent.empty());
+    for (const std::string& command : sent) EXPECT_EQ(command.rfind("S70", 0), 0u) << command;
+    EXPECT_TRUE(out[0][0] == 0) << "no PIN block";
+    pad.link().setSilent(false);
+    ex::PINDevice_Close(0);
+  }
 }
 
 TEST_F(SC5000Test, TheTestOnAPort) {

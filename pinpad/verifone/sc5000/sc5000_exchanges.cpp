@@ -30,9 +30,17 @@ int TfrmSC5000Status::PINEntry() {
   if (cd::FormatDebitAmount(amount) != cd::AmountCheck::Valid) return kFailure;
   SecureText command(
       PinEntryCommand(Language, TransactionType, amount, TipFlag(TipSupport), Track2.view()));
-  Show(Send(command.view(), true) ? "Waiting for PIN Entry..."
-                                  : "Error communicating with PIN Pad");
+  const bool taken = Send(command.view(), true);
   command.clear();
+  Show(taken ? "Waiting for PIN Entry..." : "Error communicating with PIN Pad");
+  if (!taken && !Cancelled) {
+    // The pad never took the request, so no customer can answer it: the call fails now, and the
+    // port closes without the idle prompt, which a pad that is not listening would not take
+    // either.
+    btnCancel->setEnabled(false);
+    ComPort.Close();
+    return kFailure;
+  }
   const int result = WaitForPINReply(false) ? kSuccess : kFailure;
   btnCancel->setEnabled(false);
   ClosePINPad();

@@ -9,6 +9,7 @@
 // customer who lets the device's limit pass) ends the wait: the window cancels the prompt on the
 // pad ("03"), puts the pad back to its idle prompt and closes with 2. The PIN entry and the swipe
 // wait for the customer up to the device's "Customer Timeout"; the other replies up to 3000 ms.
+// A PIN entry the pad does not acknowledge waits for no customer: it closes with 2 at once.
 //
 // Everything here runs on the UI thread; only one window exists at a time (Current()).
 #include <QDialog>

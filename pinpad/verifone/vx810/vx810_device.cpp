@@ -83,7 +83,7 @@ std::optional<std::string> TVX810::WaitForReply(const vx810::Command& command) {
 
 int32_t TVX810::Reset() {
   ResetReceiveState();
-  return Send(vx810::kReset, vx810::ResetCommand()) ? kSuccess : Failure();
+  return Send(vx810::kReset, vx810::ResetCommand()) ? kSuccess : kFunctionFailed;
 }
 
 bool TVX810::SetToIdlePrompt() {
@@ -134,9 +134,8 @@ int32_t TVX810::PromptCardSwipe(std::string* trackData, std::string* track1, std
   int32_t result = kFunctionFailed;
   ResetReceiveState();
   if (!Send(vx810::kCardSwipe, vx810::CardSwipeCommand())) {
-    result = Failure();
     Closing();
-    return result;
+    return kFunctionFailed;
   }
   ProcessPendingMessages();
   std::optional<std::string> reply = WaitForReply(vx810::kCardSwipe);
@@ -189,12 +188,11 @@ int32_t TVX810::PromptTipEx(int32_t language, const std::string& amount, int32_t
   const std::string total = FormatCents(*ParseAmountCents(formatted) + cents);
 
   if (!Send(vx810::kTipConfirm, vx810::TipConfirmCommand(label, total))) {
-    const int32_t failed = Failure();
     Closing();
-    return failed;
+    return kFunctionFailed;
   }
   const std::optional<std::string> reply = WaitForReply(vx810::kTipConfirm);
-  int32_t result = kFunctionCanceled;
+  int32_t result = LinkDown() ? kFunctionFailed : kFunctionCanceled;
   if (reply) {
     switch (vx810::ReadTipConfirmation(*reply)) {
       case vx810::TipConfirmation::Confirmed: result = kSuccess; break;
@@ -212,12 +210,12 @@ int32_t TVX810::PromptTipEx(int32_t language, const std::string& amount, int32_t
 int32_t TVX810::AskTip(int32_t language, const std::string& amount, bool padCancelFails,
                        int32_t* cents) {
   int32_t result = kFunctionFailed;
-  if (!Send(vx810::kTipEntry, vx810::TipEntryCommand(language, amount))) {
-    result = Failure();
-  } else {
+  if (Send(vx810::kTipEntry, vx810::TipEntryCommand(language, amount))) {
     const std::optional<std::string> reply = WaitForReply(vx810::kTipEntry);
     const vx810::TipReply tip = reply ? vx810::ReadTipReply(*reply) : vx810::TipReply{};
-    if (!reply || (tip.kind == vx810::TipReply::Kind::Cancelled && !padCancelFails))
+    // No answer within the limit reads as cancelled; a pulled plug is a failure.
+    if ((!reply && !LinkDown()) ||
+        (tip.kind == vx810::TipReply::Kind::Cancelled && !padCancelFails))
       result = kFunctionCanceled;
     if (tip.kind == vx810::TipReply::Kind::Entered) {
       *cents = tip.cents;
@@ -259,9 +257,8 @@ int32_t TVX810::PromptCanadianDebitPIN(const std::string& track2, const std::str
 
   SecureText command(vx810::PinEntryCommand(language, transactionType, formatted, account.view()));
   if (!Send(vx810::kPinEntry, command.view())) {
-    const int32_t failed = Failure();
     Closing();
-    return failed;
+    return kFunctionFailed;
   }
   command.clear();
   std::optional<std::string> reply = WaitForReply(vx810::kPinEntry);

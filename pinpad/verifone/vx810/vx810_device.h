@@ -1,15 +1,17 @@
 #pragma once
-// TVX810: the VeriFone Vx 810 Canadian-debit pad over the VeriFone serial link. It supports the
-// card swipe, a tip with the total confirmed, and the Canadian-debit work: PIN entry, its four
-// display calls, checking the host's response, MAC data, and reading the serial number and the
-// merchant id; every other operation keeps the default of TPINPad ("Function not supported by
+// TVX810: the VeriFone Vx 810 Canadian-debit pad over the VeriFone serial link. It swipes cards,
+// asks for a tip and has the total confirmed, takes the Canadian-debit PIN, runs the four debit
+// display operations, validates responses, makes MAC data and gives the pad's serial number and
+// the merchant id; every other operation keeps the default of TPINPad ("Function not supported by
 // device"). The commands and replies are those of vx810_protocol.h. The operations run inside the
 // generic status window and read its Cancel button through the status-window routines.
 //
 // The prompts end with the closing step (the status window hidden, the pad back at its idle
 // prompt). The waits for the customer's swipe end at the device's customer limit
-// (customer_wait.h) as cancelled. Amounts go on the wire as "0.00" with "." whatever the locale; a
-// negative amount is refused (10) and a blank track 2 (11) before anything is sent.
+// (customer_wait.h) as cancelled. A command the pad does not acknowledge, a pulled plug
+// included, fails the operation with 4 ("Function Failed"). Amounts go on the wire as "0.00" with
+// "." whatever the locale; a negative amount is refused (10) and a blank track 2 (11) before
+// anything is sent.
 #include <cstdint>
 #include <optional>
 #include <string>

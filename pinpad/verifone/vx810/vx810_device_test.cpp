@@ -389,9 +389,27 @@ TEST_F(Vx810Test, ASilentPadFailsInitialisationAndAPulledPlugFailsThePrompt) {
   pad.link().setSilent(false);
   Open();
   pad.link().unplug();
-  EXPECT_EQ(Pin(kTrack2.c_str(), "1.00", 0, 0), 2);  // a communication error
+  // A command the pad cannot acknowledge fails the call (4); "Communication error" (2) is no
+  // answer of this pad's.
+  EXPECT_EQ(Pin(kTrack2.c_str(), "1.00", 0, 0), 4);
+  char o[8][256] = {};
+  EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]), 4);
+  int32_t tip = -1;
+  EXPECT_EQ(ex::PINDevice_PromptTipEx(0, 1, "10", &tip), 4);
   char serial[256] = {};
   EXPECT_EQ(ex::PINDevice_GetCanadianDebitSerialNo(0, serial), 4);
+}
+
+// The plug is pulled while the pad waits for the customer's tip: a failure, not a cancel.
+TEST_F(Vx810Test, APlugPulledWhileTheTipIsAwaitedFailsTheCall) {
+  SetCustomerTimeout("600");
+  Open();
+  QObject context;
+  actWhen(
+      &context, [] { return pinpad_test::deviceAwaitsReply(); }, [this] { pad.link().unplug(); });
+  int32_t tip = -1;
+  EXPECT_EQ(ex::PINDevice_PromptTipEx(0, 1, "10", &tip), 4);
+  EXPECT_EQ(commandsFrom(start).front(), "S21010.00|100|");
 }
 
 TEST_F(Vx810Test, TheSetupPageRunsTheCanadianDebitTest) {
