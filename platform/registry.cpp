@@ -819,7 +819,7 @@ std::vector<std::string> regValueNames(HKEY root, std::string_view path) {
   Key hiveRoot, empty;
   std::vector<std::string> out;
   if (Key* k = loadKey(root, path, hiveRoot, empty))
-    for (const Value& v : k->values) out.push_back(ansiToUtf8(v.name));
+    for (const Value* v : realValues(*k)) out.push_back(ansiToUtf8(v->name));
   return out;
 }
 

@@ -686,6 +686,8 @@ TEST(RegistryEnumeration, KeysSortedValuesInFileOrderCommentsLeftOut) {
             (std::vector<std::string>{"Zeta=1:z" + std::string(1, '\0'),
                                       "=1:default" + std::string(1, '\0'),
                                       "Path=2:%A%" + std::string(1, '\0'), "Bytes=3:\x01\x02"}));
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "Software\\Pad"),
+            (std::vector<std::string>{"Zeta", "", "Path", "Bytes"}));
 
   DWORD subKeys = 0, maxKey = 0, values = 0, maxName = 0, maxData = 0, maxClass = 9, sd = 9;
   FILETIME written;
