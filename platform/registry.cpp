@@ -1,11 +1,13 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -394,7 +396,7 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const uint8_t
   if (platform::hasControlChar(valueName)) return ERROR_INVALID_PARAMETER;
   if (!data && size > 0) return ERROR_INVALID_PARAMETER;
   std::string raw;
-  if (type == REG_SZ) {
+  if (type == REG_SZ || type == REG_EXPAND_SZ) {
     std::string_view text =
         data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
     text = text.substr(0, text.find('\0'));
@@ -402,6 +404,8 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const uint8_t
   } else if (type == REG_DWORD) {
     if (size != 4) return ERROR_INVALID_PARAMETER;
     raw.assign(reinterpret_cast<const char*>(data), 4);
+  } else if (type == REG_BINARY || type == REG_NONE) {
+    if (size > 0) raw.assign(reinterpret_cast<const char*>(data), size);
   } else {
     return ERROR_INVALID_PARAMETER;
   }
@@ -485,6 +489,273 @@ LONG RegDeleteTreeA(HKEY key, const char* subKey) {
 }
 
 namespace platform {
+namespace {
+
+// The hive file's last change as a file time; zero while there is no file.
+FILETIME hiveWriteTime(Hive hive) {
+  FILETIME out;
+  std::optional<FileStamp> stamp = fileStamp(hiveFile(hive).c_str());
+  if (!stamp || stamp->modifiedNs <= 0) return out;
+  constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+  uint64_t t = static_cast<uint64_t>(stamp->modifiedNs) / 100 + kUnixEpochAsFileTime;
+  out.dwLowDateTime = static_cast<DWORD>(t);
+  out.dwHighDateTime = static_cast<DWORD>(t >> 32);
+  return out;
+}
+
+// Copies a name into a caller's buffer of *size bytes; *size becomes its length.
+LONG copyName(const std::string& name, char* buffer, DWORD* size) {
+  if (!buffer || !size) return ERROR_INVALID_PARAMETER;
+  if (*size < name.size() + 1) {
+    *size = static_cast<DWORD>(name.size() + 1);
+    return ERROR_MORE_DATA;
+  }
+  std::memcpy(buffer, name.c_str(), name.size() + 1);
+  *size = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+// The data of a value as the API hands it out (texts in UTF-8).
+std::string apiData(const Value& v) { return isStringType(v.type) ? ansiToUtf8(v.data) : v.data; }
+
+// The values of a key that are values (not lines kept from the file).
+std::vector<const Value*> realValues(const Key& k) {
+  std::vector<const Value*> out;
+  for (const Value& v : k.values)
+    if (!v.raw) out.push_back(&v);
+  return out;
+}
+
+// How many levels of keys lie below `k`, counted without recursion.
+size_t keyTreeDepth(const Key& k) {
+  size_t deepest = 0;
+  std::vector<std::pair<const Key*, size_t>> pending{{&k, 0}};
+  while (!pending.empty()) {
+    auto [key, depth] = pending.back();
+    pending.pop_back();
+    if (depth > deepest) deepest = depth;
+    for (const auto& [folded, child] : key->children) pending.push_back({child.get(), depth + 1});
+  }
+  return deepest;
+}
+
+// Moves the values and sub-keys of `from` into `into`, which is empty.
+void adoptKeyContents(Key& into, Key& from) {
+  into.values = std::move(from.values);
+  into.valueIndex = std::move(from.valueIndex);
+  into.children = std::move(from.children);
+  from.values.clear();
+  from.valueIndex.clear();
+  from.children.clear();
+}
+
+// A key file read into `root` (its values and sub-keys at the root).
+LONG readKeyFile(const char* file, Key& root) {
+  if (!file || !*file) return ERROR_INVALID_PARAMETER;
+  ReadResult r = readFile(file, ReadLimits{kMaxHiveBytes, true});
+  switch (r.status) {
+    case ReadStatus::kOk: break;
+    case ReadStatus::kMissing: return ERROR_FILE_NOT_FOUND;
+    case ReadStatus::kAccessDenied: return ERROR_ACCESS_DENIED;
+    default: return ERROR_BADDB;
+  }
+  if (!parseHive(r.bytes, Hive::User, root)) return ERROR_BADDB;
+  return ERROR_SUCCESS;
+}
+
+// The text of a key file for `key`'s contents, which are moved out of it.
+std::optional<std::string> keyFileText(Key& key) {
+  Key root;
+  adoptKeyContents(root, key);
+  return serializeHive(Hive::User, root);
+}
+
+// Keys loaded from files by this process: hive and folded key path to the file's Windows path.
+std::mutex g_loadedMutex;
+std::map<std::pair<Hive, std::string>, std::string> g_loadedKeys;
+
+std::string foldedPath(const KeyPath& path) {
+  std::string out;
+  for (const std::string& c : path) out += hive::fold(c) + '\\';
+  return out;
+}
+
+}  // namespace
+}  // namespace platform
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* cls,
+                   DWORD* clsSize, FILETIME* lastWrite) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  Key root, empty;
+  if (LONG st = platform::loadHive(t->hive, root)) return st;
+  Key* k = platform::keyForRead(root, *t, empty);
+  if (!k) return ERROR_KEY_DELETED;
+  if (index >= k->children.size()) return ERROR_NO_MORE_ITEMS;
+  auto it = k->children.begin();
+  std::advance(it, index);
+  if (LONG st = platform::copyName(platform::ansiToUtf8(it->second->name), name, nameSize))
+    return st;
+  if (cls && clsSize && *clsSize > 0) *cls = '\0';
+  if (clsSize) *clsSize = 0;
+  if (lastWrite) *lastWrite = platform::hiveWriteTime(t->hive);
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DWORD* type,
+                   uint8_t* data, DWORD* dataSize) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+  Key root, empty;
+  if (LONG st = platform::loadHive(t->hive, root)) return st;
+  Key* k = platform::keyForRead(root, *t, empty);
+  if (!k) return ERROR_KEY_DELETED;
+  std::vector<const platform::Value*> values = platform::realValues(*k);
+  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+  const platform::Value& v = *values[index];
+  if (LONG st = platform::copyName(platform::ansiToUtf8(v.name), name, nameSize)) return st;
+  if (type) *type = v.type;
+  std::string bytes = platform::apiData(v);
+  if (data) {
+    if (*dataSize < bytes.size()) {
+      *dataSize = static_cast<DWORD>(bytes.size());
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+  }
+  if (dataSize) *dataSize = static_cast<DWORD>(bytes.size());
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryInfoKeyA(HKEY key, char* cls, DWORD* clsSize, DWORD*, DWORD* subKeys,
+                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
+                      DWORD* maxValueNameLength, DWORD* maxValueLength,
+                      DWORD* securityDescriptorSize, FILETIME* lastWrite) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  Key root, empty;
+  if (LONG st = platform::loadHive(t->hive, root)) return st;
+  Key* k = platform::keyForRead(root, *t, empty);
+  if (!k) return ERROR_KEY_DELETED;
+  DWORD longestKey = 0, longestName = 0, longestData = 0;
+  for (const auto& [folded, child] : k->children)
+    longestKey = std::max(longestKey, static_cast<DWORD>(platform::ansiToUtf8(child->name).size()));
+  std::vector<const platform::Value*> real = platform::realValues(*k);
+  for (const platform::Value* v : real) {
+    longestName = std::max(longestName, static_cast<DWORD>(platform::ansiToUtf8(v->name).size()));
+    longestData = std::max(longestData, static_cast<DWORD>(platform::apiData(*v).size()));
+  }
+  if (cls && clsSize && *clsSize > 0) *cls = '\0';
+  if (clsSize) *clsSize = 0;
+  if (subKeys) *subKeys = static_cast<DWORD>(k->children.size());
+  if (maxSubKeyLength) *maxSubKeyLength = longestKey;
+  if (maxClassLength) *maxClassLength = 0;
+  if (values) *values = static_cast<DWORD>(real.size());
+  if (maxValueNameLength) *maxValueNameLength = longestName;
+  if (maxValueLength) *maxValueLength = longestData;
+  if (securityDescriptorSize) *securityDescriptorSize = 0;
+  if (lastWrite) *lastWrite = platform::hiveWriteTime(t->hive);
+  return ERROR_SUCCESS;
+}
+
+LONG RegSaveKeyA(HKEY key, const char* file, void*) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  if (!file || !*file) return ERROR_INVALID_PARAMETER;
+  if (platform::entryInfo(file).kind != platform::EntryKind::kMissing) return ERROR_ALREADY_EXISTS;
+  Key root, empty;
+  if (LONG st = platform::loadHive(t->hive, root)) return st;
+  Key* k = platform::keyForRead(root, *t, empty);
+  if (!k) return ERROR_KEY_DELETED;
+  std::optional<std::string> text = platform::keyFileText(*k);
+  if (!text) return ERROR_WRITE_FAULT;
+  return platform::writeFileBytes(file, *text) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+LONG RegRestoreKeyA(HKEY key, const char* file, DWORD) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  if (!(t->sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  Key loaded;
+  if (LONG st = platform::readKeyFile(file, loaded)) return st;
+  if (t->path.size() + platform::keyTreeDepth(loaded) > platform::kMaxKeyDepth)
+    return ERROR_INVALID_PARAMETER;
+  return platform::modifyHive(t->hive, [&](Key& root, bool& changed) -> LONG {
+    Key* k = platform::keyForWrite(root, *t, changed);
+    if (!k) return ERROR_KEY_DELETED;
+    k->clear();
+    platform::adoptKeyContents(*k, loaded);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegLoadKeyA(HKEY key, const char* subKey, const char* file) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  auto comps = platform::parseSubKey(subKey);
+  if (!comps || comps->size() != 1 || platform::hasControlChar(comps->front()))
+    return ERROR_INVALID_PARAMETER;
+  Key loaded;
+  if (LONG st = platform::readKeyFile(file, loaded)) return st;
+  if (t->path.size() + 1 + platform::keyTreeDepth(loaded) > platform::kMaxKeyDepth)
+    return ERROR_INVALID_PARAMETER;
+  KeyPath path;
+  LONG st = platform::modifyHive(t->hive, [&](Key& root, bool& changed) -> LONG {
+    Key* k = platform::keyForWrite(root, *t, changed);
+    if (!k) return ERROR_KEY_DELETED;
+    if (k->child(comps->front())) return ERROR_ALREADY_EXISTS;
+    bool created = false;
+    Key& child = k->childOrCreate(comps->front(), created);
+    platform::adoptKeyContents(child, loaded);
+    path = t->path;
+    path.push_back(child.name);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+  if (st != ERROR_SUCCESS) return st;
+  std::lock_guard lock(platform::g_loadedMutex);
+  platform::g_loadedKeys[{t->hive, platform::foldedPath(path)}] = file;
+  return ERROR_SUCCESS;
+}
+
+LONG RegUnLoadKeyA(HKEY key, const char* subKey) {
+  auto t = platform::resolve(key);
+  if (!t) return ERROR_INVALID_HANDLE;
+  auto comps = platform::parseSubKey(subKey);
+  if (!comps || comps->empty()) return ERROR_INVALID_PARAMETER;
+  KeyPath path = t->path;
+  path.insert(path.end(), comps->begin(), comps->end());
+  // The key's file is written before the hive refuses the change: ask first.
+  if (t->hive == Hive::Machine && platform::machineReadOnly()) return ERROR_ACCESS_DENIED;
+  const std::pair<Hive, std::string> id{t->hive, platform::foldedPath(path)};
+  std::string file;
+  {
+    std::lock_guard lock(platform::g_loadedMutex);
+    auto it = platform::g_loadedKeys.find(id);
+    if (it == platform::g_loadedKeys.end()) return ERROR_INVALID_PARAMETER;
+    file = it->second;
+  }
+  LONG st = platform::modifyHive(t->hive, [&](Key& root, bool& changed) -> LONG {
+    KeyPath parentPath(path.begin(), path.end() - 1);
+    Key* parent = platform::findKey(root, parentPath);
+    Key* loaded = parent ? parent->child(path.back()) : nullptr;
+    if (!loaded) return ERROR_FILE_NOT_FOUND;
+    std::optional<std::string> text = platform::keyFileText(*loaded);
+    if (!text || !platform::writeFileBytes(file, *text)) return ERROR_WRITE_FAULT;
+    parent->removeChild(path.back());
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+  if (st == ERROR_SUCCESS || st == ERROR_FILE_NOT_FOUND) {
+    std::lock_guard lock(platform::g_loadedMutex);
+    platform::g_loadedKeys.erase(id);
+  }
+  return st;
+}
+
+namespace platform {
 
 bool regKeyExists(HKEY root, std::string_view path) {
   HKEY h = nullptr;
@@ -548,7 +819,7 @@ std::vector<std::string> regValueNames(HKEY root, std::string_view path) {
   Key hiveRoot, empty;
   std::vector<std::string> out;
   if (Key* k = loadKey(root, path, hiveRoot, empty))
-    for (const Value& v : k->values) out.push_back(ansiToUtf8(v.name));
+    for (const Value* v : realValues(*k)) out.push_back(ansiToUtf8(v->name));
   return out;
 }
 

@@ -44,6 +44,8 @@ constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_BAD_PATHNAME = 161;
 constexpr LONG ERROR_PROC_NOT_FOUND = 127;
 constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_ALREADY_EXISTS = 183;
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_BADDB = 1009;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 
@@ -52,7 +54,10 @@ constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_EXPAND_SZ = 2;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_DWORD_BIG_ENDIAN = 5;
+constexpr DWORD REG_LINK = 6;
 constexpr DWORD REG_MULTI_SZ = 7;
+constexpr DWORD REG_RESOURCE_LIST = 8;
 
 constexpr REGSAM KEY_QUERY_VALUE = 0x1;
 constexpr REGSAM KEY_SET_VALUE = 0x2;
@@ -64,6 +69,12 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// 100-nanosecond intervals since 1601-01-01 (UTC), split in two halves.
+struct FILETIME {
+  DWORD dwLowDateTime = 0;
+  DWORD dwHighDateTime = 0;
+};
 
 // Key paths are relative to `parent`, components separated by "\"; a leading "\" or an empty
 // component gives ERROR_BAD_PATHNAME; an empty or null path opens a new handle to `parent`.
@@ -78,8 +89,9 @@ LONG RegCloseKey(HKEY key);
 // gives ERROR_MORE_DATA with the size needed; a missing value gives ERROR_FILE_NOT_FOUND.
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, uint8_t* data,
                       DWORD* size);
-// REG_SZ (the text up to its first NUL is stored, with one terminating NUL) and REG_DWORD
-// (exactly 4 bytes); other types give ERROR_INVALID_PARAMETER.
+// REG_SZ and REG_EXPAND_SZ (the text up to its first NUL is stored, with one terminating NUL),
+// REG_DWORD (exactly 4 bytes), REG_BINARY and REG_NONE (the bytes as given); other types give
+// ERROR_INVALID_PARAMETER.
 LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const uint8_t* data,
                     DWORD size);
 LONG RegDeleteValueA(HKEY key, const char* name);
@@ -88,6 +100,37 @@ LONG RegDeleteValueA(HKEY key, const char* name);
 LONG RegDeleteTreeA(HKEY key, const char* subKey);
 // Only a key without sub-keys (ERROR_ACCESS_DENIED otherwise); an empty `subKey` is `key` itself.
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
+
+// Enumeration by index: sub-keys sorted without regard to case, values in the order of the hive
+// file; ERROR_NO_MORE_ITEMS past the last. `nameSize` gives the buffer's size in bytes and comes
+// back as the name's length without its NUL; a buffer too small for the name and its NUL gives
+// ERROR_MORE_DATA. Keys keep no class text here (an empty one); a key's last write time is
+// that of its hive's file.
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* cls,
+                   DWORD* clsSize, FILETIME* lastWrite);
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,
+                   uint8_t* data, DWORD* dataSize);
+// Counts and longest lengths (in bytes, names without their NUL, data as RegQueryValueExA gives
+// it) of the key's sub-keys and values; any pointer may be null. No security descriptors are
+// kept: their size is 0.
+LONG RegQueryInfoKeyA(HKEY key, char* cls, DWORD* clsSize, DWORD* reserved, DWORD* subKeys,
+                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
+                      DWORD* maxValueNameLength, DWORD* maxValueLength,
+                      DWORD* securityDescriptorSize, FILETIME* lastWrite);
+
+// Key files: a key with everything below it, written as a hive file whose root is that key.
+// Files are named by Windows paths through the prefix.
+// Writes the key to a new file; ERROR_ALREADY_EXISTS when the file is there.
+LONG RegSaveKeyA(HKEY key, const char* file, void* security);
+// Replaces the key's values and sub-keys by those of the file (`flags` is not used); needs a
+// handle with KEY_SET_VALUE.
+LONG RegRestoreKeyA(HKEY key, const char* file, DWORD flags);
+// Loads a file as the new sub-key `subKey` (one name) of `key`: ERROR_ALREADY_EXISTS when that
+// sub-key exists. The key stays in its hive until RegUnLoadKeyA writes it back to its file and
+// removes it; the file of a loaded key is known to the process that loaded it.
+LONG RegLoadKeyA(HKEY key, const char* subKey, const char* file);
+// ERROR_INVALID_PARAMETER for a key this process did not load.
+LONG RegUnLoadKeyA(HKEY key, const char* subKey);
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <chrono>
@@ -511,7 +512,7 @@ TEST(Registry, HandlesFollowWindowsRules) {
 
   HKEY k = createKey(HKEY_CURRENT_USER, "Software\\Keystrel");
   const uint8_t bytes[4] = {1, 2, 3, 4};
-  EXPECT_EQ(RegSetValueExA(k, "bin", 0, REG_BINARY, bytes, 4), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueExA(k, "multi", 0, REG_MULTI_SZ, bytes, 4), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegSetValueExA(k, "short", 0, REG_DWORD, bytes, 3), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(setString(k, "two\nlines", "x"), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCreateKeyExA(k, "bad\rname", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
@@ -635,6 +636,193 @@ TEST(RegistryConcurrency, ThreadsWritingOneHiveLoseNothing) {
   EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
   EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "Software\\Threads").size(),
             static_cast<size_t>(kThreads * kWrites));
+}
+
+// The names and data of a key's values as enumeration hands them out.
+std::vector<std::string> enumeratedValues(HKEY key) {
+  std::vector<std::string> out;
+  for (DWORD i = 0;; ++i) {
+    char name[64];
+    DWORD nameSize = sizeof name, type = 0, dataSize = 0;
+    uint8_t data[64];
+    dataSize = sizeof data;
+    LONG st = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize);
+    if (st == ERROR_NO_MORE_ITEMS) break;
+    EXPECT_EQ(st, ERROR_SUCCESS);
+    if (st != ERROR_SUCCESS) break;
+    EXPECT_EQ(std::strlen(name), nameSize);
+    out.push_back(std::string(name, nameSize) + "=" + std::to_string(type) + ":" +
+                  std::string(reinterpret_cast<const char*>(data), dataSize));
+  }
+  return out;
+}
+
+std::vector<std::string> enumeratedKeys(HKEY key) {
+  std::vector<std::string> out;
+  for (DWORD i = 0;; ++i) {
+    char name[64];
+    DWORD nameSize = sizeof name;
+    LONG st = RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    if (st == ERROR_NO_MORE_ITEMS) break;
+    EXPECT_EQ(st, ERROR_SUCCESS);
+    if (st != ERROR_SUCCESS) break;
+    out.emplace_back(name, nameSize);
+  }
+  return out;
+}
+
+TEST(RegistryEnumeration, KeysSortedValuesInFileOrderCommentsLeftOut) {
+  TempPrefix prefix;
+  writeHostFile(prefix.root() / "user.reg",
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Pad]\r\n"
+                "\"Zeta\"=\"z\"\r\n; a comment kept in place\r\n@=\"default\"\r\n"
+                "\"Path\"=hex(2):25,41,25,00\r\n\"Bytes\"=hex:01,02\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Pad\\beta]\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Pad\\Alpha]\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Pad\\Caf\xe9]\r\n\r\n");
+  HKEY k = openKey(HKEY_CURRENT_USER, "Software\\Pad");
+  EXPECT_EQ(enumeratedKeys(k), (std::vector<std::string>{"Alpha", "beta", "Caf\u00e9"}));
+  EXPECT_EQ(enumeratedValues(k),
+            (std::vector<std::string>{"Zeta=1:z" + std::string(1, '\0'),
+                                      "=1:default" + std::string(1, '\0'),
+                                      "Path=2:%A%" + std::string(1, '\0'), "Bytes=3:\x01\x02"}));
+  EXPECT_EQ(platform::regValueNames(HKEY_CURRENT_USER, "Software\\Pad"),
+            (std::vector<std::string>{"Zeta", "", "Path", "Bytes"}));
+
+  DWORD subKeys = 0, maxKey = 0, values = 0, maxName = 0, maxData = 0, maxClass = 9, sd = 9;
+  FILETIME written;
+  ASSERT_EQ(RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, &maxKey, &maxClass, &values,
+                             &maxName, &maxData, &sd, &written),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 3u);
+  EXPECT_EQ(maxKey, 5u);  // "Caf\u00e9" is five bytes here
+  EXPECT_EQ(values, 4u);
+  EXPECT_EQ(maxName, 5u);
+  EXPECT_EQ(maxData, 8u);  // "default" and its NUL
+  EXPECT_EQ(maxClass, 0u);
+  EXPECT_EQ(sd, 0u);
+  EXPECT_NE(written.dwHighDateTime, 0u);
+
+  // A buffer too small for the name and its NUL asks for more.
+  char small[5];  // room for "beta" and its NUL, not for "Caf\u00e9"
+  DWORD size = sizeof small;
+  EXPECT_EQ(RegEnumKeyExA(k, 2, small, &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 6u);
+  size = sizeof small;
+  EXPECT_EQ(RegEnumKeyExA(k, 3, small, &size, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+  uint8_t tiny[2];
+  DWORD tinySize = sizeof tiny, nameSize = sizeof small;
+  EXPECT_EQ(RegEnumValueA(k, 1, small, &nameSize, nullptr, nullptr, tiny, &tinySize),
+            ERROR_MORE_DATA);
+  EXPECT_EQ(tinySize, 8u);  // "default" and its NUL
+  RegCloseKey(k);
+
+  HKEY gone = createKey(HKEY_CURRENT_USER, "Software\\Gone");
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Gone");
+  EXPECT_EQ(RegQueryInfoKeyA(gone, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr),
+            ERROR_KEY_DELETED);
+  EXPECT_EQ(RegEnumKeyExA(gone, 0, small, &size, nullptr, nullptr, nullptr, nullptr),
+            ERROR_KEY_DELETED);
+  RegCloseKey(gone);
+}
+
+TEST(RegistryValueTypes, BinaryNoneAndExpandableTextsAreStored) {
+  TempPrefix prefix;
+  HKEY k = createKey(HKEY_CURRENT_USER, "Software\\Types");
+  const uint8_t bytes[3] = {0, 0xff, 7};
+  const std::string expand = "%PATH%\\\u20ac";
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string given, stored;
+  } cases[] = {
+      {"bin", REG_BINARY, std::string(reinterpret_cast<const char*>(bytes), 3),
+       std::string(reinterpret_cast<const char*>(bytes), 3)},
+      {"empty", REG_BINARY, "", ""},
+      {"none", REG_NONE, "ab", "ab"},
+      {"expand", REG_EXPAND_SZ, expand + std::string(1, '\0'), expand + std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RegSetValueExA(k, c.name, 0, c.type, reinterpret_cast<const uint8_t*>(c.given.data()),
+                             static_cast<DWORD>(c.given.size())),
+              ERROR_SUCCESS)
+        << c.name;
+    DWORD type = 99, size = 64;
+    uint8_t data[64];
+    ASSERT_EQ(RegQueryValueExA(k, c.name, nullptr, &type, data, &size), ERROR_SUCCESS) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), c.stored) << c.name;
+  }
+  // The hive keeps them in its own notation: binary as hex, expandable texts in Windows-1252.
+  std::string hive = readHostFile(prefix.root() / "user.reg");
+  EXPECT_NE(hive.find("\"bin\"=hex:00,ff,07"), std::string::npos) << hive;
+  EXPECT_NE(hive.find("\"expand\"=hex(2):25,50,41,54,48,25,5c,80,00"), std::string::npos) << hive;
+  RegCloseKey(k);
+}
+
+TEST(RegistryKeyFiles, SaveRestoreLoadAndUnload) {
+  TempPrefix prefix;
+  prefix.writeFile("C:\\keys\\placeholder", "");
+  HKEY pad = createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\Pad");
+  setString(pad, "COM Port", "3");
+  setDword(pad, "Slides", 2);
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\Pad\\SlideShowObjects\\1"));
+
+  ASSERT_EQ(RegSaveKeyA(pad, "C:\\keys\\pad.key", nullptr), ERROR_SUCCESS);
+  // An existing file is never written over.
+  EXPECT_EQ(RegSaveKeyA(pad, "C:\\keys\\pad.key", nullptr), ERROR_ALREADY_EXISTS);
+
+  // Restoring replaces what the key holds now.
+  setString(pad, "COM Port", "9");
+  setString(pad, "Extra", "x");
+  RegCloseKey(createKey(HKEY_CURRENT_USER, "Software\\Keystrel\\Pad\\Other"));
+  HKEY readOnly = openKey(HKEY_CURRENT_USER, "Software\\Keystrel\\Pad");
+  EXPECT_EQ(RegRestoreKeyA(readOnly, "C:\\keys\\pad.key", 0), ERROR_ACCESS_DENIED);
+  RegCloseKey(readOnly);
+  ASSERT_EQ(RegRestoreKeyA(pad, "C:\\keys\\pad.key", 0), ERROR_SUCCESS);
+  EXPECT_EQ(queryString(pad, "COM Port"), "3");
+  EXPECT_EQ(queryString(pad, "Extra"), std::nullopt);
+  EXPECT_EQ(platform::regSubKeys(HKEY_CURRENT_USER, "Software\\Keystrel\\Pad"),
+            std::vector<std::string>{"SlideShowObjects"});
+  EXPECT_EQ(RegRestoreKeyA(pad, "C:\\keys\\missing.key", 0), ERROR_FILE_NOT_FOUND);
+  prefix.writeFile("C:\\keys\\junk.key", "not a hive");
+  EXPECT_EQ(RegRestoreKeyA(pad, "C:\\keys\\junk.key", 0), ERROR_BADDB);
+  EXPECT_EQ(queryString(pad, "COM Port"), "3") << "a refused file changes nothing";
+
+  // Loaded as a sub-key of another key; unloading writes the changes back to the file.
+  HKEY machine = createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mounts");
+  ASSERT_EQ(RegLoadKeyA(machine, "Pad", "C:\\keys\\pad.key"), ERROR_SUCCESS);
+  EXPECT_EQ(RegLoadKeyA(machine, "Pad", "C:\\keys\\pad.key"), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(RegLoadKeyA(machine, "Two\\Levels", "C:\\keys\\pad.key"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(platform::regReadDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mounts\\Pad", "Slides"), 2u);
+  platform::regWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mounts\\Pad", "Added", "yes");
+  EXPECT_EQ(RegUnLoadKeyA(machine, "Other"), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(RegUnLoadKeyA(HKEY_LOCAL_MACHINE, "software\\mounts\\PAD"), ERROR_SUCCESS);
+  EXPECT_FALSE(platform::regKeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mounts\\Pad"));
+  EXPECT_EQ(RegUnLoadKeyA(machine, "Pad"), ERROR_INVALID_PARAMETER) << "unloaded once only";
+  ASSERT_EQ(RegRestoreKeyA(pad, "C:\\keys\\pad.key", 0), ERROR_SUCCESS);
+  EXPECT_EQ(queryString(pad, "Added"), "yes");
+  RegCloseKey(machine);
+  RegCloseKey(pad);
+}
+
+TEST(RegistryKeyFiles, AFileTooDeepForTheHiveIsRefused) {
+  TempPrefix prefix;
+  std::string text = "REGEDIT4\r\n\r\n";
+  std::string path = "[HKEY_CURRENT_USER";
+  for (int i = 0; i < 510; ++i) {
+    path += "\\k";
+  }
+  text += path + "]\r\n\r\n";
+  prefix.writeFile("C:\\deep.key", text);
+  HKEY k = createKey(HKEY_CURRENT_USER, "Software\\A\\B");
+  EXPECT_EQ(RegRestoreKeyA(k, "C:\\deep.key", 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegLoadKeyA(k, "Deep", "C:\\deep.key"), ERROR_INVALID_PARAMETER);
+  RegCloseKey(k);
+  // The hive is still one that can be read.
+  EXPECT_TRUE(platform::regKeyExists(HKEY_CURRENT_USER, "Software\\A\\B"));
 }
 
 }  // namespace

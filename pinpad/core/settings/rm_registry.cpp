@@ -1,6 +1,8 @@
 #include "pinpad/core/settings/rm_registry.h"
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "pinpad/core/base/keystrel_error.h"
@@ -30,6 +32,51 @@ DWORD creationOption(TRURegOptions o) {
 
 bool isTextType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The record's type for a registry type; nothing for a type it has no member for.
+std::optional<TRURegDataType> dataTypeOf(DWORD type) {
+  switch (type) {
+    case REG_BINARY: return reg_BINARY;
+    case REG_DWORD: return reg_DWORD;
+    case REG_DWORD_BIG_ENDIAN: return reg_DWORD_BIG_ENDIAN;
+    case REG_EXPAND_SZ: return reg_EXPAND_SZ;
+    case REG_LINK: return reg_LINK;
+    case REG_MULTI_SZ: return reg_MULTI_SZ;
+    case REG_NONE: return reg_NONE;
+    case REG_RESOURCE_LIST: return reg_RESOURCE_LIST;
+    case REG_SZ: return reg_SZ;
+    default: return std::nullopt;
+  }
+}
+
+// The root and the rest of a key path whose first component names the root; a path without a
+// backslash after its root names no key.
+std::optional<std::pair<HKEY, std::string>> splitRootedPath(std::string_view path) {
+  size_t start = path.find_first_not_of('\\');
+  if (start == std::string_view::npos) return std::nullopt;
+  path.remove_prefix(start);
+  size_t slash = path.find('\\');
+  if (slash == std::string_view::npos) return std::nullopt;
+  HKEY root = predefinedRoot(path.substr(0, slash));
+  if (!root) return std::nullopt;
+  return std::make_pair(root, std::string(path.substr(slash + 1)));
+}
+
+// Opens a key named by a rooted path; nullptr when that fails.
+HKEY openRootedPath(std::string_view path, REGSAM rights) {
+  auto split = splitRootedPath(path);
+  if (!split) return nullptr;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(split->first, split->second.c_str(), 0, rights, &key) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+uint64_t littleEndian64(const uint8_t* b) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+  return v;
 }
 
 }  // namespace
@@ -185,19 +232,246 @@ bool TRMRegistry::ValueExists(std::string_view name) {
 }
 
 bool TRMRegistry::KeyExists(std::string_view path) {
-  size_t start = path.find_first_not_of('\\');
-  if (start == std::string_view::npos) return false;
-  path.remove_prefix(start);
-  size_t slash = path.find('\\');
-  if (slash == std::string_view::npos) return false;  // a bare root name names no key
-  HKEY root = predefinedRoot(path.substr(0, slash));
-  if (!root) return false;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, std::string(path.substr(slash + 1)).c_str(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
-    return false;
+  HKEY key = openRootedPath(path, KEY_READ);
+  if (!key) return false;
   RegCloseKey(key);
   return true;
+}
+
+bool TRMRegistry::DeleteKey(std::string_view name) {
+  if (!IsOpen() || name.empty()) return false;
+  return RegDeleteKeyA(openKey_, std::string(name).c_str()) == ERROR_SUCCESS;
+}
+
+bool TRMRegistry::QueryValue(std::string_view name, DWORD& type, DWORD& size) {
+  if (!IsOpen() || name.empty()) return false;
+  return RegQueryValueExA(openKey_, std::string(name).c_str(), nullptr, &type, nullptr, &size) ==
+         ERROR_SUCCESS;
+}
+
+bool TRMRegistry::GetDataInfo(std::string_view name, TRURegDataInfo& info) {
+  DWORD type = 0, size = 0;
+  if (!QueryValue(name, type, size)) return false;
+  if (auto t = dataTypeOf(type)) info.RegData = *t;
+  info.DataSize = static_cast<int32_t>(size);
+  return true;
+}
+
+int32_t TRMRegistry::GetDataSize(std::string_view name) {
+  if (!IsOpen() || name.empty()) return 0;
+  DWORD type = 0, size = 0;
+  return QueryValue(name, type, size) ? static_cast<int32_t>(size) : -1;
+}
+
+TRURegDataType TRMRegistry::GetDataType(std::string_view name) {
+  DWORD type = 0, size = 0;
+  if (!QueryValue(name, type, size)) return reg_NONE;
+  return dataTypeOf(type).value_or(reg_NONE);
+}
+
+bool TRMRegistry::GetKeyInfo(TRURegKeyInfo& info) {
+  if (!IsOpen()) return false;
+  char cls[kStringBufferSize + 1] = {};
+  DWORD clsSize = sizeof cls;
+  DWORD subKeys = 0, maxSubKey = 0, maxClass = 0, values = 0, maxName = 0, maxData = 0, sd = 0;
+  FILETIME written;
+  LONG st = RegQueryInfoKeyA(openKey_, cls, &clsSize, nullptr, &subKeys, &maxSubKey, &maxClass,
+                             &values, &maxName, &maxData, &sd, &written);
+  if (st != ERROR_SUCCESS) {
+    ReportError(platform::systemErrorText(st));
+    return false;
+  }
+  info.Class = std::string(cls, clsSize);
+  info.ClassLength = clsSize;
+  info.MaxSubKeyClassLength = maxClass;
+  info.SubKeys = subKeys;
+  info.MaxSubKeyLength = maxSubKey;
+  info.Values = values;
+  info.MaxValueNameLength = maxName;
+  info.MaxValueLength = maxData;
+  info.SecurityDescriptorSize = sd;
+  info.LastWriteTime = uint64_t(written.dwHighDateTime) << 32 | written.dwLowDateTime;
+  return true;
+}
+
+void TRMRegistry::GetKeyNames(std::vector<std::string>& names) {
+  if (!IsOpen()) return;
+  names.clear();
+  for (DWORD i = 0;; ++i) {
+    std::string name(256, '\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    LONG st = RegEnumKeyExA(openKey_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    if (st == ERROR_MORE_DATA) {
+      name.resize(size);
+      st = RegEnumKeyExA(openKey_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (st != ERROR_SUCCESS) return;
+    names.push_back(name.substr(0, size));
+  }
+}
+
+void TRMRegistry::GetValueNames(std::vector<std::string>& names) {
+  if (!IsOpen()) return;
+  names.clear();
+  for (DWORD i = 0;; ++i) {
+    std::string name(256, '\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    LONG st = RegEnumValueA(openKey_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    if (st == ERROR_MORE_DATA) {
+      name.resize(size);
+      st = RegEnumValueA(openKey_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (st != ERROR_SUCCESS) return;
+    names.push_back(name.substr(0, size));
+  }
+}
+
+bool TRMRegistry::HasSubKeys() {
+  if (!IsOpen()) return false;
+  DWORD subKeys = 0;
+  return RegQueryInfoKeyA(openKey_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         subKeys > 0;
+}
+
+bool TRMRegistry::LoadKey(std::string_view name, std::string_view file) {
+  if (!IsOpen() || name.empty() || file.empty()) return false;
+  return RegLoadKeyA(openKey_, std::string(name).c_str(), std::string(file).c_str()) ==
+         ERROR_SUCCESS;
+}
+
+bool TRMRegistry::SaveKey(std::string_view path, std::string_view file) {
+  if (path.empty() || file.empty()) return false;
+  HKEY key = openRootedPath(path, KEY_READ);
+  if (!key) return false;
+  LONG st = RegSaveKeyA(key, std::string(file).c_str(), nullptr);
+  RegCloseKey(key);
+  return st == ERROR_SUCCESS;
+}
+
+bool TRMRegistry::RestoreKey(std::string_view path, std::string_view file) {
+  if (path.empty() || file.empty()) return false;
+  HKEY key = openRootedPath(path, KEY_ALL_ACCESS);
+  if (!key) return false;
+  LONG st = RegRestoreKeyA(key, std::string(file).c_str(), 0);
+  RegCloseKey(key);
+  return st == ERROR_SUCCESS;
+}
+
+bool TRMRegistry::UnLoadKey(std::string_view path) {
+  auto split = splitRootedPath(path);
+  if (!split) return false;
+  return RegUnLoadKeyA(split->first, split->second.c_str()) == ERROR_SUCCESS;
+}
+
+uint64_t TRMRegistry::ReadEightBytes(std::string_view name, const char* operation) {
+  Check(IsOpen() && !name.empty(), operation);
+  uint8_t buffer[8] = {};
+  DWORD size = sizeof buffer;
+  LONG st = RegQueryValueExA(openKey_, std::string(name).c_str(), nullptr, nullptr, buffer, &size);
+  if (st != ERROR_SUCCESS) {
+    ReportError(platform::systemErrorText(st));
+    return 0;
+  }
+  return littleEndian64(buffer);
+}
+
+double TRMRegistry::ReadFloat(std::string_view name) {
+  uint64_t bits = ReadEightBytes(name, "ReadFloat");
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+double TRMRegistry::ReadDateTime(std::string_view name) {
+  uint64_t bits = ReadEightBytes(name, "ReadDateTime");
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+int64_t TRMRegistry::ReadCurrency(std::string_view name) {
+  return static_cast<int64_t>(ReadEightBytes(name, "ReadCurrency"));
+}
+
+void TRMRegistry::WriteBytes(std::string_view name, DWORD type, const void* data, DWORD size) {
+  LONG st = RegSetValueExA(openKey_, std::string(name).c_str(), 0, type,
+                           static_cast<const uint8_t*>(data), size);
+  if (st != ERROR_SUCCESS) ReportError(platform::systemErrorText(st));
+}
+
+namespace {
+
+// A number's 8 bytes, least significant first.
+void eightBytes(uint64_t bits, uint8_t out[8]) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+uint64_t bitsOfDouble(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+void TRMRegistry::WriteFloat(std::string_view name, double value) {
+  Check(IsOpen() && !name.empty(), "WriteFloat");
+  uint8_t data[8];
+  eightBytes(bitsOfDouble(value), data);
+  WriteBytes(name, REG_BINARY, data, 8);
+}
+
+void TRMRegistry::WriteCurrency(std::string_view name, int64_t value) {
+  Check(IsOpen() && !name.empty(), "WriteCurrency");
+  uint8_t data[8];
+  eightBytes(static_cast<uint64_t>(value), data);
+  WriteBytes(name, REG_BINARY, data, 8);
+}
+
+void TRMRegistry::WriteDate(std::string_view name, double value) {
+  Check(IsOpen() && !name.empty(), "WriteDate");
+  uint8_t data[8];
+  eightBytes(bitsOfDouble(value), data);
+  WriteBytes(name, REG_BINARY, data, 8);
+}
+
+int32_t TRMRegistry::ReadBinaryData(std::string_view name, void* buffer, int32_t size) {
+  Check(IsOpen() && !name.empty() && buffer && size > 0, "ReadBinaryData");
+  if (!buffer || size <= 0) return 0;  // nowhere to copy to, even when a handler goes on
+  auto got = static_cast<DWORD>(size);
+  LONG st = RegQueryValueExA(openKey_, std::string(name).c_str(), nullptr, nullptr,
+                             static_cast<uint8_t*>(buffer), &got);
+  if (st != ERROR_SUCCESS) {
+    ReportError(platform::systemErrorText(st));
+    return 0;
+  }
+  return static_cast<int32_t>(got);
+}
+
+void TRMRegistry::WriteBinaryData(std::string_view name, const void* buffer, int32_t size) {
+  Check(IsOpen() && !name.empty() && buffer && size >= 0, "WriteBinaryData");
+  if (!buffer || size < 0) return;  // nothing to write from, even when a handler goes on
+  WriteBytes(name, REG_BINARY, buffer, static_cast<DWORD>(size));
+}
+
+void TRMRegistry::WriteExpandString(std::string_view name, std::string_view value) {
+  Check(IsOpen() && !name.empty(), "WriteExpandString");
+  std::string text(value);
+  WriteBytes(name, REG_EXPAND_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+void TRMRegistry::MoveKey(std::string_view, std::string_view, bool) {
+  ReportError("MoveKey: not implemented yet.");
+}
+
+void TRMRegistry::RenameValue(std::string_view, std::string_view) {
+  ReportError("RenameValue: not implemented yet.");
+}
+
+bool TRMRegistry::ReplaceKey(std::string_view, std::string_view, std::string_view) {
+  ReportError("ReplaceKey: not implemented yet.");
+  return false;
 }
 
 }  // namespace pinpad

@@ -10,6 +10,7 @@
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/settings/rm_registry.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/setup_page_kit.h"
 #include "pinpad/core/windows/slide_show.h"
@@ -23,6 +24,19 @@
 
 namespace pinpad::tt8500 {
 namespace {
+
+// Whether the script server for USB connections is registered (its class key can be opened).
+// Without it every USB connection fails at its connect.
+bool IsUsbScriptServerRegistered() {
+  TRMRegistry reg;
+  reg.RootKey = hkey_CLASSES_ROOT;
+  reg.AccessMask.key_ALL_ACCESS = false;
+  reg.AccessMask.key_READ = true;
+  reg.SubKey = "ScriptIfaceUSB.ScriptInterfaceUSB";
+  const bool registered = reg.OpenKey(false);
+  reg.CloseKey();
+  return registered;
+}
 
 // A script-server call of the manager: false when there is no interface or the call fails.
 template <class Fn>
@@ -152,6 +166,12 @@ SetupPage TT8500SetupPage(bool tt8501) {
     if (w.portLabel) w.portLabel->setEnabled(serial);
   };
   p.Build = [tt8501](TfrmPinPadSetup& dialog, const std::string&, SetupPageWidgets& page) {
+    // Both pads connect over USB through the same server: without it "USB" is not offered, and
+    // a stored USB connection shows (and is saved as) the first type left.
+    if (page.comType && !IsUsbScriptServerRegistered()) {
+      const int usb = page.comType->findText("USB");
+      if (usb >= 0) page.comType->removeItem(usb);
+    }
     SetupPageWidgets* w = &page;
     dialog.AddButton(page, "&Load Default Logo...",
                      [&dialog, w, tt8501] { LoadLogo(dialog, *w, tt8501); });

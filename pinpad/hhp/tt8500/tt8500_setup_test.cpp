@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "pinpad/core/base/device_types.h"
+#include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/setup_dialog_actions.h"
 #include "pinpad/core/windows/pin_pad_setup_form.h"
 #include "pinpad/core/windows/slide_show_form.h"
@@ -87,6 +88,45 @@ TEST_F(TT8500Setup, ThePageTestsOnItsConnectionAndClosesAgain) {
   Press(dialog, "HHP TT8501", "&Test...");
   EXPECT_EQ(BoxTexts(ui_), Names{"Unable to initialize and connect to device"});
   ExpectClosed();
+}
+
+std::vector<std::string> Offered(TfrmPinPadSetup& dialog, const std::string& page) {
+  std::vector<std::string> out;
+  QComboBox* types = dialog.PageOf(page)->comType;
+  for (int i = 0; i < types->count(); ++i) out.push_back(types->itemText(i).toStdString());
+  return out;
+}
+
+TEST_F(TT8500Setup, USBIsOfferedOnlyWithItsScriptServerRegistered) {
+  SetupDialogServices services;
+  services.GetConfiguredDevice = [] { return int32_t{kHHPTT8501}; };
+  {
+    TfrmPinPadSetup dialog(services);
+    EXPECT_EQ(Offered(dialog, "HHP TT8500"), (Names{"Serial", "USB"}));
+    EXPECT_EQ(Offered(dialog, "HHP TT8501"), (Names{"Serial", "USB"}));
+    dialog.btnCancelClick();
+  }
+
+  // The serial server stays; the USB server's class is gone.
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "ScriptIfaceUSB.ScriptInterfaceUSB"), ERROR_SUCCESS);
+  ASSERT_TRUE(platform::regKeyExists(HKEY_CLASSES_ROOT, "ScriptIface.ScriptInterface"));
+  TfrmPinPadSetup dialog(services);
+  for (const char* page : {"HHP TT8500", "HHP TT8501"})
+    EXPECT_EQ(Offered(dialog, page), Names{"Serial"}) << page;
+  EXPECT_FALSE(platform::regKeyExists(HKEY_CLASSES_ROOT, "ScriptIfaceUSB.ScriptInterfaceUSB"))
+      << "asking creates nothing";
+
+  // The TT8501 stored on USB shows the serial connection, its port usable, and OK stores it.
+  Pick(dialog, "HHP TT8501");
+  TfrmPinPadSetup::Page* page = dialog.PageOf("HHP TT8501");
+  EXPECT_EQ(page->comType->currentText(), "Serial");
+  EXPECT_TRUE(page->port->isEnabled());
+  dialog.btnOKClick();
+  int32_t port = 0;
+  std::string type;
+  ASSERT_TRUE(ReadTT8501Settings(port, type));
+  EXPECT_EQ(type, "Serial");
+  EXPECT_EQ(port, 4);
 }
 
 TEST_F(TT8500Setup, LogoAndScriptAreLoadedOnThePagesConnection) {
