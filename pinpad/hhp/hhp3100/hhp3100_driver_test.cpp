@@ -119,6 +119,45 @@ TEST_F(HHP3100Test, AnEmptySignatureIsNoFile) {
   EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
 }
 
+TEST_F(HHP3100Test, ACaptureThatIsNoSignatureFailsWithFourAndWritesNoFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Pad&)> spoil;
+  } cases[] = {
+      {"the pad stops mid-reply",
+       [](Pad& p) {
+         p.setSignature({Line(300, 2000, 3800, 1200), Line(600, 3000, 3400, 3300),
+                         Line(500, 1000, 900, 3000)});
+         p.setBehaviour(Pad::Behaviour::StopsMidReply);
+       }},
+      {"noise", [](Pad& p) { p.setBehaviour(Pad::Behaviour::Garbage); }},
+      {"a touch without a stroke",
+       [](Pad& p) {
+         p.setSignature({{{2000, 2000}}});
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ex::PINDevice_Close(0), 0);
+    Plug(HHP3100Pad(), "WelchAllyn HHP 3100");
+    Open();
+    c.spoil(pad());
+    std::string path = "untouched";
+    EXPECT_EQ(Signature("Sign here", false, &path), 4) << c.what;
+    EXPECT_EQ(path, "") << c.what;
+    EXPECT_FALSE(platform::fileExists(SignatureFilePath())) << c.what;
+  }
+}
+
+TEST_F(HHP3100Test, ThePinPromptEndsAtTheCustomersLimit) {
+  Open();
+  // The pad answers long after the customer's 2 s.
+  pad().setPinReply("710FFFF9876543210E00001ABCDEF0123456789", 70000);
+  char block[64] = "", key[64] = "";
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
+  EXPECT_STREQ(block, "");
+  EXPECT_STREQ(key, "");
+}
+
 TEST_F(HHP3100Test, CloseAfterCloseIsHarmless) {
   Open();
   EXPECT_EQ(ex::PINDevice_Close(0), 0);
