@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <thread>
 
 #include "components/report/picture.h"
 #include "pinpad/core/device/signature_prompt.h"
@@ -156,6 +157,24 @@ TEST_F(HHP3100Test, ThePinPromptEndsAtTheCustomersLimit) {
   EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
   EXPECT_STREQ(block, "");
   EXPECT_STREQ(key, "");
+}
+
+TEST_F(HHP3100Test, APinReplyThatStallsMidwayIsNotWaitedFor) {
+  Open();
+  pad().setPinReply("");  // the test sends the reply itself, in two parts
+  const std::string text = "710FFFF9876543210E00001ABCDEF0123456789";
+  const std::string reply = std::string{static_cast<char>(text.size()), 0} + text;
+  std::thread customer([&] {
+    pad().waitUntil([&] { return !pad().commandsWith(0x6061).empty(); }, std::chrono::seconds(10));
+    pad().device().send(reply.substr(0, 12));
+    // A stall far beyond the gap allowed between the bytes of a reply under way.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    pad().device().send(reply.substr(12));
+  });
+  char block[64] = "", key[64] = "";
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
+  EXPECT_STREQ(block, "");
+  customer.join();
 }
 
 TEST_F(HHP3100Test, CloseAfterCloseIsHarmless) {
