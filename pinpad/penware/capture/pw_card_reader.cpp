@@ -83,8 +83,9 @@ int PwReadCardBlocks(pinpad::SecureText (&out)[3], uint16_t capacity) {
     CountedReply r;
     ReadTrackReply(detail::ReplyReader(), false, capacity, out[i], &r);
     if (r.gotCount && r.complete) continue;
-    // A block missing or cut short: no part of the card is handed out.
-    if (r.gotCount) detail::NoteCutReply();
+    // A block announced but missing or cut short: the reply was cut, and no part of the card is
+    // handed out.
+    detail::NoteCutReply();
     for (auto& o : out) o.clear();
     return 0;
   }

@@ -57,6 +57,13 @@ TEST_F(PwCutRepliesTest, EveryCountedReplyCutShortFailsAndKeepsNothing) {
          pinpad::SecureText track("older track");
          return PwReadCardTrack(2, &track, 128) == 0 && track.empty();
        }},
+      {"card blocks",
+       [] {
+         pinpad::SecureText blocks[3];
+         blocks[0].assign("older block");
+         return PwReadCardBlocks(blocks, 128) == 0 && blocks[0].empty() && blocks[1].empty() &&
+                blocks[2].empty();
+       }},
       {"prompt text",
        [] {
          std::string text = "older";
@@ -101,6 +108,18 @@ TEST_F(PwCutRepliesTest, EveryCountedReplyCutShortFailsAndKeepsNothing) {
     EXPECT_TRUE(c.failedEmpty()) << c.what;
     EXPECT_EQ(PwTakeError(), kErrorBadReply) << c.what;
   }
+}
+
+TEST_F(PwCutRepliesTest, Model2000sPinRecordCutShortIsNoRecord) {
+  connect({.model = 2000});
+  pad().setPinRecord2000("0123456789abcdefgh");
+  pad().setBehaviour(sim::PenWarePadSim::Behaviour::StopsMidReply);
+  PwSetReadTimeout(300);
+  PwTakeError();
+  pinpad::SecureText record;
+  EXPECT_EQ(PwEnterPin(record, 5), 0);
+  EXPECT_EQ(record.view(), std::string(kPinRecordSize, '\0'));
+  EXPECT_EQ(PwTakeError(), kErrorBadReply);
 }
 
 TEST_F(PwCutRepliesTest, ThePlainAndTheParsedPinCallAgreeOnACutReply) {
