@@ -95,9 +95,11 @@ void Pin(const HHPJob& job, HHPJobResult& r) {
   SecureText reply;
   // The customer's limit, as the other prompts have; once the reply has started, each further
   // byte within a short gap, so a pad that stops mid-reply is not waited for.
-  PadReadLimit gap(kReplyGapMs);
-  const int code =
-      PwPromptPin(PadText(prompt).c_str(), job.Account.str().c_str(), &reply, CustomerSeconds(job));
+  const int code = [&] {
+    PadReadLimit gap(kReplyGapMs);
+    return PwPromptPin(PadText(prompt).c_str(), job.Account.str().c_str(), &reply,
+                       CustomerSeconds(job));
+  }();
   if (code == 0) {
     if (std::optional<PinEntry> pin = SplitPinReply(reply.view())) {
       r.PINBlock = std::move(pin->pinBlock);

@@ -1,7 +1,7 @@
 #pragma once
 // The serial link of the PenWare pad library: one port at a time, single bytes and blocks with
 // time-outs, millisecond timing, and the reader thread that tells a window (through the
-// notifier, pw_notifier.h) that the pad has sent something. It knows nothing of the pad protocol.
+// notifier, pw_notifier.h) that input waits. What the bytes mean is left to the command layer.
 //
 // The library serves one pad per process and keeps this state library-wide. Functions return 1
 // for success and 0 for failure unless stated otherwise.
