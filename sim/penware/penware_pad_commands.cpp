@@ -36,7 +36,7 @@ int rateOfCode(uint16_t code) {
 void PenWarePadSim::onPacket(uint16_t code, const std::string& payload) {
   commands_.push_back({code, payload, false});
   if (auto it = scripted_.find(code); it != scripted_.end() && !it->second.empty()) {
-    answer(code, it->second.front());
+    answer(code, it->second.front().bytes, it->second.front().delayMs);
     it->second.erase(it->second.begin());
     return;
   }
@@ -280,7 +280,7 @@ void PenWarePadSim::handleOther(uint16_t code, const std::string& p) {
 void PenWarePadSim::onByteCommand(uint8_t cmd, const std::string& data) {
   commands_.push_back({cmd, data, true});
   if (auto it = scripted_.find(cmd); it != scripted_.end() && !it->second.empty()) {
-    answer(cmd, it->second.front());
+    answer(cmd, it->second.front().bytes, it->second.front().delayMs);
     it->second.erase(it->second.begin());
     return;
   }

@@ -376,9 +376,9 @@ void PenWarePadSim::setNumber(uint16_t number) {
   number_ = number;
 }
 
-void PenWarePadSim::scriptAnswer(uint16_t code, std::string bytes) {
+void PenWarePadSim::scriptAnswer(uint16_t code, std::string bytes, uint32_t delayMs) {
   std::lock_guard lock(mutex_);
-  scripted_[code].push_back(std::move(bytes));
+  scripted_[code].push_back({std::move(bytes), delayMs});
 }
 
 // --- Records -----------------------------------------------------------------------------------

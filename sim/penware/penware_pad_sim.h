@@ -100,8 +100,9 @@ class PenWarePadSim {
   // 0x6040; nullopt: the customer cancels (an empty reply).
   void setEntry(std::optional<std::string> text, uint32_t delayMs = 0);
   void setNumber(uint16_t number);
-  // The next command with `code` gets exactly these bytes as its answer instead.
-  void scriptAnswer(uint16_t code, std::string bytes);
+  // The next command with `code` gets exactly these bytes as its answer instead, `delayMs` after
+  // it came.
+  void scriptAnswer(uint16_t code, std::string bytes, uint32_t delayMs = 0);
 
   // --- Cable ---------------------------------------------------------------------------------
   void unplug();
@@ -190,7 +191,11 @@ class PenWarePadSim {
   std::optional<std::string> entry_ = std::string("12345");
   uint32_t entryDelayMs_ = 0;
   uint16_t number_ = 0;
-  std::map<uint16_t, std::vector<std::string>> scripted_;
+  struct Scripted {
+    std::string bytes;
+    uint32_t delayMs = 0;
+  };
+  std::map<uint16_t, std::vector<Scripted>> scripted_;
   std::vector<Command> commands_;
   std::string received_;
   std::vector<LineChunk> lineLog_;

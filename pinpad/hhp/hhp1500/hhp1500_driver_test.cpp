@@ -129,6 +129,16 @@ TEST_F(HHP1500Test, SignatureFileAndTheLimits) {
   EXPECT_LT(Since(start), 5000u);
 }
 
+TEST_F(HHP1500Test, ASignatureCutShortFailsWithFourAndWritesNoFile) {
+  Open();
+  pad().setSignature({Line(100, 300, 900, 500), Line(150, 700, 850, 650)});
+  pad().setBehaviour(Pad::Behaviour::StopsMidReply);
+  char file[256] = "untouched";
+  EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign", file, 0), 4);
+  EXPECT_STREQ(file, "");
+  EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
+}
+
 TEST_F(HHP1500Test, CardSwipeAndCardTypeAreThePCsDialogs) {
   Open();
   actWhen(

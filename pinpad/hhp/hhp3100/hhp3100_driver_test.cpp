@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <thread>
 
 #include "components/report/picture.h"
 #include "pinpad/core/device/signature_prompt.h"
@@ -117,6 +118,63 @@ TEST_F(HHP3100Test, AnEmptySignatureIsNoFile) {
   EXPECT_EQ(Signature("Sign here", false, &path), 3);
   EXPECT_EQ(path, "");
   EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
+}
+
+TEST_F(HHP3100Test, ACaptureThatIsNoSignatureFailsWithFourAndWritesNoFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Pad&)> spoil;
+  } cases[] = {
+      {"the pad stops mid-reply",
+       [](Pad& p) {
+         p.setSignature({Line(300, 2000, 3800, 1200), Line(600, 3000, 3400, 3300),
+                         Line(500, 1000, 900, 3000)});
+         p.setBehaviour(Pad::Behaviour::StopsMidReply);
+       }},
+      {"noise", [](Pad& p) { p.setBehaviour(Pad::Behaviour::Garbage); }},
+      {"a touch without a stroke",
+       [](Pad& p) {
+         p.setSignature({{{2000, 2000}}});
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ex::PINDevice_Close(0), 0);
+    Plug(HHP3100Pad(), "WelchAllyn HHP 3100");
+    Open();
+    c.spoil(pad());
+    std::string path = "untouched";
+    EXPECT_EQ(Signature("Sign here", false, &path), 4) << c.what;
+    EXPECT_EQ(path, "") << c.what;
+    EXPECT_FALSE(platform::fileExists(SignatureFilePath())) << c.what;
+  }
+}
+
+TEST_F(HHP3100Test, ThePinPromptEndsAtTheCustomersLimit) {
+  Open();
+  // The pad answers long after the customer's 2 s.
+  pad().setPinReply("710FFFF9876543210E00001ABCDEF0123456789", 70000);
+  char block[64] = "", key[64] = "";
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
+  EXPECT_STREQ(block, "");
+  EXPECT_STREQ(key, "");
+}
+
+TEST_F(HHP3100Test, APinReplyThatStallsMidwayIsNotWaitedFor) {
+  Open();
+  pad().setPinReply("");  // the test sends the reply itself, in two parts
+  const std::string text = "710FFFF9876543210E00001ABCDEF0123456789";
+  const std::string reply = std::string{static_cast<char>(text.size()), 0} + text;
+  std::thread customer([&] {
+    pad().waitUntil([&] { return !pad().commandsWith(0x6061).empty(); }, std::chrono::seconds(10));
+    pad().device().send(reply.substr(0, 12));
+    // A stall far beyond the gap allowed between the bytes of a reply under way.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    pad().device().send(reply.substr(12));
+  });
+  char block[64] = "", key[64] = "";
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
+  EXPECT_STREQ(block, "");
+  customer.join();
 }
 
 TEST_F(HHP3100Test, CloseAfterCloseIsHarmless) {

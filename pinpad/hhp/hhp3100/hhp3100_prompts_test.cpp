@@ -170,5 +170,26 @@ TEST_F(HHP3100Prompts, CreditOrDebitByATouchOrThePC) {
   EXPECT_EQ(type, 1);
 }
 
+TEST_F(HHP3100Prompts, APadThatCutsOrGarblesItsRepliesNeverAnswersZero) {
+  for (auto behaviour : {Pad::Behaviour::StopsMidReply, Pad::Behaviour::Garbage}) {
+    const char* what = behaviour == Pad::Behaviour::Garbage ? "noise" : "cut";
+    ASSERT_EQ(ex::PINDevice_Close(0), 0);
+    Plug(HHP3100Pad(), "WelchAllyn HHP 3100");
+    ASSERT_EQ(ex::PINDevice_Init(0), 0);
+    Settle();
+    pad().swipeCard(kTrack1, kTrack2, "");
+    pad().setPinReply("710FFFF9876543210E00001ABCDEF0123456789");
+    pad().setBehaviour(behaviour);
+    const Swipe swipe = SwipeExport();
+    EXPECT_NE(swipe.result, 0) << what;
+    EXPECT_EQ(swipe.cc, "") << what;
+    EXPECT_EQ(swipe.data, "") << what;
+    char block[64] = "", key[64] = "";
+    EXPECT_NE(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "1.00", block, key), 0)
+        << what;
+    EXPECT_STREQ(block, "") << what;
+  }
+}
+
 }  // namespace
 }  // namespace hhp_test

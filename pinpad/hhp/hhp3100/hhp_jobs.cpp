@@ -7,6 +7,7 @@
 #include "pinpad/core/card/secure_text.h"
 #include "pinpad/core/device/signature_prompt.h"
 #include "pinpad/hhp/common/hhp_pad_data.h"
+#include "pinpad/hhp/hhp3100/hhp_pad.h"
 #include "pinpad/penware/capture/pw_pin_entry.h"
 #include "pinpad/penware/capture/pw_prompts.h"
 #include "pinpad/penware/commands/pw_command_table.h"
@@ -30,15 +31,24 @@ constexpr uint16_t kEntryMaxLength = 20;
 constexpr uint16_t kSignatureValue = 4000;
 constexpr size_t kSignatureBlob = 4000;
 constexpr size_t kBlobHeader = 16;
-constexpr uint32_t kPinWaitSeconds = 60;
+// Once a reply has started, the longest pause between two of its bytes.
+constexpr uint32_t kReplyGapMs = 1000;
 constexpr int32_t kCommandSetModel = 3000;
 
 // What a pad shows: Windows-1252.
 std::string PadText(const std::string& utf8) { return platform::utf8ToAnsi(utf8); }
 
+uint32_t CustomerSeconds(const HHPJob& job) {
+  return std::max<uint32_t>(job.CustomerWaitSeconds, 1);
+}
+
 void EnterPadPrompts(uint32_t customerSeconds) {
   PwSetPromptTries(static_cast<int32_t>(std::max<uint32_t>(customerSeconds, 1)));
 }
+
+// Whether a captured blob holds a signature: at least one pen-down stroke of two points or more.
+// Single points and pen-ups alone are what a spoiled answer leaves.
+bool HoldsAStroke(const PwInk* ink) { return PwCountInkStrokes(ink) > 0; }
 
 void Entry(const HHPJob& job, HHPJobResult& r) {
   EnterPadPrompts(job.CustomerWaitSeconds);
@@ -54,16 +64,23 @@ void Signature(const HHPJob& job, HHPJobResult& r) {
   const std::string prompt = job.Prompt.empty() ? std::string("Enter Signature") : job.Prompt;
   std::array<uint8_t, kSignatureBlob> blob{};
   uint16_t length = 0;
-  const bool captured =
-      PwCaptureSignature(PadText(prompt), kSignatureValue, blob, &length) && length > 4;
-  if (captured && ink &&
-      PwLoadInk(ink.get(), blob.data(), static_cast<uint16_t>(kBlobHeader + length))) {
-    int32_t width = 0, height = 0, resX = 0, resY = 0;
-    PwGetInkGeometry(ink.get(), &width, &height, &resX, &resY);
-    PwCropInk(ink.get());
-    PwSmoothInk(ink.get());
-    r.FileName = SaveSignatureBitmap(ink.get(), width, height, resX, resY);
-    r.Success = !r.FileName.empty();
+  PwTakeError();
+  const bool captured = PwCaptureSignature(PadText(prompt), kSignatureValue, blob, &length) != 0;
+  // A reply cut short keeps nothing; one that came whole must hold a stroke.
+  r.PadFailed = PwTakeError() == kErrorBadReply;
+  if (captured && ink) {
+    if (!PwLoadInk(ink.get(), blob.data(), static_cast<uint16_t>(kBlobHeader + length)) ||
+        !HoldsAStroke(ink.get())) {
+      WriteDebugLog("The pad's signature holds no stroke");
+      r.PadFailed = true;
+    } else {
+      int32_t width = 0, height = 0, resX = 0, resY = 0;
+      PwGetInkGeometry(ink.get(), &width, &height, &resX, &resY);
+      PwCropInk(ink.get());
+      PwSmoothInk(ink.get());
+      r.FileName = SaveSignatureBitmap(ink.get(), width, height, resX, resY);
+      r.Success = !r.FileName.empty();
+    }
   }
   PwShowIdleScreen();
 }
@@ -76,8 +93,13 @@ void Logo(const HHPJob& job, HHPJobResult& r) {
 void Pin(const HHPJob& job, HHPJobResult& r) {
   const std::string prompt = job.Prompt.empty() ? std::string("Enter PIN") : job.Prompt;
   SecureText reply;
-  const int code =
-      PwPromptPin(PadText(prompt).c_str(), job.Account.str().c_str(), &reply, kPinWaitSeconds);
+  // The customer's limit, as the other prompts have; once the reply has started, each further
+  // byte within a short gap, so a pad that stops mid-reply is not waited for.
+  const int code = [&] {
+    PadReadLimit gap(kReplyGapMs);
+    return PwPromptPin(PadText(prompt).c_str(), job.Account.str().c_str(), &reply,
+                       CustomerSeconds(job));
+  }();
   if (code == 0) {
     if (std::optional<PinEntry> pin = SplitPinReply(reply.view())) {
       r.PINBlock = std::move(pin->pinBlock);

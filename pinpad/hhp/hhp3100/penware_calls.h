@@ -47,7 +47,8 @@ int32_t RunSignature(platform::HWND hHandle, Window*& current, int message,
   w->lblStatus->setText(QString::fromStdString(title));
   w->DisplayCapturedSignature = displayCapturedSignature;
   w->Post(message);
-  if (w->RunModal() != 1) return kFunctionCanceled;
+  // A spoiled capture is the pad's failure, never the customer's no.
+  if (w->RunModal() != 1) return w->SignatureSpoiled ? kFunctionFailed : kFunctionCanceled;
   *fileName = w->FileName;
   return kSuccess;
 }

@@ -83,12 +83,14 @@ void TPenWareStatusForm::SignatureRequest() {
   j.Job = kJobSignature;
   j.Prompt = Prompt;
   j.CustomerWaitSeconds = Limits.customerMs / 1000;
+  SignatureSpoiled = false;
   const HHPJobResult result = RunJob(std::move(j));
   if (CancelRequested()) {
     PadCancel();
     return Finish(2);
   }
   if (result.Success) FileName = result.FileName;
+  SignatureSpoiled = result.PadFailed;
   ShowSignatureResult(result.Success);
   lblStatus->setText(QStringLiteral("Signature Capture Completed"));
   btnCancel->setEnabled(true);

@@ -40,6 +40,8 @@ class TPenWareStatusForm : public THHPStatusForm {
   ~TPenWareStatusForm() override;
 
   HHPWaitLimits Limits;
+  // The last signature capture failed on the pad's side (a spoiled answer), not the customer's.
+  bool SignatureSpoiled = false;
 
   // Resets the pad from the caller's thread; false when the pad's echo did not come in time.
   virtual bool ResetPad() = 0;

@@ -40,7 +40,7 @@ struct HHPJob {
   std::string FileName;    // job 4: the logo file
   SecureText Account;      // job 6: the card number
   int32_t PortNumber = 0;  // job 9
-  // The limit of a wait for the customer (entry, signature), in seconds.
+  // The limit of a wait for the customer (entry, signature, PIN), in seconds.
   uint32_t CustomerWaitSeconds = 120;
 };
 
@@ -51,6 +51,9 @@ struct HHPJobResult {
   std::string FileName;    // job 3: the signature file written
   SecureText PINBlock;     // job 6
   SecureText PINKey;       // job 6
+  // The pad's answer came spoiled (cut short or garbled): a failure of the pad, not a customer
+  // who gave nothing.
+  bool PadFailed = false;
 };
 
 // A family's jobs: runs `job` on the worker's thread and fills `result`. `stop` becomes true when

@@ -24,6 +24,14 @@ class CardExchange {
   bool open_;
 };
 
+// One track reply; a reply cut short keeps nothing and is noted.
+size_t readTrack(bool model2000, uint16_t capacity, pinpad::SecureText& out) {
+  CountedReply r;
+  const size_t kept = ReadTrackReply(detail::ReplyReader(), model2000, capacity, out, &r);
+  if (r.gotCount && !r.complete) detail::NoteCutReply();
+  return kept;
+}
+
 int readTrackCommandSet(uint8_t track, pinpad::SecureText* out, uint16_t capacity) {
   uint8_t b = 0;
   if (track == 0) {
@@ -34,7 +42,7 @@ int readTrackCommandSet(uint8_t track, pinpad::SecureText* out, uint16_t capacit
   if (!detail::SendPacket(0xE040, Payload().u8(track), false) || !PwReadByte(&b) || b == 0)
     return 0;
   if (!detail::SendPacket(0xE041, Payload().u8(track).u16(0).u16(capacity), false)) return 0;
-  return static_cast<int>(ReadTrackReply(detail::ReplyReader(), false, capacity, *out));
+  return static_cast<int>(readTrack(false, capacity, *out));
 }
 
 int readTrack2000(uint8_t track, pinpad::SecureText* out, uint16_t capacity) {
@@ -44,7 +52,7 @@ int readTrack2000(uint8_t track, pinpad::SecureText* out, uint16_t capacity) {
     return b == byte_cmd::kCardStatus ? 1 : 0;
   }
   if (!PwByteCommandData(byte_cmd::kReadTrack, &track, 1)) return 0;
-  return static_cast<int>(ReadTrackReply(detail::ReplyReader(), true, capacity, *out));
+  return static_cast<int>(readTrack(true, capacity, *out));
 }
 
 }  // namespace
@@ -71,7 +79,16 @@ int PwReadCardBlocks(pinpad::SecureText (&out)[3], uint16_t capacity) {
   if (!detail::SendPacket(0xE060, {}, false) || PwReadBytes(head, 2) != 2) return 0;
   // The count comes from the pad: only 1 to 3 blocks are read.
   if (head[0] < 1 || head[0] > 3) return 0;
-  for (int i = 0; i < head[0]; ++i) ReadTrackReply(detail::ReplyReader(), false, capacity, out[i]);
+  for (int i = 0; i < head[0]; ++i) {
+    CountedReply r;
+    ReadTrackReply(detail::ReplyReader(), false, capacity, out[i], &r);
+    if (r.gotCount && r.complete) continue;
+    // A block announced but missing or cut short: the reply was cut, and no part of the card is
+    // handed out.
+    detail::NoteCutReply();
+    for (auto& o : out) o.clear();
+    return 0;
+  }
   return head[0];
 }
 
@@ -80,7 +97,7 @@ uint16_t PwReadCardBuffer(uint16_t capacity, pinpad::SecureText& out) {
   if (!detail::IsCommandSetModel()) return 0;
   detail::PenInputBracket bracket;
   if (!detail::SendPacket(0xE128, Payload().u16(capacity), false)) return 0;
-  return static_cast<uint16_t>(ReadTrackReply(detail::ReplyReader(), false, capacity, out));
+  return static_cast<uint16_t>(readTrack(false, capacity, out));
 }
 
 }  // namespace penware

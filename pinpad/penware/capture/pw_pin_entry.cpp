@@ -44,14 +44,16 @@ bool sendPinRequest(uint16_t code, std::string_view prompt, std::string_view acc
                  static_cast<uint32_t>(bytes->size())) == bytes->size();
 }
 
-// A counted reply of at most `max` bytes into `out`; the count as the pad gave it.
+// A counted reply of at most `max` bytes into `out`; the count as the pad gave it. A reply cut
+// short keeps nothing and is noted.
 CountedReply readSecureReply(pinpad::SecureText& out, uint16_t max,
                              std::optional<uint8_t> first = std::nullopt) {
   std::string* text = out.Out(max);
   text->assign(max, '\0');
-  const CountedReply r =
-      ReadCountedReply(detail::ReplyReader(first), {reinterpret_cast<uint8_t*>(text->data()), max});
-  text->resize(r.stored);
+  const std::span<uint8_t> room(reinterpret_cast<uint8_t*>(text->data()), max);
+  const CountedReply r = ReadCountedReply(detail::ReplyReader(first), room);
+  const bool whole = detail::WholeReply(r, room);
+  text->resize(whole ? r.stored : 0);
   out.Settle();
   return r;
 }
@@ -83,6 +85,7 @@ int readPinText(pinpad::SecureText* reply, uint32_t seconds, uint16_t capacity) 
   b = 0;
   if (!fits || got < count) {
     reply->clear();
+    if (got < count) detail::NoteCutReply();
     PwCancelPrompt();
     return kPinBadAnswer;
   }
@@ -127,9 +130,14 @@ int PwPromptPinParsed(PinReplyRecord& record, const char* prompt, const char* ac
   } end;
   if (!sendPinRequest(0x6061, prompt, account)) return kPinNotSent;
   PwWaitInput(seconds);
+  // Read as the plain call reads: nothing at all is no answer, a count or text cut short a bad
+  // one, an empty text no answer.
+  uint8_t first = 0;
+  if (!PwReadByte(&first)) return kPinNoAnswer;
   pinpad::SecureText reply;
-  const CountedReply r = readSecureReply(reply, kParsedReplyMax);
-  if (!r.gotCount) return kPinBadAnswer;
+  const CountedReply r = readSecureReply(reply, kParsedReplyMax, first);
+  if (!r.gotCount || !r.complete) return kPinBadAnswer;
+  if (r.count == 0) return kPinNoAnswer;
   return ParsePinReply(reply.view(), record);
 }
 
@@ -208,9 +216,9 @@ int PwEnterPin(pinpad::SecureText& record, uint32_t seconds) {
       b != byte_cmd::kPinEntry)
     return 0;
   PwWaitInput(30);
-  const CountedReply got = ReadCountedReply2000(
-      detail::ReplyReader(), {reinterpret_cast<uint8_t*>(r->data()), kPinRecordSize});
-  return got.stored == kPinRecordSize ? 1 : 0;
+  const std::span<uint8_t> room(reinterpret_cast<uint8_t*>(r->data()), kPinRecordSize);
+  const CountedReply got = ReadCountedReply2000(detail::ReplyReader(), room);
+  return detail::WholeReply(got, room) && got.stored == kPinRecordSize ? 1 : 0;
 }
 
 int PwByteCommandEF(const pinpad::SecureText& record) {

@@ -16,10 +16,12 @@ inline constexpr size_t kPinRecordSize = 18;
 
 // 0x6061: waits up to `seconds` for the answer and stores the reply text ("71", status, key
 // serial, PIN block) in `reply`. A reply that does not fit `capacity` bytes with its terminator
-// is refused (5) and read away; an empty reply is no answer (1).
+// is refused (5) and read away, as is one cut short (5, PwTakeError: kErrorBadReply); an empty
+// reply is no answer (1).
 int PwPromptPin(const char* prompt, const char* account, pinpad::SecureText* reply,
                 uint32_t seconds, uint16_t capacity = kPinReplyBuffer);
-// 0x6061 with the reply split into the record.
+// 0x6061 with the reply split into the record. Nothing, a cut reply and an empty one give what
+// PwPromptPin gives for them (1, 5, 1).
 int PwPromptPinParsed(PinReplyRecord& record, const char* prompt, const char* account,
                       uint32_t seconds);
 // 0x6060: a reply of 8 to 18 bytes: all but the last 8 into `data`, the last 8 into `block`.

@@ -161,8 +161,9 @@ int PwRunCommand(uint16_t code, std::span<const uint8_t> payload, std::span<uint
         return stored > 0 ? 1 : 0;
       }
       const CountedReply r = ReadCountedReply(detail::ReplyReader(), reply.first(n));
+      if (!detail::WholeReply(r, reply.first(n))) return 0;
       if (count) *count = static_cast<uint16_t>(r.stored);
-      return r.gotCount && r.complete ? 1 : 0;
+      return 1;
     }
     case R::ByteAfterWait:
       if (!PwWaitInput(5)) return 0;

@@ -41,7 +41,8 @@ size_t PwReplyBytes(PwReplyShape shape);
 
 // Sends the command with its payload and reads the answer into `reply`: the fixed bytes (the
 // buffer must hold them), or a counted reply up to the buffer's size, the rest read and dropped,
-// its stored length in *count. 1 when the command went out and its whole answer arrived.
+// its stored length in *count. 1 when the command went out and its whole answer arrived; a
+// counted answer cut short leaves the buffer cleared and *count 0.
 int PwRunCommand(uint16_t code, std::span<const uint8_t> payload = {},
                  std::span<uint8_t> reply = {}, uint16_t* count = nullptr);
 

@@ -1,5 +1,6 @@
 #include "pinpad/penware/commands/pw_connect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "pinpad/penware/commands/pw_framing.h"
 #include "pinpad/penware/commands/pw_pen_input.h"
 #include "pinpad/penware/commands/pw_state.h"
+#include "pinpad/penware/commands/pw_system_commands.h"
 #include "pinpad/penware/link/pw_link.h"
 #include "pinpad/penware/protocol/pw_models.h"
 
@@ -18,6 +20,8 @@ using detail::State;
 
 constexpr uint32_t kProbeTimeoutMs = 250;
 constexpr uint32_t kConnectedTimeoutMs = 20000;
+// The longest wait for the one-byte answer of a command the close sends.
+constexpr uint32_t kCloseAnswerMs = 1000;
 
 bool acceptedRate(uint32_t rate) {
   return rate == 9600 || rate == 19200 || rate == 38400 || rate == 57600;
@@ -146,7 +150,7 @@ int PwConnect() {
   char line[96];
   if (!found) {
     std::snprintf(line, sizeof line, "PenWare: no pad found (port %u)", s.port);
-    s.lastError = 1;
+    s.lastError = kErrorNoPad;
   } else {
     std::snprintf(line, sizeof line, "PenWare: model %d on COM%u at %u baud", s.model.load(),
                   s.port, s.currentBaud);
@@ -219,7 +223,14 @@ void PwClose() {
   if (s.model == kModel1500) clearDisplay3240();
   if (s.connected) {
     PwRestoreBaud();
-    if (s.model == kModel1500) detail::SendPacket(0x1522, Payload().u8(0), false);
+    if (s.model == kModel1500) {
+      // The pad answers the handshake switch with one byte: read it, and give the pad its pause,
+      // before the next command waits for an echo. One that no longer answers holds the close
+      // no longer than the answer limit.
+      const uint32_t before = PwSetReadTimeout(std::min(PwGetReadTimeout(), kCloseAnswerMs));
+      PwSetLegacyHandshake(0);
+      PwSetReadTimeout(before);
+    }
     beforeClose();
     PwClosePort();
     s.connected = false;
@@ -244,7 +255,7 @@ const char* PwModelName() {
   uint8_t text[sizeof s.modelName - 1];
   if (detail::SendPacket(0x1029, {}, false)) {
     const CountedReply r = ReadCountedReply(detail::ReplyReader(), text);
-    if (r.gotCount) {
+    if (detail::WholeReply(r, text)) {
       std::memcpy(s.modelName, text, r.stored);
       s.modelName[r.stored] = '\0';
     }

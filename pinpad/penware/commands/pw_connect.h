@@ -29,11 +29,18 @@ int PwConnectAtBaud(uint32_t rate);
 int PwDetectModel();
 int PwDetectIfClosed();
 void PwClose();
+// The codes of PwTakeError.
+enum PwErrorCode : int32_t {
+  kErrorNone = 0,
+  kErrorNoPad = 1,         // no pad found
+  kErrorBadPenPacket = 2,  // a pen packet failed its check
+  kErrorBadReply = 3,      // a counted reply ended before its announced bytes had come
+};
 int PwHasError();
-// The last error (1 no pad found, 2 a pen packet failed its check), cleared; 0 when none.
+// The last error (PwErrorCode), cleared; 0 when none.
 int32_t PwTakeError();
 // "PENWARE100", "PENWARE1500", "PENWARE2000", the pad's own name for model 3000, "NONE" or
-// "UNKNOWN"; the text stays until the next call.
+// "UNKNOWN" (also when model 3000's name comes cut short); the text stays until the next call.
 const char* PwModelName();
 int PwQueryModelNumber(uint16_t* number);
 // Model 3000: switches the pad and the port to a new rate; the old one stays when refused.

@@ -164,6 +164,20 @@ TEST_F(PwConnectTest, Model3000ChangesItsRateAndCloseTakesItBack) {
   EXPECT_EQ(codes, (std::vector<uint16_t>{0x1220, 0x1221, 0x1001, 0x1000}));
 }
 
+TEST_F(PwConnectTest, Model1500CloseTakesTheHandshakeAnswerBeforeTheNextCommand) {
+  connect({.model = 1500});
+  pad().scriptAnswer(0x1522, std::string("\x01", 1), 300);  // the pad takes a moment
+  pad().device().clearLog();
+  PwClose();
+  settle();
+  // The pen-off command leaves only once the answer has come (were it sent at once, its echo
+  // would come back first), so the echo the close reads is its own.
+  std::string toHost;
+  for (const auto& chunk : pad().device().log())
+    if (chunk.direction == sim::PtyDevice::Direction::ToHost) toHost += chunk.bytes;
+  EXPECT_EQ(sim::toHex(toHost), "01 C0");
+}
+
 TEST_F(PwConnectTest, ClosingOlderPadsAndAnUnpluggedPad) {
   connect({.model = 1500});
   PwClose();

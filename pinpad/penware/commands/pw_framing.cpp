@@ -1,5 +1,6 @@
 #include "pinpad/penware/commands/pw_framing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "pinpad/core/base/trace.h"
+#include "pinpad/penware/commands/pw_connect.h"
 #include "pinpad/penware/commands/pw_state.h"
 #include "pinpad/penware/link/pw_link.h"
 
@@ -80,6 +82,16 @@ ReadByteFn ReplyReader(std::optional<uint8_t> first) {
 
 Drained DrainLink(size_t maxBytes) { return DrainReplies(LinkReader(), maxBytes); }
 
+void NoteCutReply() { State().lastError = kErrorBadReply; }
+
+bool WholeReply(const CountedReply& reply, std::span<uint8_t> out) {
+  if (!reply.gotCount) return false;
+  if (reply.complete) return true;
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  NoteCutReply();
+  return false;
+}
+
 }  // namespace detail
 
 int PwSendCommand(uint8_t group, uint8_t function, uint16_t length) {
@@ -113,7 +125,9 @@ uint32_t PwReadBytes(uint8_t* buffer, uint32_t count) {
 
 uint16_t PwReadReply(uint8_t* buffer, uint16_t capacity) {
   if (!detail::IsCommandSetModel() || (!buffer && capacity)) return 0;
-  return static_cast<uint16_t>(ReadCountedReply(detail::ReplyReader(), {buffer, capacity}).stored);
+  const std::span<uint8_t> out(buffer, capacity);
+  const CountedReply r = ReadCountedReply(detail::ReplyReader(), out);
+  return detail::WholeReply(r, out) ? static_cast<uint16_t>(r.stored) : 0;
 }
 
 uint16_t PwReadReplyRetry(uint8_t* buffer, uint16_t capacity, int32_t tries) {
@@ -134,14 +148,17 @@ uint16_t PwReadReplyRetry(uint8_t* buffer, uint16_t capacity, int32_t tries) {
     }
   }
   if (!first) return 0;
-  const CountedReply r = ReadCountedReply(detail::ReplyReader(first), {buffer, capacity});
-  return r.count == 0 ? 0 : static_cast<uint16_t>(r.stored);
+  const std::span<uint8_t> out(buffer, capacity);
+  const CountedReply r = ReadCountedReply(detail::ReplyReader(first), out);
+  if (!detail::WholeReply(r, out) || r.count == 0) return 0;
+  return static_cast<uint16_t>(r.stored);
 }
 
 uint16_t PwReadReply2000(uint8_t* buffer, uint16_t capacity) {
   if (!buffer && capacity) return 0;
-  return static_cast<uint16_t>(
-      ReadCountedReply2000(detail::ReplyReader(), {buffer, capacity}).stored);
+  const std::span<uint8_t> out(buffer, capacity);
+  const CountedReply r = ReadCountedReply2000(detail::ReplyReader(), out);
+  return detail::WholeReply(r, out) ? static_cast<uint16_t>(r.stored) : 0;
 }
 
 int PwReadEcho(uint8_t expected) {

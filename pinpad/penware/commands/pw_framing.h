@@ -26,7 +26,9 @@ uint32_t PwSendBytes(const uint8_t* bytes, uint32_t count);
 // Up to `count` bytes, stopping at the first time-out; the count read.
 uint32_t PwReadBytes(uint8_t* buffer, uint32_t count);
 // Models 1500 and 3000: a counted reply into the buffer (cleared first), the rest of a longer
-// reply read and dropped; the bytes stored, 0 when the count did not come.
+// reply read and dropped; the bytes stored, 0 when the count did not come. A reply that ends
+// before its announced bytes have come stores nothing and gives 0 (PwTakeError: kErrorBadReply);
+// the same holds for the two readers below.
 uint16_t PwReadReply(uint8_t* buffer, uint16_t capacity);
 // The same, trying up to `tries` times (1000 ms each) for the count; a count of 0 gives 0. The
 // tries end early when the port hangs up, and one try after a prompt cancel.
@@ -67,6 +69,11 @@ ReadByteFn LinkReader();
 ReadByteFn ReplyReader(std::optional<uint8_t> first = std::nullopt);
 // Reads and drops what the pad still sends, at most `maxBytes`.
 Drained DrainLink(size_t maxBytes);
+// Notes a counted reply that ended before its announced bytes (kErrorBadReply).
+void NoteCutReply();
+// True when a counted reply came whole. One cut short is wiped from `out` and noted; one whose
+// count never came is no reply (false, nothing noted).
+bool WholeReply(const CountedReply& reply, std::span<uint8_t> out);
 }  // namespace detail
 
 }  // namespace penware

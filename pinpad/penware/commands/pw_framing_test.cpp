@@ -50,7 +50,10 @@ TEST_F(PwFramingTest, RepliesThatStopOrTrickleEndAtTheirLimit) {
                                          5));
   PwSendCommand(0x10, 0x21, 0);
   uint8_t buffer[32];
-  EXPECT_EQ(PwReadReply(buffer, sizeof buffer), 3);
+  // 3 of the 16 bytes announced: no reply, and nothing of it kept.
+  EXPECT_EQ(PwReadReply(buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), std::string(3, '\0'));
+  EXPECT_EQ(PwTakeError(), kErrorBadReply);
 
   // A count of 10, then a byte every 150 ms: each byte comes within the read time-out, the reply
   // as a whole does not.
@@ -66,10 +69,10 @@ TEST_F(PwFramingTest, RepliesThatStopOrTrickleEndAtTheirLimit) {
     }
   });
   const auto start = Clock::now();
-  const uint16_t got = PwReadReply(buffer, sizeof buffer);
-  EXPECT_LT(got, 10);
-  EXPECT_GE(got, 5);
+  EXPECT_EQ(PwReadReply(buffer, sizeof buffer), 0);
   EXPECT_LT(Clock::now() - start, 1400ms);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 10), std::string(10, '\0'));
+  EXPECT_EQ(PwTakeError(), kErrorBadReply);
   trickle.join();
 }
 

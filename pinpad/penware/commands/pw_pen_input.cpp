@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pinpad/penware/commands/pw_connect.h"
 #include "pinpad/penware/commands/pw_framing.h"
 #include "pinpad/penware/commands/pw_state.h"
 #include "pinpad/penware/link/pw_link.h"
@@ -115,8 +116,9 @@ int PwReadPenPacket() {
     const auto r = s.assembler.Feed(b, times4, p);
     if (r == PenPacketAssembler::Result::NeedMore) continue;
     if (r == PenPacketAssembler::Result::BadCheck) {
-      s.lastError = 2;
-      return 0;
+      // Dropped; the packets behind it are still the customer's.
+      s.lastError = kErrorBadPenPacket;
+      continue;
     }
     if (!s.padFilters && (p.x < s.captureLeft || p.x > s.captureRight || p.y < s.captureTop ||
                           p.y > s.captureBottom))

@@ -21,7 +21,8 @@ int PwSuspendPenInput();
 // the reader thread when needed and lifts its pause.
 int PwResumePenInput();
 // 1 when a whole valid packet was taken in; 0 when the waiting bytes ran out first (a partial
-// packet is kept) or the packet's check failed (PwTakeError then gives 2).
+// packet is kept). A packet whose check fails is dropped (PwTakeError then gives 2) and reading
+// goes on with the bytes behind it.
 int PwReadPenPacket();
 // 1 when the pen is down; the current point and whether it is not the first of a new touch.
 int PwGetPenPoint(int32_t* x, int32_t* y, int* notNewTouch);

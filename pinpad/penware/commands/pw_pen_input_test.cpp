@@ -35,6 +35,17 @@ std::vector<Touch> readPackets() {
   return out;
 }
 
+// One pen packet as a model-3000 pad sends it (tablet coordinates); `spoiled` breaks its check.
+std::string penPacket(bool down, int32_t x, int32_t y, bool spoiled = false) {
+  x /= 4;
+  y /= 4;
+  uint8_t b[5] = {static_cast<uint8_t>(down ? 0x90 : 0x80),
+                  static_cast<uint8_t>(((x >> 7) & 7) << 3 | ((y >> 7) & 7)),
+                  static_cast<uint8_t>(x & 0x7F), static_cast<uint8_t>(y & 0x7F), 0};
+  b[4] = static_cast<uint8_t>(((b[0] ^ b[1] ^ b[2] ^ b[3]) & 0x7F) ^ (spoiled ? 1 : 0));
+  return std::string(reinterpret_cast<char*>(b), 5);
+}
+
 class PwPenInputTest : public test_support::PadTest {
  protected:
   void SetUp() override { PwSetNotifier(notifier); }
@@ -140,6 +151,19 @@ TEST_F(PwPenInputTest, BadPacketsAndPartialPackets) {
   ASSERT_TRUE(pad().waitUntil([] { return PwInputWaiting() == 5; }, 2000ms));
   EXPECT_EQ(PwReadPenPacket(), 0);
   EXPECT_EQ(PwTakeError(), 2);
+}
+
+TEST_F(PwPenInputTest, PacketsBehindABadOneAreReportedAndTheNoticesGoOn) {
+  connect({.model = 3000});
+  PwStartPenInput(1, 1044, 0, 0);
+  pad().device().send(penPacket(true, 400, 800) + penPacket(true, 404, 808, true) +
+                      penPacket(true, 412, 816) + penPacket(false, 412, 816));
+  EXPECT_EQ(nextBurst(1),
+            (std::vector<Touch>{{1, 400, 800, 0}, {1, 412, 816, 1}, {0, 412, 816, 1}}));
+  EXPECT_EQ(PwTakeError(), 2);
+  // The next touch is announced as ever.
+  pad().penStrokes({{{8, 12}}});
+  EXPECT_EQ(nextBurst(2), (std::vector<Touch>{{1, 8, 12, 0}, {0, 8, 12, 1}}));
 }
 
 TEST_F(PwPenInputTest, OlderPadsSwitchPenInputWithByteCommands) {

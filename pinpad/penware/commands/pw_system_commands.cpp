@@ -19,8 +19,9 @@ constexpr size_t kSyncSearchLimit = 256;
 
 uint16_t readCounted(uint8_t* buffer, uint16_t capacity) {
   if (!buffer && capacity) return 0;
-  const CountedReply r = ReadCountedReply(detail::ReplyReader(), {buffer, capacity});
-  return static_cast<uint16_t>(r.stored);
+  const std::span<uint8_t> out(buffer, capacity);
+  const CountedReply r = ReadCountedReply(detail::ReplyReader(), out);
+  return detail::WholeReply(r, out) ? static_cast<uint16_t>(r.stored) : 0;
 }
 
 int answerByte() {
@@ -40,7 +41,7 @@ const char* PwCommandSetName() {
   uint8_t text[sizeof s.commandSetName - 1];
   if (!detail::SendPacket(0x1021, {}, false)) return s.commandSetName;
   const CountedReply r = ReadCountedReply(detail::ReplyReader(), text);
-  if (r.gotCount) {
+  if (detail::WholeReply(r, text)) {
     std::memcpy(s.commandSetName, text, r.stored);
     s.commandSetName[r.stored] = '\0';
   }

@@ -12,10 +12,11 @@ namespace penware {
 const char* PwLibraryVersion();
 const char* PwLibraryDate();
 
-// 0x1021: the command-set text (at most 31 bytes), or "UNKNOWN"; kept until the next call.
+// 0x1021: the command-set text (at most 31 bytes), or "UNKNOWN" (also for a reply cut short);
+// kept until the next call.
 const char* PwCommandSetName();
 // 0x1240: sends `data` as a counted block; the pad's counted answer goes into the buffer; the
-// byte count stored.
+// byte count stored (0 and nothing stored for an answer cut short).
 uint16_t PwEchoTest(const uint8_t* data, uint16_t length, uint8_t* buffer, uint16_t capacity);
 // The check-byte packets 0x1251, 0x1254 and 0x1255 (the raw text with its check byte; 1 when the
 // pad answers with the code; 0x1251 then puts the saved handshake back), 0x1252 (handshake off
@@ -30,7 +31,7 @@ int PwDeleteName(std::string_view name);                               // 0x2061
 int PwSetNumberVariable(std::string_view name, uint16_t value);        // 0x2412; the answer byte
 int PwGetNumberVariable(std::string_view name, uint16_t* value);       // 0x2414
 int PwSetTextVariable(std::string_view name, std::string_view value);  // 0x2812; the answer
-// 0x2814: the value into the buffer; its byte count.
+// 0x2814: the value into the buffer; its byte count (0 for an answer cut short).
 uint16_t PwGetTextVariable(std::string_view name, uint8_t* buffer, uint16_t capacity);
 // Runs a stored item with the number `input` through the variables "ANUKRAMANIKA" (in) and
 // "KRAMANKVASTU" (out); the byte count of the output, 0 on any failure on the way.

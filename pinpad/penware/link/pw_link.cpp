@@ -82,8 +82,8 @@ void Link::readerLoop(std::shared_ptr<Reader> self) {
   for (;;) {
     {
       std::unique_lock lock(self->mutex);
-      // The port's data handler, a poll that re-arms and a change of the pause all wake the
-      // thread; the short step covers a wake that came between the check and the wait.
+      // The port's data handler and a change of the pause wake the thread; the short step covers
+      // a wake that came between the check and the wait, and a poll that armed it again.
       self->changed.wait_for(lock, milliseconds(100), [&] {
         if (self->stop) return true;
         std::lock_guard state(mutex);
@@ -303,15 +303,14 @@ int PwPollByte(uint8_t* byte) {
     } catch (const platform::Error&) {
     }
   }
-  bool rearmed = false;
+  // Every poll arms the notice again: a reader that stops with bytes still waiting (a bad packet,
+  // a capped drain) gets a new notice for them rather than none ever again. The reader thread is
+  // not woken here, so a window reading a burst is not sent a notice per byte; it looks again at
+  // its next step or at the next bytes that arrive.
   {
     std::lock_guard lock(l.mutex);
-    if (l.notifySent && l.port.CharReady() == 0) {
-      l.notifySent = false;
-      rearmed = true;
-    }
+    l.notifySent = false;
   }
-  if (rearmed) l.wakeReader();
   return got;
 }
 

@@ -122,7 +122,7 @@ TEST_F(PwLinkTest, AnUnpluggedPadEndsEveryWaitAtOnce) {
   EXPECT_EQ(PwClosePort(), 1);
 }
 
-TEST_F(PwLinkTest, TheReaderPostsOncePerBurstUntilAPollEmptiesTheInput) {
+TEST_F(PwLinkTest, TheReaderPostsOncePerArmingAndEveryPollArmsItAgain) {
   auto notifier = std::make_shared<RecordingNotifier>();
   PwSetNotifier(notifier);
   ASSERT_EQ(PwOpenPort(kCom, 0, 9600), 1);
@@ -133,25 +133,27 @@ TEST_F(PwLinkTest, TheReaderPostsOncePerBurstUntilAPollEmptiesTheInput) {
 
   ASSERT_TRUE(pty.send("abc"));
   ASSERT_TRUE(notifier->waitFor(1));
-  ASSERT_TRUE(pty.send("de"));  // more of the burst: nothing new while not re-armed
+  ASSERT_TRUE(pty.send("de"));  // more of the burst: nothing new while nobody has polled
   ASSERT_TRUE(waiting(5));
   EXPECT_FALSE(notifier->waitFor(2, 200ms));
   EXPECT_EQ(notifier->notices()[0], (PwNotice{0x1001, 1044, 7, 9}));
   EXPECT_NE(notifier->threads()[0], std::this_thread::get_id());
 
-  // The window reads the burst at its own pace, handling other messages in between; no second
-  // notice comes while it does.
+  // A window that reads one byte and stops (a bad packet, a capped drain) is told again about
+  // the bytes it left.
   uint8_t b;
   std::string got;
-  while (PwPollByte(&b)) {
-    got += static_cast<char>(b);
-    std::this_thread::sleep_for(30ms);
-  }
-  EXPECT_EQ(got, "abcde");
-  EXPECT_FALSE(notifier->waitFor(2, 200ms));  // re-armed, but nothing waits
-  ASSERT_TRUE(pty.send("f"));
+  ASSERT_EQ(PwPollByte(&b), 1);
+  got += static_cast<char>(b);
   ASSERT_TRUE(notifier->waitFor(2));
-  EXPECT_EQ(notifier->count(), 2u);
+  EXPECT_EQ(notifier->notices()[1], (PwNotice{0x1001, 1044, 7, 9}));
+  while (PwPollByte(&b)) got += static_cast<char>(b);
+  EXPECT_EQ(got, "abcde");
+
+  // Read out, it is still armed: the next byte is told.
+  const size_t before = notifier->count();
+  ASSERT_TRUE(pty.send("f"));
+  ASSERT_TRUE(notifier->waitFor(before + 1));
 }
 
 TEST_F(PwLinkTest, APausedReaderPostsNothingAndWindowZeroIsNeverPosted) {

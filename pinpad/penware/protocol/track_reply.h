@@ -10,8 +10,9 @@
 namespace penware {
 
 // Reads one track reply: at most `capacity` bytes are kept in `out` (the rest is read and
-// dropped); returns the number kept (0 when the count did not come).
+// dropped); returns the number kept. A reply whose count did not come, or that ended before its
+// announced bytes had come, keeps nothing (0); `reply`, when given, tells which.
 size_t ReadTrackReply(const ReadByteFn& read, bool model2000, uint16_t capacity,
-                      pinpad::SecureText& out);
+                      pinpad::SecureText& out, CountedReply* reply = nullptr);
 
 }  // namespace penware
