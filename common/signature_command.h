@@ -15,7 +15,7 @@ struct SignatureCommand {
   std::string number;  // everything from the fourth character
 };
 
-// A command line shorter than four characters counts as empty, and an empty one as
+// Under four characters the command line is taken as empty; an empty one means
 // "INVTEST123".
 SignatureCommand ParseSignatureCommand(std::string_view commandLine);
 
@@ -27,7 +27,8 @@ bool IsSignatureNumber(std::string_view number);
 // link root + "\sign\shop\SR" + number + ".jpg".
 std::string SignatureImagePath(std::string_view linkRoot, const SignatureCommand& command);
 
-// The message that refuses a command line whose number is not a signature number.
+// The message that refuses a command line whose number is not a signature number: it names the
+// whole command line and the form expected (a command without text: the number alone).
 std::string RefusedNumberMessage(const SignatureCommand& command);
 
 }  // namespace common
