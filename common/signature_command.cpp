@@ -26,9 +26,15 @@ std::string SignatureImagePath(std::string_view linkRoot, const SignatureCommand
 }
 
 std::string RefusedNumberMessage(const SignatureCommand& command) {
-  return std::string(command.shop ? "Invalid shop reference: " : "Invalid invoice number: ") +
-         command.number +
-         "\r\nUse up to 20 letters, digits, \"-\" or \"_\".  No signature was saved.";
+  const std::string kind = command.shop ? "Invalid shop reference: " : "Invalid invoice number: ";
+  if (command.text.empty())  // a number that came without a command line
+    return kind + command.number +
+           "\r\nUse up to 20 letters, digits, \"-\" or \"_\".  No signature was saved.";
+  // The whole command line: the number alone, its first three characters cut off, would name
+  // something the caller never wrote.
+  return kind + command.text +
+         "\r\nExpected INV<number> or REF<reference>, the number of up to 20 letters, digits, "
+         "\"-\" or \"_\".  No signature was saved.";
 }
 
 }  // namespace common

@@ -35,4 +35,17 @@ TEST(SignatureCommand, OnlyLettersDigitsDashAndUnderscoreUpToTwentyNameAnImage) 
     EXPECT_FALSE(common::IsSignatureNumber(bad)) << bad;
 }
 
+// A refused command line is named whole, with the form it should have had; a number that came
+// without one (the signature control's) is named alone.
+TEST(SignatureCommand, ARefusalNamesTheWholeCommandLineAndTheFormExpected) {
+  const std::string wrongName =
+      common::RefusedNumberMessage(common::ParseSignatureCommand("NOPE_1.TXT"));
+  EXPECT_EQ(wrongName.rfind("Invalid invoice number: NOPE_1.TXT\r\n", 0), 0u) << wrongName;
+  EXPECT_NE(wrongName.find("INV<number> or REF<reference>"), std::string::npos) << wrongName;
+  const std::string shop = common::RefusedNumberMessage(common::ParseSignatureCommand("REFa.b"));
+  EXPECT_EQ(shop.rfind("Invalid shop reference: REFa.b\r\n", 0), 0u) << shop;
+  const std::string bare = common::RefusedNumberMessage({"", false, "a.b"});
+  EXPECT_EQ(bare.rfind("Invalid invoice number: a.b\r\n", 0), 0u) << bare;
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/display.h"
 
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -23,7 +26,22 @@ DisplayKind kindOf(std::string_view platform) {
   return DisplayKind::Screen;  // a framebuffer, VNC and the like show without a display server
 }
 
+QtMessageHandler g_nextHandler = nullptr;
+
+void dropSizeHintNotice(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints"))) return;
+  if (g_nextHandler) g_nextHandler(type, context, text);
+}
+
 }  // namespace
+
+void dropPlatformNotices() {
+  static const bool installed = [] {
+    g_nextHandler = qInstallMessageHandler(dropSizeHintNotice);
+    return true;
+  }();
+  (void)installed;
+}
 
 DisplayKind displayKind() {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");

@@ -20,4 +20,9 @@ inline constexpr int kNoDisplayExitCode = 2;
 // xvfb-run)" to standard error, and the program ends with kNoDisplayExitCode.
 bool requireDisplay(const char* program);
 
+// Installs, before the QApplication starts, a Qt message handler that drops the notice Qt's
+// offscreen platform prints for every window it shows ("does not support
+// propagateSizeHints()"): it tells a user nothing. Every other message goes on as before.
+void dropPlatformNotices();
+
 }  // namespace platform

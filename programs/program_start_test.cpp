@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/known_folders.h"
 #include "testing/programs.h"
@@ -17,13 +19,19 @@ namespace fs = std::filesystem;
 struct Program {
   const char* name;
   const char* path;
-  int refused;  // the exit status for a refused prefix
+  int refused;                         // the exit status for a refused prefix
+  std::vector<std::string> arguments;  // a command line it takes
 };
 
 const Program kPrograms[] = {
-    {"Pagoro", KEL_PAGORO, 2}, {"Melvane", KEL_MELVANE, 2},   {"Tresk", KEL_TRESK, 2},
-    {"Dorrin", KEL_DORRIN, 2}, {"Palvo", KEL_PALVO, 2},       {"Stilloe", KEL_STILLOE, 2},
-    {"Scrivo", KEL_SCRIVO, 2}, {"regsvr32", KEL_REGSVR32, 1},
+    {"Pagoro", KEL_PAGORO, 2, {"INV_1.TXT"}},
+    {"Melvane", KEL_MELVANE, 2, {"INV_1.TXT"}},
+    {"Tresk", KEL_TRESK, 2, {}},
+    {"Dorrin", KEL_DORRIN, 2, {}},
+    {"Palvo", KEL_PALVO, 2, {}},
+    {"Stilloe", KEL_STILLOE, 2, {"INV_1"}},
+    {"Scrivo", KEL_SCRIVO, 2, {"INV_1"}},
+    {"regsvr32", KEL_REGSVR32, 1, {"INV_1.TXT"}},
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -38,7 +46,7 @@ TEST(ProgramStart, AKelPrefixThatNamesNoFolderIsRefusedInOneLineAndNotCreated) {
   const fs::path missing = prefix.root() / "typo";
   for (const auto& p : kPrograms) {
     std::string errors;
-    EXPECT_EQ(testing_support::runProgram(p.path, {"INV_1.TXT"}, prefix,
+    EXPECT_EQ(testing_support::runProgram(p.path, p.arguments, prefix,
                                           {{"KEL_PREFIX", missing.string()}}, 30000, &errors),
               p.refused)
         << p.name << ": " << errors;
@@ -51,32 +59,32 @@ TEST(ProgramStart, AKelPrefixThatNamesNoFolderIsRefusedInOneLineAndNotCreated) {
   }
 }
 
-// Started by hand without a request: the print program says how it is used and ends with 2;
-// the viewer says what it expects (and would show an empty viewer; here there is no display).
+// Started by hand without a request: the print program and the viewer say how they are used
+// and end with 2 (the viewer shows no empty window).
 TEST(ProgramStart, WithoutARequestThePrintProgramAndTheViewerSayWhatTheyExpect) {
   testing_support::TempPrefix prefix;
   std::string errors;
   EXPECT_EQ(testing_support::runProgram(KEL_MELVANE, {}, prefix, {}, 30000, &errors), 2);
   EXPECT_EQ(errors.rfind("usage: Melvane <request>\n", 0), 0u) << errors;
-  EXPECT_EQ(
-      testing_support::runProgram(KEL_PAGORO, {}, prefix,
-                                  {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}}, 30000, &errors),
-      2);
-  EXPECT_EQ(errors.rfind("Pagoro: no request named (an empty viewer is shown). usage: Pagoro "
-                         "<request>, the name of an invoice request (INV_...)",
-                         0),
-            0u)
-      << errors;
+  ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
+  EXPECT_EQ(testing_support::runProgram(KEL_PAGORO, {}, prefix, {}, 30000, &errors), 2);
+  EXPECT_EQ(errors, "Pagoro: no request named\nusage: Pagoro <request>\n");
 }
 
-// The programs that end by themselves without their settings: the message in the Windows
-// programs' words, then where on this host the file was looked for, and under which prefix.
+// Without their settings every program ends (the window programs too, rather than run with
+// nothing to work on): the message in the Windows programs' words, then where on this host the
+// file was looked for, and under which prefix.
 TEST(ProgramStart, AMissingSettingsFileSaysWhereItWasLookedFor) {
   testing_support::TempPrefix prefix;
   const std::string settings = platform::tempFolder() + "KelCatalog.ini";
   const fs::path folder = prefix.host(settings).parent_path();
-  const std::pair<const char*, const char*> runs[] = {
-      {"Melvane", "INV_1.TXT"}, {"Pagoro", "INV_1.TXT"}, {"Stilloe", "REF88"}, {"Scrivo", "REF88"}};
+  const std::pair<const char*, const char*> runs[] = {{"Melvane", "INV_1.TXT"},
+                                                      {"Pagoro", "INV_1.TXT"},
+                                                      {"Stilloe", "REF88"},
+                                                      {"Scrivo", "REF88"},
+                                                      {"Tresk", ""},
+                                                      {"Dorrin", ""},
+                                                      {"Palvo", ""}};
   for (const auto& [name, argument] : runs) {
     const Program& p =
         *std::find_if(std::begin(kPrograms), std::end(kPrograms),

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
+#include <tuple>
+#include <vector>
 
 #include "testing/programs.h"
 #include "testing/temp_prefix.h"
@@ -14,14 +15,19 @@ namespace {
 TEST(ProgramsWithoutDisplay, EachSaysItNeedsOneInOneLineAndEndsWithTwo) {
   testing_support::TempPrefix prefix;
   ASSERT_TRUE(testing_support::makeSamplePrefix(prefix));
-  const std::pair<const char*, const char*> programs[] = {
-      {"Pagoro", KEL_PAGORO}, {"Tresk", KEL_TRESK},     {"Dorrin", KEL_DORRIN},
-      {"Palvo", KEL_PALVO},   {"Stilloe", KEL_STILLOE}, {"Scrivo", KEL_SCRIVO}};
-  for (const auto& [program, path] : programs) {
+  // Each with a command line it takes (the spooler, the editor and the colour selector none).
+  const std::tuple<const char*, const char*, std::vector<std::string>> programs[] = {
+      {"Pagoro", KEL_PAGORO, {"INV_100234.TXT"}},
+      {"Tresk", KEL_TRESK, {}},
+      {"Dorrin", KEL_DORRIN, {}},
+      {"Palvo", KEL_PALVO, {}},
+      {"Stilloe", KEL_STILLOE, {"INV100234"}},
+      {"Scrivo", KEL_SCRIVO, {"INV100234"}}};
+  for (const auto& [program, path, arguments] : programs) {
     std::string said;
     EXPECT_EQ(
         testing_support::runProgram(
-            path, {"INV_100234.TXT"}, prefix,
+            path, arguments, prefix,
             {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60000, &said),
         2)
         << program << ": " << said;

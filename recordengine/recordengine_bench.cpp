@@ -258,6 +258,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // An option the benchmark library does not know ends the run before any work.
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   world();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

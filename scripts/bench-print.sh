@@ -12,11 +12,13 @@
 #
 # $KEL_BENCH_MELVANE names another print program to measure (an earlier build, say).
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "[rounds]" 1 -- "$@"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 rounds=${1:-30}
-case "$rounds" in '' | *[!0-9]*) echo "usage: $0 [rounds]" >&2; exit 2 ;; esac
-[ "$rounds" -gt 0 ] || { echo "usage: $0 [rounds]" >&2; exit 2; }
+case "$rounds" in '' | *[!0-9]*) options_refuse "rounds is a number, not '$rounds'" ;; esac
+[ "$rounds" -gt 0 ] || options_refuse "rounds is at least 1"
 melvane_program=${KEL_BENCH_MELVANE:-build/bin/Melvane}
 for program in "$melvane_program" build/bin/kel-print-sink; do
   [ -x "$program" ] || {

@@ -3,6 +3,8 @@
 # the root .clang-format says, by clang-format 14 (Debian 12's). Lists the files that differ and
 # fails; with --fix it formats them in place instead.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "[--fix]" 0 --fix -- "$@"
 cd "$(dirname "$0")/.."
 
 format=clang-format-14

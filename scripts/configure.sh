@@ -10,6 +10,8 @@
 # KEL_UNITY=ON (or OFF) turns unity builds on (or off) in the build configured; unset, the
 # build keeps what it has (a new build compiles file by file). CI turns them on.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "[sanitize]" 1 -- "$@"
 cd "$(dirname "$0")/.."
 
 unity=()
@@ -29,8 +31,7 @@ case "${1:-}" in
       -DKEL_LINE_TABLES=ON -DKEL_FUZZ=ON "${unity[@]}" >&2
     ;;
   *)
-    echo "usage: $0 [sanitize]" >&2
-    exit 2
+    options_refuse "no build named '$1' (the other build is 'sanitize')"
     ;;
 esac
 echo "$build"

@@ -5,29 +5,44 @@
 # (which hands each request to the print program Melvane) until every request is filed.
 #   scripts/demo.sh [demo-folder]      (default build/demo)
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "[demo-folder]" 1 -- "$@"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 scripts/setup.sh
-# The same compiler-cache settings as scripts/test.sh, so either reuses what the other built.
+# Configured as scripts/test.sh configures it, with the same compiler-cache settings, so either
+# reuses every object the other built.
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
 echo "demo: configuring and building the programs and the print listener (first build: some minutes)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! scripts/configure.sh >/dev/null 2>build/demo-configure.log; then
+  cat build/demo-configure.log >&2
+  echo "demo: configuring the build failed" >&2
+  exit 1
+fi
 # The build's output goes to build/demo-build.log; a terminal sees its progress on one line.
+# Read line by line in the shell, so each line is shown as it comes (awk would hold its input
+# back in blocks).
 progress() {
+  local line width count total tenth last=-1
   if [ -t 1 ]; then
-    local width
     width=$(tput cols 2>/dev/null || echo 80)
-    awk -v width="$width" '/^\[[0-9]+\/[0-9]+\]/ {
-        line = "demo: building " $0
-        printf "\r\033[K%s", substr(line, 1, width - 1); fflush() }
-      END { printf "\r\033[K" }'
+    while IFS= read -r line; do
+      [[ $line =~ ^\[[0-9]+/[0-9]+\] ]] || continue
+      line="demo: building $line"
+      printf '\r\033[K%s' "${line:0:width-1}"
+    done
+    printf '\r\033[K'
   else
     # A log: a line at each tenth of the build.
-    awk 'match($0, /^\[[0-9]+\/[0-9]+\]/) {
-        split(substr($0, 2, RLENGTH - 2), n, "/")
-        tenth = int(n[1] * 10 / n[2])
-        if (tenth != last) { print "demo: building [" n[1] "/" n[2] "]"; fflush(); last = tenth } }'
+    while IFS= read -r line; do
+      [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+      count=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+      tenth=$((count * 10 / total))
+      [ "$tenth" -ne "$last" ] || continue
+      echo "demo: building [$count/$total]"
+      last=$tenth
+    done
   fi
 }
 if ! cmake --build build -j "$(nproc)" --target demo 2>&1 | tee build/demo-build.log | progress; then

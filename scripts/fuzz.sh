@@ -12,6 +12,8 @@
 # the output in build-sanitize/fuzz/logs/<target>.log. Inputs found along the way go to
 # build-sanitize/fuzz/corpus/ and are fuzzed on from there the next time.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "" 0 -- "$@"
 cd "$(dirname "$0")/.."
 
 budget=${KEL_FUZZ_BUDGET:-180}

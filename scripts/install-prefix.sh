@@ -9,21 +9,12 @@
 # The prefix defaults to $KEL_PREFIX, else ~/.local/share/brightmoor. Programs and libraries not
 # built yet are left out; running it again replaces the earlier links and registrations.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "<build-dir> [prefix]" 2 -- "$@"
 
 PROGRAMS=(Pagoro Melvane Tresk Dorrin Palvo Stilloe Scrivo)
 LIBRARIES=(libKeystrel.so libVeltrix32.so libQuorra.so libKelOPOS.so)
-
-# The comment above, as the usage.
-usage() {
-  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
-}
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-esac
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  usage >&2
-  exit 2
-fi
+[ $# -ge 1 ] || options_refuse "the build folder is missing"
 if [ ! -d "$1/bin" ]; then
   echo "$0: no programs in $1/bin (build first)" >&2
   exit 1

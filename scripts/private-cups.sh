@@ -13,13 +13,15 @@
 #   export CUPS_SERVER=DIR/cups.sock
 # which `start` prints. The listener program is $KEL_PRINT_SINK, else build/bin/kel-print-sink.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "start|run|stop DIR | queue DIR NAME [PORT]" 4 -- "$@"
 
-usage() {
-  sed -n '2,14p' "$0" >&2
-  exit 2
-}
-
-[ $# -ge 2 ] || usage
+case "${1:-}" in
+  start | run | stop) [ $# -eq 2 ] || options_refuse "$1 takes the folder alone" ;;
+  queue) [ $# -ge 3 ] || options_refuse "queue takes the folder and the queue's name" ;;
+  "") options_refuse "no command given" ;;
+  *) options_refuse "no command named '$1'" ;;
+esac
 cmd=$1
 dir=$2
 mkdir -p "$dir"
@@ -112,7 +114,6 @@ case "$cmd" in
     echo "export CUPS_SERVER=$sock"
     ;;
   queue)
-    [ $# -ge 3 ] || usage
     name=$3
     case "$name" in *[!A-Za-z0-9_.-]*|'') echo "private-cups: bad queue name '$name'" >&2; exit 2 ;; esac
     port=${4:-}
@@ -151,8 +152,5 @@ case "$cmd" in
       done
       rm -f "$dir/cupsd.pid"
     fi
-    ;;
-  *)
-    usage
     ;;
 esac

@@ -7,19 +7,9 @@
 #   scripts/sample-prefix.sh <prefix>
 #   KEL_PREFIX=<prefix> build/bin/Pagoro INV_100234.TXT
 set -euo pipefail
-
-usage() {
-  echo "usage: $0 <prefix>"
-  # The comment above, as the description.
-  awk 'NR > 1 && /^#/ { sub(/^# ?/, "  "); print; next } NR > 1 { exit }' "$0"
-}
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-esac
-if [ $# -ne 1 ] || [ -z "$1" ]; then
-  usage >&2
-  exit 2
-fi
+. "$(dirname "$0")/lib/options.sh"
+options_check "<prefix>" 1 -- "$@"
+[ $# -eq 1 ] && [ -n "$1" ] || options_refuse "the prefix folder is missing"
 prefix=$1
 samples=$(cd "$(dirname "$0")/../samples" && pwd)
 

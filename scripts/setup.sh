@@ -3,6 +3,8 @@
 # Safe to run again: only what is missing is installed, and nothing installed is upgraded.
 # It prints one line per step; apt's own output goes to build/setup.log.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "" 0 -- "$@"
 cd "$(dirname "$0")/.."
 mkdir -p build
 log=$(pwd)/build/setup.log

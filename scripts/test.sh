@@ -8,16 +8,9 @@
 #                                scripts/fuzz.sh runs
 # See scripts/configure.sh for the two builds.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+options_check "[--sanitize]" 0 --sanitize -- "$@"
 cd "$(dirname "$0")/.."
-
-# Only the options above: a typo must not run the other suite.
-for arg in "$@"; do
-  case "$arg" in
-    --sanitize) ;;
-    -h|--help) echo "usage: $0 [--sanitize]"; awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^#/ /'; exit 0 ;;
-    *) echo "$0: unknown option '$arg' (the only option is --sanitize)" >&2; exit 2 ;;
-  esac
-done
 
 scripts/setup.sh
 

@@ -5,11 +5,26 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/program_usage.h"
 #include "testing/print_sink.h"
 
+namespace {
+
+const platform::ProgramUsage kUsage{
+    .name = "kel-print-sink",
+    .arguments = "FOLDER",
+    .description =
+        "  A network printer on loopback for a private print scheduler: prints its port on the "
+        "first\n"
+        "  line, then stores every job in FOLDER until SIGTERM or SIGINT.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto code = platform::answerCommandLine(kUsage, argc, argv)) return *code;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    std::fprintf(stderr, "kel-print-sink: one argument, the folder\n%s",
+                 platform::usageLine(kUsage).c_str());
     return 2;
   }
   sigset_t stop;

@@ -8,12 +8,14 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/clipboard.h"
+#include "platform/program_usage.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -132,9 +134,35 @@ int serve(const std::string& text) {
   }
 }
 
+const platform::ProgramUsage kUsage{
+    .name = "KelClipboardOwner",
+    .arguments = "",
+    .description =
+        "  Keeps a program's clipboard answer after the program has ended: reads the text from\n"
+        "  standard input, detaches, owns the clipboard of the display in $DISPLAY, writes "
+        "\"ready\"\n"
+        "  and serves the text until another program takes the clipboard. The programs start "
+        "it.\n"};
+
+// Whether the display can be reached, asked before detaching: the detached owner has no
+// standard error left to say it.
+bool displayReachable() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool reached = !xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  return reached;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto code = platform::answerCommandLine(kUsage, argc, argv)) return *code;
+  if (!displayReachable()) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "KelClipboardOwner: no display to own a clipboard on (DISPLAY=%s)\n",
+                 display ? display : "");
+    return 2;
+  }
   std::string text;
   char buf[4096];
   for (;;) {

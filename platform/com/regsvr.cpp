@@ -72,7 +72,8 @@ int registerOne(const std::string& library, bool unregister, bool silent, std::o
 
 }  // namespace
 
-int regsvr32Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int regsvr32Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 const std::function<bool()>& ready) {
   bool unregister = false;
   bool silent = false;
   std::vector<std::string> libraries;
@@ -103,6 +104,7 @@ int regsvr32Main(const std::vector<std::string>& arguments, std::ostream& out, s
     err << "No library was named.\n" << kUsage;
     return kRegSvrBadArguments;
   }
+  if (ready && !ready()) return kRegSvrBadArguments;
   int result = kRegSvrOk;
   for (const auto& library : libraries) {
     const int code = registerOne(library, unregister, silent, out, err);

@@ -9,6 +9,7 @@
 // 4 one without the entry point, 5 an entry point that failed; with several libraries, the first
 // failure's.
 #include <iosfwd>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ inline constexpr int kRegSvrNoEntryPoint = 4;
 inline constexpr int kRegSvrCallFailed = 5;
 
 // Runs the command line (without the program's name); success messages go to `out` unless /s
-// asks for silence, failures always to `err`.
-int regsvr32Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// asks for silence, failures always to `err`. `ready`, when given, is asked once the command
+// line is understood and before any library is touched; false ends it with kRegSvrBadArguments
+// (the program checks its prefix there, so --help needs none).
+int regsvr32Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 const std::function<bool()>& ready = {});
 
 }  // namespace platform::com

@@ -13,6 +13,7 @@
 #include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/program_usage.h"
 #include "platform/ui_services.h"
 #include "programs/printer/modMelvane.h"
 #include "programs/printer/screen.h"
@@ -24,12 +25,15 @@ std::unique_ptr<platform::UiServices> platform::makeQtUiServices() {
 }
 
 int main(int argc, char** argv) {
+  const platform::ProgramUsage usage{
+      .name = "Melvane", .arguments = melvane::kUsageArguments, .description = melvane::kUsageText};
+  if (auto code = platform::answerCommandLine(usage, argc, argv)) return *code;
   platform::setCommandLine(argc, argv);
   const std::string request = platform::commandLineTail();
   // Started by hand without a request: what it expects, not a silent end.
-  if (request.empty() || request == "--help" || request == "-h") {
-    (request.empty() ? std::cerr : std::cout) << melvane::kUsage;
-    return request.empty() ? melvane::kExitRejected : 0;
+  if (request.empty()) {
+    std::cerr << platform::usageLine(usage) << melvane::kUsageText;
+    return melvane::kExitRejected;
   }
   if (!platform::requirePrefix()) return 2;  // a KEL_PREFIX that names no folder
   std::unique_ptr<QGuiApplication> app;

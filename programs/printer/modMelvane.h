@@ -20,8 +20,8 @@ inline constexpr const char* kShortFirstLine = reports::kShortFirstLine;
 inline constexpr const char* kNotFiled = "Request printed but could not be filed in out\\";
 
 // What the program says when it is started without a request (by hand).
-inline constexpr const char* kUsage =
-    "usage: Melvane <request>\n"
+inline constexpr const char* kUsageArguments = "<request>";
+inline constexpr const char* kUsageText =
     "  Prints the request (a file name such as INV_100234.TXT) from the \"temp\\\" folder of\n"
     "  the store the workstation serves, on the printers KELPRINTERS assigns to its terminal,\n"
     "  and files it in \"out\\\"; a request that cannot be printed keeps its reason in\n"

@@ -16,12 +16,23 @@
 #include "pinpad/core/base/keystrel_error.h"
 #include "pinpad/core/card/secrets.h"
 #include "pinpad/core/card/secure_text.h"
+#include "platform/program_usage.h"
 
 namespace {
 
+const platform::ProgramUsage kUsage{.name = "KeystrelProvision",
+                                    .arguments = "--caller-marker | --card-data-password",
+                                    .description =
+                                        "  Stores the installation's caller marker (12 characters) "
+                                        "or card-data access password (64\n"
+                                        "  characters), read from standard input (one line; typed "
+                                        "without echo on a terminal), never\n"
+                                        "  from the command line. The value is never printed.\n",
+                                    .options = {"--caller-marker", "--card-data-password"}};
+
 int usage() {
-  std::cerr << "Usage: KeystrelProvision --caller-marker | --card-data-password\n"
-               "The value is read from standard input.\n";
+  std::cerr << "KeystrelProvision: one option, --caller-marker or --card-data-password\n"
+            << platform::usageLine(kUsage);
   return 2;
 }
 
@@ -57,6 +68,7 @@ int main(int argc, char** argv) {
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  if (auto code = platform::answerCommandLine(kUsage, argc, argv)) return *code;
   if (argc != 2) return usage();
   const std::string option = argv[1];
   try {

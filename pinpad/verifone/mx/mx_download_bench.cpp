@@ -108,4 +108,11 @@ BENCHMARK(BM_DownloadFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // An option the benchmark library does not know ends the run before any work.
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
   platform::setCommandLine(argc, argv);
-  if (!platform::requirePrefix()) return platform::com::kRegSvrBadArguments;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return platform::com::regsvr32Main(arguments, std::cout, std::cerr);
+  // A KEL_PREFIX that names no folder is refused once the command line is understood.
+  return platform::com::regsvr32Main(arguments, std::cout, std::cerr,
+                                     [] { return platform::requirePrefix(); });
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/program_usage.h"
 #include "sim/payment/payment_server_sim.h"
 
 namespace {
@@ -27,15 +28,32 @@ void logLine(const std::string& line) {
   out << line << "\n";
 }
 
+const platform::ProgramUsage kUsage{
+    .name = "KelPaymentServerSim",
+    .arguments = "<port>",
+    .description =
+        "  A stand-in for the local payment server, for the tests: listens on 127.0.0.1:<port>,\n"
+        "  answers \"LWVersion\" with a version and every other command with an approval, and ends "
+        "after\n"
+        "  \"StopLWServer\" or on SIGTERM. KEL_PAYMENT_SIM_LOG, KEL_PAYMENT_SIM_DELAY_MS and\n"
+        "  KEL_PAYMENT_SIM_REPLY change what it does (see its source).\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = platform::answerCommandLine(kUsage, argc, argv)) return *code;
   if (argc != 2) {
-    std::cerr << "usage: " << argv[0] << " <port>\n";
+    std::cerr << "KelPaymentServerSim: one argument, the port\n" << platform::usageLine(kUsage);
     return 2;
   }
-  const int port = std::atoi(argv[1]);
-  if (port <= 0 || port > 65535) return 2;
+  char* end = nullptr;
+  const long port = std::strtol(argv[1], &end, 10);
+  if (end == argv[1] || *end != '\0' || port <= 0 || port > 65535) {
+    std::cerr << "KelPaymentServerSim: the port is a number from 1 to 65535, not '" << argv[1]
+              << "'\n"
+              << platform::usageLine(kUsage);
+    return 2;
+  }
   if (const char* delay = std::getenv("KEL_PAYMENT_SIM_DELAY_MS"))
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
   try {
