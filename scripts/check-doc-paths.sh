@@ -6,17 +6,13 @@
 # each missing path with its file and line and exits 1 when one is.
 #   scripts/check-doc-paths.sh [--root <folder>]   the tree to check (default: this repository)
 set -euo pipefail
-usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
+. "$(dirname "$0")/lib/options.sh"
+options_check "[--root <folder>]" 2 --root -- "$@"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    -h | --help) usage; exit 0 ;;
-    --root)
-      [ $# -ge 2 ] || { echo "check-doc-paths.sh: --root needs a folder" >&2; exit 2; }
-      root="$2"; shift 2 ;;
-    *) echo "check-doc-paths.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
-  esac
-done
+if [ $# -gt 0 ]; then
+  [ "$1" = --root ] && [ $# -eq 2 ] || options_refuse "--root needs a folder"
+  root=$2
+fi
 cd "$root"
 tops='platform|components|common|reports|recordengine|programs|pinpad|paymentcontrol|sigcontrol|sim|testing|scripts|docs|samples|cmake|\.ci'
 docs=()
