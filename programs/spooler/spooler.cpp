@@ -115,12 +115,26 @@ PollResult Spooler::pollOnce() {
 }
 
 void Spooler::sweepTemp() {
+  // Folders are listed too, and links to them: no spooler can hold what is no regular file.
   auto found = platform::findFiles(common::StorePath(storeFolder_, common::kStoreTemp, "*.txt"),
-                                   platform::kAttrNormal);
+                                   platform::kAttrDirectory);
   std::map<std::string, Leftover> seen;
   for (const auto& e : found) {
-    if (!common::IsPlainFileName(e.name)) continue;
+    if (e.name == "." || e.name == ".." || !common::IsPlainFileName(e.name)) continue;
     const std::string path = common::StorePath(storeFolder_, common::kStoreTemp, e.name);
+    // A link, FIFO or folder is never locked (locks are taken on regular files only, and
+    // neither a spooler nor the print program opens anything else as a request), so it cannot
+    // be one being served: it goes to "reject" at once with what it is.
+    const platform::EntryInfo entry = platform::entryInfo(path);
+    if (entry.kind == platform::EntryKind::kMissing) continue;
+    if (entry.kind != platform::EntryKind::kRegular) {
+      const std::string reason = refusal(entry);
+      if (reject(common::kStoreTemp, e.name, reason)) continue;
+      seen[e.name] = Leftover{entry.changedNs, 0, reason};
+      if (leftoversReported_.insert(e.name).second)
+        reportMove("", common::kStoreTemp, common::kStoreReject, e.name, e.name + ": " + reason);
+      continue;
+    }
     // Held by a spooler that serves it (this one never is while it polls).
     platform::FileLock lock = platform::FileLock::tryLock(path);
     if (!lock.held()) continue;
