@@ -208,9 +208,9 @@ TEST_F(SpoolerTest, ALeftoverInTempGoesToRejectOnTheThirdPollThatSeesItUnlocked)
   EXPECT_TRUE(ui.messages.empty());
 }
 
-// What no spooler can hold in "temp\" (a link, a FIFO, a folder) goes to "reject\" on the first
-// poll with what it is as its reason, unopened and unfollowed; the queue is served in the same
-// poll and nothing is reported.
+// What no spooler can hold in "temp\" (a link, even one to nothing, a FIFO, a folder) goes to
+// "reject\" on the first poll with what it is as its reason, unopened and unfollowed; the queue
+// is served in the same poll and nothing is reported.
 TEST_F(SpoolerTest, ALinkFifoOrFolderInTempGoesToRejectAtOnceWithItsReason) {
   const fs::path temp = prefix.host(std::string(kStore) + "temp");
   const fs::path outside = prefix.root() / "outside.txt";
@@ -220,6 +220,7 @@ TEST_F(SpoolerTest, ALinkFifoOrFolderInTempGoesToRejectAtOnceWithItsReason) {
   fs::create_symlink(outside, temp / "INV_2.TXT");
   fs::create_directory_symlink(prefix.root() / "outside", temp / "INV_3.TXT");
   fs::create_directory(temp / "INV_4.TXT");
+  fs::create_symlink(prefix.root() / "nowhere.txt", temp / "INV_6.txt");
   drop("INV_5.TXT");
   Spooler s = spooler();
   const auto r = s.pollOnce();
@@ -232,6 +233,7 @@ TEST_F(SpoolerTest, ALinkFifoOrFolderInTempGoesToRejectAtOnceWithItsReason) {
       {"INV_2.TXT", "Not a regular file: a symbolic link"},
       {"INV_3.TXT", "Not a regular file: a symbolic link"},
       {"INV_4.TXT", "Not a regular file: a folder"},
+      {"INV_6.txt", "Not a regular file: a symbolic link"},
   };
   for (const auto& [name, reason] : filed) {
     SCOPED_TRACE(name);
@@ -244,6 +246,7 @@ TEST_F(SpoolerTest, ALinkFifoOrFolderInTempGoesToRejectAtOnceWithItsReason) {
   EXPECT_EQ(fs::read_symlink(reject / "INV_2.TXT"), outside);
   EXPECT_EQ(readHostFile(outside), "not the store's");
   EXPECT_TRUE(fs::is_empty(prefix.root() / "outside"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(prefix.root() / "nowhere.txt")));
   EXPECT_EQ(commandLines.size(), 1u);
   EXPECT_TRUE(reports.empty());
   EXPECT_TRUE(ui.messages.empty());
