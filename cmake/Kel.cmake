@@ -32,10 +32,12 @@ function(kel_module target)
   kel_tests(${target} ${serial} ${lock} DEPS ${target} ${K_TEST_DEPS})
 endfunction()
 
-# kel_tests(<name> [SERIAL] [LOCK name] DEPS libs...): one gtest binary from the folder's
-# *_test.cpp files (SERIAL and LOCK as kel_module's SERIAL_TESTS and TEST_LOCK).
+# kel_tests(<name> [SERIAL] [LOCK name] [HEAVY seconds] DEPS libs...): one gtest binary from
+# the folder's *_test.cpp files (SERIAL and LOCK as kel_module's SERIAL_TESTS and TEST_LOCK).
+# HEAVY: tests that work for minutes at full size; they get that time limit instead of 600 s and
+# the label "heavy" (`ctest -LE heavy` leaves them out, `ctest -L heavy` runs only them).
 function(kel_tests name)
-  cmake_parse_arguments(K "SERIAL" "LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "SERIAL" "LOCK;HEAVY" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT tests)
     return()
@@ -55,10 +57,14 @@ function(kel_tests name)
   if(K_LOCK)
     set(lock RESOURCE_LOCK ${K_LOCK})
   endif()
+  set(limit TIMEOUT 600)
+  if(K_HEAVY)
+    set(limit TIMEOUT ${K_HEAVY} LABELS heavy)
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 600 RUN_SERIAL ${K_SERIAL} ${lock})
+               ${limit} RUN_SERIAL ${K_SERIAL} ${lock})
 endfunction()
 
 # kel_program(<name> DEPS libs...): the folder's library plus an executable from main.cpp.

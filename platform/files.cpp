@@ -481,6 +481,16 @@ EntryInfo entryInfoIn(std::string_view folder, std::string_view name) {
   return hostEntryInfo(hostEntry(folder, name));
 }
 
+std::vector<std::string> entryNamesIn(std::string_view folder) {
+  std::vector<std::string> names;
+  auto dir = toHostPath(folder);
+  if (!dir) return names;
+  std::error_code ec;
+  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
 bool moveEntryIn(std::string_view fromFolder, std::string_view name, std::string_view toFolder,
                  std::string_view toName, bool replace) {
   auto src = hostEntry(fromFolder, name);

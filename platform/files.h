@@ -121,6 +121,10 @@ const char* entryKindText(EntryKind kind);
 // blank at either end is dropped) is reached by its folder and its exact name, which is never
 // parsed. The name must be one host name: not empty, ".", ".." and without "/".
 EntryInfo entryInfoIn(std::string_view folder, std::string_view name);
+// The names of a folder's entries as they are on disk, in no order, without "." and "..": every
+// kind of entry, a link whatever it points to (a dangling one too), nothing followed. Empty
+// when the folder is missing.
+std::vector<std::string> entryNamesIn(std::string_view folder);
 // Moves the entry `name` of `fromFolder` to `toFolder` as `toName` (each an exact name as above).
 // With `replace` an entry of that name there is replaced in one rename within one host
 // filesystem; without it the move fails when the name is taken and crosses host filesystems

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/hive_text.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
 
@@ -72,15 +75,38 @@ LONG statusOfErrno(int e) {
   return (e == EACCES || e == EPERM || e == EROFS) ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
 }
 
+// Says on standard error, once per file and process, that a hive or lock file is a symbolic
+// link and so is neither read nor written: a link would let whoever can write its target (or
+// create the file it dangles to) supply or receive the hive. The call itself fails with its
+// status.
+void reportLinkRefused(const std::string& file) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.insert(file).second) return;
+  std::cerr << programName() << ": the registry file " << file
+            << " is a symbolic link; it is not followed, read or replaced" << std::endl;
+}
+
+bool isLink(const std::string& file) {
+  struct stat st;
+  return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Reads a hive file: only a regular file (opened without blocking, so a FIFO put in its place
-// never hangs a registry call) of at most kMaxHiveBytes. No file is an empty hive; anything
-// else that cannot be read is a damaged hive, which no write replaces.
+// never hangs a registry call, and without following a link) of at most kMaxHiveBytes. No file
+// is an empty hive; anything else that cannot be read is a damaged hive, which no write
+// replaces.
 LONG loadHive(Hive hive, Key& root) {
-  ReadResult file = readHostFile(hivePath(hive), ReadLimits{kMaxHiveBytes, true});
+  const std::string path = hiveFile(hive);
+  ReadResult file = readHostFile(path, ReadLimits{kMaxHiveBytes, false});
   switch (file.status) {
     case ReadStatus::kOk: break;
     case ReadStatus::kMissing: return ERROR_SUCCESS;
     case ReadStatus::kAccessDenied: return ERROR_ACCESS_DENIED;
+    case ReadStatus::kNotRegular:
+      if (isLink(path)) reportLinkRefused(path);
+      return ERROR_BADDB;
     default: return ERROR_BADDB;
   }
   return parseHive(file.bytes, hive, root) ? ERROR_SUCCESS : ERROR_BADDB;
@@ -92,9 +118,12 @@ LONG saveHive(Hive hive, const Key& root) {
   fs::path path = hivePath(hive);
   std::optional<std::string> text = serializeHive(hive, root);
   if (!text) return ERROR_WRITE_FAULT;  // it could not be read back
-  mode_t mode = hive == Hive::User ? 0600 : 0644;
+  // A new hive is the owner's alone; a hive that is there keeps its mode. The hive was read
+  // just before, under the lock, so it is a regular file or none (lstat: a link never lends
+  // its target's mode).
+  mode_t mode = 0600;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
 
   std::string tmp = path.string() + ".XXXXXX";
   UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
@@ -116,13 +145,19 @@ LONG saveHive(Hive hive, const Key& root) {
   return ERROR_SUCCESS;
 }
 
-// Takes an exclusive flock on "<hive>.lock", held until `lock` closes.
+// Takes an exclusive flock on "<hive>.lock", held until `lock` closes. A lock file that is a
+// link (even one that dangles) is refused, never followed to create or open its target.
 LONG lockHive(Hive hive, UniqueFd& lock) {
   fs::path path = hivePath(hive);
   createHostFolders(path.parent_path());
-  int fd = ::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+  const std::string lockFile = path.string() + ".lock";
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
                   hive == Hive::User ? 0600 : 0644);
-  if (fd < 0) return statusOfErrno(errno);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ELOOP) reportLinkRefused(lockFile);
+    return statusOfErrno(err);
+  }
   lock.reset(fd);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) return ERROR_WRITE_FAULT;

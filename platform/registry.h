@@ -12,12 +12,15 @@
 // without KEY_CREATE_SUB_KEY refuses to create sub-keys (ERROR_ACCESS_DENIED), as on Windows.
 // A hive file that does not begin with "REGEDIT4", whose keys nest deeper than 512 levels (the
 // Windows limit; RegCreateKeyExA refuses deeper keys with ERROR_INVALID_PARAMETER), that is no
-// regular file (a FIFO, a device, a folder; it is opened without blocking) or that is larger
-// than 64 MB is not touched: every call on it gives ERROR_BADDB. A write that would make the
-// hive larger than that is refused with ERROR_WRITE_FAULT. Comments and lines the reader cannot
-// make sense of are kept byte for byte where they stand through every write: a line in a key's
-// section stays in that section, a damaged section header and the lines under it stay after the
-// section before it (and move up to the parent's when that key is deleted).
+// regular file (a FIFO, a device, a folder, a symbolic link; it is opened without blocking and
+// without following a link) or that is larger than 64 MB is not touched: every call on it gives
+// ERROR_BADDB. A hive or "<hive>.lock" that is a symbolic link is also named on standard error;
+// a lock that is one makes every write fail with ERROR_WRITE_FAULT. A new hive file is readable
+// and writable by its owner only (0600); a hive that is there keeps its mode. A write that would
+// make the hive larger than that is refused with ERROR_WRITE_FAULT. Comments and lines the reader
+// cannot make sense of are kept byte for byte where they stand through every write: a line in a
+// key's section stays in that section, a damaged section header and the lines under it stay after
+// the section before it (and move up to the parent's when that key is deleted).
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -330,6 +330,74 @@ TEST(Registry, HiveFilesThatAreDamagedOrHostile) {
   }
 }
 
+// A hive or its lock that is a symbolic link is never followed: the calls fail, the file is named
+// on standard error, and the link, its target and the place it dangles to are left as they were.
+TEST(Registry, HivesAndLocksThatAreLinksAreRefusedAndLeftAsTheyWere) {
+  struct Case {
+    const char* what;
+    const char* link;   // in the prefix
+    bool targetExists;  // the link's target holds a good hive (mode 0666), else it is missing
+    LONG read;          // opening HKEY_CURRENT_USER
+    LONG write;         // a value written to Software\Other
+  };
+  const Case cases[] = {
+      {"a hive linked to a world-writable hive", "user.reg", true, ERROR_BADDB, ERROR_BADDB},
+      {"a hive link that dangles", "user.reg", false, ERROR_BADDB, ERROR_BADDB},
+      {"a lock link that dangles", "user.reg.lock", false, ERROR_SUCCESS, ERROR_WRITE_FAULT},
+      {"a lock linked to a file", "user.reg.lock", true, ERROR_SUCCESS, ERROR_WRITE_FAULT},
+  };
+  const std::string goodHive =
+      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"1\"\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempPrefix prefix;
+    std::filesystem::create_directory(prefix.root() / "elsewhere");
+    const auto outside = prefix.root() / "elsewhere" / "hive.reg";
+    if (c.targetExists) {
+      writeHostFile(outside, goodHive);
+      ASSERT_EQ(::chmod(outside.c_str(), 0666), 0);
+    }
+    const auto link = prefix.root() / c.link;
+    std::filesystem::create_symlink(outside, link);
+    const std::string before = hiveState(link), targetBefore = hiveState(outside);
+
+    ::testing::internal::CaptureStderr();
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &h), c.read);
+    if (h) RegCloseKey(h);
+    EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\Other", "b", "2"), c.write);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(said.find(link.string() + " is a symbolic link"), std::string::npos) << said;
+    EXPECT_EQ(said.find(link.string(), said.find(link.string()) + 1), std::string::npos)
+        << "named more than once: " << said;
+    EXPECT_TRUE(hiveState(link) == before) << "the link was replaced";
+    EXPECT_TRUE(hiveState(outside) == targetBefore) << "the link's target was touched";
+    EXPECT_EQ(std::filesystem::read_symlink(link), outside);
+  }
+}
+
+// A hive the registry creates is its owner's alone, whatever the process's umask; a hive that is
+// there keeps its mode through a write.
+TEST(Registry, ANewHiveIsTheOwnersAlone) {
+  TempPrefix prefix;
+  const mode_t mask = ::umask(0);
+  EXPECT_EQ(platform::regWriteString(HKEY_CURRENT_USER, "Software\\A", "a", "1"), ERROR_SUCCESS);
+  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "Software\\A", "a", "1"), ERROR_SUCCESS);
+  ::umask(mask);
+  for (const char* name : {"user.reg", "system.reg"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat((prefix.root() / name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  ASSERT_EQ(::chmod((prefix.root() / "system.reg").c_str(), 0644), 0);
+  EXPECT_EQ(platform::regWriteString(HKEY_LOCAL_MACHINE, "Software\\A", "b", "2"), ERROR_SUCCESS);
+  struct stat st;
+  ASSERT_EQ(::lstat((prefix.root() / "system.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 TEST(Registry, DeepKeysAreReadAndWrittenWithinTheLimit) {
   TempPrefix prefix;
   writeHostFile(prefix.root() / "user.reg", nestedHive(500));

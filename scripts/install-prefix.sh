@@ -65,8 +65,15 @@ echo "$registered librar$([ $registered -eq 1 ] && echo y || echo ies) registere
 # The .NET Framework 4 key as a Windows machine that has the runtime (4.8) has it. The payment
 # control will not start its local server without it; the server programs of this system need
 # no runtime. Written once, into the machine hive (REGEDIT4 text), under the hive's own lock and
-# by a whole new file renamed over the old, as every registry write is.
+# by a whole new file renamed over the old, as every registry write is: a hive or lock that is a
+# symbolic link is refused, and the hive keeps its mode (a new one is the owner's alone).
 hive="$prefix/system.reg"
+for file in "$hive" "$hive.lock"; do
+  if [ -L "$file" ]; then
+    echo "$0: $file is a symbolic link; the machine hive is not written through it" >&2
+    exit 1
+  fi
+done
 ndp='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\NET Framework Setup\NDP\v4'
 (
   flock 9
@@ -79,7 +86,7 @@ ndp='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\NET Framework Setup\NDP\v4'
       printf '"Servicing"=dword:00000000\r\n"TargetVersion"="4.0.0"\r\n'
       printf '"Version"="4.8.09032"\r\n'
     done >>"$new"
-    chmod 644 "$new"
+    if [ -f "$hive" ]; then chmod --reference="$hive" "$new"; else chmod 600 "$new"; fi
     mv -f "$new" "$hive"
     echo "HKLM\\SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4 written into $hive"
   fi

@@ -61,6 +61,14 @@ bool nonNegativeInt(std::string_view word, int& value) {
   return true;
 }
 
+// A byte offset: a document may be far longer than the largest object number.
+bool byteOffset(std::string_view word, size_t& value) {
+  long long v = 0;
+  if (!integerOf(word, v) || v < 0) return false;
+  value = static_cast<size_t>(v);
+  return true;
+}
+
 // "n g R" at the front of `in` (after the first integer was read as `first`).
 bool readReference(std::string_view& in, int first, Value& out) {
   std::string_view look = in;
@@ -204,9 +212,8 @@ Document::Document(std::string bytes) : bytes_(std::move(bytes)) {
   const size_t start = all.rfind("startxref");
   if (start == std::string_view::npos) fail("no startxref");
   std::string_view in = all.substr(start + 9);
-  int xref = 0;
-  if (!nonNegativeInt(regular(in), xref) || static_cast<size_t>(xref) >= all.size())
-    fail("a bad startxref");
+  size_t xref = 0;
+  if (!byteOffset(regular(in), xref) || xref >= all.size()) fail("a bad startxref");
 
   // The cross-reference table: subsections of "offset generation n|f" entries.
   in = all.substr(xref);
@@ -225,12 +232,12 @@ Document::Document(std::string bytes) : bytes_(std::move(bytes)) {
     if (static_cast<size_t>(count) > all.size() / 18) fail("too many cross-references");
     in = look;
     for (int i = 0; i < count; ++i) {
-      int offset = 0, generation = 0;
+      size_t offset = 0;
+      int generation = 0;
       const std::string_view o = regular(in), g = regular(in), kind = regular(in);
-      if (!nonNegativeInt(o, offset) || !nonNegativeInt(g, generation) ||
-          (kind != "n" && kind != "f"))
+      if (!byteOffset(o, offset) || !nonNegativeInt(g, generation) || (kind != "n" && kind != "f"))
         fail("a bad cross-reference entry");
-      if (kind == "n" && first + i > 0) offsets[first + i] = static_cast<size_t>(offset);
+      if (kind == "n" && first + i > 0) offsets[first + i] = offset;
     }
   }
   trailer_ = parseValue(in);

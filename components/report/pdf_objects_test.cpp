@@ -122,6 +122,20 @@ TEST(PdfRendering, NoPagesIsAnError) {
   }
 }
 
+// A document of the given objects (numbered from 1) with a right cross-reference table.
+std::string pdfOfObjects(const std::vector<std::string>& objects, const std::string& trailer) {
+  std::string body = "%PDF-1.4\n";
+  std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t i = 0; i < objects.size(); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", body.size());
+    table += entry;
+    body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  return body + table + "trailer\n" + trailer + "\nstartxref\n" + std::to_string(body.size()) +
+         "\n%%EOF\n";
+}
+
 // The reader takes what our writer makes and refuses anything else with its reason, never
 // reading outside the bytes or looping.
 TEST(PdfObjects, ReadsTheWritersDocumentsAndRefusesOthers) {
@@ -131,20 +145,8 @@ TEST(PdfObjects, ReadsTheWritersDocumentsAndRefusesOthers) {
   ASSERT_EQ(doc.pages().size(), 3u);
   EXPECT_TRUE(doc.object(doc.pages()[0].contents).hasStream);
 
-  // A document of the given objects (numbered from 1) with a right cross-reference table.
   const std::string head = "%PDF-1.4\n";
-  auto build = [&](const std::vector<std::string>& objects, const std::string& trailer) {
-    std::string body = head;
-    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t i = 0; i < objects.size(); ++i) {
-      char entry[32];
-      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", body.size());
-      table += entry;
-      body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    return body + table + "trailer\n" + trailer + "\nstartxref\n" + std::to_string(body.size()) +
-           "\n%%EOF\n";
-  };
+  const auto build = pdfOfObjects;
   std::string misplaced = build({"<<>>", "<<>>"}, "<< /Root 1 0 R >>");
   misplaced.replace(misplaced.find("2 0 obj"), 1, "3");
   std::string beyond = build({"<<>>"}, "<< /Root 1 0 R >>");
@@ -181,6 +183,27 @@ TEST(PdfObjects, ReadsTheWritersDocumentsAndRefusesOthers) {
       EXPECT_NE(e.description().find("cannot be reused"), std::string::npos) << what;
     }
   }
+}
+
+// Offsets are bytes, not object numbers: a document whose table and objects lie past 4 MiB (a
+// long invoice) is read, and what it is composed into is read again.
+TEST(PdfObjects, ObjectsFarIntoALongDocumentAreRead) {
+  std::string content;
+  while (content.size() < (5u << 20)) content += "0 0 m 612 792 l S\n";
+  const std::string big = pdfOfObjects(
+      {"<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Catalog /Pages 3 0 R >>",
+       "<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 612 792] /Resources << >> >>",
+       "<< /Type /Page /Parent 3 0 R /Contents 1 0 R >>"},
+      "<< /Size 5 /Root 2 0 R >>");
+  ASSERT_GT(big.rfind("xref"), 4u << 20);
+  const pdf::Document doc(big);
+  ASSERT_EQ(doc.pages().size(), 1u);
+  EXPECT_EQ(doc.object(doc.pages()[0].contents).stream, content);
+
+  const std::string composed = pdf::compose({{pdf::Layer{&doc, 0}}, {pdf::Layer{&doc, 0}}}, "T");
+  ASSERT_GT(composed.size(), 4u << 20);  // the one drawing serves both pages
+  EXPECT_EQ(pdf::Document(composed).pages().size(), 2u);
 }
 
 TEST(PdfObjects, ValuesAreWrittenAsRead) {

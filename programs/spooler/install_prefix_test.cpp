@@ -122,6 +122,27 @@ TEST_F(InstallStep, ScriptRefusesAFolderWithoutPrograms) {
   EXPECT_FALSE(fs::exists(prefix.root() / "drives/c/KEL"));
 }
 
+// The machine hive the script writes is its owner's alone, as the registry makes it; a hive or
+// lock that is a link is refused, the link and its target left as they were.
+TEST_F(InstallStep, ScriptWritesTheMachineHiveOnlyAsAPlainFileOfItsOwner) {
+  ASSERT_EQ(runScript(prefix.root()), 0);
+  const fs::path hive = prefix.root() / "system.reg";
+  EXPECT_NE(readHostFile(hive).find("NET Framework Setup\\NDP\\v4\\Full]"), std::string::npos);
+  EXPECT_EQ(fs::status(hive).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  for (const char* linked : {"system.reg", "system.reg.lock"}) {
+    SCOPED_TRACE(linked);
+    testing_support::TempPrefix other;
+    const fs::path target = other.root() / "elsewhere.reg";
+    std::ofstream(target) << "REGEDIT4\r\n";
+    fs::create_symlink(target, other.root() / linked);
+    EXPECT_NE(runScript(other.root()), 0);
+    EXPECT_EQ(fs::read_symlink(other.root() / linked), target);
+    EXPECT_EQ(readHostFile(target), "REGEDIT4\r\n");
+  }
+}
+
 TEST_F(InstallStep, TestSupportLinksTheSameProgramsAndTakesAFakeInTheirPlace) {
   EXPECT_EQ(testing_support::installBuiltPrograms(prefix.root(), build),
             (std::vector<std::string>{"Pagoro", "Tresk", "Dorrin"}));

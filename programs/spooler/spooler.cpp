@@ -1,5 +1,6 @@
 #include "programs/spooler/spooler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -115,31 +116,47 @@ PollResult Spooler::pollOnce() {
 }
 
 void Spooler::sweepTemp() {
-  auto found = platform::findFiles(common::StorePath(storeFolder_, common::kStoreTemp, "*.txt"),
-                                   platform::kAttrNormal);
+  // Every entry named like a request, whatever it is: a link (even one that points nowhere), a
+  // FIFO or a folder too, since no spooler can hold what is no regular file. Hidden names are
+  // left alone, as a directory search leaves them out.
+  std::vector<std::string> names = platform::entryNamesIn(folder(common::kStoreTemp));
+  std::sort(names.begin(), names.end());
   std::map<std::string, Leftover> seen;
-  for (const auto& e : found) {
-    if (!common::IsPlainFileName(e.name)) continue;
-    const std::string path = common::StorePath(storeFolder_, common::kStoreTemp, e.name);
+  for (const std::string& name : names) {
+    if (name.front() == '.' || !isRequestName(name) || !common::IsPlainFileName(name)) continue;
+    const std::string path = common::StorePath(storeFolder_, common::kStoreTemp, name);
+    // A link, FIFO or folder is never locked (locks are taken on regular files only, and
+    // neither a spooler nor the print program opens anything else as a request), so it cannot
+    // be one being served: it goes to "reject\" at once with what it is.
+    const platform::EntryInfo entry = platform::entryInfo(path);
+    if (entry.kind == platform::EntryKind::kMissing) continue;
+    if (entry.kind != platform::EntryKind::kRegular) {
+      const std::string reason = refusal(entry);
+      if (reject(common::kStoreTemp, name, reason)) continue;
+      seen[name] = Leftover{entry.changedNs, 0, reason};
+      if (leftoversReported_.insert(name).second)
+        reportMove("", common::kStoreTemp, common::kStoreReject, name, name + ": " + reason);
+      continue;
+    }
     // Held by a spooler that serves it (this one never is while it polls).
     platform::FileLock lock = platform::FileLock::tryLock(path);
     if (!lock.held()) continue;
     Leftover now{platform::entryInfo(path).changedNs, 1, ""};
-    if (auto it = leftovers_.find(e.name);
+    if (auto it = leftovers_.find(name);
         it != leftovers_.end() && it->second.changedNs == now.changedNs) {
       now.polls = it->second.polls + 1;
       now.reason = it->second.reason;
     }
     // Seen unlocked and unchanged on the two polls before this one: its spooler is gone.
     if (now.polls <= 2) {
-      seen[e.name] = now;
+      seen[name] = now;
       continue;
     }
     const std::string reason = now.reason.empty() ? std::string(kLeftInTemp) : now.reason;
-    if (reject(common::kStoreTemp, e.name, reason)) continue;
-    seen[e.name] = now;
-    if (leftoversReported_.insert(e.name).second)
-      reportMove("", common::kStoreTemp, common::kStoreReject, e.name, e.name + ": " + reason);
+    if (reject(common::kStoreTemp, name, reason)) continue;
+    seen[name] = now;
+    if (leftoversReported_.insert(name).second)
+      reportMove("", common::kStoreTemp, common::kStoreReject, name, name + ": " + reason);
   }
   leftovers_ = std::move(seen);
   std::erase_if(leftoversReported_, [&](const std::string& n) { return !leftovers_.count(n); });

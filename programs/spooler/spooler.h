@@ -58,8 +58,10 @@ class Spooler {
 
   // One poll. First "temp\" is swept: a request there that no spooler holds (unlocked) and that
   // this spooler has seen unchanged and unlocked on the two polls before goes to "reject\" with
-  // kLeftInTemp (its spooler stopped while serving it). Then the requests in "in\*.txt" are
-  // tried by name, skipping those that failed before, until one is handled:
+  // kLeftInTemp (its spooler stopped while serving it); one that is no regular file (a link,
+  // FIFO or folder, which no spooler serves) goes there at once with what it is. Then the
+  // requests in "in\*.txt" are tried by name, skipping those that failed before, until one is
+  // handled:
   // - one whose name is no plain file name (a blank at either end, "*", "?", ":", "\") goes to
   //   "reject\" with kNotPlainName, moved by its exact name;
   // - one that is no regular file (a folder, link, FIFO, device) or is larger than 16 MB goes

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 #include "common/store_folder.h"
@@ -203,6 +204,50 @@ TEST_F(SpoolerTest, ALeftoverInTempGoesToRejectOnTheThirdPollThatSeesItUnlocked)
   s.pollOnce();
   EXPECT_EQ(whereIs("INV_2.TXT"), "reject");
   EXPECT_TRUE(commandLines.empty());
+  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// What no spooler can hold in "temp\" (a link, even one to nothing, a FIFO, a folder) goes to
+// "reject\" on the first poll with what it is as its reason, unopened and unfollowed; the queue
+// is served in the same poll and nothing is reported.
+TEST_F(SpoolerTest, ALinkFifoOrFolderInTempGoesToRejectAtOnceWithItsReason) {
+  const fs::path temp = prefix.host(std::string(kStore) + "temp");
+  const fs::path outside = prefix.root() / "outside.txt";
+  std::ofstream(outside) << "not the store's";
+  fs::create_directory(prefix.root() / "outside");
+  ASSERT_EQ(::mkfifo((temp / "INV_1.TXT").c_str(), 0600), 0);
+  fs::create_symlink(outside, temp / "INV_2.TXT");
+  fs::create_directory_symlink(prefix.root() / "outside", temp / "INV_3.TXT");
+  fs::create_directory(temp / "INV_4.TXT");
+  fs::create_symlink(prefix.root() / "nowhere.txt", temp / "INV_6.txt");
+  drop("INV_5.TXT");
+  Spooler s = spooler();
+  const auto r = s.pollOnce();
+  EXPECT_EQ(r.outcome, PollOutcome::Printed);
+  EXPECT_EQ(r.name, "INV_5.TXT");
+
+  const fs::path reject = prefix.host(std::string(kStore) + "reject");
+  const std::pair<const char*, const char*> filed[] = {
+      {"INV_1.TXT", "Not a regular file: a FIFO, device or socket"},
+      {"INV_2.TXT", "Not a regular file: a symbolic link"},
+      {"INV_3.TXT", "Not a regular file: a symbolic link"},
+      {"INV_4.TXT", "Not a regular file: a folder"},
+      {"INV_6.txt", "Not a regular file: a symbolic link"},
+  };
+  for (const auto& [name, reason] : filed) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp / name)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(reject / name)));
+    EXPECT_EQ(prefix.readFile(at("reject", common::RejectLogName(name))),
+              std::string(reason) + "\r\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(reject / "INV_1.TXT")));
+  EXPECT_EQ(fs::read_symlink(reject / "INV_2.TXT"), outside);
+  EXPECT_EQ(readHostFile(outside), "not the store's");
+  EXPECT_TRUE(fs::is_empty(prefix.root() / "outside"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(prefix.root() / "nowhere.txt")));
+  EXPECT_EQ(commandLines.size(), 1u);
   EXPECT_TRUE(reports.empty());
   EXPECT_TRUE(ui.messages.empty());
 }
