@@ -138,8 +138,14 @@ void TT8810PadSim::LogLoad(const std::string& file) {
   if (!path.empty()) std::ofstream(path, std::ios::app) << "load\t" << file << '\n';
 }
 
-void TT8810PadSim::Wait(int32_t ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void TT8810PadSim::Wait(int32_t ms, const std::string& script) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kStep, end - now));
+    if (ScriptFileText("KEL_SIM_PADCOM_SCRIPT") != script) return;
+  }
 }
 
 int32_t TT8810PadSim::Plain(std::string_view entry, std::string args, int32_t result) {
@@ -328,8 +334,9 @@ auto TT8810PadSim::TakeAfterDelay(std::unique_lock<std::recursive_mutex>& lock,
                                   Queue Script::*queue) -> typename Queue::value_type {
   Refresh();
   const int32_t delay = script_.delayMs;
+  const std::string script = scriptText_;
   lock.unlock();
-  Wait(delay);
+  Wait(delay, script);
   lock.lock();
   Refresh();
   Queue& q = script_.*queue;

@@ -18,6 +18,7 @@ struct ScreenLoop {
   std::function<void()> pump;     // lets the window's messages run
   std::function<bool()> stopped;  // a PC button ended the screen
   uint32_t limitMs = 10 * 60 * 1000;
+  uint32_t echoMs = kEchoLimitMs;  // each wait for the pad's echo
 };
 
 struct SwipeTracks {
@@ -37,10 +38,11 @@ std::optional<SwipeTracks> ReadCardSwipe(PadLibrary& pad, const ScreenLoop& loop
 std::optional<int32_t> PollBoxes(PadLibrary& pad, const ScreenLoop& loop, const ScreenBox& first,
                                  const ScreenBox& second);
 
-// After a PC button answered a box screen: stop, echo, flush, drain.
-void StopBoxScreen(PadLibrary& pad);
+// After a PC button answered a box screen: stop, echo (within `echoMs`), flush, drain.
+void StopBoxScreen(PadLibrary& pad, uint32_t echoMs = kEchoLimitMs);
 // After a box screen was answered: a 250-ms pause, the pad reset and stopped, echo, flush, drain.
-void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump);
+void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump,
+                     uint32_t echoMs = kEchoLimitMs);
 
 // The bytes a card track read holds.
 inline constexpr int32_t kTrackSize = 128;
