@@ -93,6 +93,8 @@ TEST_F(TTFromACHost, TheTT8810HostEndsWhileAPadLibraryCallIsStillUnderWay) {
   stand.script({"delay\t600000", "pin\t710FFFF9876543210E00001ABCDEF0123456789"});
   EXPECT_EQ(Run({"init", "pin", "4111111111111111", "12.50", "yesno", "Now?", "close"}),
             (Lines{"init 0", "pin 3 - -", "yesno 3 0", "close 0"}));
+  // Unloaded without a close while the call is under way.
+  EXPECT_EQ(Run({"init", "pin", "4111111111111111", "12.50"}), (Lines{"init 0", "pin 3 - -"}));
   EXPECT_TRUE(stand.calls("pad8800GetDUKPTtextPIN").empty()) << "the call never came back";
 }
 
