@@ -75,6 +75,8 @@ TT8810PadSim::Script TT8810PadSim::Parse(const std::string& text) {
       s.silent = true;
     else if (d == "delay")
       s.delayMs = Number(f, 1, 0);
+    else if (d == "hang-screens")
+      s.hangScreens = true;
     else if (d == "text")
       s.texts.push_back(rest(1));
     else if (d == "signature") {
@@ -315,8 +317,15 @@ int32_t TT8810PadSim::ReadByte(uint8_t* b) {
 }
 
 int32_t TT8810PadSim::GetFont() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   Refresh();
+  if (script_.hangScreens) {
+    const std::string script = scriptText_;
+    lock.unlock();
+    Wait(24 * 60 * 60 * 1000, script);
+    lock.lock();
+    Refresh();
+  }
   Log("pad8800GetFont", "", std::to_string(font_));
   return font_;
 }

@@ -10,6 +10,8 @@
 //                            card input arrives, and the prompts answer 0 after their delay
 //   delay <ms>               how long a prompt (text, signature, PIN) waits before it answers; a
 //                            script written anew meanwhile ends the wait (the new one answers)
+//   hang-screens             pad8800GetFont (every screen's first call) does not come back
+//                            until the script is written anew
 //   text [<value>]           the next text entry: the value, or nothing entered (result 0)
 //   signature [<strokes> [<length>]]  the next signature: strokes "x,y x,y;x,y ..." (none: not
 //                            signed); the buffer takes what fits, and the blob's whole length
@@ -87,7 +89,7 @@ class TT8810PadSim {
     std::string tracks[3];
   };
   struct Script {
-    bool connectOk = true, silent = false;
+    bool connectOk = true, silent = false, hangScreens = false;
     int32_t delayMs = 0, swipePolls = 2, memFreeKb = 512;
     std::optional<bool> logo;
     struct Signature {

@@ -431,5 +431,36 @@ TEST_F(TT8810Test, ALibraryCallThatDoesNotComeBackHoldsUpNothing) {
   EXPECT_STREQ(block, "ABCDEF0123456789");
 }
 
+// The interactive screens run their pad calls on a worker too: a library that does not come back
+// from one ends the prompt at the customer's limit, and the next call answers at once.
+TEST_F(TT8810Test, AScreenWhoseLibraryCallDoesNotComeBackEndsAtItsLimit) {
+  Install();
+  Open();
+  const std::function<int32_t()> screens[] = {
+      [this] {
+        uint8_t answer = 9;
+        return YesNo("Pay?", &answer);
+      },
+      [] {
+        int32_t type = 9;
+        return ex::PINDevice_PromptDebitOrCredit(0, &type);
+      },
+      [] { return pinpad_test::SwipeThroughExports().result; },
+  };
+  int n = 0;
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(n);
+    stand().script({"hang-screens", "# " + std::to_string(n++)});
+    EXPECT_EQ(screen(), 3);
+    ASSERT_TRUE(frmHHP8810Status->PadBusy());
+    EXPECT_EQ(screen(), 3);
+    EXPECT_EQ(ex::PINDevice_ShowLogo(0), 4);
+    // Let go (a new script): once the library is free again, so is the pad.
+    stand().script({"# let go " + std::to_string(n)});
+    WaitFor([] { return !frmHHP8810Status->PadBusy(); });
+    EXPECT_EQ(ex::PINDevice_DisplayText(0, "Hello"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace pinpad::tt8810

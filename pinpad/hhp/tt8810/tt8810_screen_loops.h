@@ -14,9 +14,10 @@
 namespace pinpad::tt8810 {
 
 struct ScreenLoop {
-  uint32_t window = 0;            // the status window: pad8800Record's notification goes there
-  std::function<void()> pump;     // lets the window's messages run
-  std::function<bool()> stopped;  // a PC button ended the screen
+  using Stop = std::function<bool()>;
+  uint32_t window = 0;         // the status window: pad8800Record's notification goes there
+  std::function<void()> pump;  // lets the window's messages run (none on a worker)
+  Stop stopped;                // a PC button ended the screen
   uint32_t limitMs = 10 * 60 * 1000;
   uint32_t echoMs = kEchoLimitMs;  // each wait for the pad's echo
 };

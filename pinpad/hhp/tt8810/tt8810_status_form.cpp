@@ -33,6 +33,7 @@ constexpr int32_t kModeCreditDebit = 10;
 constexpr int32_t kModeYesNo = 11;
 constexpr uint32_t kClosePauseMs = 1000;
 constexpr uint32_t kPauseStepMs = 10;
+constexpr uint32_t kScreenPollMs = 5;
 
 std::shared_ptr<padcom::PadLibrary> BindPadLibrary(bool report) {
   try {
@@ -197,12 +198,15 @@ void TfrmHHP8810Status::CardSwipeRequest() {
   StartSwipeLayout();
   if (!PadFree()) return Finish(2);
   Waiting = true;
-  const ScreenLoop loop{.window = platform::handleOf(this),
-                        .pump = ProcessPendingMessages,
-                        .stopped = [this] { return !Waiting; },
-                        .limitMs = Limits.customerMs,
-                        .echoMs = Limits.echoMs};
-  std::optional<SwipeTracks> tracks = ReadCardSwipe(*PadCom, loop);
+  auto read = std::make_shared<std::optional<SwipeTracks>>();
+  const ScreenLoop loop = Loop();
+  std::optional<SwipeTracks> tracks;
+  if (RunScreen([pad = PadCom, loop, read](const ScreenLoop::Stop& stopped) {
+        ScreenLoop own = loop;
+        own.stopped = stopped;
+        *read = ReadCardSwipe(*pad, own);
+      }))
+    tracks = std::move(*read);
   if (!tracks) {
     // Cancelled (the button's pad calls follow here, after the loop), at the limit, or a pad
     // that stopped answering.
@@ -229,17 +233,21 @@ void TfrmHHP8810Status::BoxScreen(bool yesNo) {
     ShowCreditDebitLayout();
   }
   if (!PadFree()) return Finish(2);
-  const int32_t font = PadCom->Call(&T::pad8800GetFont);
-  RunPadOps(*PadCom, yesNo ? YesNoScreen(QuestionLines(), font) : CreditDebitScreen(font));
   Waiting = true;
   pcAnswered_ = false;
-  const ScreenLoop loop{.window = platform::handleOf(this),
-                        .pump = ProcessPendingMessages,
-                        .stopped = [this] { return !Waiting; },
-                        .limitMs = Limits.customerMs,
-                        .echoMs = Limits.echoMs};
-  const std::optional<int32_t> answer = yesNo ? PollBoxes(*PadCom, loop, kYesBox, kNoBox)
-                                              : PollBoxes(*PadCom, loop, kCreditBox, kDebitBox);
+  auto polled = std::make_shared<std::optional<int32_t>>();
+  const ScreenLoop loop = Loop();
+  std::optional<int32_t> answer;
+  if (RunScreen([pad = PadCom, loop, polled, yesNo,
+                 lines = QuestionLines()](const ScreenLoop::Stop& stopped) {
+        const int32_t font = pad->Call(&T::pad8800GetFont);
+        RunPadOps(*pad, yesNo ? YesNoScreen(lines, font) : CreditDebitScreen(font));
+        ScreenLoop own = loop;
+        own.stopped = stopped;
+        *polled = yesNo ? PollBoxes(*pad, own, kYesBox, kNoBox)
+                        : PollBoxes(*pad, own, kCreditBox, kDebitBox);
+      }))
+    answer = *polled;
   const int answered = yesNo ? kMsgYesNoAnswered : kMsgCardTypeAnswered;
   if (answer) {
     if (yesNo)
@@ -248,7 +256,7 @@ void TfrmHHP8810Status::BoxScreen(bool yesNo) {
       CardType = *answer;
   } else if (pcAnswered_) {
     // Answered with a PC button: the pad stops its screen.
-    StopBoxScreen(*PadCom, Limits.echoMs);
+    if (PadFree()) StopBoxScreen(*PadCom, Limits.echoMs);
   } else {
     // The limit passed, or Cancel: the pad back on its logo, the call failed.
     Waiting = false;
@@ -264,9 +272,41 @@ void TfrmHHP8810Status::Answered() {
   Finish(1);
 }
 
+ScreenLoop TfrmHHP8810Status::Loop() {
+  return {.window = platform::handleOf(this),
+          .pump = {},
+          .stopped = {},
+          .limitMs = Limits.customerMs,
+          .echoMs = Limits.echoMs};
+}
+
+bool TfrmHHP8810Status::RunScreen(std::function<void(const ScreenLoop::Stop&)> screen) {
+  // The screen ends itself at the customer's limit; an echo limit more is left for its last
+  // exchange with the pad before it counts as stuck in the library.
+  const uint32_t limitMs = Limits.customerMs + Limits.echoMs;
+  hhp::THHPWorker worker({},
+                         [screen = std::move(screen)](const HHPJob&, HHPJobResult& result,
+                                                      const std::atomic<bool>& stop) {
+                           screen([&stop] { return stop.load(); });
+                           result.Success = true;
+                         },
+                         {});
+  screenRunning_ = true;
+  worker.Start();
+  // A PC button ends the wait by clearing Waiting.
+  platform::pumpingWait([&] { return worker.Done() || !Waiting; }, limitMs, kScreenPollMs);
+  if (!worker.Done()) worker.RequestStop();
+  // A screen asked to stop ends within its next exchange with the pad; one stuck inside the
+  // library is left to come back by itself.
+  const bool returned = worker.Join(Limits.echoMs);
+  screenRunning_ = false;
+  return returned;
+}
+
 void TfrmHHP8810Status::PadInput() {
-  // The box screens poll by themselves, and a worker's job owns the pad.
-  if (ScreenMode == kModeCreditDebit || ScreenMode == kModeYesNo || JobRunning()) return;
+  // The box screens poll by themselves, and a worker's job or screen owns the pad.
+  if (ScreenMode == kModeCreditDebit || ScreenMode == kModeYesNo || JobRunning() || screenRunning_)
+    return;
   if (PadFree()) DrainPadInput(*PadCom, true);
 }
 

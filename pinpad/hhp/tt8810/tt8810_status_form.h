@@ -21,6 +21,7 @@
 #include "components/padcom8800/pad_library.h"
 #include "pinpad/hhp/status/hhp_kept_status_form.h"
 #include "pinpad/hhp/status/hhp_wait_limits.h"
+#include "pinpad/hhp/tt8810/tt8810_screen_loops.h"
 
 namespace pinpad::tt8810 {
 
@@ -90,6 +91,14 @@ class TfrmHHP8810Status : public hhp::TKeptStatusForm {
   void JobRequest(int32_t job, bool okCaption, uint32_t limitMs);
   // A worker job whose pad calls run on the library's thread, waited for up to `limitMs`.
   hhp::HHPJobResult RunLibraryJob(hhp::HHPJob job, uint32_t limitMs);
+  // The screen loops' limits and the window their pad input is reported to.
+  ScreenLoop Loop();
+  // Runs a screen loop's pad work on a worker while the window processes its messages, until it
+  // returns, a PC button clears Waiting (the screen is then asked to stop) or the customer's
+  // limit and an echo limit have passed. False when the screen was still inside the library
+  // and was left to come back by itself: nothing it read counts.
+  bool RunScreen(std::function<void(const ScreenLoop::Stop&)> screen);
+  bool screenRunning_ = false;
   void SignatureRequest();
   void CardSwipeRequest();
   // The yes/no screen (`yesNo`) or the credit/debit screen and its poll until an answer.
