@@ -1,9 +1,9 @@
 #pragma once
-// The TT8810's interactive screens as the status window runs them on its own thread: the card
-// swipe loop and the poll of the yes/no and credit/debit boxes. Each draws its screen, arms the
-// pad's input and then polls the pad, letting the window's messages run between the polls so
-// that a PC button can end it (`stopped` then answers true). Every loop ends at its limit too,
-// and so does every wait inside it; a pad that stops answering ends the screen with nothing.
+// The TT8810's interactive screens: the card swipe loop and the poll of the yes/no and
+// credit/debit boxes. Each draws its screen, arms the pad's input and then polls the pad, letting
+// the caller's messages run between the polls (`pump`, none when a worker runs the loop) so that
+// a PC button can end it (`stopped` then answers true). Every loop ends at its limit too, and so
+// does every wait inside it; a pad that stops answering ends the screen with nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>

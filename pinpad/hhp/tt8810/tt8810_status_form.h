@@ -2,9 +2,9 @@
 // TfrmHHP8810Status: the status window of the HHP TT8810, on the HHP status window
 // (hhp_status_form.h). Unlike the HHP 3100's there is one for many calls: the first driver
 // function that needs it makes it, and it keeps its pad library bound until the close frees it. The
-// long pad calls (connect, text entry, signature, logo, PIN) run as worker jobs; the card swipe,
-// the yes/no and the credit/debit screens run on the window's thread (tt8810_screen_loops.h). Every
-// pad call goes to the library's own thread.
+// long pad calls (connect, text entry, signature, logo, PIN) run as worker jobs, and so do the
+// card swipe, the yes/no and the credit/debit screens (tt8810_screen_loops.h) while the window
+// processes its messages. Every pad call goes to the library's own thread.
 //
 // Every wait ends at its limit (the device's customer and echo limits, read when the window is
 // made; kConnectLimitMs for the connection) or at a PC button; a wait that ends without an
