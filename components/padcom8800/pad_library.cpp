@@ -38,6 +38,14 @@ void PadLibrary::Post(std::function<void(const Pad8800Table&)> calls) {
   Start([binder, calls = std::move(calls)] { calls(binder->Table()); });
 }
 
+void PadLibrary::RunOrPost(std::function<void(const Pad8800Table&)> calls) {
+  if (!Loaded()) return;
+  if (Busy()) return Post(std::move(calls));
+  if (thread_->onThread()) return calls(binder_->Table());
+  const Handed handed(pending_);
+  thread_->run([&] { calls(binder_->Table()); });
+}
+
 PadLibrary::~PadLibrary() {
   std::shared_ptr<PadCom8800> binder(std::move(binder_));
   auto unload = [binder = std::move(binder), keep = keepLoaded_]() mutable {

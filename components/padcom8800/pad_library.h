@@ -67,6 +67,12 @@ class PadLibrary {
   // Hands calls to the library's thread without waiting for them: they run after the call
   // under way and those handed over before. Nothing while the library is not loaded.
   void Post(std::function<void(const Pad8800Table&)> calls);
+  // Runs the calls on the library's thread and waits for them; while the library is busy they
+  // are handed over (Post) instead.
+  void RunOrPost(std::function<void(const Pad8800Table&)> calls);
+  // The library counts as busy until the token goes: a job that makes its calls one by one from
+  // another thread holds one for its whole run, so that nobody starts between its calls.
+  std::shared_ptr<void> Hold() { return std::make_shared<Handed>(pending_); }
 
  private:
   // Counts a call or job from its handing over until it has returned.

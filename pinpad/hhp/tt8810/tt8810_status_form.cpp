@@ -112,7 +112,9 @@ bool TfrmHHP8810Status::PadFree() const { return PadComLoaded() && !PadCom->Busy
 hhp::HHPJobRunner TfrmHHP8810Status::JobRunner() const {
   std::shared_ptr<padcom::PadLibrary> pad = PadCom;
   return [pad](const HHPJob& job, HHPJobResult& result, const std::atomic<bool>& stop) {
-    if (pad) RunPadJob(*pad, job, result, stop);
+    if (!pad) return;
+    const auto hold = pad->Hold();
+    RunPadJob(*pad, job, result, stop);
   };
 }
 
@@ -284,13 +286,14 @@ bool TfrmHHP8810Status::RunScreen(std::function<void(const ScreenLoop::Stop&)> s
   // The screen ends itself at the customer's limit; an echo limit more is left for its last
   // exchange with the pad before it counts as stuck in the library.
   const uint32_t limitMs = Limits.customerMs + Limits.echoMs;
-  hhp::THHPWorker worker({},
-                         [screen = std::move(screen)](const HHPJob&, HHPJobResult& result,
-                                                      const std::atomic<bool>& stop) {
-                           screen([&stop] { return stop.load(); });
-                           result.Success = true;
-                         },
-                         {});
+  // The library counts as busy for the whole screen, also one left to come back by itself.
+  auto run = [screen = std::move(screen), pad = PadCom](const HHPJob&, HHPJobResult& result,
+                                                        const std::atomic<bool>& stop) {
+    const auto hold = pad->Hold();
+    screen([&stop] { return stop.load(); });
+    result.Success = true;
+  };
+  hhp::THHPWorker worker({}, std::move(run), {});
   screenRunning_ = true;
   worker.Start();
   // A PC button ends the wait by clearing Waiting.
@@ -312,8 +315,8 @@ void TfrmHHP8810Status::PadInput() {
 
 void TfrmHHP8810Status::PadCancel() {
   if (!PadComLoaded()) return;
-  // Handed over without a wait: a call still under way in the library comes first.
-  PadCom->Post([](const Pad8800Table& pad) {
+  // Handed over without a wait while a call is still under way in the library.
+  PadCom->RunOrPost([](const Pad8800Table& pad) {
     pad.pad8800PromptReset();
     pad.pad8800Clear();
     pad.pad8800PutLogo();
