@@ -24,4 +24,11 @@ void closeSharedLibrary(void* library) {
   if (library) dlclose(library);
 }
 
+void keepOwnCodeLoaded() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&keepOwnCodeLoaded), &info) || !info.dli_fname) return;
+  // Found only when loaded already; the no-delete mark stays after the handle is given back.
+  if (void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(self);
+}
+
 }  // namespace platform

@@ -17,4 +17,9 @@ void* sharedLibraryEntry(void* library, std::string_view name, std::string* miss
 // Gives the library back (it stays loaded while anyone else holds it).
 void closeSharedLibrary(void* library);
 
+// Keeps the shared library this code was linked into loaded to the process's end, whoever lets
+// go of it: for a thread left inside an outside call, which comes back into that code whenever
+// the call returns. Nothing when the code is part of the program itself.
+void keepOwnCodeLoaded();
+
 }  // namespace platform

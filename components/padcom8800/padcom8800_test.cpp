@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "components/padcom8800/pad_library.h"
 #include "platform/errors.h"
@@ -126,6 +129,45 @@ TEST_F(Binder, EveryCallRunsOnTheThreadThatLoadedTheLibrary) {
   ASSERT_EQ(threads.size(), 1u) << pad_.logText();
   EXPECT_NE(threads[0], "thread\t" + std::to_string(gettid()));
   EXPECT_EQ(pad_.calls("pad8800SetPort"), std::vector<std::string>{"pad8800SetPort\t3\t-> 1"});
+}
+
+// A call that does not come back (a text entry the stand-in holds for ten minutes): the object
+// goes at once, a missing file is reported or not as asked, and what was handed over runs once
+// the call has come back.
+TEST_F(Binder, NobodyWaitsForACallThatDoesNotComeBack) {
+  sim::InstallPadComLibrary(KEL_SIM_PADCOM8810, kServerFolder);
+  sim::RegisterServerFolder(kOwnClass, kServerFolder);
+  pad_.script({"delay\t600000", "text\tLATE"});
+  std::shared_ptr<PadLibrary> library = AcquirePadLibrary(0, kOwnClass);
+  ASSERT_TRUE(library->Loaded());
+  EXPECT_FALSE(library->Busy());
+  auto answered = std::make_shared<std::promise<int32_t>>();
+  std::future<int32_t> entry = answered->get_future();
+  library->Post([answered](const Pad8800Table& pad) {
+    char reply[22] = {};
+    answered->set_value(pad.pad8800PromptString("Type", 20, reply));
+  });
+  EXPECT_TRUE(library->Busy());
+  library->Post([](const Pad8800Table& pad) { pad.pad8800PutLogo(); });
+  library.reset();  // a wait here would last the ten minutes
+  EXPECT_EQ(HeldPadLibrary(0), nullptr);
+  EXPECT_TRUE(pad_.calls("pad8800PromptString").empty());
+
+  // The call comes back (a new script ends the stand-in's delay); what was handed over follows.
+  pad_.script({"text\tLATE"});
+  EXPECT_EQ(entry.get(), 1);
+  while (pad_.calls("pad8800PutLogo").empty())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(pad_.calls("pad8800PromptString").size(), 1u);
+}
+
+TEST_F(Binder, AMissingLibraryIsReportedOnlyWhenAsked) {
+  sim::RegisterServerFolder(kOwnClass, kServerFolder);
+  EXPECT_FALSE(PadLibrary(0, kOwnClass, false).Loaded());
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_FALSE(PadLibrary(0, kOwnClass).Loaded());
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text.rfind("Required file not found - PadCom8810Serial.dll", 0), 0u);
 }
 
 TEST(PadComFileName, ByConnectionType) {

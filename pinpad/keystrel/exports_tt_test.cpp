@@ -79,6 +79,25 @@ TEST_F(TTFromACHost, TheTT8810ThroughItsPadLibrary) {
   EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}), (Lines{"init 7", "yesno 7 0", "close 0"}));
 }
 
+// A pad library whose PIN entry does not come back for ten minutes: the prompt fails at the
+// customer's limit, the close answers without waiting for the library, and the host unloads the
+// library and ends while the library's thread is still inside the call. (A host that hangs is
+// ended by the runner's bound and fails the test.)
+TEST_F(TTFromACHost, TheTT8810HostEndsWhileAPadLibraryCallIsStillUnderWay) {
+  sim::RegisterServerFolder(pinpad::CLSID_PINPad, kFolder);
+  sim::TT8810StandIn stand(prefix.root(), KEL_SIM_PADCOM8810, kFolder);
+  Configure("HHP TT8810");
+  platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey("HHP TT8810"),
+                           "Customer Timeout", "5");
+  pinpad::WriteTT8810Settings("3", "Serial");
+  stand.script({"delay\t600000", "pin\t710FFFF9876543210E00001ABCDEF0123456789"});
+  EXPECT_EQ(Run({"init", "pin", "4111111111111111", "12.50", "yesno", "Now?", "close"}),
+            (Lines{"init 0", "pin 3 - -", "yesno 3 0", "close 0"}));
+  // Unloaded without a close while the call is under way.
+  EXPECT_EQ(Run({"init", "pin", "4111111111111111", "12.50"}), (Lines{"init 0", "pin 3 - -"}));
+  EXPECT_TRUE(stand.calls("pad8800GetDUKPTtextPIN").empty()) << "the call never came back";
+}
+
 // The script servers' objects live on a thread of the library and come from another library: the
 // host unloads the library after the close and must still end with 0; a server object the host
 // left held is released, not lost (the sanitizers' leak check runs at the host's exit).

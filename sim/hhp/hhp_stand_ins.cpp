@@ -28,8 +28,14 @@ ScriptedLog::~ScriptedLog() {
 }
 
 void ScriptedLog::script(const std::vector<std::string>& lines) const {
-  std::ofstream out(script_, std::ios::trunc);
-  for (const std::string& l : lines) out << l << '\n';
+  // Written aside and renamed into place: a stand-in reading it meanwhile (a call waiting for the
+  // script to change) sees the old script or the new one, never a part.
+  const std::string written = script_ + ".new";
+  {
+    std::ofstream out(written, std::ios::trunc);
+    for (const std::string& l : lines) out << l << '\n';
+  }
+  std::filesystem::rename(written, script_);
 }
 
 std::vector<std::string> ScriptedLog::log() const {

@@ -75,6 +75,8 @@ TT8810PadSim::Script TT8810PadSim::Parse(const std::string& text) {
       s.silent = true;
     else if (d == "delay")
       s.delayMs = Number(f, 1, 0);
+    else if (d == "hang-screens")
+      s.hangScreens = true;
     else if (d == "text")
       s.texts.push_back(rest(1));
     else if (d == "signature") {
@@ -138,8 +140,14 @@ void TT8810PadSim::LogLoad(const std::string& file) {
   if (!path.empty()) std::ofstream(path, std::ios::app) << "load\t" << file << '\n';
 }
 
-void TT8810PadSim::Wait(int32_t ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void TT8810PadSim::Wait(int32_t ms, const std::string& script) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kStep, end - now));
+    if (ScriptFileText("KEL_SIM_PADCOM_SCRIPT") != script) return;
+  }
 }
 
 int32_t TT8810PadSim::Plain(std::string_view entry, std::string args, int32_t result) {
@@ -309,8 +317,15 @@ int32_t TT8810PadSim::ReadByte(uint8_t* b) {
 }
 
 int32_t TT8810PadSim::GetFont() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   Refresh();
+  if (script_.hangScreens) {
+    const std::string script = scriptText_;
+    lock.unlock();
+    Wait(24 * 60 * 60 * 1000, script);
+    lock.lock();
+    Refresh();
+  }
   Log("pad8800GetFont", "", std::to_string(font_));
   return font_;
 }
@@ -328,8 +343,9 @@ auto TT8810PadSim::TakeAfterDelay(std::unique_lock<std::recursive_mutex>& lock,
                                   Queue Script::*queue) -> typename Queue::value_type {
   Refresh();
   const int32_t delay = script_.delayMs;
+  const std::string script = scriptText_;
   lock.unlock();
-  Wait(delay);
+  Wait(delay, script);
   lock.lock();
   Refresh();
   Queue& q = script_.*queue;

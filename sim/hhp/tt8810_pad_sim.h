@@ -8,7 +8,10 @@
 //   connect <0|1>            what pad8800Connect answers (default 1)
 //   silent                   the pad stops answering: sends, reads and connects fail, no pen or
 //                            card input arrives, and the prompts answer 0 after their delay
-//   delay <ms>               how long a prompt (text, signature, PIN) waits before it answers
+//   delay <ms>               how long a prompt (text, signature, PIN) waits before it answers; a
+//                            script written anew meanwhile ends the wait (the new one answers)
+//   hang-screens             pad8800GetFont (every screen's first call) does not come back
+//                            until the script is written anew
 //   text [<value>]           the next text entry: the value, or nothing entered (result 0)
 //   signature [<strokes> [<length>]]  the next signature: strokes "x,y x,y;x,y ..." (none: not
 //                            signed); the buffer takes what fits, and the blob's whole length
@@ -86,7 +89,7 @@ class TT8810PadSim {
     std::string tracks[3];
   };
   struct Script {
-    bool connectOk = true, silent = false;
+    bool connectOk = true, silent = false, hangScreens = false;
     int32_t delayMs = 0, swipePolls = 2, memFreeKb = 512;
     std::optional<bool> logo;
     struct Signature {
@@ -105,7 +108,8 @@ class TT8810PadSim {
   void Refresh();
   static Script Parse(const std::string& text);
   void Log(std::string_view entry, const std::string& args, const std::string& result);
-  void Wait(int32_t ms);
+  // The prompt's delay: `ms`, or until the script file no longer holds `script`.
+  void Wait(int32_t ms, const std::string& script);
   // The next answer of a prompt's queue, after the prompt's delay (without the lock meanwhile);
   // nothing from a silent pad or an empty queue.
   template <class Queue>

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "pinpad/penware/ink/ink_blob.h"
 #include "sim/hhp/hhp_stand_ins.h"
@@ -113,6 +114,21 @@ TEST_F(PadSim, PromptsAnswerInOrderAndPinsAreLoggedByLengthOnly) {
   const std::string log = Log();
   EXPECT_EQ(log.find("FEDCBA"), std::string::npos);
   EXPECT_EQ(log.find("4111111111111111"), std::string::npos);
+}
+
+// A prompt's delay and a hung screen end when the test writes a new script, which then answers.
+TEST_F(PadSim, AHeldCallComesBackWhenTheScriptIsWrittenAnew) {
+  Script("delay\t600000\ntext\tEARLY\nhang-screens\n");
+  sim::TT8810PadSim pad;
+  std::thread prompt([&] {
+    char reply[64] = {};
+    EXPECT_EQ(pad.PromptString("Enter", 20, reply), 1);
+    EXPECT_STREQ(reply, "LATE");
+  });
+  std::thread screen([&] { EXPECT_EQ(pad.GetFont(), 3); });
+  Script("text\tLATE\n");
+  prompt.join();
+  screen.join();
 }
 
 TEST_F(PadSim, ImagesStoredKeepAcrossNewScripts) {

@@ -1,6 +1,7 @@
 #include "pinpad/hhp/common/hhp_pad_data.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -26,13 +27,39 @@ std::string_view BufferText(const char* buffer, size_t size) {
   return std::string_view(buffer, strnlen(buffer, size));
 }
 
+namespace {
+
+constexpr size_t kPinReplyLead = 3;
+constexpr size_t kPinBlockDigits = 16;
+
+bool AllHexDigits(std::string_view text) {
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+  return !text.empty();
+}
+
+}  // namespace
+
+PinReply ReadPinReply(std::string_view reply) {
+  PinReply read;
+  if (reply.empty() || reply == "710") return read;
+  read.kind = PinReply::Kind::kNotAPin;
+  // At least one digit of key serial number between the lead and the block.
+  if (reply.size() <= kPinReplyLead + kPinBlockDigits) return read;
+  const std::string_view key =
+      reply.substr(kPinReplyLead, reply.size() - kPinReplyLead - kPinBlockDigits);
+  const std::string_view block = reply.substr(reply.size() - kPinBlockDigits);
+  if (!AllHexDigits(key) || !AllHexDigits(block)) return read;
+  read.kind = PinReply::Kind::kPin;
+  read.entry.pinKey.assign(key);
+  read.entry.pinBlock.assign(block);
+  return read;
+}
+
 std::optional<PinEntry> SplitPinReply(std::string_view reply) {
-  if (reply.empty() || reply == "710") return std::nullopt;
-  PinEntry entry;
-  const size_t n = reply.size();
-  entry.pinBlock.assign(n > 16 ? reply.substr(n - 16) : reply);
-  if (n > 19) entry.pinKey.assign(reply.substr(3, n - 19));
-  return entry;
+  PinReply read = ReadPinReply(reply);
+  if (read.kind != PinReply::Kind::kPin) return std::nullopt;
+  return std::move(read.entry);
 }
 
 size_t CharacterCount(std::string_view text) { return platform::utf8ToCodePoints(text).size(); }

@@ -25,9 +25,16 @@ struct PinEntry {
   SecureText pinKey;    // what lies between the first three characters and the PIN block
 };
 
-// A DUKPT PIN reply: three leading characters, the key serial number, a 16-character PIN block.
-// "710" (the pad's "no PIN") and an empty reply give nothing. A reply shorter than 19 characters
-// gives a PIN block of what there is (its last 16 at most) and a key of what lies between.
+// A DUKPT PIN reply read: no PIN ("710", the pad's "no PIN", or nothing), a PIN, or a text that
+// is neither: a PIN is three leading characters, a key serial number of hexadecimal digits and a
+// PIN block of 16 hexadecimal digits.
+struct PinReply {
+  enum class Kind { kNoPin, kPin, kNotAPin };
+  Kind kind = Kind::kNoPin;
+  PinEntry entry;  // filled for kPin only
+};
+PinReply ReadPinReply(std::string_view reply);
+// The PIN of a reply that holds one; nothing for no PIN and for a text that is not one.
 std::optional<PinEntry> SplitPinReply(std::string_view reply);
 
 // The characters of a question as the status window's memo shows them: split at its own line

@@ -39,15 +39,36 @@ TEST(PinReply, SplitsKeyAndBlock) {
   EXPECT_EQ(exact->pinBlock, "0123456789ABCDEF");
   EXPECT_FALSE(SplitPinReply("710"));
   EXPECT_FALSE(SplitPinReply(""));
-  // Shorter replies: what there is, never past the text.
-  auto twelve = SplitPinReply("ABCDEFGHIJKL");
-  ASSERT_TRUE(twelve);
-  EXPECT_EQ(twelve->pinBlock, "ABCDEFGHIJKL");
-  EXPECT_EQ(twelve->pinKey, "");
-  auto nineteen = SplitPinReply("0123456789ABCDEFGHI");
-  ASSERT_TRUE(nineteen);
-  EXPECT_EQ(nineteen->pinBlock, "3456789ABCDEFGHI");
-  EXPECT_EQ(nineteen->pinKey, "");
+}
+
+TEST(PinReply, ATextThatIsNoPinBlockIsToldApartFromNoPin) {
+  using K = PinReply::Kind;
+  struct Case {
+    const char* reply;
+    K kind;
+  } cases[] = {
+      {"", K::kNoPin},
+      {"710", K::kNoPin},
+      {"123FFFF9876543210E00001ABCDEF0123456789", K::kPin},
+      {"0001ABCDEF0123456789", K::kPin},                         // one digit of key
+      {"abc9876543210e00001abcdef0123456789", K::kPin},          // lower case is hexadecimal too
+      {"ABCDEFGHIJKL", K::kNotAPin},                             // shorter than a PIN block
+      {"0123456789ABCDEF012", K::kNotAPin},                      // a block with no key before it
+      {"123FFFF9876543210E00001ABCDEF012345678Z", K::kNotAPin},  // the block
+      {"123FFFF98765432G0E00001ABCDEF0123456789", K::kNotAPin},  // the key
+      {"123FFFF9876543210E0000 ABCDEF0123456789", K::kNotAPin},
+      {"7100", K::kNotAPin},
+      {"The quick brown fox jumps over the lazy dog and runs away!", K::kNotAPin},
+  };
+  for (const Case& c : cases) {
+    const PinReply read = ReadPinReply(c.reply);
+    EXPECT_EQ(read.kind, c.kind) << c.reply;
+    EXPECT_EQ(SplitPinReply(c.reply).has_value(), c.kind == K::kPin) << c.reply;
+    if (c.kind != K::kPin) {
+      EXPECT_TRUE(read.entry.pinBlock.empty()) << c.reply;
+      EXPECT_TRUE(read.entry.pinKey.empty()) << c.reply;
+    }
+  }
 }
 
 TEST(QuestionLines, WrapAsTheMemoDoes) {

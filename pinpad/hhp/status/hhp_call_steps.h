@@ -68,7 +68,9 @@ int32_t KeptDebitPIN(Window*& current, int message, const std::string& title,
   w->Prompt = title;
   w->lblStatus->setText(QStringLiteral("Waiting for Debit PIN"));
   w->Post(message);
-  if (w->RunModal() != 1) return kFunctionCanceled;
+  const int modal = w->RunModal();
+  if (modal == kModalBadReply) return kFunctionFailed;
+  if (modal != 1) return kFunctionCanceled;
   pinBlock->assign(w->PINBlock.view());
   pinKey->assign(w->PINKey.view());
   return kSuccess;
@@ -91,7 +93,9 @@ int32_t KeptYesNo(Window*& current, int message, const std::string& text, bool* 
   w->ShowYesNoLayout();
   w->Question = text;
   w->Post(message);
-  if (w->RunModal() != 1) return kFunctionCanceled;
+  const int modal = w->RunModal();
+  if (modal == kModalBadReply) return kFunctionFailed;
+  if (modal != 1) return kFunctionCanceled;
   *yesNo = w->YesNo == 1;
   return kSuccess;
 }

@@ -258,15 +258,15 @@ void THHPStatusForm::keyPressEvent(QKeyEvent* e) {
 
 // --- Worker ------------------------------------------------------------------------------------
 
-HHPJobResult THHPStatusForm::RunJob(HHPJob job) {
+HHPJobResult THHPStatusForm::RunJob(HHPJob job, uint32_t limitMs, uint32_t stopBoundMs) {
   worker_ = std::make_unique<THHPWorker>(std::move(job), JobRunner(), JobInterrupt());
   worker_->Start();
   THHPWorker& w = *worker_;
-  if (!platform::pumpingWait([&w] { return w.Done() || w.StopRequested(); }, kLongestWaitMs,
+  if (!platform::pumpingWait([&w] { return w.Done() || w.StopRequested(); }, limitMs,
                              kJobPollStepMs))
     w.RequestStop();
   HHPJobResult result;
-  if (w.Join() && !w.StopRequested()) result = w.Result();
+  if (w.Join(stopBoundMs) && !w.StopRequested()) result = w.Result();
   worker_.reset();
   return result;
 }

@@ -71,6 +71,10 @@ Bounds FitImageInBox(Bounds control, int boxWidth, int boxHeight, int pictureWid
 
 enum class HHPLayout { None, Progress, Signature, CreditDebit, YesNo };
 
+// The modal result of a run whose pad answered with something that is no answer (a PIN reply
+// without a PIN block, a yes/no the pad's script never sets): the call fails with 4.
+inline constexpr int kModalBadReply = 3;
+
 // The cancel picture: "Signature Canceled" in dark red bold letters on white, 345 x 55.
 QImage SignatureCanceledPicture();
 
@@ -147,9 +151,11 @@ class THHPStatusForm : public QDialog {
 
   // --- Worker --------------------------------------------------------------------------------
   // Runs one job on a worker while processing messages, until it is done or a button stops it
-  // (at the latest after kLongestWaitMs); the worker is joined within its bound before this
-  // returns. The job's result, or a failed one when the job was stopped or left running.
-  HHPJobResult RunJob(HHPJob job);
+  // (at the latest after `limitMs`); the worker is joined within `stopBoundMs` before this
+  // returns, or left to end by itself. The job's result, or a failed one when the job was
+  // stopped or left running.
+  HHPJobResult RunJob(HHPJob job, uint32_t limitMs = kLongestWaitMs,
+                      uint32_t stopBoundMs = kWorkerStopBoundMs);
   bool JobRunning() const { return worker_ != nullptr; }
   // Asks the running job to stop (its family's interrupt ends the pad exchange).
   void StopWorker();

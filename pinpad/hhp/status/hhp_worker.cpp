@@ -6,6 +6,7 @@
 #include "pinpad/core/base/trace.h"
 #include "platform/clock.h"
 #include "platform/pumping_wait.h"
+#include "platform/shared_library.h"
 
 namespace pinpad::hhp {
 
@@ -88,6 +89,8 @@ bool THHPWorker::Finish(uint32_t boundMs, bool processMessages) {
     return true;
   }
   WriteDebugLog("HHP worker still inside its pad call at the stop bound; left to end by itself");
+  // The thread comes back into this library's code whenever its call returns.
+  platform::keepOwnCodeLoaded();
   thread_.detach();
   return false;
 }

@@ -11,7 +11,8 @@
 // Stopping is cooperative: RequestStop sets the stop flag and runs the family's interrupt (the
 // prompt cancel that ends the pad exchange the job waits for) on the caller's thread; Join then
 // waits for the thread within a bound. A thread still inside its pad call at the bound is left to
-// end by itself; it holds its own state, so nothing it uses is freed under it.
+// end by itself; it holds its own state, so nothing it uses is freed under it, and the library's
+// code stays loaded for it to the process's end.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,7 @@ struct HHPJobResult {
   // The pad's answer came spoiled (cut short or garbled): a failure of the pad, not a customer
   // who gave nothing.
   bool PadFailed = false;
+  bool NotAPin = false;  // job 6: the pad answered with a text that holds no PIN block
 };
 
 // A family's jobs: runs `job` on the worker's thread and fills `result`. `stop` becomes true when

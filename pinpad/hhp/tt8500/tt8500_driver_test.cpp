@@ -264,6 +264,39 @@ TEST_F(TT8500Test, PinPromptRefusesItsArgumentsBeforeAnyScriptCall) {
   EXPECT_TRUE(frmHHP8500Status->PINBlock.empty()) << "wiped after the call";
 }
 
+TEST_F(TT8500Test, AnAnswerTheScriptNeverSetsFailsWithFour) {
+  Open();
+  struct Case {
+    const char* yesNo;
+    int32_t result;
+    uint8_t answer;
+  } yesNoCases[] = {{"Y", 0, 1}, {"N", 0, 0}, {"Q", 4, 0}, {" ", 4, 0}, {"y", 4, 0}};
+  for (const Case& c : yesNoCases) {
+    server_.script({std::string("padYesNo\t0\tDIALOGRESULT=1\tYESNO=") + c.yesNo});
+    uint8_t answer = 9;
+    EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Pay?", &answer), c.result) << c.yesNo;
+    EXPECT_EQ(answer, c.answer) << c.yesNo;
+  }
+  // A PIN that is no key serial number and PIN block of hexadecimal digits is handed out as
+  // nothing, and is no "no PIN" either.
+  struct PinCase {
+    const char* pin;
+    int32_t result;
+  } pinCases[] = {{"710", 3},
+                  {"123FFFF9876543210E00001ABCDEF012345678X", 4},
+                  {"ABCDEF0123456789", 4},
+                  {"garbage garbage garbage garbage garbage", 4}};
+  for (const PinCase& c : pinCases) {
+    server_.script({std::string("padPin\t0\tDIALOGRESULT=1\tPIN=") + c.pin});
+    char block[64] = "x", key[64] = "x";
+    EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "5", block, key),
+              c.result)
+        << c.pin;
+    EXPECT_STREQ(block, "") << c.pin;
+    EXPECT_STREQ(key, "") << c.pin;
+  }
+}
+
 TEST_F(TT8500Test, DisplayTextAndLogoOfEachModel) {
   Open();
   EXPECT_EQ(ex::PINDevice_DisplayText(0, "<CENTER>Hello</CENTER>"), 0);

@@ -75,9 +75,8 @@ std::optional<SwipeRead> SwipeExchange(THHPIScriptInterface& pad, const ScriptLo
   return read;
 }
 
-std::optional<hhp::PinEntry> PinExchange(THHPIScriptInterface& pad, std::string_view account,
-                                         const std::optional<std::string>& title,
-                                         const ScriptLoop& loop) {
+hhp::PinReply PinExchange(THHPIScriptInterface& pad, std::string_view account,
+                          const std::optional<std::string>& title, const ScriptLoop& loop) {
   pad.SetNumVar(S(kDialogResult), 0);
   pad.SetTextVar(S(kPin), " ");
   {
@@ -89,7 +88,7 @@ std::optional<hhp::PinEntry> PinExchange(THHPIScriptInterface& pad, std::string_
     pad.SetFont(4);
     pad.PutText(*title, 4, 6);
   }
-  std::optional<hhp::PinEntry> pin;
+  hhp::PinReply pin;
   const auto result = PollDialogResult(pad, loop, [](int32_t r) { return r == 1 || r == 2; });
   if (result == 1) {
     const SecureText text = SecureVar(pad, kPin);
@@ -120,14 +119,16 @@ std::optional<std::string> AnswerExchange(THHPIScriptInterface& pad, std::string
 
 }  // namespace
 
-std::optional<bool> YesNoExchange(THHPIScriptInterface& pad, std::string_view question,
-                                  const ScriptLoop& loop) {
+YesNoOutcome YesNoExchange(THHPIScriptInterface& pad, std::string_view question,
+                           const ScriptLoop& loop) {
   const std::vector<std::string> lines = YesNoTextLines(question);
   for (int i = 0; i < 7; ++i)
     pad.SetTextVar(YesNoTextVariable(i + 1), lines[static_cast<size_t>(i)]);
   const auto answer = AnswerExchange(pad, kLabelYesNo, kYesNo, loop);
-  if (!answer) return std::nullopt;
-  return IsYesAnswer(*answer);
+  if (!answer) return YesNoOutcome::kNone;
+  const std::optional<bool> yes = YesNoAnswer(*answer);
+  if (!yes) return YesNoOutcome::kNotAnAnswer;
+  return *yes ? YesNoOutcome::kYes : YesNoOutcome::kNo;
 }
 
 std::optional<int32_t> CreditDebitExchange(THHPIScriptInterface& pad, const ScriptLoop& loop) {

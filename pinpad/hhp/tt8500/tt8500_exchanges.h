@@ -44,16 +44,18 @@ struct SwipeRead {
 // "ClearSwipe" and "padMSR": the tracks and the account once the pad reported 1.
 std::optional<SwipeRead> SwipeExchange(THHPIScriptInterface& pad, const ScriptLoop& loop);
 
-// "padPin" for the card number (the TT8500 also draws `title` in font 4 at (4, 6)): the PIN
-// block and key once the pad reported 1 with a PIN; nothing for 2, no PIN or an ended wait.
+// "padPin" for the card number (the TT8500 also draws `title` in font 4 at (4, 6)): the "PIN"
+// the script left once the pad reported 1 (PinFromScript); no PIN for 2 or an ended wait.
 // Afterwards "padStart" and the logo.
-std::optional<hhp::PinEntry> PinExchange(THHPIScriptInterface& pad, std::string_view account,
-                                         const std::optional<std::string>& title,
-                                         const ScriptLoop& loop);
+hhp::PinReply PinExchange(THHPIScriptInterface& pad, std::string_view account,
+                          const std::optional<std::string>& title, const ScriptLoop& loop);
 
-// "padYesNo": true for yes once the pad reported 1; afterwards "padStart".
-std::optional<bool> YesNoExchange(THHPIScriptInterface& pad, std::string_view question,
-                                  const ScriptLoop& loop);
+// What a yes/no screen gave: nothing (cancelled, or the limit passed), or the "YESNO" the script
+// left: yes, no, or a value that is neither.
+enum class YesNoOutcome { kNone, kYes, kNo, kNotAnAnswer };
+// "padYesNo" until the pad reported 1; afterwards "padStart".
+YesNoOutcome YesNoExchange(THHPIScriptInterface& pad, std::string_view question,
+                           const ScriptLoop& loop);
 // "padCreditDebit": 1 credit, 0 debit once the pad reported 1; afterwards "padStart".
 std::optional<int32_t> CreditDebitExchange(THHPIScriptInterface& pad, const ScriptLoop& loop);
 

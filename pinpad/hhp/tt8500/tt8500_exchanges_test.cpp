@@ -45,7 +45,7 @@ class Tt8500Exchanges : public ::testing::Test {
 
 TEST_F(Tt8500Exchanges, AYesNoPromptSetsItsVariablesInTheContractsOrder) {
   server_.script({"padYesNo\t1\tDIALOGRESULT=1\tYESNO=Y"});
-  EXPECT_EQ(YesNoExchange(*pad_, "Is the amount of $25.00 ok", loop_), true);
+  EXPECT_EQ(YesNoExchange(*pad_, "Is the amount of $25.00 ok", loop_), YesNoOutcome::kYes);
   std::vector<std::string> expected{
       "SetTextVar\t\"YESNOTEXT1\"\t\"Is the amount of $25.00 ok\"\t-> 1"};
   for (int i = 2; i <= 7; ++i)
@@ -58,7 +58,10 @@ TEST_F(Tt8500Exchanges, AYesNoPromptSetsItsVariablesInTheContractsOrder) {
     expected.push_back(line);
   EXPECT_EQ(Calls(), expected);
   server_.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=N"});
-  EXPECT_EQ(YesNoExchange(*pad_, "Again?", loop_), false);
+  EXPECT_EQ(YesNoExchange(*pad_, "Again?", loop_), YesNoOutcome::kNo);
+  // A value the script never sets is no answer at all.
+  server_.script({"padYesNo\t0\tDIALOGRESULT=1\tYESNO=Q"});
+  EXPECT_EQ(YesNoExchange(*pad_, "Again?", loop_), YesNoOutcome::kNotAnAnswer);
 }
 
 TEST_F(Tt8500Exchanges, ASignatureIsWrittenFromItsPointsAndOnlyThenCounts) {
@@ -98,9 +101,9 @@ TEST_F(Tt8500Exchanges, SwipePinAndCreditDebit) {
                                                                   "GotoLabel\t\"padMSR\"\t-> 1"}));
   server_.clearLog();
   auto pin = PinExchange(*pad_, "4111111111111111", std::string("Enter PIN"), loop_);
-  ASSERT_TRUE(pin);
-  EXPECT_EQ(pin->pinBlock, "ABCDEF0123456789");
-  EXPECT_EQ(pin->pinKey, "FFFF9876543210E00001");
+  ASSERT_EQ(pin.kind, hhp::PinReply::Kind::kPin);
+  EXPECT_EQ(pin.entry.pinBlock, "ABCDEF0123456789");
+  EXPECT_EQ(pin.entry.pinKey, "FFFF9876543210E00001");
   const auto calls = Calls();
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
@@ -115,13 +118,15 @@ TEST_F(Tt8500Exchanges, SwipePinAndCreditDebit) {
   EXPECT_EQ(CreditDebitExchange(*pad_, loop_), 1);
   // No PIN ("710"), and a cancel on the pad.
   server_.script({"padPin\t0\tDIALOGRESULT=1\tPIN=710", "padPin\t0\tDIALOGRESULT=2"});
-  EXPECT_FALSE(PinExchange(*pad_, "4111111111111111", std::nullopt, loop_));
-  EXPECT_FALSE(PinExchange(*pad_, "4111111111111111", std::nullopt, loop_));
+  EXPECT_EQ(PinExchange(*pad_, "4111111111111111", std::nullopt, loop_).kind,
+            hhp::PinReply::Kind::kNoPin);
+  EXPECT_EQ(PinExchange(*pad_, "4111111111111111", std::nullopt, loop_).kind,
+            hhp::PinReply::Kind::kNoPin);
 }
 
 TEST_F(Tt8500Exchanges, APollEndsAtThePCButtonOrItsLimitAndAServerErrorReachesTheWindow) {
   stopAfter_ = 3;  // the label never completes: a pad that stopped answering
-  EXPECT_FALSE(YesNoExchange(*pad_, "Ok?", loop_));
+  EXPECT_EQ(YesNoExchange(*pad_, "Ok?", loop_), YesNoOutcome::kNone);
   EXPECT_EQ(server_.calls("GotoLabel").back(), "GotoLabel\t\"padStart\"\t-> 1");
   stopAfter_ = -1;
   platform::setTickScaleForTest(5000);

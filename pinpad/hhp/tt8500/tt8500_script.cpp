@@ -56,8 +56,14 @@ std::vector<std::string> YesNoTextLines(std::string_view question) {
 
 std::string YesNoTextVariable(int line) { return "YESNOTEXT" + std::to_string(line); }
 
-std::optional<hhp::PinEntry> PinFromScript(std::string_view pin) {
-  return hhp::SplitPinReply(platform::trimmed(pin, platform::Blanks::kControls));
+std::optional<bool> YesNoAnswer(std::string_view answer) {
+  if (answer == "Y") return true;
+  if (answer == "N") return false;
+  return std::nullopt;
+}
+
+hhp::PinReply PinFromScript(std::string_view pin) {
+  return hhp::ReadPinReply(platform::trimmed(pin, platform::Blanks::kControls));
 }
 
 std::vector<ScriptCall> DisplayText8500(std::string_view markup) {

@@ -46,14 +46,14 @@ std::optional<std::string> FontColorLabel(int32_t index);
 std::vector<std::string> YesNoTextLines(std::string_view question);
 std::string YesNoTextVariable(int line);  // 1 to 7
 
-// What the script left: "YESNO" "Y" is yes, "CREDITDEBIT" "C" is credit; anything else no or
-// debit.
-inline bool IsYesAnswer(std::string_view answer) { return answer == "Y"; }
+// What the script left: "YESNO" "Y" is yes and "N" no, any other text no answer at all (nothing);
+// "CREDITDEBIT" "C" is credit, anything else debit.
+std::optional<bool> YesNoAnswer(std::string_view answer);
 inline bool IsCreditAnswer(std::string_view answer) { return answer == "C"; }
 
-// "PIN" trimmed of blanks and control characters at both ends, then as every DUKPT reply: "710"
-// or nothing is no PIN.
-std::optional<hhp::PinEntry> PinFromScript(std::string_view pin);
+// "PIN" trimmed of blanks and control characters at both ends, then read as every DUKPT reply
+// (hhp::ReadPinReply): "710" or nothing is no PIN.
+hhp::PinReply PinFromScript(std::string_view pin);
 
 // One script-server call of a text screen.
 struct ScriptCall {

@@ -13,12 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pinpad;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 4) {
-    case 0:  // "PIN", "YESNO", "CREDITDEBIT"
-      if (auto pin = tt8500::PinFromScript(text))
-        if (pin->pinBlock.size() > 16 || pin->pinBlock.empty()) std::abort();
-      (void)tt8500::IsYesAnswer(text);
+    case 0: {  // "PIN", "YESNO", "CREDITDEBIT"
+      const hhp::PinReply pin = tt8500::PinFromScript(text);
+      if (pin.kind == hhp::PinReply::Kind::kPin && pin.entry.pinBlock.size() != 16) std::abort();
+      if (pin.kind != hhp::PinReply::Kind::kPin && !pin.entry.pinBlock.empty()) std::abort();
+      if (tt8500::YesNoAnswer(text) && text != "Y" && text != "N") std::abort();
       (void)tt8500::IsCreditAnswer(text);
       break;
+    }
     case 1:  // "SIGPOINTS": whole UTF-16 code units
       if (scriptiface::SignaturePointBytes(text).size() % 2 != 0) std::abort();
       break;

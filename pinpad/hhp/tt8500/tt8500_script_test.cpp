@@ -38,15 +38,18 @@ TEST(Tt8500Script, YesNoQuestionFillsSevenLines) {
 }
 
 TEST(Tt8500Script, PinIsTrimmedAndSplit) {
+  using K = hhp::PinReply::Kind;
   auto pin = PinFromScript("  123FFFF9876543210E00001ABCDEF0123456789\r\n");
-  ASSERT_TRUE(pin);
-  EXPECT_EQ(pin->pinBlock, "ABCDEF0123456789");
-  EXPECT_EQ(pin->pinKey, "FFFF9876543210E00001");
-  EXPECT_FALSE(PinFromScript(" 710 "));
-  EXPECT_FALSE(PinFromScript(" "));
-  EXPECT_TRUE(IsYesAnswer("Y"));
-  EXPECT_FALSE(IsYesAnswer("y"));
-  EXPECT_FALSE(IsYesAnswer(" "));
+  ASSERT_EQ(pin.kind, K::kPin);
+  EXPECT_EQ(pin.entry.pinBlock, "ABCDEF0123456789");
+  EXPECT_EQ(pin.entry.pinKey, "FFFF9876543210E00001");
+  EXPECT_EQ(PinFromScript(" 710 ").kind, K::kNoPin);
+  EXPECT_EQ(PinFromScript(" ").kind, K::kNoPin);
+  EXPECT_EQ(PinFromScript("123 PIN ENTERED OK").kind, K::kNotAPin);
+  EXPECT_EQ(YesNoAnswer("Y"), true);
+  EXPECT_EQ(YesNoAnswer("N"), false);
+  for (const char* other : {"y", "n", " ", "", "Q", "YES", "Y "})
+    EXPECT_EQ(YesNoAnswer(other), std::nullopt) << '"' << other << '"';
   EXPECT_TRUE(IsCreditAnswer("C"));
   EXPECT_FALSE(IsCreditAnswer("D"));
 }

@@ -125,14 +125,14 @@ void TScriptPadStatusForm::DebitPINRequest() {
   Waiting = true;
   std::optional<std::string> title;
   if (model_.pinTitle) title = Prompt;
-  std::optional<hhp::PinEntry> pin =
-      PinExchange(*CurrentScriptPad(), Card.CCNum.view(), title, Loop());
+  hhp::PinReply pin = PinExchange(*CurrentScriptPad(), Card.CCNum.view(), title, Loop());
   Waiting = false;
-  if (pin) {
-    PINBlock = std::move(pin->pinBlock);
-    PINKey = std::move(pin->pinKey);
+  using K = hhp::PinReply::Kind;
+  if (pin.kind == K::kPin) {
+    PINBlock = std::move(pin.entry.pinBlock);
+    PINKey = std::move(pin.entry.pinKey);
   }
-  Finish(pin ? 1 : 2);
+  Finish(pin.kind == K::kPin ? 1 : pin.kind == K::kNotAPin ? hhp::kModalBadReply : 2);
 }
 
 void TScriptPadStatusForm::AnswerScreen(bool yesNo) {
@@ -149,8 +149,13 @@ void TScriptPadStatusForm::AnswerScreen(bool yesNo) {
   pcAnswered_ = false;
   bool answered = false;
   if (yesNo) {
-    if (std::optional<bool> yes = YesNoExchange(*CurrentScriptPad(), Question, Loop())) {
-      YesNo = *yes ? 1 : 0;
+    const YesNoOutcome outcome = YesNoExchange(*CurrentScriptPad(), Question, Loop());
+    if (outcome == YesNoOutcome::kNotAnAnswer) {
+      Waiting = false;
+      return Finish(hhp::kModalBadReply);
+    }
+    if (outcome != YesNoOutcome::kNone) {
+      YesNo = outcome == YesNoOutcome::kYes ? 1 : 0;
       answered = true;
     }
   } else if (std::optional<int32_t> type = CreditDebitExchange(*CurrentScriptPad(), Loop())) {

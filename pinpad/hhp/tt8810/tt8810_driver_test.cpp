@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "sim/hhp/hhp_stand_ins.h"
+#include "testing/helpers.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_prefix.h"
 
@@ -35,6 +40,12 @@ namespace pinpad::tt8810 {
 namespace {
 
 uint32_t Since(uint32_t start) { return platform::tickCount() - start; }
+
+// Waits, without a limit of its own, until `done` holds (the test runner's bound catches a wait
+// that never ends).
+void WaitFor(const std::function<bool()>& done) {
+  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 // The window shows a finished capture to the operator.
 bool CaptureShown() {
@@ -154,6 +165,21 @@ TEST_F(TT8810Test, PinEntrySplitsTheReplyAndWipesTheWindow) {
   EXPECT_TRUE(frmHHP8810Status->Card.CCNum.empty());
   EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
   EXPECT_STREQ(block, "");
+}
+
+TEST_F(TT8810Test, APinReplyThatHoldsNoPinBlockFailsWithFour) {
+  Install();
+  Open();
+  for (const char* reply :
+       {"710FFFF9876543210E00001ABCDEF012345678G", "710 PIN OK, BLOCK: 0123456789ABCDEF!",
+        "ABCDEF0123456789", "The quick brown fox jumps over the lazy dog and runs away!"}) {
+    stand().script({std::string("pin\t") + reply});
+    char block[64] = "x", key[64] = "x";
+    EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 4)
+        << reply;
+    EXPECT_STREQ(block, "") << reply;
+    EXPECT_STREQ(key, "") << reply;
+  }
 }
 
 TEST_F(TT8810Test, YesNoIsAnsweredOnThePadOrOnThePC) {
@@ -294,19 +320,29 @@ TEST_F(TT8810Test, AMissingOrIncompleteLibraryIsReportedAndInitGivesSeven) {
       EXPECT_EQ(ui_.messages[0].text.rfind("Required file not found - PadCom8810Serial.dll", 0), 0u)
           << ui_.messages[0].text;
     }
-    // The next operation tries again (and reports again); nothing was called on a pad.
+    // The next operations try again without a word: the report came once for this Init.
     uint8_t answer = 0;
     EXPECT_EQ(YesNo("Pay?", &answer), 7);
-    EXPECT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(ex::PINDevice_ShowLogo(0), 7);
+    EXPECT_EQ(ex::PINDevice_Init(0), 7);
+    EXPECT_EQ(ui_.messages.size(), 1u);
     if (c.library) {
       EXPECT_EQ(stand().calls("pad8800Connect").size(), 0u);
     }
+    // After the close, the next Init reports it again.
+    HHP8810_Close(0);
+    EXPECT_EQ(ex::PINDevice_Init(0), 7);
+    EXPECT_EQ(ui_.messages.size(), 2u);
+    HHP8810_Close(0);
     stand_.reset();
   }
   // Installed meanwhile (in a folder of its own: the process still holds the incomplete file's
   // library under the old name): the kept window binds it at the next initialisation.
+  ui_.messages.clear();
+  EXPECT_EQ(ex::PINDevice_Init(0), 7);
   Install(KEL_SIM_PADCOM8810, "C:\\Program Files\\Keystrel 2\\");
   EXPECT_EQ(ex::PINDevice_Init(0), 0);
+  EXPECT_EQ(ui_.messages.size(), 1u);
 }
 
 TEST_F(TT8810Test, AnUnpluggedPadFailsWithinItsLimits) {
@@ -330,6 +366,100 @@ TEST_F(TT8810Test, AnUnpluggedPadFailsWithinItsLimits) {
   start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_Reset(0), 7);
   EXPECT_LT(Since(start), 8000u);
+}
+
+TEST_F(TT8810Test, ResetWaitsForTheEchoAsLongAsTheDeviceSaysAndNoLonger) {
+  // The pad's echo limit is its "Echo Timeout": 7 s here, where the library's own default is 3.
+  platform::regWriteString(HKEY_CURRENT_USER, DeviceSettingsKey("HHP TT8810"), "Echo Timeout", "7");
+  Install();
+  Open();
+  stand().script({"silent"});
+  testing_support::TickScale fast(50);
+  const uint32_t start = platform::tickCount();
+  EXPECT_EQ(ex::PINDevice_Reset(0), 7);
+  EXPECT_GE(Since(start), 7000u);
+}
+
+// A library call that does not come back (a PIN entry blocked for ten minutes): the prompt ends at
+// the customer's limit, every later call answers at once without waiting for the library, the
+// close lets the pad go once the call has come back, and the library is then unloaded.
+TEST_F(TT8810Test, ALibraryCallThatDoesNotComeBackHoldsUpNothing) {
+  Install();
+  Open();
+  stand().script({"delay\t600000", "pin\t710FFFF9876543210E00001ABCDEF0123456789"});
+  char block[64] = "x", key[64] = "x";
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
+  EXPECT_STREQ(block, "");
+  ASSERT_NE(frmHHP8810Status, nullptr);
+  ASSERT_TRUE(frmHHP8810Status->PadBusy()) << "the library's thread is still in the PIN entry";
+
+  uint8_t answer = 9;
+  EXPECT_EQ(YesNo("Pay?", &answer), 3);
+  EXPECT_EQ(Signature(false), 3);
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 3);
+  EXPECT_EQ(ex::PINDevice_DisplayText(0, "Hello"), 4);
+  EXPECT_EQ(ex::PINDevice_ShowLogo(0), 4);
+  EXPECT_EQ(ex::PINDevice_Reset(0), 7);
+  EXPECT_EQ(ex::PINDevice_Close(0), 0);
+  EXPECT_EQ(frmHHP8810Status, nullptr);
+  EXPECT_EQ(stand().calls("pad8800GetDUKPTtextPIN").size(), 0u) << "still inside the first";
+  EXPECT_EQ(stand().calls("pad8800Off").size(), 0u);
+  // Initialising again while the call is still under way fails at once.
+  EXPECT_EQ(ex::PINDevice_Init(0), 7);
+  HHP8810_Close(0);
+
+  // The call comes back (a new script ends the stand-in's delay): the pad is switched off after
+  // it, its late reply is dropped, and the library goes.
+  stand().script({"pin\t710FFFF9876543210E00001ABCDEF0123456789",
+                  "pin\t710FFFF9876543210E00001ABCDEF0123456789"});
+  WaitFor([this] { return !stand().calls("pad8800Off").empty(); });
+  WaitFor([] { return padcom::HeldPadLibrary(0) == nullptr; });
+  const std::vector<std::string> log = stand().log();
+  std::vector<std::string> after;
+  for (const std::string& line : log)
+    if (line.rfind("thread", 0) != 0) after.push_back(line.substr(0, line.find('\t')));
+  const auto pin = std::find(after.begin(), after.end(), "pad8800GetDUKPTtextPIN");
+  ASSERT_GE(after.end() - pin, 5) << stand().logText();
+  EXPECT_EQ(std::vector<std::string>(pin + 1, pin + 5),
+            (std::vector<std::string>{"pad8800Stop", "pad8800PromptReset", "pad8800PutLogo",
+                                      "pad8800Off"}))
+      << stand().logText();
+
+  // The pad can be opened afresh.
+  EXPECT_EQ(ex::PINDevice_Init(0), 0);
+  EXPECT_EQ(ex::PINDevice_PromptPINEx(0, "Enter PIN", "4111111111111111", "12.50", block, key), 0);
+  EXPECT_STREQ(block, "ABCDEF0123456789");
+}
+
+// The interactive screens run their pad calls on a worker too: a library that does not come back
+// from one ends the prompt at the customer's limit, and the next call answers at once.
+TEST_F(TT8810Test, AScreenWhoseLibraryCallDoesNotComeBackEndsAtItsLimit) {
+  Install();
+  Open();
+  const std::function<int32_t()> screens[] = {
+      [this] {
+        uint8_t answer = 9;
+        return YesNo("Pay?", &answer);
+      },
+      [] {
+        int32_t type = 9;
+        return ex::PINDevice_PromptDebitOrCredit(0, &type);
+      },
+      [] { return pinpad_test::SwipeThroughExports().result; },
+  };
+  int n = 0;
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(n);
+    stand().script({"hang-screens", "# " + std::to_string(n++)});
+    EXPECT_EQ(screen(), 3);
+    ASSERT_TRUE(frmHHP8810Status->PadBusy());
+    EXPECT_EQ(screen(), 3);
+    EXPECT_EQ(ex::PINDevice_ShowLogo(0), 4);
+    // Let go (a new script): once the library is free again, so is the pad.
+    stand().script({"# let go " + std::to_string(n)});
+    WaitFor([] { return !frmHHP8810Status->PadBusy(); });
+    EXPECT_EQ(ex::PINDevice_DisplayText(0, "Hello"), 0);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include <openssl/crypto.h>
 
@@ -63,6 +65,7 @@ bool WaitPadEchoRepeated(PadLibrary& pad, const StopAsked& stop, uint32_t limitM
   for (;;) {
     if (WaitPadEcho(pad)) return true;
     if ((stop && stop()) || LimitPassed(start, limitMs)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEchoRetryPauseMs));
   }
 }
 
@@ -78,11 +81,11 @@ bool DrainPadInput(PadLibrary& pad, bool dropSamples, uint32_t limitMs) {
   return true;
 }
 
-bool ResetPad(PadLibrary& pad) {
+bool ResetPad(PadLibrary& pad, uint32_t echoMs) {
   pad.Call(&T::pad8800PromptReset);
   pad.Call(&T::pad8800PutLogo);
   pad.Call(&T::pad8800Stop);
-  const bool echoed = WaitPadEchoRepeated(pad);
+  const bool echoed = WaitPadEchoRepeated(pad, {}, echoMs);
   pad.Call(&T::pad8800SetColor, kColorBlack);
   pad.Call(&T::pad8800SoundEnable, 1);
   return echoed;
@@ -121,7 +124,8 @@ std::optional<std::string> TextEntryJob(PadLibrary& pad, const std::string& prom
   return std::string(hhp::BufferText(reply, 21));
 }
 
-std::optional<std::string> SignatureJob(PadLibrary& pad, std::string prompt) {
+std::optional<std::string> SignatureJob(PadLibrary& pad, std::string prompt,
+                                        const GivenUp& givenUp) {
   penware::PwInkPtr ink(penware::PwCreateInk(320, 240, 512, 512));
   if (prompt.empty()) prompt = "Enter Signature";
   // An older signature never passes for this one, even when the customer does not sign.
@@ -130,7 +134,8 @@ std::optional<std::string> SignatureJob(PadLibrary& pad, std::string prompt) {
   std::array<uint8_t, kBlobSize> blob{};
   uint16_t reported = 0;
   if (!pad.Call(&T::pad8800PromptSignature, prompt.c_str(), int32_t{kBlobSize}, blob.data(),
-                int32_t{kBlobSize}, &reported))
+                int32_t{kBlobSize}, &reported) ||
+      (givenUp && givenUp()))
     return std::nullopt;
   // The blob's own length: what the pad reported, never beyond the buffer it wrote into.
   const auto length = static_cast<uint16_t>(std::min<size_t>(reported, kBlobSize));
@@ -149,15 +154,17 @@ bool LogoJob(PadLibrary& pad, const std::string& file) {
   return pad.Call(&T::pad8800SetLogoBmpFile, file.c_str()) != 0;
 }
 
-std::optional<hhp::PinEntry> PinJob(PadLibrary& pad, std::string prompt, std::string_view account) {
+hhp::PinReply PinJob(PadLibrary& pad, std::string prompt, std::string_view account,
+                     const GivenUp& givenUp) {
   if (prompt.empty()) prompt = "Enter PIN";
   // The card number and the reply are wiped as they go.
   const PlainCopy accountText(account);
   std::array<char, 64> reply{};
-  std::optional<hhp::PinEntry> pin;
+  hhp::PinReply pin;
   if (pad.Call(&T::pad8800GetDUKPTtextPIN, prompt.c_str(), accountText.str().c_str(), reply.data(),
-               int32_t{60}) == 0)
-    pin = hhp::SplitPinReply(hhp::BufferText(reply.data(), 60));
+               int32_t{60}) == 0 &&
+      !(givenUp && givenUp()))
+    pin = hhp::ReadPinReply(hhp::BufferText(reply.data(), 60));
   OPENSSL_cleanse(reply.data(), reply.size());
   return pin;
 }

@@ -62,10 +62,19 @@ TEST_F(Tt8810Pad, TheEchoIsReadBehindNoiseAndASilentPadEndsAtTheLimit) {
   EXPECT_TRUE(ResetPad(pad()));
   stand_.script({"silent"});
   EXPECT_FALSE(WaitPadEcho(pad()));
-  platform::setTickScaleForTest(200);
+  constexpr double kScale = 200;
+  platform::setTickScaleForTest(kScale);
+  stand_.clearLog();
   const uint32_t start = platform::tickCount();
   EXPECT_FALSE(WaitPadEchoRepeated(pad()));
   EXPECT_GE(platform::tickCount() - start, kEchoLimitMs);
+  // The tries are paced: a dead pad is not sent to as fast as the library takes it.
+  const size_t paced = kEchoLimitMs / static_cast<size_t>(kEchoRetryPauseMs * kScale) + 2;
+  EXPECT_LE(stand_.calls("pad8800SendWordOpCode").size(), paced);
+  // The limit given is the one kept.
+  const uint32_t longer = platform::tickCount();
+  EXPECT_FALSE(ResetPad(pad(), 8 * kEchoLimitMs));
+  EXPECT_GE(platform::tickCount() - longer, 8 * kEchoLimitMs);
   // A PC button ends it at once.
   stand_.clearLog();
   EXPECT_FALSE(WaitPadEchoRepeated(pad(), [] { return true; }));
@@ -122,18 +131,29 @@ TEST_F(Tt8810Pad, ASignatureReplacesTheOlderFileAndIsReportedOnlyWhenWritten) {
   platform::deleteFile(path);
   std::filesystem::create_directories(*platform::toHostPath(path));
   EXPECT_FALSE(SignatureJob(pad(), "Sign here"));
+  // A signature that comes after the job was given up writes nothing.
+  std::filesystem::remove_all(*platform::toHostPath(path));
+  stand_.script({"signature\t10,10 60,40"});
+  EXPECT_FALSE(SignatureJob(pad(), "Sign here", [] { return true; }));
+  EXPECT_FALSE(platform::fileExists(path));
 }
 
 TEST_F(Tt8810Pad, PinEntrySplitsTheReplyAndNeverLogsTheCard) {
-  stand_.script({"pin\t123FFFF9876543210E00001ABCDEF0123456789", "pin\t710", "pin-fail"});
+  using K = hhp::PinReply::Kind;
+  stand_.script({"pin\t123FFFF9876543210E00001ABCDEF0123456789", "pin\t710", "pin-fail",
+                 "pin\t123FFFF9876543210E00001ABCDEF01234567Q9",
+                 "pin\t123FFFF9876543210E00001ABCDEF0123456789"});
   auto pin = PinJob(pad(), "", "4111111111111111");
-  ASSERT_TRUE(pin);
-  EXPECT_EQ(pin->pinBlock, "ABCDEF0123456789");
-  EXPECT_EQ(pin->pinKey, "FFFF9876543210E00001");
-  EXPECT_FALSE(PinJob(pad(), "Enter PIN", "4111111111111111"));  // "710": no PIN
-  EXPECT_FALSE(PinJob(pad(), "Enter PIN", "4111111111111111"));  // the library's failure
+  ASSERT_EQ(pin.kind, K::kPin);
+  EXPECT_EQ(pin.entry.pinBlock, "ABCDEF0123456789");
+  EXPECT_EQ(pin.entry.pinKey, "FFFF9876543210E00001");
+  EXPECT_EQ(PinJob(pad(), "Enter PIN", "4111111111111111").kind, K::kNoPin);  // "710"
+  EXPECT_EQ(PinJob(pad(), "Enter PIN", "4111111111111111").kind, K::kNoPin);  // the call failed
+  EXPECT_EQ(PinJob(pad(), "Enter PIN", "4111111111111111").kind, K::kNotAPin);
+  // A reply that comes after the job was given up is dropped.
+  EXPECT_EQ(PinJob(pad(), "Enter PIN", "4111111111111111", [] { return true; }).kind, K::kNoPin);
   const auto calls = stand_.calls("pad8800GetDUKPTtextPIN");
-  ASSERT_EQ(calls.size(), 3u);
+  ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[0].rfind("pad8800GetDUKPTtextPIN\t\"Enter PIN\"\taccount=16 digits\t60", 0), 0u);
   EXPECT_EQ(stand_.logText().find("4111111111111111"), std::string::npos);
 }

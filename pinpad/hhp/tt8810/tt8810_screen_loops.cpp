@@ -41,13 +41,13 @@ std::optional<SwipeTracks> ReadCardSwipe(PadLibrary& pad, const ScreenLoop& loop
     if (stop()) return std::nullopt;
     OPENSSL_cleanse(tracks, sizeof tracks);
     pad.Call(&T::pad8800Stop);
-    if (!WaitPadEchoRepeated(pad, stop)) return std::nullopt;
+    if (!WaitPadEchoRepeated(pad, stop, loop.echoMs)) return std::nullopt;
     bool read = false;
     for (int32_t k = 0; k < 3; ++k)
       read |= pad.Call(&T::pad8800GetMagTrack, k + 1, tracks[k], kTrackSize) > 1;
     if (read) {
       pad.Call(&T::pad8800Stop);
-      WaitPadEchoRepeated(pad, stop);
+      WaitPadEchoRepeated(pad, stop, loop.echoMs);
       pad.Call(&T::pad8800Clear);
       pad.Call(&T::pad8800ResetArea);
       pad.Call(&T::pad8800PromptReset);
@@ -91,7 +91,7 @@ std::optional<int32_t> PollBoxes(PadLibrary& pad, const ScreenLoop& loop, const 
         pad.Call(&T::pad8800Flush);
         DrainPadInput(pad, false);
         pad.Call(&T::pad8800Get, &x, &y, &flag);
-        WaitPadEchoRepeated(pad);
+        WaitPadEchoRepeated(pad, {}, loop.echoMs);
         return box->answer;
       }
     }
@@ -99,18 +99,18 @@ std::optional<int32_t> PollBoxes(PadLibrary& pad, const ScreenLoop& loop, const 
   }
 }
 
-void StopBoxScreen(PadLibrary& pad) {
+void StopBoxScreen(PadLibrary& pad, uint32_t echoMs) {
   pad.Call(&T::pad8800Stop);
-  WaitPadEchoRepeated(pad);
+  WaitPadEchoRepeated(pad, {}, echoMs);
   pad.Call(&T::pad8800Flush);
   DrainPadInput(pad, false);
 }
 
-void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump) {
+void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump, uint32_t echoMs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   if (pump) pump();
-  ResetPad(pad);
-  StopBoxScreen(pad);
+  ResetPad(pad, echoMs);
+  StopBoxScreen(pad, echoMs);
 }
 
 }  // namespace pinpad::tt8810

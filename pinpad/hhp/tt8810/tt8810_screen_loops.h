@@ -1,9 +1,9 @@
 #pragma once
-// The TT8810's interactive screens as the status window runs them on its own thread: the card
-// swipe loop and the poll of the yes/no and credit/debit boxes. Each draws its screen, arms the
-// pad's input and then polls the pad, letting the window's messages run between the polls so
-// that a PC button can end it (`stopped` then answers true). Every loop ends at its limit too,
-// and so does every wait inside it; a pad that stops answering ends the screen with nothing.
+// The TT8810's interactive screens: the card swipe loop and the poll of the yes/no and
+// credit/debit boxes. Each draws its screen, arms the pad's input and then polls the pad, letting
+// the caller's messages run between the polls (`pump`, none when a worker runs the loop) so that
+// a PC button can end it (`stopped` then answers true). Every loop ends at its limit too, and so
+// does every wait inside it; a pad that stops answering ends the screen with nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,10 +14,12 @@
 namespace pinpad::tt8810 {
 
 struct ScreenLoop {
-  uint32_t window = 0;            // the status window: pad8800Record's notification goes there
-  std::function<void()> pump;     // lets the window's messages run
-  std::function<bool()> stopped;  // a PC button ended the screen
+  using Stop = std::function<bool()>;
+  uint32_t window = 0;         // the status window: pad8800Record's notification goes there
+  std::function<void()> pump;  // lets the window's messages run (none on a worker)
+  Stop stopped;                // a PC button ended the screen
   uint32_t limitMs = 10 * 60 * 1000;
+  uint32_t echoMs = kEchoLimitMs;  // each wait for the pad's echo
 };
 
 struct SwipeTracks {
@@ -37,10 +39,11 @@ std::optional<SwipeTracks> ReadCardSwipe(PadLibrary& pad, const ScreenLoop& loop
 std::optional<int32_t> PollBoxes(PadLibrary& pad, const ScreenLoop& loop, const ScreenBox& first,
                                  const ScreenBox& second);
 
-// After a PC button answered a box screen: stop, echo, flush, drain.
-void StopBoxScreen(PadLibrary& pad);
+// After a PC button answered a box screen: stop, echo (within `echoMs`), flush, drain.
+void StopBoxScreen(PadLibrary& pad, uint32_t echoMs = kEchoLimitMs);
 // After a box screen was answered: a 250-ms pause, the pad reset and stopped, echo, flush, drain.
-void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump);
+void FinishBoxScreen(PadLibrary& pad, const std::function<void()>& pump,
+                     uint32_t echoMs = kEchoLimitMs);
 
 // The bytes a card track read holds.
 inline constexpr int32_t kTrackSize = 128;

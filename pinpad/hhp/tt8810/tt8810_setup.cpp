@@ -38,11 +38,12 @@ void TestPrompt(TfrmPinPadSetup& dialog, const SetupPageWidgets& page) {
     SetupBox("The test was successful. \n\nText returned from device:  '" + text + "'");
 }
 
-// One call through the library the status window holds; `fallback` when none is held.
+// One call through the library the status window holds; `fallback` when none is held, or while
+// its thread is still inside a call the page would wait for.
 template <class R, class Fn, class... A>
 R OnPad(R fallback, Fn T::*entry, A... args) {
   auto pad = padcom::HeldPadLibrary(0);
-  if (!pad || !pad->Loaded()) return fallback;
+  if (!pad || !pad->Loaded() || pad->Busy()) return fallback;
   return static_cast<R>(pad->Call(entry, args...));
 }
 
