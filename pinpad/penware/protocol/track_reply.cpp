@@ -4,13 +4,12 @@ namespace penware {
 
 size_t ReadTrackReply(const ReadByteFn& read, bool model2000, uint16_t capacity,
                       pinpad::SecureText& out) {
-  std::string* text = out.Out(capacity);
-  text->assign(capacity, '\0');
-  std::span<uint8_t> room(reinterpret_cast<uint8_t*>(text->data()), capacity);
+  pinpad::ExcludedString& text = out.Edit(capacity);
+  text.assign(capacity, '\0');
+  std::span<uint8_t> room(reinterpret_cast<uint8_t*>(text.data()), capacity);
   const CountedReply r =
       model2000 ? ReadCountedReply2000(read, room) : ReadCountedReply(read, room);
-  text->resize(r.stored);  // shrinks in place: nothing leaves the excluded pages
-  out.Settle();
+  text.resize(r.stored);  // shrinks in place: nothing leaves the excluded pages
   return r.stored;
 }
 
