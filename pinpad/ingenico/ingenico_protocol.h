@@ -10,7 +10,7 @@
 
 namespace pinpad {
 
-// The numbers under which forms are stored on the pad and called up.
+// Where each form sits in the pad's memory: the number a form is kept and shown by.
 enum IngenicoFormIndex : int32_t {
   kFormLogo = 1,
   kFormYesNo = 2,

@@ -321,6 +321,9 @@ static int ScanMemory(void) {
   int hits = 0;
   for (int i = 0; i < n; ++i) {
     if (!maps[i].writable || maps[i].excluded) continue;
+    /* Address space reserved by the thousands of gigabytes (a sanitizer's shadow) is no data a
+     * copy could sit in, and could not be read in any useful time. */
+    if (maps[i].to - maps[i].from > ((uintptr_t)64 << 30)) continue;
     uintptr_t to = maps[i].to;
 #if KEEPS_FREED_BLOCKS
     /* Of the allocator's mapping, the part handed out (the rest was never touched). */
@@ -384,6 +387,6 @@ int main(int argc, char** argv) {
   const int hits = ScanMemory();
   if (hits == 0) printf("clean\n");
   fflush(stdout);
-  /* The library stays loaded: its state after Close is part of what was read. */
+  dlclose(lib);
   return hits == 0 ? 0 : 1;
 }
