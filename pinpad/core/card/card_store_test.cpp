@@ -287,6 +287,8 @@ TEST(ExcludedMemory, GivenBackPagesReturnToTheSystem) {
     std::size_t size;
     char fill;
   };
+  // What was left out of dumps before (a sanitizer leaves out its own shadow memory too).
+  const std::size_t before = ExcludedMappingBytes();
   std::vector<Held> held;
   std::size_t made = 0;
   const auto check = [](const Held& h) {
@@ -320,7 +322,8 @@ TEST(ExcludedMemory, GivenBackPagesReturnToTheSystem) {
     ASSERT_TRUE(check(*it)) << it->size;
     FreeExcluded(it->block, it->size);
   }
-  EXPECT_LT(ExcludedMappingBytes(), 1024u * 1024u);
+  const std::size_t after = ExcludedMappingBytes();
+  EXPECT_LT(after > before ? after - before : 0, 1024u * 1024u) << before << " then " << after;
 }
 
 CardOutputs rawSwipe() {
