@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/registry.h"
+#include "platform/wiping_string.h"
 
 namespace platform {
 
@@ -171,9 +172,9 @@ struct SerialPort::Impl {
 
   mutable std::mutex bufferMutex;
   std::condition_variable inputChanged;  // bytes arrived, or the reader ended
-  std::string buffer;
-  std::size_t head = 0;     // bytes before head have been read
-  bool readerEnded = true;  // no reader fills the buffer (closed, hung up, failed)
+  WipingString buffer;                   // grows without leaving old copies behind
+  std::size_t head = 0;                  // bytes before head have been read
+  bool readerEnded = true;               // no reader fills the buffer (closed, hung up, failed)
 
   std::mutex handlerMutex;
   TriggerAvail handler;
@@ -459,10 +460,19 @@ char SerialPort::GetChar() {
 std::string SerialPort::ReadAvailable(std::size_t max) {
   std::lock_guard lock(d_->bufferMutex);
   std::size_t n = std::min(max, d_->waitingLocked());
-  std::string out = d_->buffer.substr(d_->head, n);
+  std::string out(d_->buffer.data() + d_->head, n);
   d_->head += n;
   d_->compactLocked();
   return out;
+}
+
+std::size_t SerialPort::ReadAvailable(char* out, std::size_t max) {
+  std::lock_guard lock(d_->bufferMutex);
+  const std::size_t n = std::min(max, d_->waitingLocked());
+  std::memcpy(out, d_->buffer.data() + d_->head, n);
+  d_->head += n;
+  d_->compactLocked();
+  return n;
 }
 
 std::size_t SerialPort::CharReady() const {

@@ -104,6 +104,9 @@ class SerialPort {
   char GetChar();
   // Takes up to `max` received bytes (those waiting; possibly none).
   std::string ReadAvailable(std::size_t max = SIZE_MAX);
+  // The same into the caller's buffer, for bytes that may be card data (the caller wipes it):
+  // the number of bytes taken.
+  std::size_t ReadAvailable(char* out, std::size_t max);
   // Number of received bytes waiting.
   std::size_t CharReady() const;
   // Drops the received bytes not yet read, and those the device still holds.

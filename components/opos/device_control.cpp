@@ -158,9 +158,13 @@ int32_t DeviceControlCore::refuseUnless(bool claimed, bool enabled) {
   return OPOS_SUCCESS;
 }
 
-std::string DeviceControlCore::dataValue(std::string_view name) const {
-  for (const auto& [key, value] : data_)
-    if (key == name) return value;
+std::string DeviceControlCore::takeDataValue(std::string_view name) {
+  for (auto& [key, value] : data_)
+    if (key == name) {
+      std::string out = std::move(value);  // the buffer changes hands; a short value is wiped
+      WipeString(value);
+      return out;
+    }
   return {};
 }
 

@@ -62,8 +62,10 @@ class DeviceControlCore {
   DeviceControlCore(std::string_view deviceClass, const IID& serviceIid);
   virtual ~DeviceControlCore();
 
-  // A data property of the last DataEvent raised; empty before one and after Close.
-  std::string dataValue(std::string_view name) const;
+  // A data property of the last DataEvent raised, handed out once: the control's copy goes (its
+  // memory wiped) with the read, so card data stays no longer than the caller needs it. Empty
+  // before an event, after Close and after it was read.
+  std::string takeDataValue(std::string_view name);
   virtual void fireEvent(DISPID id, std::span<platform::com::Variant> args) = 0;
 
  private:

@@ -118,6 +118,10 @@ TEST_F(SwipeControls, RaiseInputOnTheirOwnThreadOnlyWhileItProcessesEvents) {
   msr->get_Track2Data(&track2);
   EXPECT_EQ(track1, "B4111111111111111^DOE/JOHN^2512101");
   EXPECT_EQ(track2, "4111111111111111=2512101");
+  // The tracks are handed out once; the control keeps no copy.
+  msr->get_Track1Data(&track1);
+  msr->get_Track2Data(&track2);
+  EXPECT_EQ(track1 + track2, "");
   bool dataEvents = true;
   msr->get_DataEventEnabled(&dataEvents);
   EXPECT_FALSE(dataEvents) << "a data event switches further ones off";
@@ -205,6 +209,12 @@ TEST_F(DeviceControls, EnterAPINForTheAccountAndAmount) {
   pin->get_AdditionalSecurityInformation(&info);
   EXPECT_EQ(block, "1A2B3C4D5E6F7081");
   EXPECT_EQ(info, "FFFF9876543210E00001");
+  // Handed out once, like the card number once the entry has it.
+  std::string account = "unread";
+  pin->get_EncryptedPIN(&block);
+  pin->get_AdditionalSecurityInformation(&info);
+  pin->get_AccountNumber(&account);
+  EXPECT_EQ(block + info + account, "");
   EXPECT_NE(pad.logText().find("PINPad.EnablePINEntry\taccount=411111******1111\tamount=12.3400"),
             std::string::npos);
   EXPECT_EQ(pad.logText().find("1A2B3C4D"), std::string::npos) << "PIN data is never logged";

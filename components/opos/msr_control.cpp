@@ -30,11 +30,11 @@ HRESULT MSRControl::put_TracksToRead(int32_t value) {
 }
 
 HRESULT MSRControl::get_Track1Data(std::string* value) {
-  return get(value, [&] { return dataValue("Track1Data"); });
+  return get(value, [&] { return takeDataValue("Track1Data"); });
 }
 
 HRESULT MSRControl::get_Track2Data(std::string* value) {
-  return get(value, [&] { return dataValue("Track2Data"); });
+  return get(value, [&] { return takeDataValue("Track2Data"); });
 }
 
 }  // namespace opos

@@ -45,11 +45,11 @@ HRESULT PINPadControl::put_AccountNumber(const std::string& value) {
 }
 
 HRESULT PINPadControl::get_EncryptedPIN(std::string* value) {
-  return get(value, [&] { return dataValue("EncryptedPIN"); });
+  return get(value, [&] { return takeDataValue("EncryptedPIN"); });
 }
 
 HRESULT PINPadControl::get_AdditionalSecurityInformation(std::string* value) {
-  return get(value, [&] { return dataValue("AdditionalSecurityInformation"); });
+  return get(value, [&] { return takeDataValue("AdditionalSecurityInformation"); });
 }
 
 HRESULT PINPadControl::BeginEFTTransaction(const std::string& pinPadSystem, int32_t transactionHost,
@@ -66,7 +66,9 @@ HRESULT PINPadControl::EnablePINEntry(int32_t* result) {
   return call(result, [&] {
     if (const int32_t refused = refuseUnless(true, true)) return refused;
     int32_t rc = OPOS_E_FAILURE;
-    return finish(serviceAs<IPINPadService>()->EnablePINEntry(accountNumber_, amount_, &rc), rc);
+    const HRESULT hr = serviceAs<IPINPadService>()->EnablePINEntry(accountNumber_, amount_, &rc);
+    WipeString(accountNumber_);  // the service has it: the card number is not kept here
+    return finish(hr, rc);
   });
 }
 

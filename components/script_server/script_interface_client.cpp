@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <limits>
+#include <string.h>
 #include <thread>
 
 #include "platform/com/activation.h"
@@ -174,6 +175,8 @@ bool ScriptInterfaceClient::GetTextVar(const std::string& name, std::string& tex
     const bool ok = ScriptServerCall("GetTextVar", {Variant(name), Variant::byRef(&out)});
     std::string got;
     if (ok && SUCCEEDED(out.toText(got))) text = std::move(got);
+    // The value may be card data or a PIN (the Variants wipe their own copies).
+    ::explicit_bzero(got.data(), got.capacity());
     return ok;
   });
 }

@@ -6,6 +6,7 @@
 #include "pinpad/core/base/device_types.h"
 #include "pinpad/core/base/html_parser.h"
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/card/secure_text.h"
 #include "platform/text.h"
 
 namespace pinpad {
@@ -92,14 +93,26 @@ IngenicoPadText LayoutIngenicoText(std::string_view markup, int32_t columns, int
   return result;
 }
 
+IngenicoSwipe::~IngenicoSwipe() {
+  for (std::string* text : {&track1, &track2, &trackData}) WipeText(*text);
+}
+
 std::optional<IngenicoSwipe> ReadIngenicoSwipe(std::string_view track1, std::string_view track2) {
   if (track1.empty() && track2.empty()) return std::nullopt;
   if (track1.size() > kMaxTrack1Length || track2.size() > kMaxTrack2Length) return std::nullopt;
   if (!TrackCharactersFit(track1) || !TrackCharactersFit(track2)) return std::nullopt;
+  // Card data: each text is built in a buffer reserved whole, never in a temporary or by growing,
+  // so nothing of the tracks is left behind in freed memory.
   IngenicoSwipe swipe;
-  if (!track1.empty()) swipe.track1 = "%" + std::string(track1) + "?";
-  if (!track2.empty()) swipe.track2 = ";" + std::string(track2) + "?";
-  swipe.trackData = swipe.track1 + swipe.track2;
+  const auto wrap = [](std::string& out, char start, std::string_view track) {
+    if (track.empty()) return;
+    out.reserve(track.size() + 2);
+    out.append(1, start).append(track).append(1, '?');
+  };
+  wrap(swipe.track1, '%', track1);
+  wrap(swipe.track2, ';', track2);
+  swipe.trackData.reserve(swipe.track1.size() + swipe.track2.size());
+  swipe.trackData.append(swipe.track1).append(swipe.track2);
   return swipe;
 }
 

@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string.h>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -213,6 +214,15 @@ bool equalsName(std::string_view a, std::string_view b);
 // `excepInfo` (or, without one, left on the thread); always DISP_E_EXCEPTION.
 HRESULT exceptionResult(HRESULT hr, ExcepInfo* excepInfo);
 
+// Overwrites an argument's copy that may hold card data (a text, bytes); other kinds are left.
+template <class S>
+void wipeArgument(S& s) noexcept {
+  if constexpr (std::is_same_v<S, std::string> || std::is_same_v<S, std::vector<uint8_t>>) {
+    ::explicit_bzero(s.data(), s.capacity());
+    s.clear();
+  }
+}
+
 template <class I, class... A, size_t... K>
 Member<I> bind(std::string name, DISPID id, MemberKind kind, HRESULT (I::*fn)(A...),
                std::vector<Param> params, std::index_sequence<K...>) {
@@ -233,6 +243,14 @@ Member<I> bind(std::string name, DISPID id, MemberKind kind, HRESULT (I::*fn)(A.
   m.call = [fn, dirs](I& obj, std::span<Variant> args, Variant* result, uint32_t* argErr,
                       bool* called) -> HRESULT {
     std::tuple<typename Arg<A>::Storage...> st;
+    // The arguments' copies are wiped whichever way the call ends, like the Variants they came
+    // from: texts and bytes may be card data.
+    struct WipeOnExit {
+      std::tuple<typename Arg<A>::Storage...>& st;
+      ~WipeOnExit() {
+        std::apply([](auto&... s) { (wipeArgument(s), ...); }, st);
+      }
+    } wipeOnExit{st};
     HRESULT hr = S_OK;
     // Arguments in: in and in/out must convert; out takes what converts and starts empty
     // otherwise (its old value is only a courtesy to the method). A member without arguments

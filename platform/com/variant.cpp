@@ -1,6 +1,7 @@
 #include "platform/com/variant.h"
 
 #include <cmath>
+#include <string.h>
 
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -15,6 +16,33 @@ HRESULT fromVbError(const platform::Error& e) {
 }
 
 }  // namespace
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this != &other) {
+    Variant copy(other);  // first, so that assigning a value from inside this one works
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    wipe();
+    v_ = std::move(other.v_);
+    other.wipe();
+  }
+  return *this;
+}
+
+void Variant::wipe() noexcept {
+  if (auto* text = std::get_if<std::string>(&v_)) {
+    ::explicit_bzero(text->data(), text->capacity());
+    text->clear();
+  } else if (auto* bytes = std::get_if<std::vector<uint8_t>>(&v_)) {
+    ::explicit_bzero(bytes->data(), bytes->capacity());
+    bytes->clear();
+  }
+}
 
 Variant Variant::null() {
   Variant v;

@@ -40,6 +40,14 @@ class Variant {
   Variant(T*) = delete;
   Variant(std::nullptr_t) = delete;
 
+  // Text and bytes may be card data or secrets: their memory is wiped when the Variant is
+  // destroyed or given another value, and a moved-from Variant is wiped too.
+  Variant(const Variant&) = default;
+  Variant(Variant&& other) noexcept : v_(std::move(other.v_)) { other.wipe(); }
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant() { wipe(); }
+
   static Variant null();
   static Variant object(IUnknown* p);
   // A reference to `target`, which must outlive every use of this Variant.
@@ -93,6 +101,8 @@ class Variant {
   std::string debugText() const;
 
  private:
+  void wipe() noexcept;
+
   struct NullTag {
     friend bool operator==(NullTag, NullTag) { return true; }
   };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <new>
+#include <string>
+#include <string_view>
 
 #include "platform/com/connection_point.h"
 
@@ -150,6 +153,37 @@ TEST(Variant, ByteArraysConvertOnlyToByteArrays) {
   EXPECT_EQ(v.toInt32(i), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(Variant("AB").toBytes(out), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(v.debugText(), "Bytes 4");
+}
+
+// Whether the object's own bytes still hold `text` (a short text lives inside the object).
+bool HoldsInside(const void* object, std::size_t size, std::string_view text) {
+  return std::string_view(static_cast<const char*>(object), size).find(text) !=
+         std::string_view::npos;
+}
+
+// Texts may be card data: the value is wiped, not merely dropped, when the Variant is destroyed,
+// given another value, or moved from.
+TEST(Variant, TextIsWipedWhenItGoes) {
+  const std::string_view secret = "=3012101?";
+  alignas(Variant) unsigned char storage[sizeof(Variant)];
+  auto* v = new (storage) Variant(std::string(secret));
+  ASSERT_TRUE(HoldsInside(storage, sizeof storage, secret));
+  v->~Variant();
+  EXPECT_FALSE(HoldsInside(storage, sizeof storage, secret)) << "destroyed";
+
+  Variant reassigned{std::string(secret)};
+  reassigned = Variant(int32_t{5});
+  EXPECT_FALSE(HoldsInside(&reassigned, sizeof reassigned, secret)) << "reassigned";
+  Variant other{std::string(secret)};
+  reassigned = other;
+  EXPECT_EQ(reassigned.text(), secret);
+  other = reassigned.deref();  // a copy of the same value
+  EXPECT_EQ(other.text(), secret);
+
+  Variant movedFrom{std::string(secret)};
+  const Variant movedTo(std::move(movedFrom));
+  EXPECT_EQ(movedTo.text(), secret);
+  EXPECT_FALSE(HoldsInside(&movedFrom, sizeof movedFrom, secret)) << "moved from";
 }
 
 }  // namespace

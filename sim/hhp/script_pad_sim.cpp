@@ -121,7 +121,7 @@ ScriptCallResult ScriptPadSim::GetTextVar(const std::string& name, std::string* 
   ScriptCallResult r =
       Answer("GetTextVar",
              platform::inQuotes(name) + "\t" + (known ? Shown(name, it->second) : "unset"), known);
-  if (SUCCEEDED(r.status) && r.value && known && text) *text = it->second;
+  if (SUCCEEDED(r.status) && r.value && known && text) RevealSecret(it->second, *text);
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "sim/outside_servers/com_script/com_script.h"
 #include "platform/text.h"
 #include "sim/hhp/sim_files.h"
 
@@ -258,10 +259,12 @@ int32_t TT8810PadSim::GetMagTrack(int32_t track, char* buffer, int32_t size) {
   }
   int32_t n = 0;
   if (presentCard_) {
-    const std::string& t = presentCard_->tracks[track - 1];
+    std::string t;
+    RevealSecret(presentCard_->tracks[track - 1], t);
     n = static_cast<int32_t>(std::min<size_t>(t.size(), static_cast<size_t>(size - 1)));
     std::memcpy(buffer, t.data(), static_cast<size_t>(n));
     buffer[n] = '\0';
+    WipeSecret(t);
   }
   Log("pad8800GetMagTrack", std::to_string(track) + "\tsize=" + std::to_string(size),
       std::to_string(n));

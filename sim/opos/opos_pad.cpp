@@ -332,16 +332,18 @@ void OposPad::CustomerOnForm(int32_t index, const FormFile& form, uint64_t gener
       return;
     }
     if (swipe) {
-      const std::string t1 = (tracks & opos::MSR_TR_1) ? a.out("track1") : "";
-      const std::string t2 = (tracks & opos::MSR_TR_2) ? a.out("track2") : "";
+      opos::InputData data{{"Track1Data", {}}, {"Track2Data", {}}};
+      std::string &t1 = data[0].second, &t2 = data[1].second;
+      if (tracks & opos::MSR_TR_1) RevealSecret(a.out("track1"), t1);
+      if (tracks & opos::MSR_TR_2) RevealSecret(a.out("track2"), t2);
       const int32_t status = static_cast<int32_t>((t1.size() & 0xFF) | ((t2.size() & 0xFF) << 8));
       Log(what,
           "swipe\ttrack1=" + std::to_string(t1.size()) +
               " characters\ttrack2=" + std::to_string(t2.size()) + " characters",
           0);
-      Report(OposDevice::MSR, [&](IOposServiceSink& s) {
-        s.SOData(status, {{"Track1Data", t1}, {"Track2Data", t2}});
-      });
+      Report(OposDevice::MSR, [&](IOposServiceSink& s) { s.SOData(status, data); });
+      WipeSecret(t1);
+      WipeSecret(t2);
     }
     if (Has(a, "points") && form.signature) {
       std::string points = PointData(a.out("points"));

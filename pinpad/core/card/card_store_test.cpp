@@ -265,6 +265,67 @@ TEST(ExcludedMemory, BlocksAreWipedWhenGivenBack) {
   }
 }
 
+// The bytes of the mappings left out of core dumps, together.
+std::size_t ExcludedMappingBytes() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::size_t total = 0, size = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' '))
+      size = to - from;
+    else if (line.rfind("VmFlags:", 0) == 0 && line.find(" dd") != std::string::npos)
+      total += size;
+  }
+  return total;
+}
+
+// Secrets of every size, made and given back in waves and out of order, keep their contents
+// while they are held, and once all are given back the arena's pages go back to the system.
+TEST(ExcludedMemory, GivenBackPagesReturnToTheSystem) {
+  struct Held {
+    char* block;
+    std::size_t size;
+    char fill;
+  };
+  // What was left out of dumps before (a sanitizer leaves out its own shadow memory too).
+  const std::size_t before = ExcludedMappingBytes();
+  std::vector<Held> held;
+  std::size_t made = 0;
+  const auto check = [](const Held& h) {
+    for (std::size_t i = 0; i < h.size; ++i)
+      if (h.block[i] != h.fill) return false;
+    return true;
+  };
+  for (int wave = 0; wave < 4; ++wave) {
+    for (int i = 0; i < 50000; ++i, ++made) {
+      const std::size_t size = 1 + (made * 7919) % (i % 50 == 0 ? 20000 : 600);
+      char* block = static_cast<char*>(AllocateExcluded(size));
+      const char fill = static_cast<char>('a' + made % 26);
+      std::memset(block, fill, size);
+      held.push_back({block, size, fill});
+    }
+    // Every other one back, in an order unlike the order they came.
+    std::vector<Held> kept;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const Held& h = held[i];
+      if (((i * 2654435761u) >> 7) % 2 == 0) {
+        ASSERT_TRUE(check(h)) << h.size;
+        FreeExcluded(h.block, h.size);
+      } else {
+        kept.push_back(h);
+      }
+    }
+    held.swap(kept);
+  }
+  EXPECT_EQ(made, 200000u);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    ASSERT_TRUE(check(*it)) << it->size;
+    FreeExcluded(it->block, it->size);
+  }
+  const std::size_t after = ExcludedMappingBytes();
+  EXPECT_LT(after > before ? after - before : 0, 1024u * 1024u) << before << " then " << after;
+}
+
 CardOutputs rawSwipe() {
   CardOutputs o;
   o.TrackData = "%B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?";

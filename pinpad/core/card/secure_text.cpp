@@ -23,6 +23,18 @@ void WipeText(ExcludedString& text) noexcept {
   text.clear();
 }
 
+void AppendWiping(std::string& text, std::string_view more) {
+  const size_t need = text.size() + more.size();
+  if (need > text.capacity()) {
+    std::string larger;
+    larger.reserve(std::max({need, 2 * text.capacity(), kOwnBuffer}));
+    larger.assign(text);
+    WipeText(text);
+    text.swap(larger);
+  }
+  text.append(more);
+}
+
 void SecureText::assign(std::string_view text) {
   ExcludedString fresh;
   fresh.reserve(std::max(text.size(), kOwnBuffer));
@@ -37,6 +49,12 @@ void SecureText::clear() noexcept {
   WipeText(text_);
   WipeText(scratch_);
   writing_ = false;
+}
+
+ExcludedString& SecureText::Edit(size_t room) {
+  clear();
+  text_.reserve(std::max(room, kOwnBuffer));
+  return text_;
 }
 
 std::string* SecureText::Out(size_t room) {

@@ -13,6 +13,9 @@ namespace pinpad {
 // too) and empties it.
 void WipeText(std::string& text) noexcept;
 void WipeText(ExcludedString& text) noexcept;
+// Appends to a string that may hold card data. Where the string must grow, its text moves to a
+// larger buffer first and the old one is wiped, so growing leaves no copy in freed memory.
+void AppendWiping(std::string& text, std::string_view more);
 
 // The text is always kept in a buffer of its own (never inside the object, where a short string
 // would otherwise sit) on the excluded pages of excluded_memory.h; moving hands the buffer over.
@@ -56,6 +59,11 @@ class SecureText {
   // then view() gives the writer's string.
   std::string* Out(size_t room = kOutRoom);
   void Settle() noexcept;
+
+  // For a writer that fills the text in place: the text's own buffer on the excluded pages,
+  // emptied, with room for `room` characters. No copy is ever made outside those pages (growing
+  // beyond the room moves the text within them, and the old block is wiped).
+  ExcludedString& Edit(size_t room);
 
   // The settled text.
   const ExcludedString& str() const { return text_; }

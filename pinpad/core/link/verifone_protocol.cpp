@@ -101,12 +101,12 @@ void RcvData::AppendReceived(std::string_view text, bool filtered, uint32_t now)
     text.remove_prefix(stx);
     skipToSTX_ = false;
   }
-  Buffer += text;
+  AppendWiping(Buffer, text);
   if (Buffer.size() > Limits.maxFrameBytes) {
     // Longer than any frame of the pads: dropped with the rest of it, and no frame completes
     // from it.
     DroppedBytes += Buffer.size();
-    Buffer.clear();
+    WipeText(Buffer);
     ScanPos = 0;
     skipToSTX_ = true;
     return;
@@ -151,6 +151,7 @@ void RcvData::AppendReceived(std::string_view text, bool filtered, uint32_t now)
 
 std::string RcvData::ExtractPrintable() const {
   std::string out;
+  out.reserve(Buffer.size());  // never grown: no partial copy left behind
   for (char c : Buffer) {
     if (c == STX) continue;
     if (c == ETX) break;
@@ -161,6 +162,7 @@ std::string RcvData::ExtractPrintable() const {
 
 std::string RcvData::ExtractRaw() const {
   std::string out;
+  out.reserve(Buffer.size());
   for (char c : Buffer) {
     if (c == STX) continue;
     if (c == ETX) break;

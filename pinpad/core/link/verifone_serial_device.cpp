@@ -1,8 +1,10 @@
 #include "pinpad/core/link/verifone_serial_device.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
+#include <openssl/crypto.h>
 #include <thread>
 
 #include "pinpad/core/device/message_pump.h"
@@ -73,23 +75,32 @@ bool VeriFoneSerialDevice::FrameComplete() {
 
 void VeriFoneSerialDevice::ComPortTriggerAvail(std::size_t count) {
   try {
-    const std::string received = ComPort.ReadAvailable(count);
-    std::size_t handled = 0;
-    while (handled < received.size()) {
-      // The characters up to the next frame end under the lock; the ACK or NAK for that frame is
-      // written after the lock is given back, so no wait stands behind the port's write.
-      std::optional<char> answer;
-      {
-        std::lock_guard lock(rcvMutex_);
-        while (handled < received.size() && !answer) {
-          const char c = received[handled++];
-          answer = HandleReceivedChar(Rcv, c, FilterReceivedChar(c));
+    // The bytes may be card data: read into a buffer of this call's own, wiped when it ends.
+    struct Chunk {
+      std::array<char, 256> bytes;
+      ~Chunk() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    } received;
+    for (std::size_t got;
+         count > 0 && (got = ComPort.ReadAvailable(received.bytes.data(),
+                                                   std::min(count, received.bytes.size())));) {
+      count -= got;
+      std::size_t handled = 0;
+      while (handled < got) {
+        // The characters up to the next frame end under the lock; the ACK or NAK for that frame
+        // is written after the lock is given back, so no wait stands behind the port's write.
+        std::optional<char> answer;
+        {
+          std::lock_guard lock(rcvMutex_);
+          while (handled < got && !answer) {
+            const char c = received.bytes[handled++];
+            answer = HandleReceivedChar(Rcv, c, FilterReceivedChar(c));
+          }
         }
-      }
-      if (answer) {
-        WriteDebugLog(*answer == ACK ? "<RCV> frame, LRC right: ACK"
-                                     : "<RCV> frame, LRC wrong: NAK");
-        ReplyAckNak(std::string_view(&*answer, 1));
+        if (answer) {
+          WriteDebugLog(*answer == ACK ? "<RCV> frame, LRC right: ACK"
+                                       : "<RCV> frame, LRC wrong: NAK");
+          ReplyAckNak(std::string_view(&*answer, 1));
+        }
       }
     }
   } catch (const std::exception& e) {
@@ -204,7 +215,9 @@ std::optional<std::string> VeriFoneSerialDevice::WaitForResponseText(uint32_t ti
 }
 
 std::optional<std::string> VeriFoneSerialDevice::WaitForResponseFields(uint32_t timeoutMs) {
-  if (!WaitForResponseText(timeoutMs)) return std::nullopt;
+  std::optional<std::string> text = WaitForResponseText(timeoutMs);
+  if (!text) return std::nullopt;
+  WipeText(*text);  // the frame may be card data
   return WithReceive([](RcvData& r) { return r.ExtractRaw(); });
 }
 

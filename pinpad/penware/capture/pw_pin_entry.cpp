@@ -24,37 +24,35 @@ bool sendPinRequest(uint16_t code, std::string_view prompt, std::string_view acc
   const size_t length = 2 + prompt.size() + 2 + account.size() + (key16 ? 2 + 16 + 2 : 0);
   detail::TraceCommand(code, length);
   pinpad::SecureText packet;
-  std::string* bytes = packet.Out(4 + length);
-  auto u16 = [bytes](size_t v) {
-    bytes->push_back(static_cast<char>(v & 0xFF));
-    bytes->push_back(static_cast<char>((v >> 8) & 0xFF));
+  pinpad::ExcludedString& bytes = packet.Edit(4 + length);
+  auto u16 = [&bytes](size_t v) {
+    bytes.push_back(static_cast<char>(v & 0xFF));
+    bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
   };
   u16(code);
   u16(length);
   u16(prompt.size());
-  bytes->append(prompt);
+  bytes.append(prompt);
   u16(account.size());
-  bytes->append(account);
+  bytes.append(account);
   if (key16) {
     u16(16);
-    bytes->append(reinterpret_cast<const char*>(key16), 16);
+    bytes.append(reinterpret_cast<const char*>(key16), 16);
     u16(value);
   }
-  return PwWrite(reinterpret_cast<const uint8_t*>(bytes->data()),
-                 static_cast<uint32_t>(bytes->size())) == bytes->size();
+  return PwWrite(reinterpret_cast<const uint8_t*>(bytes.data()),
+                 static_cast<uint32_t>(bytes.size())) == bytes.size();
 }
 
 // A counted reply of at most `max` bytes into `out`; the count as the pad gave it. A reply cut
 // short keeps nothing and is noted.
 CountedReply readSecureReply(pinpad::SecureText& out, uint16_t max,
                              std::optional<uint8_t> first = std::nullopt) {
-  std::string* text = out.Out(max);
-  text->assign(max, '\0');
-  const std::span<uint8_t> room(reinterpret_cast<uint8_t*>(text->data()), max);
+  pinpad::ExcludedString& text = out.Edit(max);
+  text.assign(max, '\0');
+  const std::span<uint8_t> room(reinterpret_cast<uint8_t*>(text.data()), max);
   const CountedReply r = ReadCountedReply(detail::ReplyReader(first), room);
-  const bool whole = detail::WholeReply(r, room);
-  text->resize(whole ? r.stored : 0);
-  out.Settle();
+  text.resize(detail::WholeReply(r, room) ? r.stored : 0);  // shrinks in place
   return r;
 }
 
@@ -74,12 +72,12 @@ int readPinText(pinpad::SecureText* reply, uint32_t seconds, uint16_t capacity) 
   const uint16_t count = static_cast<uint16_t>(lo | (hi << 8));
   // The reply and its terminator must fit the caller's buffer; a longer one is read away.
   const bool fits = capacity > 0 && count <= capacity - 1;
-  std::string* text = reply->Out(fits ? count : 0);
-  text->assign(fits ? count : 0, '\0');
+  pinpad::ExcludedString& text = reply->Edit(fits ? count : 0);
+  text.assign(fits ? count : 0, '\0');
   size_t got = 0;
   uint8_t b = 0;
   while (got < count && read(b)) {
-    if (fits) (*text)[got] = static_cast<char>(b);
+    if (fits) text[got] = static_cast<char>(b);
     ++got;
   }
   b = 0;
@@ -191,32 +189,27 @@ int PwEnterPin(pinpad::SecureText& record, uint32_t seconds) {
     PinReplyRecord parsed;
     const int code = PwPromptPinParsed(parsed, "Please enter your PIN", "0", seconds);
     if (code == kPinDone) {
-      std::string* r = record.Out(kPinRecordSize);
-      r->resize(kPinRecordSize, '\0');
-      r->replace(10, 8, parsed.pinBlock.view().substr(0, 8));
-      record.Settle();
+      pinpad::ExcludedString& r = record.Edit(kPinRecordSize);
+      r.assign(kPinRecordSize, '\0');
+      const std::string_view block = parsed.pinBlock.view().substr(0, 8);
+      r.replace(10, 8, block.data(), block.size());
     }
     return code;
   }
   if (model != kModel2000) return 0;
-  std::string* r = record.Out(kPinRecordSize);
-  r->assign(kPinRecordSize, '\0');
+  pinpad::ExcludedString& r = record.Edit(kPinRecordSize);
+  r.assign(kPinRecordSize, '\0');
   PwBeginByteCommand();
-  // The record goes onto excluded pages whichever way this ends.
   struct End {
-    pinpad::SecureText& record;
-    ~End() {
-      record.Settle();
-      PwEndByteCommand();
-    }
-  } end{record};
+    ~End() { PwEndByteCommand(); }
+  } end;
   const uint8_t request[2] = {byte_cmd::kPinEntry, 2};
   uint8_t b = 0;
   if (PwWrite(request, 2) != 2 || !PwWaitInput(kPinWait2000Seconds) || !PwReadByte(&b) ||
       b != byte_cmd::kPinEntry)
     return 0;
   PwWaitInput(30);
-  const std::span<uint8_t> room(reinterpret_cast<uint8_t*>(r->data()), kPinRecordSize);
+  const std::span<uint8_t> room(reinterpret_cast<uint8_t*>(r.data()), kPinRecordSize);
   const CountedReply got = ReadCountedReply2000(detail::ReplyReader(), room);
   return detail::WholeReply(got, room) && got.stored == kPinRecordSize ? 1 : 0;
 }

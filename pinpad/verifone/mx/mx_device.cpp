@@ -144,10 +144,15 @@ int32_t TMXDevice::TakeSwipe(const mx::CardSwipeReply& reply, std::string* track
   *track1 = reply.track1;
   *track3 = reply.track3;
   *track2 = reply.track2;
-  if (!reply.track2.empty() && reply.track2 != "0") *track2 = mx::WrapTrack(reply.track2, ';');
-  SecureText input(mx::CardParserInput(reply.track1, reply.track2));
-  ParseCardSwipe(input.view(), IgnoreErrorTracks,
+  if (!reply.track2.empty() && reply.track2 != "0") {
+    std::string wrapped = mx::WrapTrack(reply.track2, ';');
+    track2->assign(wrapped);
+    WipeText(wrapped);
+  }
+  std::string input = mx::CardParserInput(reply.track1, reply.track2);
+  ParseCardSwipe(input, IgnoreErrorTracks,
                  {.ccNum = ccNum, .expMonth = expMonth, .expYear = expYear, .name = name});
+  WipeText(input);
   return kSuccess;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "pinpad/core/base/utilities.h"
+#include "pinpad/core/card/secure_text.h"
 #include "platform/text.h"
 
 namespace pinpad::mx {
@@ -177,21 +179,26 @@ CardSwipeReply ParseCardData(std::string_view raw) {
   for (std::string* track : tracks) {
     const auto fs = body.find(kFS);
     if (fs == std::string_view::npos) break;  // a field without an FS after it is empty
-    *track = std::string(body.substr(0, fs));
+    track->assign(body.substr(0, fs));
     body.remove_prefix(fs + 1);
   }
   return reply;
 }
 
+// The tracks are card data: every text below is built in a buffer reserved whole beforehand, so
+// no growing leaves a partial copy behind in freed memory.
 std::string CardParserInput(std::string_view track1, std::string_view track2) {
   std::string input;
-  if (!track1.empty()) input += "%" + std::string(track1) + "?";
-  if (!track2.empty()) input += ";" + std::string(track2) + "?";
+  input.reserve(track1.size() + track2.size() + 4);
+  if (!track1.empty()) input.append("%").append(track1).append("?");
+  if (!track2.empty()) input.append(";").append(track2).append("?");
   return input;
 }
 
 std::string WrapTrack(std::string_view track, char start) {
-  std::string out(track);
+  std::string out;
+  out.reserve(track.size() + 2);
+  out.assign(track);
   if (out.empty() || out == "0") return out;
   if (out.front() != start) out.insert(out.begin(), start);
   const auto question = out.find('?');
@@ -201,8 +208,13 @@ std::string WrapTrack(std::string_view track, char start) {
 
 std::string TrackDataOf(std::string_view track1, std::string_view track2) {
   std::string out;
-  if (!track1.empty() && track1 != "0") out += WrapTrack(track1, '%');
-  if (!track2.empty() && track2 != "0") out += WrapTrack(track2, ';');
+  out.reserve(track1.size() + track2.size() + 4);
+  for (const auto& [track, start] : {std::pair{track1, '%'}, std::pair{track2, ';'}}) {
+    if (track.empty() || track == "0") continue;
+    std::string wrapped = WrapTrack(track, start);
+    out += wrapped;
+    pinpad::WipeText(wrapped);
+  }
   return out;
 }
 

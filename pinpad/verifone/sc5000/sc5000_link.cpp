@@ -1,6 +1,9 @@
 #include "pinpad/verifone/sc5000/sc5000_link.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <openssl/crypto.h>
 
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/link/verifone_protocol.h"
@@ -54,12 +57,19 @@ bool SC5000Link::LinkDown() const { return !port_.Open() || port_.LastError().ha
 
 void SC5000Link::OnReceived(std::size_t count) {
   try {
-    const std::string received = port_.ReadAvailable(count);
+    // The bytes may be card data: read into a buffer of this call's own, wiped after.
+    struct Chunk {
+      std::array<char, 256> bytes;
+      ~Chunk() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    } received;
     std::string answers;
-    {
+    for (std::size_t got;
+         count > 0 && (got = port_.ReadAvailable(received.bytes.data(),
+                                                 std::min(count, received.bytes.size())));) {
+      count -= got;
       std::lock_guard lock(mutex_);
-      for (char c : received)
-        if (auto answer = rcv_.Receive(c)) answers += *answer;
+      for (std::size_t i = 0; i < got; ++i)
+        if (auto answer = rcv_.Receive(received.bytes[i])) answers += *answer;
     }
     for (char answer : answers) {
       WriteDebugLog(answer == ACK ? "<RCV> frame, LRC right: ACK" : "<RCV> frame, LRC wrong: NAK");

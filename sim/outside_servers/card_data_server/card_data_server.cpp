@@ -94,7 +94,7 @@ class CardDataObject final : public ComObject<CardDataObject, EarlyBoundOnly<ICa
     for (std::string* s : {&card_.trackData, &card_.track1, &card_.track2, &card_.account,
                            &card_.expMonth, &card_.expYear, &card_.name}) {
       volatile char* p = s->data();
-      for (size_t i = 0; i < s->size(); ++i) p[i] = 0;
+      for (size_t i = 0; i < s->capacity(); ++i) p[i] = 0;
       s->clear();
     }
   }

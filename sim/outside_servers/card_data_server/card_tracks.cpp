@@ -1,6 +1,7 @@
 #include "sim/outside_servers/card_data_server/card_tracks.h"
 
 #include <optional>
+#include <string.h>
 
 namespace sim {
 namespace {
@@ -18,8 +19,27 @@ bool IsDigits(std::string_view s) {
 
 bool IsSeparator(char c) { return c == '|' || c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
 
+// The parser's working copies are card data too: wiped before their memory goes back, so the
+// stand-in leaves nothing of a swipe behind in the host that loads it.
+void WipeWorking(std::string& s) noexcept {
+  ::explicit_bzero(s.data(), s.capacity());
+  s.clear();
+}
+
+void WipeCard(ParsedCard& card) noexcept {
+  for (std::string* s : {&card.trackData, &card.track1, &card.track2, &card.account, &card.expMonth,
+                         &card.expYear, &card.name})
+    WipeWorking(*s);
+}
+
 struct Track {
   std::string account, expMonth, expYear, name;
+  Track() = default;
+  Track(const Track&) = default;
+  Track& operator=(const Track&) = default;
+  ~Track() {
+    for (std::string* s : {&account, &expMonth, &expYear, &name}) WipeWorking(*s);
+  }
 };
 
 // The expiry that follows a field separator: four digits YYMM, or none when the next field
@@ -44,13 +64,13 @@ std::optional<Track> ParseTrack1(std::string_view body) {
   size_t second = body.find('^', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
   Track t;
-  t.account = std::string(body.substr(1, first - 1));
+  t.account.assign(body.substr(1, first - 1));
   if (t.account.size() < kAccountMin || t.account.size() > kAccountMax || !IsDigits(t.account))
     return std::nullopt;
   std::string_view name = body.substr(first + 1, second - first - 1);
   if (name.size() > 26) return std::nullopt;
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  t.name = std::string(name);
+  t.name.assign(name);
   if (!ReadExpiry(body.substr(second + 1), '^', t)) return std::nullopt;
   return t;
 }
@@ -62,7 +82,7 @@ std::optional<Track> ParseTrack2(std::string_view body) {
   for (char c : body)
     if (!(c >= '0' && c <= '9') && c != '=') return std::nullopt;
   Track t;
-  t.account = std::string(body.substr(0, eq));
+  t.account.assign(body.substr(0, eq));
   if (t.account.size() < kAccountMin || t.account.size() > kAccountMax) return std::nullopt;
   if (!ReadExpiry(body.substr(eq + 1), '=', t)) return std::nullopt;
   return t;
@@ -71,9 +91,16 @@ std::optional<Track> ParseTrack2(std::string_view body) {
 }  // namespace
 
 CardParseResult ParseCardTracks(std::string_view swipe, bool ignoreErrorTracks, ParsedCard& card) {
-  card = ParsedCard{};
+  WipeCard(card);
   std::optional<Track> t1, t2;
   std::string raw1, raw2;
+  struct WipedAtEnd {
+    std::string &a, &b;
+    ~WipedAtEnd() {
+      WipeWorking(a);
+      WipeWorking(b);
+    }
+  } wipedAtEnd{raw1, raw2};
   bool anyTrack = false, damaged = false;
   size_t i = 0;
   while (i < swipe.size()) {
@@ -100,33 +127,35 @@ CardParseResult ParseCardTracks(std::string_view swipe, bool ignoreErrorTracks, 
       damaged = true;  // damaged, unterminated, or a track read twice
     } else if (track1) {
       t1 = parsed;
-      raw1 = std::string(swipe.substr(i, end + 1 - i));
-      card.track1 = std::string(body);
+      raw1.assign(swipe.substr(i, end + 1 - i));
+      card.track1.assign(body);
     } else {
       t2 = parsed;
-      raw2 = std::string(swipe.substr(i, end + 1 - i));
-      card.track2 = std::string(body);
+      raw2.assign(swipe.substr(i, end + 1 - i));
+      card.track2.assign(body);
     }
     i = closed ? end + 1 : end;
   }
   if (t1 && t2 && t1->account != t2->account) {
     damaged = true;
     t1.reset();  // track 2 is the one the payment networks use
-    card.track1.clear();
+    WipeWorking(card.track1);
   }
   if (!anyTrack) {
-    card = ParsedCard{};
+    WipeCard(card);
     return kCardNoTrack;
   }
   if (damaged && !ignoreErrorTracks) {
-    card = ParsedCard{};
+    WipeCard(card);
     return kCardTrackError;
   }
   if (!t1 && !t2) {
-    card = ParsedCard{};
+    WipeCard(card);
     return kCardNoGoodTrack;
   }
-  card.trackData = (t1 ? raw1 : std::string()) + (t2 ? raw2 : std::string());
+  card.trackData.reserve((t1 ? raw1.size() : 0) + (t2 ? raw2.size() : 0));
+  if (t1) card.trackData += raw1;
+  if (t2) card.trackData += raw2;
   const Track& main = t2 ? *t2 : *t1;
   card.account = main.account;
   card.expMonth = main.expMonth;

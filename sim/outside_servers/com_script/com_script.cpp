@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string.h>
 
 namespace sim {
 namespace {
@@ -12,7 +13,35 @@ std::string EnvPath(const char* variable) {
   return v ? v : "";
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
+
+void WipeSecret(std::string& text) noexcept {
+  ::explicit_bzero(text.data(), text.capacity());
+  text.clear();
+}
+
+void RevealSecret(std::string_view scripted, std::string& out) {
+  WipeSecret(out);
+  constexpr std::string_view kHex = "hex:";
+  if (!scripted.starts_with(kHex)) {
+    out.assign(scripted);
+    return;
+  }
+  scripted.remove_prefix(kHex.size());
+  out.reserve(scripted.size() / 2);  // never grown: no partial copy is left behind
+  for (size_t i = 0; i + 1 < scripted.size(); i += 2) {
+    const int hi = HexValue(scripted[i]), lo = HexValue(scripted[i + 1]);
+    if (hi < 0 || lo < 0) break;
+    out.push_back(static_cast<char>(hi << 4 | lo));
+  }
+}
 
 std::string ScriptedAnswer::out(const std::string& name, std::string fallback) const {
   auto it = outputs.find(name);

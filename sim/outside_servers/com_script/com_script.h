@@ -23,6 +23,14 @@
 
 namespace sim {
 
+// A scripted secret (a track, an account) as the pad hands it out, written into `out` (wiped
+// first): a value "hex:<digits>" gives the bytes its hexadecimal digits spell, any other value
+// is itself. A stand-in living in a host keeps the scripted form only, so a test that scripts a
+// card in "hex:" form finds no plain copy of it in the host's memory but the ones the host made.
+void RevealSecret(std::string_view scripted, std::string& out);
+// Overwrites the whole buffer of a stand-in's copy of a secret and empties it.
+void WipeSecret(std::string& text) noexcept;
+
 struct ScriptedAnswer {
   HRESULT status = S_OK;
   int32_t response = 0;
