@@ -27,7 +27,8 @@ bool IsSignatureNumber(std::string_view number);
 // link root + "\sign\shop\SR" + number + ".jpg".
 std::string SignatureImagePath(std::string_view linkRoot, const SignatureCommand& command);
 
-// The message that refuses a command line whose number is not a signature number.
+// The message that refuses a command line whose number is not a signature number: it names the
+// whole command line and the form expected (a command without text: the number alone).
 std::string RefusedNumberMessage(const SignatureCommand& command);
 
 }  // namespace common

@@ -10,7 +10,7 @@
 
 namespace pinpad {
 
-// Form numbers: where each form sits in the pad's memory, and how it is asked for.
+// Where each form sits in the pad's memory: the number a form is kept and shown by.
 enum IngenicoFormIndex : int32_t {
   kFormLogo = 1,
   kFormYesNo = 2,
@@ -68,6 +68,13 @@ struct IngenicoSwipe {
   std::string track1;     // "%" track 1 "?", or empty
   std::string track2;     // ";" track 2 "?", or empty
   std::string trackData;  // track1 followed by track2
+
+  IngenicoSwipe() = default;
+  IngenicoSwipe(const IngenicoSwipe&) = default;
+  IngenicoSwipe(IngenicoSwipe&&) = default;
+  IngenicoSwipe& operator=(const IngenicoSwipe&) = default;
+  IngenicoSwipe& operator=(IngenicoSwipe&&) = default;
+  ~IngenicoSwipe();  // card data: the texts are wiped, also where a caller only looks at it
 };
 // The longest tracks a card carries (ISO/IEC 7811), without sentinels.
 inline constexpr size_t kMaxTrack1Length = 79;

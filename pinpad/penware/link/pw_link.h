@@ -44,8 +44,7 @@ int PwWriteByte(uint8_t byte);
 uint32_t PwWrite(const uint8_t* data, uint32_t count);
 // 1 when a byte came within the read time-out.
 int PwReadByte(uint8_t* byte);
-// 1 when a byte was waiting; never waits. A poll that leaves nothing waiting arms the reader's
-// notification again.
+// 1 when a byte was waiting; never waits. Every poll arms the reader's notification again.
 int PwPollByte(uint8_t* byte);
 // 1 as soon as input waits and the output queue is empty; 0 after `seconds`.
 int PwWaitInput(uint32_t seconds);
@@ -61,7 +60,7 @@ uint32_t PwSetWriteTimeout(uint32_t milliseconds);
 uint32_t PwGetWriteTimeout();
 
 // The reader thread. Once armed, it posts one notice when input waits and it is not paused, and
-// then no other until a PwPollByte has left the input empty.
+// then no other until a PwPollByte arms it again.
 int PwSetNotify(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam);
 int PwStartReader();  // both return the running flag as it was before
 int PwStopReader();
