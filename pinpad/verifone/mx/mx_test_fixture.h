@@ -88,10 +88,7 @@ class MxTest : public ::testing::TestWithParam<int32_t> {
     sim.setCustomerDelayMs(30);
     // The customer answers a form only while the library waits for the answer, as a person
     // would: an answer that came sooner would be discarded with the exchange before it.
-    sim.link().setHostListening([] {
-      auto* link = dynamic_cast<VeriFoneSerialDevice*>(Library().CurrentPINPad.get());
-      return link && link->WithReceive([](RcvData& r) { return r.WaitsRunning > 0; });
-    });
+    sim.link().setHostListening(pinpad_test::deviceAwaitsReply);
     Configure(GetParam());
   }
   void TearDown() override {
