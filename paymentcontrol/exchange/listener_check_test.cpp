@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "platform/registry.h"
 #include "sim/payment/payment_server_sim.h"
 #include "testing/code_signing_fixture.h"
+#include "testing/own_session.h"
 #include "testing/temp_prefix.h"
 #include "testing/helpers.h"
 
@@ -170,11 +172,12 @@ class ServerProgramOnThePort : public ::testing::Test {
   }
   void TearDown() override { Stop(); }
 
-  // Starts the program on a free port in the given login session; false when it does not
-  // listen within 20 s.
+  // Starts the program on a port of this test's own in the given login session; false when it
+  // does not listen within two minutes (a bound that only keeps a broken test from hanging).
   bool Start(int session) {
     std::filesystem::remove(log);
-    port = testing_support::freeLoopbackPort();
+    held.emplace();  // until the program listens on it
+    port = held->port();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "XDG_SESSION_ID=", 15) != 0) env.emplace_back(*e);
@@ -193,7 +196,8 @@ class ServerProgramOnThePort : public ::testing::Test {
     const int started = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&quiet);
     if (started != 0) return false;
-    for (int i = 0; i < 400; ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < limit) {
       if (ReadLog().find("listening") != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -219,6 +223,7 @@ class ServerProgramOnThePort : public ::testing::Test {
   testing_support::TempPrefix prefix;
   testing_support::TestSigningAuthority ca;
   std::string program, log;
+  std::optional<testing_support::HeldLoopbackPort> held;
   uint16_t port = 0;
   pid_t pid = -1;
 };

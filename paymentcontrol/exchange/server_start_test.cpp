@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "paymentcontrol/exchange/command_cycle.h"
@@ -16,6 +17,7 @@
 #include "paymentcontrol/server/local_server_management.h"
 #include "platform/process.h"
 #include "sim/payment/payment_server_sim.h"
+#include "testing/own_session.h"
 #include "testing/temp_prefix.h"
 #include "testing/helpers.h"
 
@@ -61,13 +63,16 @@ struct ServerStartTest : ::testing::Test {
   ComPtr<TProxy> proxy;
   int starts = 0;
 
+  // A login session of this test's own: no server program of another test is one of its.
+  testing_support::OwnLoginSession session;
+
   void SetUp() override {
-    unsetenv("XDG_SESSION_ID");
+    setenv("XDG_SESSION_ID", session.text().c_str(), 1);
     LinkwellParts parts = ExchangeLinkwellParts();
     parts.makeLog = [this] { return ComPtr<ILog>(log.get()); };
     SetLinkwellParts(parts);
     lw = makeObject<TLinkwell>();
-    lw->Communication().put_LWPort(server.port());
+    lw->Communication().put_LWPort(server.port() - session.number());
     ComPtr<IProxy> p;
     lw->get_Proxy(&p);
     proxy = ImplOf<TProxy>(static_cast<IUnknown*>(p.get()));
@@ -78,6 +83,7 @@ struct ServerStartTest : ::testing::Test {
     SetLocalServerStart({});
     SetLinkwellParts({});
     ShowExceptionFlag() = false;
+    unsetenv("XDG_SESSION_ID");
   }
   // The stand-in start runs `during` inside the start and answers `answer`.
   void StartDoes(std::function<void(TProxy&)> during, bool answer = true) {
@@ -193,6 +199,13 @@ TEST_F(ServerStartTest, LoadingTheSetupLogsTheRunningPrograms) {
   EXPECT_EQ(log->lines[1].rfind("request ", 0), 0u);
 }
 
+// Checks until `done` holds; the bound only keeps a broken test from hanging.
+void AwaitProgram(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // The server simulator program, installed as the server program of this session and started.
 struct RunningServerProgram : ::testing::Test {
   testing_support::TempPrefix prefix;
@@ -213,8 +226,7 @@ struct RunningServerProgram : ::testing::Test {
     auto started = platform::startHostProgram(program.string(), {std::to_string(port)});
     ASSERT_TRUE(started);
     pid = *started;
-    for (int i = 0; i < 500 && SimLog().find("start") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    AwaitProgram([&] { return SimLog().find("start") != std::string::npos; });
     ASSERT_NE(SimLog().find("start 1 " + std::to_string(port)), std::string::npos) << SimLog();
   }
   std::string SimLog() {
@@ -224,16 +236,19 @@ struct RunningServerProgram : ::testing::Test {
 };
 
 TEST_F(RunningServerProgram, TheStopCommandEndsTheServerProgramOfTheSession) {
-  setenv("XDG_SESSION_ID", "3", 1);
-  const int base = testing_support::freeLoopbackPort() - 3;
-  Start(base + 3);
+  const testing_support::OwnLoginSession session;
+  setenv("XDG_SESSION_ID", session.text().c_str(), 1);
+  const testing_support::HeldLoopbackPort port;  // until the program listens on it
+  const int base = port.port() - session.number();
+  Start(port.port());
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy = makeObject<TProxy>(lw->Link());
   lw->Communication().put_LWPort(base);
   std::string reply = "x";
   ASSERT_EQ(proxy->SendCommand("StopLWServer", true, &reply), S_OK);
   EXPECT_EQ(reply, "");
-  EXPECT_EQ(platform::waitProcess(pid, 5000), std::optional<int>(0));  // it ended on the request
+  // It ends on the request; the bound only keeps a broken test from hanging.
+  EXPECT_EQ(platform::waitProcess(pid, 120000), std::optional<int>(0));
   pid = -1;
   EXPECT_NE(SimLog().find("request StopLWServer"), std::string::npos);
 
@@ -245,23 +260,24 @@ TEST(StopCommand, GoesOnlyToAServerProgramRunningInTheCallersSession) {
   const fs::path program = prefix.root() / "TollbrookLWServer.exe";
   fs::copy_file("/bin/sleep", program);
   PaymentServerSim listener;  // in place of that program's socket
+  // The caller's session and another one, both of this test's own.
+  const testing_support::OwnLoginSession callers, others;
   ComPtr<TLinkwell> lw = makeObject<TLinkwell>();
   ComPtr<TProxy> proxy = makeObject<TProxy>(lw->Link());
-  lw->Communication().put_LWPort(listener.port() - 4);
+  lw->Communication().put_LWPort(listener.port() - callers.number());
   std::string reply;
-  for (const char* session : {"8", "4"}) {
-    setenv("XDG_SESSION_ID", session, 1);
+  for (const std::string& session : {others.text(), callers.text()}) {
+    setenv("XDG_SESSION_ID", session.c_str(), 1);
     auto pid = platform::startHostProgram(program.string(), {"30"});
     ASSERT_TRUE(pid);
-    for (int i = 0; i < 500 && !platform::processSessionNumber(*pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    setenv("XDG_SESSION_ID", "4", 1);
+    AwaitProgram([&] { return platform::processSessionNumber(*pid).has_value(); });
+    setenv("XDG_SESSION_ID", callers.text().c_str(), 1);
     ASSERT_EQ(proxy->SendCommand("StopLWServer", true, &reply), S_OK);
     EXPECT_EQ(reply, "");
     platform::endProcess(*pid);
   }
   unsetenv("XDG_SESSION_ID");
-  // Only the second one, of session 4, was sent the request (whose reply is dropped).
+  // Only the second one, of the caller's session, was sent the request (whose reply is dropped).
   auto requests = listener.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(PaymentServerSim::commandOf(requests[0]), "StopLWServer");

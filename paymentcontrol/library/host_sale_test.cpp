@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -22,6 +23,13 @@ namespace fs = std::filesystem;
 using platform::com::Variant;
 
 constexpr const char* kOutcomeUnknown = "check its status before you retry";
+
+// Checks until `done` holds; the bound only keeps a broken test from hanging.
+void AwaitHostEvent(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 // The simulator processes started from this prefix that still run.
 std::vector<int> ServersRunning(const HostedControl& host) {
@@ -91,8 +99,7 @@ TEST(HostSale, AServerWhoseProgramWasReplacedIsStartedAgainAndTheSaleGoesOn) {
   host.installServer(host.serverFile(), "5.1.3.0");
   ComPtr<IDispatch> proxy = host.object("Proxy");
   host.call(*proxy, "SendCommand", DISPATCH_METHOD, {Variant("StopLWServer"), Variant(false)});
-  for (int i = 0; i < 200 && !ServersRunning(host).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  AwaitHostEvent([&] { return ServersRunning(host).empty(); });
   EXPECT_TRUE(ServersRunning(host).empty());
 }
 
@@ -105,8 +112,7 @@ TEST(HostSale, AServerThatEndedBetweenSalesIsStartedAgainAndTheSaleGoesOn) {
   const std::vector<int> first = ServersRunning(host);
   ASSERT_EQ(first.size(), 1u);
   ::kill(first[0], SIGKILL);
-  for (int i = 0; i < 200 && !ServersRunning(host).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  AwaitHostEvent([&] { return ServersRunning(host).empty(); });
   ASSERT_TRUE(ServersRunning(host).empty());
 
   ASSERT_TRUE(host.sale()) << host.resultMessage();
@@ -199,8 +205,7 @@ TEST(HostSale, AListenerSignedUnderAnAuthorityForWebServersGetsNoByte) {
     std::ifstream in(impostorLog);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  for (int i = 0; i < 500 && impostorSaw().find("start") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  AwaitHostEvent([&] { return impostorSaw().find("start") != std::string::npos; });
   ASSERT_NE(impostorSaw().find("start"), std::string::npos);
 
   const struct {

@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "paymentcontrol/common/version_info.h"
 #include "paymentcontrol/exchange/proxy.h"
 #include "platform/process.h"
-#include "sim/payment/payment_server_sim.h"
+#include "testing/own_session.h"
 #include "testing/temp_prefix.h"
 #include "testing/version_stamp.h"
 
@@ -57,14 +58,23 @@ struct Installation : ::testing::Test {
   std::vector<int> started;
   fs::path folder = prefix.host("C:\\Tollbrook\\");
 
-  // Login sessions of this test process's own, so tests run side by side do not see each
-  // other's servers.
-  const int mySession = 100 + static_cast<int>(getpid() % 4000) * 2;
-  const int otherSession = mySession + 1;
+  // Login sessions of this test's own, so tests run side by side, in this run or another, do not
+  // see each other's servers.
+  testing_support::OwnLoginSession mine_, other_;
+  const int mySession = mine_.number();
+  const int otherSession = other_.number();
+  std::vector<std::unique_ptr<testing_support::HeldLoopbackPort>> ports;  // of the programs
 
   void SetUp() override { fs::create_directories(folder); }
   void TearDown() override {
     for (int pid : started) platform::endProcess(pid);
+  }
+  // Waits until the program of `pid` is under way (its environment can be read); the bound only
+  // keeps a broken test from hanging.
+  static void WaitUntilStarted(int pid) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!platform::processSessionNumber(pid) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // A copy of /bin/sleep named `name`, started in login session `session`.
   int StartNamed(const std::string& name, int session) {
@@ -80,17 +90,13 @@ struct Installation : ::testing::Test {
     EXPECT_TRUE(pid);
     if (!pid) return -1;
     started.push_back(*pid);
-    for (int i = 0; i < 500 && !platform::processSessionNumber(*pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilStarted(*pid);
     return *pid;
   }
   // Starts `program` (the simulator) on a free port in login session `session`.
   int StartProgram(const fs::path& program, int session) {
-    int port;
-    {
-      sim::PaymentServerSim probe;
-      port = probe.port();
-    }
+    ports.push_back(std::make_unique<testing_support::HeldLoopbackPort>());
+    const int port = ports.back()->port();
     const char* saved = std::getenv("XDG_SESSION_ID");
     std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("XDG_SESSION_ID", std::to_string(session).c_str(), 1);
@@ -102,8 +108,7 @@ struct Installation : ::testing::Test {
     EXPECT_TRUE(pid);
     if (!pid) return -1;
     started.push_back(*pid);
-    for (int i = 0; i < 500 && !platform::processSessionNumber(*pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilStarted(*pid);
     return *pid;
   }
   static bool Running(int pid) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "platform/ui_services.h"
 #include "sim/payment/payment_server_sim.h"
 #include "testing/code_signing_fixture.h"
+#include "testing/own_session.h"
 #include "testing/temp_prefix.h"
 #include "testing/version_stamp.h"
 
@@ -104,11 +106,14 @@ struct ServerStart : ::testing::Test {
   fs::path simLog = prefix.root() / "sim.log";
   ComPtr<TLinkwell> lw;
   int base = 0;
-  // A login session of this test process's own, so tests run side by side do not count each
-  // other's servers; `other` is another session of the same user.
-  const int session = 100 + static_cast<int>(getpid() % 4000) * 2;
-  const int other = session + 1;
-  const std::string sessionText = std::to_string(session);
+  // Login sessions of this test's own, so tests run side by side, in this run or another, do not
+  // count or end each other's servers; `other` is another session of the same user.
+  testing_support::OwnLoginSession ownSession, otherSession;
+  const int session = ownSession.number();
+  const int other = otherSession.number();
+  const std::string sessionText = ownSession.text();
+  // The port of this session's server, held from now until the server listens on it.
+  testing_support::HeldLoopbackPort serverPort;
   DialogAnswers answers;
 
   void SetUp() override {
@@ -126,10 +131,7 @@ struct ServerStart : ::testing::Test {
     std::ofstream(folder / kUpdaterProgramName) << "updater";
     setenv("XDG_SESSION_ID", sessionText.c_str(), 1);
     setenv("KEL_PAYMENT_SIM_LOG", simLog.c_str(), 1);
-    {
-      sim::PaymentServerSim probe;  // a free port for this session
-      base = probe.port() - session;
-    }
+    base = serverPort.port() - session;
     SetLinkwellParts(ExchangeLinkwellParts());
     lw = makeObject<TLinkwell>();
     lw->Config().put_UserPath(kUserPath);
@@ -142,6 +144,14 @@ struct ServerStart : ::testing::Test {
     SetLinkwellParts({});
     ShowExceptionFlag() = false;
     // Every program started from this prefix ends with the test.
+    EndProgramsOfPrefix();
+    unsetenv("KEL_PAYMENT_SIM_LOG");
+    unsetenv("KEL_PAYMENT_SIM_DELAY_MS");
+    unsetenv("XDG_SESSION_ID");
+  }
+
+  // Ends, by their ids, the programs started from this test's prefix, and no other.
+  void EndProgramsOfPrefix() const {
     for (const auto& p : platform::processSnapshot()) {
       std::error_code ec;
       const std::string exe =
@@ -152,11 +162,7 @@ struct ServerStart : ::testing::Test {
           cmdline.find(prefix.root().string()) != std::string::npos)
         platform::endProcess(p.pid);
     }
-    unsetenv("KEL_PAYMENT_SIM_LOG");
-    unsetenv("KEL_PAYMENT_SIM_DELAY_MS");
-    unsetenv("XDG_SESSION_ID");
   }
-
   // The signer's name; the ExpectedSigner setting pins its certificate.
   static std::string Signer() { return "Corvane"; }
   void SignAs(const fs::path& file, Signature how) const {
@@ -186,22 +192,24 @@ struct ServerStart : ::testing::Test {
     auto pid = platform::startHostProgram(server.string(), {std::to_string(port)});
     setenv("XDG_SESSION_ID", sessionText.c_str(), 1);
     EXPECT_TRUE(pid);
-    for (int i = 0; pid && i < 500 && Count(SimLog(), "start") == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (pid) WaitForLog([&] { return Count(SimLog(), "start") > 0; });
     return pid.value_or(-1);
   }
   std::string SimLog() const {
     std::ifstream in(simLog);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // The simulator writes its log beside answering: waits up to 5 s for `count` lines with `what`.
-  int LogCount(const std::string& what, int count) const {
-    int n = Count(SimLog(), what);
-    for (int i = 0; i < 500 && n < count; ++i) {
+  // Checks the simulator's log until `done` holds. The bound only keeps a broken test from
+  // hanging: every wait here ends on a line that is bound to come.
+  static void WaitForLog(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done() && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      n = Count(SimLog(), what);
-    }
-    return n;
+  }
+  // The simulator writes its log beside answering: waits for `count` lines with `what`.
+  int LogCount(const std::string& what, int count) const {
+    WaitForLog([&] { return Count(SimLog(), what) >= count; });
+    return Count(SimLog(), what);
   }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -385,11 +393,8 @@ TEST_F(ServerStart, AnInstallationStepThatFailsEndsTheCommand) {
 
 TEST_F(ServerStart, AServerOfAnotherSessionIsNeitherEndedNorCounted) {
   InstallSimulator(server, "5.1.1.0");
-  int otherPort;
-  {
-    sim::PaymentServerSim probe;  // a port of its own: base + other may be another's
-    otherPort = probe.port();
-  }
+  const testing_support::HeldLoopbackPort otherHeld;  // base + other may be another's
+  const int otherPort = otherHeld.port();
   const int otherServer = StartServerAs(other, otherPort);
   ASSERT_GT(otherServer, 0);
   ASSERT_TRUE(Sale()) << Message();
@@ -490,8 +495,7 @@ TEST_F(ServerStart,
 
   // Gone again and the server started again: no second try in this process.
   fs::remove(folder / kUpdaterProgramName);
-  for (const auto& p : platform::processSnapshot())
-    if (p.exeName == kServerProgramName) platform::endProcess(p.pid);
+  EndProgramsOfPrefix();
   ASSERT_TRUE(Sale()) << Message();
   EXPECT_EQ(answers.Seen("TDownloadUpdater2"), 1);
   EXPECT_EQ(LogCount("start", 3), 3);

@@ -121,7 +121,7 @@ bool MxPadSim::handle(VeriFonePadSim& pad, const std::string& text) {
     swipe_.reset();
     const uint32_t delay = delayMs_;
     lock.unlock();
-    if (swipe) pad.sendFrame(*swipe, delay);
+    if (swipe) pad.sendAnswer(*swipe, delay);
     return true;
   }
   if (text.rfind("Z62.", 0) == 0) {
@@ -129,7 +129,7 @@ bool MxPadSim::handle(VeriFonePadSim& pad, const std::string& text) {
     pin_.reset();
     const uint32_t delay = delayMs_;
     lock.unlock();
-    if (pin) pad.sendFrame(*pin, delay);
+    if (pin) pad.sendAnswer(*pin, delay);
     return true;
   }
   if (text == "S030600500000060sig.bmp" || text == "S040051104752350") return true;
@@ -198,7 +198,7 @@ void MxPadSim::answerForm(VeriFonePadSim& pad, const std::string& form) {
     tip_.reset();
   }
   lock.unlock();
-  if (event) pad.sendFrame(*event, delay);
+  if (event) pad.sendAnswer(*event, delay);
 }
 
 void MxPadSim::upload(VeriFonePadSim& pad, const std::string& bitmap, std::size_t packetSize) {

@@ -1,5 +1,6 @@
 #include "sim/verifone/verifone_pad_sim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <stdexcept>
@@ -14,6 +15,7 @@ constexpr char kETX = '\x03';
 constexpr char kEOT = '\x04';
 constexpr char kACK = '\x06';
 constexpr char kNAK = '\x15';
+constexpr int kListenCheckMs = 2;  // how often a held answer looks at the host
 
 char lrcOf(std::string_view frameWithoutLrc) {
   unsigned char lrc = 0;
@@ -102,19 +104,39 @@ void VeriFonePadSim::run() {
 
 int VeriFonePadSim::msUntilNextDue() {
   std::lock_guard lock(mutex_);
-  if (outbox_.empty()) return -1;
-  auto wait = std::chrono::ceil<std::chrono::milliseconds>(outbox_.begin()->first - Clock::now());
-  return wait.count() < 0 ? 0 : static_cast<int>(wait.count());
+  const bool answersWait =
+      hostListening_ && std::any_of(outbox_.begin(), outbox_.end(),
+                                    [](const auto& entry) { return entry.second.answer; });
+  // While an answer waits for the host, the host is looked at every few milliseconds.
+  auto next = outbox_.begin();
+  if (answersWait)
+    next = std::find_if(outbox_.begin(), outbox_.end(),
+                        [](const auto& entry) { return !entry.second.answer; });
+  if (next == outbox_.end()) return answersWait ? kListenCheckMs : -1;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(next->first - Clock::now());
+  int ms = wait.count() < 0 ? 0 : static_cast<int>(wait.count());
+  return answersWait ? std::min(ms, kListenCheckMs) : ms;
+}
+
+bool VeriFonePadSim::answersHeld() {
+  std::lock_guard listen(listenMutex_);
+  return hostListening_ && !hostListening_();
 }
 
 void VeriFonePadSim::sendDue() {
+  // Answers held for the host keep their order among themselves; other sends pass them.
+  const bool held = answersHeld();
   for (;;) {
     Outgoing out;
     {
       std::lock_guard lock(mutex_);
-      if (outbox_.empty() || outbox_.begin()->first > Clock::now()) return;
-      out = std::move(outbox_.begin()->second);
-      outbox_.erase(outbox_.begin());
+      const auto now = Clock::now();
+      auto next = std::find_if(outbox_.begin(), outbox_.end(), [&](const auto& entry) {
+        return entry.first > now || !(held && entry.second.answer);
+      });
+      if (next == outbox_.end() || next->first > now) return;
+      out = std::move(next->second);
+      outbox_.erase(next);
     }
     if (!out.clean.empty()) {
       awaitingAck_ = out.clean;
@@ -325,6 +347,21 @@ VeriFonePadSim::Clock::time_point VeriFonePadSim::sendBase() const {
 
 void VeriFonePadSim::sendFrame(std::string_view text, uint32_t delayMs, FrameFault fault) {
   scheduleFrame(text, sendBase() + std::chrono::milliseconds(delayMs), fault);
+}
+
+void VeriFonePadSim::sendAnswer(std::string_view text, uint32_t delayMs) {
+  const Clock::time_point due = sendBase() + std::chrono::milliseconds(delayMs);
+  const std::string clean = frameOf(text);
+  schedule(due, {clean, clean, true});
+}
+
+void VeriFonePadSim::setHostListening(std::function<bool()> listening) {
+  {
+    std::lock_guard listen(listenMutex_);
+    std::lock_guard lock(mutex_);
+    hostListening_ = std::move(listening);
+  }
+  wake();
 }
 
 void VeriFonePadSim::sendRaw(std::string_view bytes, uint32_t delayMs) {

@@ -90,6 +90,16 @@ class VeriFonePadSim {
   // The delay counts from now; inside the handler, from the pad's ACK of the frame it handles.
   void sendFrame(std::string_view text, uint32_t delayMs = 0, FrameFault fault = {});
   void sendRaw(std::string_view bytes, uint32_t delayMs = 0);
+  // A frame the customer sends by acting on what the pad shows (a key, a swipe, a PIN): as
+  // sendFrame, but once a host-listening test is set it also waits until that test holds, and
+  // what is scheduled after it waits behind it. A person answers long after the prompt appears;
+  // a test's customer answers within milliseconds, which a busy machine can turn into an answer
+  // before the host has started to wait for it.
+  void sendAnswer(std::string_view text, uint32_t delayMs = 0);
+  // The test of whether the host waits for an answer now, checked on the pad's thread outside
+  // its other locks; empty (the default): answers go out when due. Once this returns, the test
+  // set before is not running and will not run again.
+  void setHostListening(std::function<bool()> listening);
   // Drops every send not yet made but the pending ACK and NAK, and forgets the frame awaiting
   // the host's ACK (a pad that abandons what it was sending). From the handler only.
   void dropPendingSends();
@@ -115,8 +125,9 @@ class VeriFonePadSim {
  private:
   using Clock = std::chrono::steady_clock;
   struct Outgoing {
-    std::string bytes;  // as it goes on the wire
-    std::string clean;  // the intact frame, to send again after a NAK (empty for other bytes)
+    std::string bytes;    // as it goes on the wire
+    std::string clean;    // the intact frame, to send again after a NAK (empty for other bytes)
+    bool answer = false;  // held until the host listens (sendAnswer)
   };
 
   void start();
@@ -129,6 +140,7 @@ class VeriFonePadSim {
   void scheduleFrame(std::string_view text, Clock::time_point due, FrameFault fault);
   void sendDue();
   int msUntilNextDue();
+  bool answersHeld();  // a host-listening test is set and does not hold
   void notify();
   Clock::time_point sendBase() const;
 
@@ -156,6 +168,8 @@ class VeriFonePadSim {
   uint32_t ackDelayMs_ = 0;
   int maxResends_ = 3;
   PayloadRule payloadRule_;
+  std::mutex listenMutex_;               // held while hostListening_ runs; taken before mutex_
+  std::function<bool()> hostListening_;  // written under both locks
   std::multimap<Clock::time_point, Outgoing> outbox_;
   std::vector<std::string> received_;
   int badFrames_ = 0, acks_ = 0, naks_ = 0, eots_ = 0;

@@ -1,6 +1,7 @@
 // The real serial port and receive buffer against the pad simulator on a real pseudo-terminal.
 #include "sim/verifone/verifone_pad_sim.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -265,6 +266,30 @@ TEST_F(PadSimTest, ADroppedReplyNeverComesAndTheNextOneDoes) {
   ASSERT_TRUE(host.waitFor([](RcvData& r) { return r.FrameComplete(); }));
   EXPECT_EQ(host.with([](RcvData& r) { return r.ExtractPrintable(); }), "FOUND");
   EXPECT_EQ(toHost(), "\x06\x06" + BuildFrame("FOUND"));
+}
+
+TEST_F(PadSimTest, AnAnswerWaitsForTheHostToListenAndOtherSendsPassIt) {
+  std::atomic<bool> listening{false};
+  pad.setHostListening([&] { return listening.load(); });
+  pad.setHandler([](sim::VeriFonePadSim& p, const std::string& text) {
+    if (text == "S01")
+      p.sendAnswer("ANSWER");
+    else
+      p.sendFrame("OTHER");
+    return true;
+  });
+  host.write(BuildFrame("S01"));
+  ASSERT_TRUE(host.waitFor([](RcvData& r) { return r.AckFlag; }));
+  host.clear();
+  host.write(BuildFrame("S02"));
+  ASSERT_TRUE(host.waitFor([](RcvData& r) { return r.FrameComplete(); }));
+  EXPECT_EQ(host.with([](RcvData& r) { return r.ExtractPrintable(); }), "OTHER");
+  host.clear();
+  listening = true;
+  ASSERT_TRUE(host.waitFor([](RcvData& r) { return r.FrameComplete(); }));
+  EXPECT_EQ(host.with([](RcvData& r) { return r.ExtractPrintable(); }), "ANSWER");
+  EXPECT_EQ(toHost(), "\x06\x06" + BuildFrame("OTHER") + BuildFrame("ANSWER"));
+  pad.setHostListening({});
 }
 
 TEST_F(PadSimTest, APadUnpluggedMidExchangeIsAPortErrorAndThePortOpensAgainWhenItIsBack) {

@@ -43,13 +43,11 @@ int Count(const std::string& text, const std::string& what) {
 HostedControl::HostedControl() : HostedControl(Options{}) {}
 
 HostedControl::HostedControl(Options options) : options_(options) {
-  // A login session of this process's own, so that programs of tests run side by side are no
-  // servers of each other's sessions.
-  session_ = 100 + static_cast<int>(::getpid() % 4000) * 2;
-  setenv("XDG_SESSION_ID", std::to_string(session_).c_str(), 1);
-  const int port = testing_support::freeLoopbackPort();
-  Require(port != 0, "no free port");
-  base_ = port - session_;
+  // A login session of this control's own, so that programs of tests run side by side, in this
+  // run or another, are no servers of each other's sessions.
+  session_ = ownSession_.number();
+  setenv("XDG_SESSION_ID", ownSession_.text().c_str(), 1);
+  base_ = serverPort_.port() - session_;
   simLog_ = prefix_.root() / "sim.log";
   if (options_.simulatorLog) setenv("KEL_PAYMENT_SIM_LOG", simLog_.c_str(), 1);
 
@@ -126,8 +124,9 @@ std::string HostedControl::resultMessage() const {
 std::string HostedControl::simulatorLog() const { return ReadAll(simLog_); }
 
 int HostedControl::simulatorLines(const std::string& what, int count) const {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   int n = Count(simulatorLog(), what);
-  for (int i = 0; i < 500 && n < count; ++i) {
+  while (n < count && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     n = Count(simulatorLog(), what);
   }

@@ -12,6 +12,7 @@
 #include "paymentcontrol/typelib/veltrix32.h"
 #include "platform/com/variant.h"
 #include "testing/code_signing_fixture.h"
+#include "testing/own_session.h"
 #include "testing/temp_prefix.h"
 
 namespace paymentcontrol::testing_host {
@@ -59,7 +60,8 @@ class HostedControl {
   std::string resultMessage() const;
 
   // The simulator's log ("start <n> <args>", "request <Command>" lines), and how many lines
-  // hold `what` once at least `count` do (waiting up to 5 s for them).
+  // hold `what` once at least `count` do (waiting for them; the bound only keeps a broken test
+  // from hanging).
   std::string simulatorLog() const;
   int simulatorLines(const std::string& what, int count = 0) const;
   // The control's log files, all of them.
@@ -69,6 +71,9 @@ class HostedControl {
   Options options_;
   testing_support::TempPrefix prefix_;
   testing_support::TestSigningAuthority ca_;
+  // A login session of this control's own, and the port of its server, held until it listens.
+  testing_support::OwnLoginSession ownSession_;
+  testing_support::HeldLoopbackPort serverPort_;
   int session_ = 0;
   int base_ = 0;
   std::filesystem::path simLog_;

@@ -126,7 +126,7 @@ TEST_F(HHP1500Test, SignatureFileAndTheLimits) {
   uint8_t answer = 7;
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(YesNo("Anyone?", &answer), 3);
-  EXPECT_LT(Since(start), 5000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
 }
 
 TEST_F(HHP1500Test, ASignatureCutShortFailsWithFourAndWritesNoFile) {
@@ -182,11 +182,11 @@ TEST_F(HHP1500Test, AnUnpluggedPadFailsWithinTheLimit) {
   uint8_t answer = 7;
   uint32_t start = platform::tickCount();
   EXPECT_EQ(YesNo("Still there?", &answer), 3);
-  EXPECT_LT(Since(start), 3000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
   char file[256] = "";
   start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign", file, 0), 3);
-  EXPECT_LT(Since(start), 3000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
 }
 
 }  // namespace

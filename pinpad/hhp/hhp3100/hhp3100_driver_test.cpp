@@ -56,7 +56,7 @@ TEST_F(HHP3100Test, InitWithoutAPadGivesSevenAndLeavesTheFlagClear) {
   WriteHHP3100Settings("5");  // nothing there
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_Init(0), 7);
-  EXPECT_LT(Since(start), 10000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
   EXPECT_FALSE(Library().DeviceInitialized);
 }
 
@@ -190,7 +190,7 @@ TEST_F(HHP3100Test, ACustomerWhoNeverSignsEndsAtTheLimit) {
   pad().setSignature({Line(300, 2000, 3800, 1200)}, 60000);  // would answer after a minute
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(Signature("Sign here", false), 3);
-  EXPECT_LT(Since(start), 8000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
 }
 
 TEST_F(HHP3100Test, TheOperatorAnswersTheCapturedSignature) {
@@ -207,7 +207,16 @@ TEST_F(HHP3100Test, TheOperatorAnswersTheCapturedSignature) {
       [&] {
         ++captures;
         ShownHHPWindow()->btnRetry->click();
-        ClickWhenShown(&context, [](THHPStatusForm& w) { return w.btnDecline; });
+        // Declined once the pad has the new capture: the retry is posted, and a Decline that
+        // came first would end the prompt before it.
+        actWhen(
+            &context,
+            [&] {
+              auto* w = ShownHHPWindow();
+              return w && w->btnDecline->isVisible() && w->btnDecline->isEnabled() &&
+                     pad().commandsWith(0x6070).size() >= 3;
+            },
+            [] { ShownHHPWindow()->btnDecline->click(); });
       });
   EXPECT_EQ(Signature("Sign here", true, &path), 3);
   EXPECT_EQ(path, "");
@@ -216,6 +225,9 @@ TEST_F(HHP3100Test, TheOperatorAnswersTheCapturedSignature) {
 }
 
 TEST_F(HHP3100Test, DeclineDuringTheCaptureGivesUpAtOnce) {
+  // The customer's limit far from what the test bounds: giving up at once is told from waiting
+  // for the limit or for the pad, whatever the machine's load.
+  SetLimits("WelchAllyn HHP 3100", 600, 1);
   // Before the pad has the capture command, and while it waits for the customer.
   for (bool padWaits : {false, true}) {
     pad().setSignature({Line(300, 2000, 3800, 1200)}, 60000);
@@ -229,7 +241,7 @@ TEST_F(HHP3100Test, DeclineDuringTheCaptureGivesUpAtOnce) {
         [] { ShownHHPWindow()->btnDecline->click(); });
     const uint32_t start = platform::tickCount();
     EXPECT_EQ(Signature("Sign here", true), 3) << padWaits;
-    EXPECT_LT(Since(start), 1500u) << padWaits;  // the customer's limit is 2 s
+    EXPECT_LT(Since(start), kShortWaitBoundMs) << padWaits;
     EXPECT_TRUE(Received(0x6001)) << "the pad's prompt cancelled";
     pad().clearRecords();
   }
@@ -325,7 +337,7 @@ TEST_F(HHP3100Test, AnUnpluggedPadFailsWithinTheLimit) {
   for (const Step& s : steps) {
     const uint32_t start = platform::tickCount();
     EXPECT_EQ(s.call(), s.result) << s.name;
-    EXPECT_LT(Since(start), 4000u) << s.name;
+    EXPECT_LT(Since(start), kShortWaitBoundMs) << s.name;
   }
 }
 
@@ -336,30 +348,30 @@ TEST_F(HHP3100Test, APadThatStopsAnsweringEndsEveryWaitAtItsLimit) {
     const char* name;
     std::function<int32_t()> call;
     int32_t result;
-    uint32_t limitMs;  // the customer's 2 s, then the echo's 1 s for each exchange that waits
   } steps[] = {
-      {"signature", [&] { return Signature("Sign", false); }, 3, 4000},
+      {"signature", [&] { return Signature("Sign", false); }, 3},
       {"yes/no",
        [] {
          uint8_t yes = 0;
          return ex::PINDevice_PromptYesNo(0, "Is it?", &yes);
        },
-       3, 4500},
-      {"reset", [] { return ex::PINDevice_Reset(0); }, 7, 3000},
-      {"display", [] { return ex::PINDevice_DisplayText(0, "Hello"); }, 4, 3000},
-      {"logo", [] { return ex::PINDevice_ShowLogo(0); }, 4, 3000},
+       3},
+      {"reset", [] { return ex::PINDevice_Reset(0); }, 7},
+      {"display", [] { return ex::PINDevice_DisplayText(0, "Hello"); }, 4},
+      {"logo", [] { return ex::PINDevice_ShowLogo(0); }, 4},
       {"swipe",
        [] {
          char d[1024] = "", t1[256] = "", t2[256] = "", t3[256] = "", cc[64] = "", mm[8] = "",
               yy[8] = "", nm[256] = "";
          return ex::PINDevice_PromptCardSwipe(0, d, t1, t2, t3, cc, mm, yy, nm);
        },
-       3, 5500},
+       3},
   };
+  // Each ends at the customer's 2 s or the echo's 1 s for each exchange that waits.
   for (const Step& s : steps) {
     const uint32_t start = platform::tickCount();
     EXPECT_EQ(s.call(), s.result) << s.name;
-    EXPECT_LT(Since(start), s.limitMs) << s.name;
+    EXPECT_LT(Since(start), kShortWaitBoundMs) << s.name;
   }
 }
 

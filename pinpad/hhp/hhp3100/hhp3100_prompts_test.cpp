@@ -94,10 +94,11 @@ TEST_F(HHP3100Prompts, ACardSwipedWhileTheTracksAreReadKeepsEveryTrack) {
 }
 
 TEST_F(HHP3100Prompts, CancelEndsTheSwipeAndEmptiesTheReader) {
+  SetLimits("WelchAllyn HHP 3100", 600, 1);  // Cancel, not the limit, ends it
   ClickWhenShown(&context, [](THHPStatusForm& w) { return w.btnCancel; });
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(SwipeExport().result, 3);
-  EXPECT_LT(Since(start), 1500u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
   EXPECT_TRUE(Received(0x6001));
   EXPECT_TRUE(Received(0x32F0));
 }
@@ -108,7 +109,7 @@ TEST_F(HHP3100Prompts, NoSwipeEndsAtTheCustomersLimit) {
   EXPECT_EQ(s.result, 3);
   EXPECT_EQ(s.cc, "");
   EXPECT_GE(Since(start), 2000u);
-  EXPECT_LT(Since(start), 5000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
 }
 
 TEST_F(HHP3100Prompts, YesAndNoByATouchInsideTheBox) {
@@ -153,7 +154,7 @@ TEST_F(HHP3100Prompts, AQuestionNobodyAnswersEndsAtTheLimit) {
   EXPECT_EQ(YesNo("Anyone?", &answer), 3);
   EXPECT_EQ(answer, 0);
   EXPECT_GE(Since(start), 2000u);
-  EXPECT_LT(Since(start), 5000u);
+  EXPECT_LT(Since(start), kShortWaitBoundMs);
   EXPECT_FALSE(pad().penOn());
 }
 

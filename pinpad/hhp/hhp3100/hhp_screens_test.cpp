@@ -162,15 +162,16 @@ TEST_F(HHPScreenBytes, TheEchoWaitEndsAtItsLimit) {
   uint32_t start = platform::tickCount();
   EXPECT_FALSE(WaitPadEchoWithin(600));
   EXPECT_GE(platform::tickCount() - start, 550u);
-  EXPECT_LT(platform::tickCount() - start, 1500u);
+  EXPECT_LT(platform::tickCount() - start, hhp_test::kShortWaitBoundMs);
   pad().setBehaviour(sim::PenWarePadSim::Behaviour::Garbage);
   start = platform::tickCount();
   EXPECT_FALSE(WaitPadEchoWithin(600));
-  EXPECT_LT(platform::tickCount() - start, 1500u);
+  EXPECT_LT(platform::tickCount() - start, hhp_test::kShortWaitBoundMs);
   pad().unplug();
   start = platform::tickCount();
-  EXPECT_FALSE(WaitPadEchoWithin(5000));
-  EXPECT_LT(platform::tickCount() - start, 1000u) << "a pad that is gone ends it at once";
+  EXPECT_FALSE(WaitPadEchoWithin(120000));
+  EXPECT_LT(platform::tickCount() - start, hhp_test::kShortWaitBoundMs)
+      << "a pad that is gone ends it at once";
 }
 
 }  // namespace

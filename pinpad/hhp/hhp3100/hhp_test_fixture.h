@@ -57,6 +57,10 @@ inline Pad::Stroke Line(int x1, int y1, int x2, int y2, int steps = 8) {
 
 // Milliseconds since `start`.
 inline uint32_t Since(uint32_t start) { return platform::tickCount() - start; }
+// The most a wait that ends at one of the short limits the tests set (1 or 2 s), or at once, may
+// take on a loaded machine: far below the 60 s a test's pad takes to answer when told to be slow
+// and the 120 s of the default limits, which a test tells apart from them.
+inline constexpr uint32_t kShortWaitBoundMs = 30000;
 
 // The shown HHP status window, when there is one.
 inline pinpad::hhp::THHPStatusForm* ShownHHPWindow() {

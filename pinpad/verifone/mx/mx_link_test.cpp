@@ -127,23 +127,26 @@ TEST_P(MxLinkTest, ACancelDuringTheUploadLeavesTheLinkReadyForTheNextPrompt) {
 
   sim.pressYes();
   uint8_t yes = 0;
-  const uint32_t start = platform::tickCount();
+  const std::size_t before = commands().size();
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Still there?", &yes), 0);
   EXPECT_EQ(yes, 1);
-  EXPECT_LT(platform::tickCount() - start, VeriFoneSerialDevice::kAckWaitMs);  // no send was lost
+  // No send was lost: none of the prompt's frames had to be sent again.
+  const std::vector<std::string> sent = commandsFrom(before);
+  for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_NE(sent[i], sent[i - 1]) << i;
 }
 
 TEST_P(MxLinkTest, AnUnpluggedPadEndsTheWaitAtOnceAndInitWorksWhenItIsBack) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   std::thread puller([&] {
     sim.link().waitUntil([&] { return sim.shownForm() == model().FormYesNo; },
-                         std::chrono::seconds(10));
+                         std::chrono::minutes(2));
     sim.link().unplug();
   });
   uint8_t yes = 0;
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Anyone?", &yes), kCommunicationError);
-  EXPECT_LT(platform::tickCount() - start, 5000u);
+  // At once, not at the end of the two minutes the customer has.
+  EXPECT_LT(platform::tickCount() - start, TMXDevice::kAnswerWaitMs / 4);
   puller.join();
   EXPECT_EQ(shownStatusWindow(), nullptr);
 
@@ -159,7 +162,7 @@ TEST_P(MxLinkTest, GarbageAndDamagedFramesAreRefusedAndTheAnswerStillComes) {
   ASSERT_EQ(ex::PINDevice_Init(0), 0);
   std::thread customer([&] {
     sim.link().waitUntil([&] { return sim.shownForm() == model().FormYesNo; },
-                         std::chrono::seconds(10));
+                         std::chrono::minutes(2));
     sim.link().sendRaw("noise\x01\x7F\x03x", 50);
     sim.link().sendFrame("XEVT211" + std::string(model().FormYesNo), 80,
                          {sim::FrameFault::Kind::CorruptLrc});
@@ -182,7 +185,7 @@ TEST_P(MxLinkTest, APadThatNeverAnswersFailsInitWithinItsLimits) {
   EXPECT_GE(elapsed, 4 * 3000u);
   EXPECT_LT(elapsed, 5 * 60000u);
   EXPECT_TRUE(
-      sim.link().waitUntil([&] { return commands().size() >= 4; }, std::chrono::seconds(5)));
+      sim.link().waitUntil([&] { return commands().size() >= 4; }, std::chrono::minutes(2)));
   EXPECT_EQ(commandsFrom(0), std::vector<std::string>(4, "72"));
   EXPECT_EQ(Library().CurrentPINPad, nullptr);
 }
@@ -226,7 +229,7 @@ TEST_P(MxLinkTest, AStopDuringNextSlideOnASilentPadEndsTheShowWithinItsBound) {
   StartSlideShow(GetParam(), -1, -1);
   // The thread is inside NextSlide once the pad has seen its first unanswered send.
   ASSERT_TRUE(
-      sim.link().waitUntil([&] { return commands().size() > before; }, std::chrono::seconds(10)));
+      sim.link().waitUntil([&] { return commands().size() > before; }, std::chrono::minutes(2)));
   const auto start = std::chrono::steady_clock::now();
   StopSlideShow(GetParam(), false);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kSlideShowStopBound);

@@ -86,9 +86,13 @@ class MxTest : public ::testing::TestWithParam<int32_t> {
     RegisterSlideShow({});
     TheSensitiveCCStore().Clear();
     sim.setCustomerDelayMs(30);
+    // The customer answers a form only while the library waits for the answer, as a person
+    // would: an answer that came sooner would be discarded with the exchange before it.
+    sim.link().setHostListening(pinpad_test::deviceAwaitsReply);
     Configure(GetParam());
   }
   void TearDown() override {
+    sim.link().setHostListening({});
     ex::PINDevice_Close(0);
     ForgetLibraryState();
     TheSensitiveCCStore().Clear();

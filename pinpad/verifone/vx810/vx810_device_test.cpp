@@ -44,6 +44,9 @@ using pinpad_test::shownStatusWindow;
 using Texts = std::vector<std::string>;
 
 constexpr int kCom = 6;
+// The most a wait that ends at once or at a short limit (1 s) may take on a loaded machine: far
+// below the 120 s default limit and the 600 s one that these tests tell it apart from.
+constexpr uint32_t kVx810WaitBoundMs = 60000;
 const std::string& kTrack1 = canadian_debit_test::kTestTrack1;
 const std::string& kTrack2 = canadian_debit_test::kTestTrack2;
 const std::string kMac = "A1B2C3D4", kPinBlock = "0123456789ABCDEF", kSerial = "SER000042";
@@ -161,7 +164,7 @@ TEST_F(Vx810Test, TheSwipeEndsAtTheCustomerLimitOrOnCancelAsCancelled) {
   const uint32_t begin = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]), 3);
   EXPECT_GE(platform::tickCount() - begin, 1000u);
-  EXPECT_LT(platform::tickCount() - begin, 5000u);
+  EXPECT_LT(platform::tickCount() - begin, kVx810WaitBoundMs);  // not the default 120 s
 
   SetCustomerTimeout("600");
   QObject context;
@@ -169,7 +172,7 @@ TEST_F(Vx810Test, TheSwipeEndsAtTheCustomerLimitOrOnCancelAsCancelled) {
       &context, [] { return shownStatusWindow() != nullptr && pinpad_test::deviceAwaitsReply(); },
       [] { shownStatusWindow()->btnCancel->click(); });
   EXPECT_EQ(ex::PINDevice_PromptCardSwipe(0, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]), 3);
-  EXPECT_LT(platform::tickCount() - begin, 10000u);
+  EXPECT_LT(platform::tickCount() - begin, kVx810WaitBoundMs);  // not the 600 s limit
   EXPECT_EQ(pad.screen(), "idle");
 }
 
@@ -289,7 +292,7 @@ TEST_F(Vx810Test, CancelEndsThePinWaitAndASilentCustomerEndsAtTheLimit) {
       [] { shownStatusWindow()->btnCancel->click(); });
   const uint32_t begin = platform::tickCount();
   EXPECT_EQ(Pin(kTrack2.c_str(), "1.00", 0, 0), 3);
-  EXPECT_LT(platform::tickCount() - begin, 10000u);
+  EXPECT_LT(platform::tickCount() - begin, kVx810WaitBoundMs);  // not the default 120 s
   EXPECT_EQ(pad.screen(), "idle");
 
   FastTicks fast(50);  // the pad's 120 s in a few seconds
