@@ -177,31 +177,37 @@ void ScriptInterfaceClient::Abandon(ScriptInterfaceClient* client) {
 }
 
 bool ScriptInterfaceClient::DisplayObject(int32_t object, int32_t x, int32_t y) {
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("DisplayObject", {Short(object), Short(x), Short(y)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("DisplayObject", {Short(object), Short(x), Short(y)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::ShowLogoObject() { return DisplayObject(100, 1, 1); }
 
 bool ScriptInterfaceClient::GetNumVar(const std::string& name, int32_t& value) {
-  return RunUnlessStuck([&] {
-    Variant out(value);
-    const bool ok = ScriptServerCall("GetNumVar", {Variant(name), Variant::byRef(&out)});
-    int32_t v = 0;
-    if (SUCCEEDED(out.toInt32(v))) value = v;
-    return ok;
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        Variant out(value);
+        const bool ok = ScriptServerCall("GetNumVar", {Variant(name), Variant::byRef(&out)});
+        int32_t v = 0;
+        if (SUCCEEDED(out.toInt32(v))) value = v;
+        return ok;
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::GetTextVar(const std::string& name, std::string& text) {
-  return RunUnlessStuck([&] {
-    Variant out(std::string{});
-    const bool ok = ScriptServerCall("GetTextVar", {Variant(name), Variant::byRef(&out)});
-    std::string got;
-    if (ok && SUCCEEDED(out.toText(got))) text = std::move(got);
-    return ok;
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        Variant out(std::string{});
+        const bool ok = ScriptServerCall("GetTextVar", {Variant(name), Variant::byRef(&out)});
+        std::string got;
+        if (ok && SUCCEEDED(out.toText(got))) text = std::move(got);
+        return ok;
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::GotoLabel(const std::string& label) {
@@ -209,31 +215,39 @@ bool ScriptInterfaceClient::GotoLabel(const std::string& label) {
 }
 
 bool ScriptInterfaceClient::LoadMemBitmap(int32_t object, int32_t mode, const std::string& file) {
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("LoadMemBitmap", {Short(object), Short(mode), Variant(file)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("LoadMemBitmap", {Short(object), Short(mode), Variant(file)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::LoadScript(const std::string& file, const std::string& name) {
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("LoadScript",
-                            {Short(port_), Variant(name), Variant(file), Variant(baudRate_)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("LoadScript",
+                                {Short(port_), Variant(name), Variant(file), Variant(baudRate_)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::PutText(const std::string& text, int32_t x, int32_t y) {
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("PutText", {Short(x), Short(y), Variant(text)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("PutText", {Short(x), Short(y), Variant(text)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::SaveSigAs(const std::string& points, const std::string& file) {
   std::vector<uint8_t> bytes = SignaturePointBytes(points);
   const auto count = static_cast<int32_t>(bytes.size());
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("SaveSigAs",
-                            {Variant(std::move(bytes)), Variant(count), Variant(file)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("SaveSigAs",
+                                {Variant(std::move(bytes)), Variant(count), Variant(file)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::SetFont(int32_t font) {
@@ -241,15 +255,19 @@ bool ScriptInterfaceClient::SetFont(int32_t font) {
 }
 
 bool ScriptInterfaceClient::SetNumVar(const std::string& name, int32_t value) {
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("SetNumVar", {Variant(name), Variant(value)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("SetNumVar", {Variant(name), Variant(value)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::SetTextVar(const std::string& name, const std::string& value) {
-  return RunUnlessStuck([&] {
-    return ScriptServerCall("SetTextVar", {Variant(name), Variant(value)});
-  }, false);
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("SetTextVar", {Variant(name), Variant(value)});
+      },
+      false);
 }
 
 }  // namespace scriptiface

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pinpad/core/settings/device_settings.h"
@@ -19,6 +24,7 @@
 #include "sim/verifone/mx_pad_sim.h"
 #include "testing/temp_prefix.h"
 #include "testing/programs.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 
 namespace {
 
@@ -130,6 +136,38 @@ TEST_F(MxFromACHost, ACHostWithoutQtOpensTheSetupDialogAndCancelsIt) {
   EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
             "VeriFone Mx 850");
+}
+
+// A yes/no under way, and the same prompt from a second thread of the host meanwhile (the HHP
+// pads' host, test_hosts/hhp_host.c, which any configured pad serves): the second is refused at
+// once with 3 and changes nothing; the customer answers only then, the first call gives that
+// answer as it would have alone, and the host ends.
+TEST_F(MxFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
+  const std::string gate = (prefix.root() / "second-caller").string();
+  std::atomic<bool> done{false};
+  std::thread customer([&] {
+    // The second caller starts once the question shows; the customer presses Yes once it is back.
+    while (!done && pad.question() != "Anyone?")
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string form = pad.shownForm();
+    std::ofstream(gate).close();
+    while (!done && !std::filesystem::exists(gate + ".done"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!done) pad.link().sendFrame("XEVT210" + form);
+  });
+  const std::vector<std::string> lines = pinpad_test::RunDeviceHost(
+      KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY, {"init", "both", gate, "yesno", "Anyone?", "close"});
+  done = true;
+  customer.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"init 0", "yesno 0 1", "other yesno 3 0", "close 0"}));
+}
+
+// After a Reset the close gives the port back: another opener can take it while the host runs.
+TEST_F(MxFromACHost, CloseAfterAResetGivesThePortBack) {
+  const std::string port = pad.linkPath().string();
+  EXPECT_EQ(pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY,
+                                       {"init", "port", port, "reset", "close", "port", port}),
+            (std::vector<std::string>{"init 0", "port held", "reset 0", "close 0", "port free"}));
 }
 
 }  // namespace

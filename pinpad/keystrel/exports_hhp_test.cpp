@@ -152,4 +152,34 @@ TEST_F(HHPFromACHost, APadUnpluggedAfterInitialisationFailsEachCallWithinTheLimi
   EXPECT_LT(took, std::chrono::seconds(9));
 }
 
+// A yes/no the customer never answers, and the same prompt from a second thread of the host
+// meanwhile: the second is refused at once with 3, the first ends at "Customer Timeout", and the
+// host ends.
+TEST_F(HHPFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
+  for (int model : {3000, 1500}) {
+    const std::string name = model == 3000 ? "WelchAllyn HHP 3100" : "WelchAllyn HHP 1500";
+    SCOPED_TRACE(name);
+    Plug({.model = model}, name);
+    pinpad::WriteHHP3100Settings("3");
+    EXPECT_EQ(Run({"init", "both", "-", "yesno", "Anyone?", "close"}),
+              (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
+  }
+}
+
+// After a Reset, and after an initialisation that failed, the close gives the port back: another
+// opener can take it while the host still runs.
+TEST_F(HHPFromACHost, CloseAfterAResetOrAFailedInitGivesThePortBack) {
+  for (int model : {3000, 1500}) {
+    const std::string name = model == 3000 ? "WelchAllyn HHP 3100" : "WelchAllyn HHP 1500";
+    SCOPED_TRACE(name);
+    Plug({.model = model}, name);
+    pinpad::WriteHHP3100Settings("3");
+    const std::string port = pad->linkPath().string();
+    EXPECT_EQ(Run({"init", "port", port, "reset", "close", "port", port}),
+              (Lines{"init 0", "port held", "reset 0", "close 0", "port free"}));
+    pad->setBehaviour(Pad::Behaviour::Silent);
+    EXPECT_EQ(Run({"init", "close", "port", port}), (Lines{"init 7", "close 0", "port free"}));
+  }
+}
+
 }  // namespace

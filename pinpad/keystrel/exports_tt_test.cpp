@@ -113,7 +113,7 @@ TEST_F(TTFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
     Configure("HHP TT8810");
     pinpad::WriteTT8810Settings("3", "Serial");
     stand.script({"# no touches: the customer never answers"});
-    EXPECT_EQ(Run({"init", "both", "yesno", "Anyone?", "close"}),
+    EXPECT_EQ(Run({"init", "both", "-", "yesno", "Anyone?", "close"}),
               (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
     EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
   }
@@ -125,7 +125,7 @@ TEST_F(TTFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
     Configure(name);
     server.script({"# padYesNo never completes"});
     server.clearLog();
-    EXPECT_EQ(Run({"init", "both", "yesno", "Anyone?", "close"}),
+    EXPECT_EQ(Run({"init", "both", "-", "yesno", "Anyone?", "close"}),
               (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
     EXPECT_EQ(server.calls("ClosePort").size(), 1u);
   }

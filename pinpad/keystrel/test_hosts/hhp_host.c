@@ -14,9 +14,10 @@
  *   display <text>                          -> "display <result>"
  *   port <device path>                      -> "port free" when the serial device opens and
  *                                              locks as the library's port does, else "port held"
- *   both <call> [<arguments>]               -> the call's line, then "other " and its line
- * "both" makes the call on the main thread and, once that call is under way, the same call from a
- * second thread; the main thread's line comes first.
+ *   both <gate> <call> [<arguments>]        -> the call's line, then "other " and its line
+ * "both" makes the call on the main thread and the same call from a second thread, which starts
+ * once the file <gate> exists ("-": once the main thread is about to call) and makes the file
+ * "<gate>.done" when its call has come back; the main thread's line comes first.
  * An empty output prints as "-". Exits 0 when every call could be made, 2 on a usage error. */
 #include "pinpad/core/exports/keystrel_exports.h"
 #include "pinpad/keystrel/test_hosts/c_host.h"
@@ -116,6 +117,7 @@ typedef struct {
   int argc;
   char** argv;
   int i;
+  const char* gate;
   char line[512];
   int taken;
   int started;
@@ -128,7 +130,15 @@ static void* OtherCaller(void* p) {
   pthread_mutex_lock(&o->mutex);
   while (!o->started) pthread_cond_wait(&o->cond, &o->mutex);
   pthread_mutex_unlock(&o->mutex);
+  if (strcmp(o->gate, "-") != 0)
+    while (access(o->gate, F_OK) != 0) usleep(5000);
   o->taken = RunCall(o->argc, o->argv, o->i, o->line, sizeof o->line);
+  if (strcmp(o->gate, "-") != 0) {
+    char done[4096];
+    snprintf(done, sizeof done, "%s.done", o->gate);
+    FILE* f = fopen(done, "w");
+    if (f) fclose(f);
+  }
   return NULL;
 }
 
@@ -149,17 +159,16 @@ int main(int argc, char** argv) {
   x.PromptDebitOrCredit =
       (__typeof__(x.PromptDebitOrCredit))dlsym(lib, "PINDevice_PromptDebitOrCredit");
   x.DisplayText = (__typeof__(x.DisplayText))dlsym(lib, "PINDevice_DisplayText");
-  if (!x.Init || !x.Close || !x.Reset || !x.ShowLogo || !x.PromptSignature ||
-      !x.PromptCardSwipe || !x.PromptPINEx || !x.PromptYesNo || !x.PromptDebitOrCredit ||
-      !x.DisplayText) {
+  if (!x.Init || !x.Close || !x.Reset || !x.ShowLogo || !x.PromptSignature || !x.PromptCardSwipe ||
+      !x.PromptPINEx || !x.PromptYesNo || !x.PromptDebitOrCredit || !x.DisplayText) {
     printf("FAIL: the exports are not all there\n");
     return 1;
   }
 
   for (int i = 2; i < argc; ++i) {
     char line[512];
-    if (strcmp(argv[i], "both") == 0 && i + 1 < argc) {
-      Other other = {.argc = argc, .argv = argv, .i = i + 1, .taken = -1};
+    if (strcmp(argv[i], "both") == 0 && i + 2 < argc) {
+      Other other = {.argc = argc, .argv = argv, .i = i + 2, .gate = argv[i + 1], .taken = -1};
       pthread_mutex_init(&other.mutex, NULL);
       pthread_cond_init(&other.cond, NULL);
       pthread_t thread;
@@ -171,16 +180,16 @@ int main(int argc, char** argv) {
       other.started = 1;
       pthread_cond_signal(&other.cond);
       pthread_mutex_unlock(&other.mutex);
-      int taken = RunCall(argc, argv, i + 1, line, sizeof line);
+      int taken = RunCall(argc, argv, i + 2, line, sizeof line);
       pthread_join(thread, NULL);
       if (taken < 0) {
-        fprintf(stderr, "unknown call or missing arguments: %s\n", argv[i + 1]);
+        fprintf(stderr, "unknown call or missing arguments: %s\n", argv[i + 2]);
         return 2;
       }
       printf("%s\nother %s\n", line, other.line);
       pthread_mutex_destroy(&other.mutex);
       pthread_cond_destroy(&other.cond);
-      i += 1 + taken;
+      i += 2 + taken;
     } else {
       int taken = RunCall(argc, argv, i, line, sizeof line);
       if (taken < 0) {

@@ -8,9 +8,9 @@
 // <key> is the method's name, or "<method>:<number>" for an answer to one argument value (the
 // feature of SupportsFeature). <response> is the method's result code, "fail" for a call that
 // fails at the COM level (E_FAIL), or "block" for a call that never returns (a server that hangs;
-// only the servers that say so honour it). The answers of one key are used in order and the last stays;
-// a method without an answer gives response 0 and its default outputs. Lines starting with "#"
-// are comments.
+// only the servers that say so honour it). The answers of one key are used in order and the last
+// stays; a method without an answer gives response 0 and its default outputs. Lines starting with
+// "#" are comments.
 //
 // Log: one line per call, appended: "<method><TAB><argument>=<value>...<TAB>-> <response>".
 #include <cstdint>
