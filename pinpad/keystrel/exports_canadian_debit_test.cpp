@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,17 +118,25 @@ Lines RunPromptHost(const Lines& calls) {
   return pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY, calls);
 }
 
-// A swipe the customer never makes, and the same prompt from a second thread of the host
-// meanwhile: the second is refused at once with 3, the first ends at "Customer Timeout", and the
-// host ends.
+// A swipe the customer never makes, and the same prompt from a second thread of the host once the
+// pad's card reader is on: the second is refused at once with 3, the first ends at "Customer
+// Timeout", and the host ends.
 TEST_F(CanadianDebitFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
-  for (const char* name :
-       {"VeriFone Vx 810 (Canadian Debit)", "VeriFone SC 5000 (Canadian Debit)"}) {
-    SCOPED_TRACE(name);
-    pinpad::WriteConfiguredDeviceName(name);
-    platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey(name), "Customer Timeout",
-                             "3");
-    EXPECT_EQ(RunPromptHost({"init", "both", "-", "swipe", "close"}),
+  struct Pad {
+    const char* name;
+    std::function<std::vector<std::string>()> commands;
+  } pads[] = {{"VeriFone Vx 810 (Canadian Debit)", [&] { return vx810.commands(); }},
+              {"VeriFone SC 5000 (Canadian Debit)", [&] { return sc5000.commands(); }}};
+  for (const Pad& pad : pads) {
+    SCOPED_TRACE(pad.name);
+    pinpad::WriteConfiguredDeviceName(pad.name);
+    platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey(pad.name),
+                             "Customer Timeout", "3");
+    pinpad_test::SecondCallerGate gate(prefix.root() / (std::string("gate-") + pad.name), [&] {
+      const std::vector<std::string> sent = pad.commands();
+      return std::find(sent.begin(), sent.end(), "S20000") != sent.end();
+    });
+    EXPECT_EQ(RunPromptHost({"init", "both", gate.path(), "swipe", "close"}),
               (Lines{"init 0", "swipe 3 - - - -", "other swipe 3 - - - -", "close 0"}));
   }
 }

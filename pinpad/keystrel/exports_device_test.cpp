@@ -7,14 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pinpad/core/settings/device_settings.h"
@@ -143,22 +138,17 @@ TEST_F(MxFromACHost, ACHostWithoutQtOpensTheSetupDialogAndCancelsIt) {
 // once with 3 and changes nothing; the customer answers only then, the first call gives that
 // answer as it would have alone, and the host ends.
 TEST_F(MxFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
-  const std::string gate = (prefix.root() / "second-caller").string();
-  std::atomic<bool> done{false};
-  std::thread customer([&] {
-    // The second caller starts once the question shows; the customer presses Yes once it is back.
-    while (!done && pad.question() != "Anyone?")
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::string form = pad.shownForm();
-    std::ofstream(gate).close();
-    while (!done && !std::filesystem::exists(gate + ".done"))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!done) pad.link().sendFrame("XEVT210" + form);
-  });
-  const std::vector<std::string> lines = pinpad_test::RunDeviceHost(
-      KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY, {"init", "both", gate, "yesno", "Anyone?", "close"});
-  done = true;
-  customer.join();
+  std::string form;
+  pinpad_test::SecondCallerGate gate(
+      prefix.root() / "gate",
+      [&] {
+        form = pad.shownForm();
+        return pad.question() == "Anyone?" && form.ends_with("_CBYN");
+      },
+      [&] { pad.link().sendFrame("XEVT210" + form); });  // Yes, pressed only now
+  const std::vector<std::string> lines =
+      pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY,
+                                 {"init", "both", gate.path(), "yesno", "Anyone?", "close"});
   EXPECT_EQ(lines, (std::vector<std::string>{"init 0", "yesno 0 1", "other yesno 3 0", "close 0"}));
 }
 

@@ -238,8 +238,11 @@ TEST(OposExports, ASecondCallerWhileAPromptRunsIsRefused) {
   platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey("Ingenico 6780"),
                            "Customer Timeout", "3");
   station.pad.script({"# the customer never answers"});
+  pinpad_test::SecondCallerGate gate(station.prefix.root() / "gate", [&] {
+    return station.pad.logText().find("YesNo.icg") != std::string::npos;
+  });
   EXPECT_EQ(pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY,
-                                       {"init", "both", "-", "yesno", "Anyone?", "close"}),
+                                       {"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
             (std::vector<std::string>{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
   const std::string log = station.pad.logText();
   size_t shown = 0;

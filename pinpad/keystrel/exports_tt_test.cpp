@@ -10,6 +10,7 @@
 
 #include "pinpad/core/base/library_class.h"
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "sim/hhp/hhp_stand_ins.h"
@@ -113,7 +114,10 @@ TEST_F(TTFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
     Configure("HHP TT8810");
     pinpad::WriteTT8810Settings("3", "Serial");
     stand.script({"# no touches: the customer never answers"});
-    EXPECT_EQ(Run({"init", "both", "-", "yesno", "Anyone?", "close"}),
+    // The second caller starts once the yes/no screen waits for the pen.
+    pinpad_test::SecondCallerGate gate(prefix.root() / "gate-8810",
+                                       [&] { return !stand.calls("pad8800Record").empty(); });
+    EXPECT_EQ(Run({"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
               (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
     EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
   }
@@ -125,7 +129,10 @@ TEST_F(TTFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
     Configure(name);
     server.script({"# padYesNo never completes"});
     server.clearLog();
-    EXPECT_EQ(Run({"init", "both", "-", "yesno", "Anyone?", "close"}),
+    pinpad_test::SecondCallerGate gate(prefix.root() / (std::string("gate-") + name), [&] {
+      return server.logText().find("GotoLabel\t\"padYesNo\"") != std::string::npos;
+    });
+    EXPECT_EQ(Run({"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
               (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
     EXPECT_EQ(server.calls("ClosePort").size(), 1u);
   }
