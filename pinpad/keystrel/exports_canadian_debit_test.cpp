@@ -113,11 +113,6 @@ TEST_F(CanadianDebitFromACHost, TheSC5000) {
   EXPECT_EQ(log.find(kDebitTrack2), std::string::npos) << log;
 }
 
-// The calls of the HHP pads' host (test_hosts/hhp_host.c), which any configured pad serves.
-Lines RunPromptHost(const Lines& calls) {
-  return pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY, calls);
-}
-
 // A swipe the customer never makes, and the same prompt from a second thread of the host once the
 // pad's card reader is on: the second is refused at once with 3, the first ends at "Customer
 // Timeout", and the host ends.
@@ -136,7 +131,7 @@ TEST_F(CanadianDebitFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
       const std::vector<std::string> sent = pad.commands();
       return std::find(sent.begin(), sent.end(), "S20000") != sent.end();
     });
-    EXPECT_EQ(RunPromptHost({"init", "both", gate.path(), "swipe", "close"}),
+    EXPECT_EQ(pinpad_test::RunPromptHostIn(prefix, {"init", "both", gate.path(), "swipe", "close"}),
               (Lines{"init 0", "swipe 3 - - - -", "other swipe 3 - - - -", "close 0"}));
   }
 }
@@ -153,7 +148,8 @@ TEST_F(CanadianDebitFromACHost, CloseAfterAResetOrAFailedInitGivesThePortBack) {
   for (const Pad& pad : pads) {
     SCOPED_TRACE(pad.name);
     pinpad::WriteConfiguredDeviceName(pad.name);
-    EXPECT_EQ(RunPromptHost({"init", "port", pad.port, "reset", "close", "port", pad.port}),
+    EXPECT_EQ(pinpad_test::RunPromptHostIn(
+                  prefix, {"init", "port", pad.port, "reset", "close", "port", pad.port}),
               (Lines{"init 0", pad.afterInit, "reset 0", "close 0", "port free"}));
   }
 }

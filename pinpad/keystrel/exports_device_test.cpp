@@ -146,18 +146,17 @@ TEST_F(MxFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
         return pad.question() == "Anyone?" && form.ends_with("_CBYN");
       },
       [&] { pad.link().sendFrame("XEVT210" + form); });  // Yes, pressed only now
-  const std::vector<std::string> lines =
-      pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY,
-                                 {"init", "both", gate.path(), "yesno", "Anyone?", "close"});
+  const std::vector<std::string> lines = pinpad_test::RunPromptHostIn(
+      prefix, {"init", "both", gate.path(), "yesno", "Anyone?", "close"});
   EXPECT_EQ(lines, (std::vector<std::string>{"init 0", "yesno 0 1", "other yesno 3 0", "close 0"}));
 }
 
 // After a Reset the close gives the port back: another opener can take it while the host runs.
 TEST_F(MxFromACHost, CloseAfterAResetGivesThePortBack) {
   const std::string port = pad.linkPath().string();
-  EXPECT_EQ(pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY,
-                                       {"init", "port", port, "reset", "close", "port", port}),
-            (std::vector<std::string>{"init 0", "port held", "reset 0", "close 0", "port free"}));
+  EXPECT_EQ(
+      pinpad_test::RunPromptHostIn(prefix, {"init", "port", port, "reset", "close", "port", port}),
+      (std::vector<std::string>{"init 0", "port held", "reset 0", "close 0", "port free"}));
 }
 
 }  // namespace

@@ -241,8 +241,8 @@ TEST(OposExports, ASecondCallerWhileAPromptRunsIsRefused) {
   pinpad_test::SecondCallerGate gate(station.prefix.root() / "gate", [&] {
     return station.pad.logText().find("YesNo.icg") != std::string::npos;
   });
-  EXPECT_EQ(pinpad_test::RunDeviceHost(KEL_HHP_HOST, KEL_KEYSTREL_LIBRARY,
-                                       {"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
+  EXPECT_EQ(pinpad_test::RunPromptHostIn(
+                station.prefix, {"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
             (std::vector<std::string>{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
   const std::string log = station.pad.logText();
   size_t shown = 0;

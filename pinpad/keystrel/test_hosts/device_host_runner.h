@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/programs.h"
+#include "testing/temp_prefix.h"
 
 namespace pinpad_test {
 
@@ -24,6 +25,24 @@ inline std::vector<std::string> RunDeviceHost(const std::string& host, const std
   for (size_t end; (end = run.output.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(run.output.substr(start, end - start));
   if (run.exitCode != 0) lines.push_back("host failed");
+  return lines;
+}
+
+// The HHP pads' host (KEL_HHP_HOST, which any configured pad serves) on the built library, run in
+// `prefix` with the test's environment and killed past two minutes: its output lines, "host
+// failed" last when it did not end with 0 (a call that never ends among the causes).
+inline std::vector<std::string> RunPromptHostIn(const testing_support::TempPrefix& prefix,
+                                                const std::vector<std::string>& calls) {
+  std::vector<std::string> arguments{KEL_KEYSTREL_LIBRARY};
+  arguments.insert(arguments.end(), calls.begin(), calls.end());
+  std::string output;
+  const int code =
+      testing_support::runProgram(KEL_HHP_HOST, arguments, prefix, {}, 120000, nullptr, &output);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(output.substr(start, end - start));
+  if (code != 0) lines.push_back("host failed");
   return lines;
 }
 
