@@ -1,5 +1,7 @@
 #include "components/script_server/script_interface_client.h"
 
+#include <dlfcn.h>
+
 #include <QString>
 #include <chrono>
 #include <limits>
@@ -54,6 +56,7 @@ ScriptInterfaceClient::~ScriptInterfaceClient() {
 }
 
 bool ScriptInterfaceClient::HasServer() const {
+  if (Stuck() && !thread_.onThread()) return false;
   return thread_.run([&] { return static_cast<bool>(server_); });
 }
 
@@ -93,6 +96,7 @@ void ScriptInterfaceClient::ConnectHere(int32_t type, int32_t port, int32_t baud
 }
 
 void ScriptInterfaceClient::Connect(int32_t type, int32_t port, int32_t baud) {
+  if (Stuck() && !thread_.onThread()) return;
   thread_.run([&] { ConnectHere(type, port, baud); });
 }
 
@@ -107,7 +111,7 @@ bool ScriptInterfaceClient::OpenPortHere() {
 }
 
 bool ScriptInterfaceClient::OpenPort() {
-  return thread_.run([&] { return OpenPortHere(); });
+  return RunUnlessStuck([&] { return OpenPortHere(); }, false);
 }
 
 bool ScriptInterfaceClient::ClosePortHere() {
@@ -122,6 +126,7 @@ bool ScriptInterfaceClient::ClosePortHere() {
 }
 
 bool ScriptInterfaceClient::ClosePort() {
+  if (Stuck() && !thread_.onThread()) return true;
   if (!thread_.run([&] { return portOpen_; })) return true;
   const bool held = thread_.run([&] { return static_cast<bool>(server_); });
   const bool closed = thread_.run([&] { return ClosePortHere(); });
@@ -133,6 +138,7 @@ bool ScriptInterfaceClient::ClosePort() {
 }
 
 void ScriptInterfaceClient::ReleaseServer() {
+  if (Stuck() && !thread_.onThread()) return;
   thread_.run([&] {
     server_.reset();
     portOpen_ = false;
@@ -141,92 +147,130 @@ void ScriptInterfaceClient::ReleaseServer() {
 
 std::future<bool> ScriptInterfaceClient::StartConnectAndOpen(int32_t type, int32_t port,
                                                              int32_t baud) {
+  if (Stuck()) {
+    std::promise<bool> refused;
+    refused.set_value(false);
+    return refused.get_future();
+  }
+  connecting_ = true;
   return thread_.start([this, type, port, baud] {
+    bool opened = false;
     try {
       ConnectHere(type, port, baud);
-      return OpenPortHere();
+      opened = OpenPortHere();
     } catch (...) {
-      return false;
     }
+    connecting_ = false;
+    return opened;
   });
 }
 
+void ScriptInterfaceClient::Abandon(ScriptInterfaceClient* client) {
+  // Kept where the leak check finds it, and with it this code, which the stuck thread returns
+  // into should its call ever come back.
+  static std::vector<ScriptInterfaceClient*>* const abandoned =
+      new std::vector<ScriptInterfaceClient*>;
+  abandoned->push_back(client);
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&ScriptInterfaceClient::Abandon), &info) &&
+      info.dli_fname)
+    if (void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(self);
+}
+
 bool ScriptInterfaceClient::DisplayObject(int32_t object, int32_t x, int32_t y) {
-  return thread_.run([&] {
-    return ScriptServerCall("DisplayObject", {Short(object), Short(x), Short(y)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("DisplayObject", {Short(object), Short(x), Short(y)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::ShowLogoObject() { return DisplayObject(100, 1, 1); }
 
 bool ScriptInterfaceClient::GetNumVar(const std::string& name, int32_t& value) {
-  return thread_.run([&] {
-    Variant out(value);
-    const bool ok = ScriptServerCall("GetNumVar", {Variant(name), Variant::byRef(&out)});
-    int32_t v = 0;
-    if (SUCCEEDED(out.toInt32(v))) value = v;
-    return ok;
-  });
+  return RunUnlessStuck(
+      [&] {
+        Variant out(value);
+        const bool ok = ScriptServerCall("GetNumVar", {Variant(name), Variant::byRef(&out)});
+        int32_t v = 0;
+        if (SUCCEEDED(out.toInt32(v))) value = v;
+        return ok;
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::GetTextVar(const std::string& name, std::string& text) {
-  return thread_.run([&] {
-    Variant out(std::string{});
-    const bool ok = ScriptServerCall("GetTextVar", {Variant(name), Variant::byRef(&out)});
-    std::string got;
-    if (ok && SUCCEEDED(out.toText(got))) text = std::move(got);
-    // The value may be card data or a PIN (the Variants wipe their own copies).
-    ::explicit_bzero(got.data(), got.capacity());
-    return ok;
-  });
+  return RunUnlessStuck(
+      [&] {
+        Variant out(std::string{});
+        const bool ok = ScriptServerCall("GetTextVar", {Variant(name), Variant::byRef(&out)});
+        std::string got;
+        if (ok && SUCCEEDED(out.toText(got))) text = std::move(got);
+        // The value may be card data or a PIN (the Variants wipe their own copies).
+        ::explicit_bzero(got.data(), got.capacity());
+        return ok;
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::GotoLabel(const std::string& label) {
-  return thread_.run([&] { return ScriptServerCall("GotoLabel", {Variant(label)}); });
+  return RunUnlessStuck([&] { return ScriptServerCall("GotoLabel", {Variant(label)}); }, false);
 }
 
 bool ScriptInterfaceClient::LoadMemBitmap(int32_t object, int32_t mode, const std::string& file) {
-  return thread_.run([&] {
-    return ScriptServerCall("LoadMemBitmap", {Short(object), Short(mode), Variant(file)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("LoadMemBitmap", {Short(object), Short(mode), Variant(file)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::LoadScript(const std::string& file, const std::string& name) {
-  return thread_.run([&] {
-    return ScriptServerCall("LoadScript",
-                            {Short(port_), Variant(name), Variant(file), Variant(baudRate_)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("LoadScript",
+                                {Short(port_), Variant(name), Variant(file), Variant(baudRate_)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::PutText(const std::string& text, int32_t x, int32_t y) {
-  return thread_.run([&] {
-    return ScriptServerCall("PutText", {Short(x), Short(y), Variant(text)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("PutText", {Short(x), Short(y), Variant(text)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::SaveSigAs(const std::string& points, const std::string& file) {
   std::vector<uint8_t> bytes = SignaturePointBytes(points);
   const auto count = static_cast<int32_t>(bytes.size());
-  return thread_.run([&] {
-    return ScriptServerCall("SaveSigAs",
-                            {Variant(std::move(bytes)), Variant(count), Variant(file)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("SaveSigAs",
+                                {Variant(std::move(bytes)), Variant(count), Variant(file)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::SetFont(int32_t font) {
-  return thread_.run([&] { return ScriptServerCall("SetFont", {Short(font)}); });
+  return RunUnlessStuck([&] { return ScriptServerCall("SetFont", {Short(font)}); }, false);
 }
 
 bool ScriptInterfaceClient::SetNumVar(const std::string& name, int32_t value) {
-  return thread_.run([&] {
-    return ScriptServerCall("SetNumVar", {Variant(name), Variant(value)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("SetNumVar", {Variant(name), Variant(value)});
+      },
+      false);
 }
 
 bool ScriptInterfaceClient::SetTextVar(const std::string& name, const std::string& value) {
-  return thread_.run([&] {
-    return ScriptServerCall("SetTextVar", {Variant(name), Variant(value)});
-  });
+  return RunUnlessStuck(
+      [&] {
+        return ScriptServerCall("SetTextVar", {Variant(name), Variant(value)});
+      },
+      false);
 }
 
 }  // namespace scriptiface

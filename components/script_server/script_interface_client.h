@@ -12,11 +12,19 @@
 // method the server lacks or that fails raises platform::Error with the server's text; only
 // Connect and ClosePort keep their errors to themselves. Without a server object nothing is
 // called and every operation reports false.
+//
+// A connect job (StartConnectAndOpen) whose caller stopped waiting may never come back (a server
+// hung in "OpenPort"). Until it does, nothing queues behind it: every other operation answers at
+// once without a call (false; ClosePort true), and the client is let go only through LetGo, which
+// leaves a stuck client to the process's end instead of waiting for its thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/dispatch.h"
@@ -64,8 +72,22 @@ class ScriptInterfaceClient {
   // Releases the server object on its own thread without calling a method of it (no
   // ClosePort), for a host library that unloads or a process that exits; the caller does it while
   // the server's library is still whole (see Hooks::serverMade). The port counts as closed; the
-  // destructor then calls nothing.
+  // destructor then calls nothing. Nothing is done while a connect job is stuck.
   void ReleaseServer();
+  // True while a connect job has not come back.
+  bool Stuck() const { return connecting_.load(); }
+
+  // Deletes the client, or, while its connect job is stuck, lets it go without a call or a wait:
+  // the object, its thread and the code they run stay to the process's end (the stuck call still
+  // uses them, and its thread cannot be ended).
+  template <class Client>
+  static void LetGo(std::unique_ptr<Client>& client) {
+    if (client && client->Stuck()) {
+      Abandon(client.release());
+      return;
+    }
+    client.reset();
+  }
 
   bool DisplayObject(int32_t object, int32_t x, int32_t y);
   // Object 100, the logo, at (1, 1).
@@ -93,6 +115,14 @@ class ScriptInterfaceClient {
  private:
   // One late-bound call on the server's thread: the result as a boolean; false without a server.
   bool ScriptServerCall(std::string_view method, std::vector<platform::com::Variant> args);
+  // `fn` on the server's thread; `whileStuck` at once, without queueing, while a connect job is
+  // stuck (on the thread itself `fn` runs, as OwnerThread::run does).
+  template <class F>
+  std::invoke_result_t<F&> RunUnlessStuck(F fn, std::invoke_result_t<F&> whileStuck) {
+    if (Stuck() && !thread_.onThread()) return whileStuck;
+    return thread_.run(std::move(fn));
+  }
+  static void Abandon(ScriptInterfaceClient* client);
   void ConnectHere(int32_t type, int32_t port, int32_t baud);
   bool OpenPortHere();
   bool ClosePortHere();
@@ -102,6 +132,7 @@ class ScriptInterfaceClient {
   int32_t port_ = 1;
   int32_t baudRate_ = 38400;
   bool portOpen_ = false;
+  std::atomic<bool> connecting_{false};
   platform::com::ComPtr<IDispatch> server_;
   mutable platform::OwnerThread thread_;  // last: ends before the members its jobs use
 };

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -202,6 +206,26 @@ TEST_F(ScriptClient, TheServerIsUsedOnlyOnTheThreadThatMadeIt) {
   const auto threads = server_.calls("thread");
   ASSERT_EQ(threads.size(), 1u) << server_.logText();
   EXPECT_NE(threads[0], "thread\t" + std::to_string(gettid()));
+}
+
+// A connect the caller gave up on while the server hangs in "OpenPort": nothing queues behind it
+// (every operation answers at once without a call) and the client is let go without a call or a
+// wait, the stuck call left running.
+TEST_F(ScriptClient, AConnectStuckInOpenPortIsNeverWaitedFor) {
+  server_.script({"OpenPort\tblock"});
+  auto client = std::make_unique<ScriptInterfaceClient>(ScriptInterfaceClient::Hooks{});
+  std::future<bool> opened = client->StartConnectAndOpen(0, 2, 38400);
+  while (server_.calls("OpenPort").empty())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(client->Stuck());
+  EXPECT_FALSE(client->DisplayObject(100, 1, 1));
+  EXPECT_FALSE(client->HasServer());
+  EXPECT_TRUE(client->ClosePort());
+  EXPECT_FALSE(client->StartConnectAndOpen(0, 2, 38400).get());
+  client->ReleaseServer();
+  ScriptInterfaceClient::LetGo(client);
+  EXPECT_EQ(client, nullptr);
+  EXPECT_EQ(server_.log().back(), "OpenPort\t2\t38400\t-> block") << server_.logText();
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "pinpad/core/settings/device_settings.h"
+#include "platform/registry.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "sim/verifone/sc5000/sc5000_pad_sim.h"
 #include "sim/verifone/vx810/vx810_pad_sim.h"
@@ -108,6 +111,47 @@ TEST_F(CanadianDebitFromACHost, TheSC5000) {
   EXPECT_NE(log.find("   RCV = 05\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("KEY0123456789"), std::string::npos) << log;
   EXPECT_EQ(log.find(kDebitTrack2), std::string::npos) << log;
+}
+
+// A swipe the customer never makes, and the same prompt from a second thread of the host once the
+// pad's card reader is on: the second is refused at once with 3, the first ends at "Customer
+// Timeout", and the host ends.
+TEST_F(CanadianDebitFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
+  struct Pad {
+    const char* name;
+    std::function<std::vector<std::string>()> commands;
+  } pads[] = {{"VeriFone Vx 810 (Canadian Debit)", [&] { return vx810.commands(); }},
+              {"VeriFone SC 5000 (Canadian Debit)", [&] { return sc5000.commands(); }}};
+  for (const Pad& pad : pads) {
+    SCOPED_TRACE(pad.name);
+    pinpad::WriteConfiguredDeviceName(pad.name);
+    platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey(pad.name),
+                             "Customer Timeout", "3");
+    pinpad_test::SecondCallerGate gate(prefix.root() / (std::string("gate-") + pad.name), [&] {
+      const std::vector<std::string> sent = pad.commands();
+      return std::find(sent.begin(), sent.end(), "S20000") != sent.end();
+    });
+    EXPECT_EQ(pinpad_test::RunPromptHostIn(prefix, {"init", "both", gate.path(), "swipe", "close"}),
+              (Lines{"init 0", "swipe 3 - - - -", "other swipe 3 - - - -", "close 0"}));
+  }
+}
+
+// After a Reset, and after an initialisation that failed, the close gives the port back: another
+// opener can take it while the host still runs.
+TEST_F(CanadianDebitFromACHost, CloseAfterAResetOrAFailedInitGivesThePortBack) {
+  struct Pad {
+    const char* name;
+    std::string port;
+    const char* afterInit;  // the SC 5000 opens its port for each call only
+  } pads[] = {{"VeriFone Vx 810 (Canadian Debit)", vx810.linkPath().string(), "port held"},
+              {"VeriFone SC 5000 (Canadian Debit)", sc5000.linkPath().string(), "port free"}};
+  for (const Pad& pad : pads) {
+    SCOPED_TRACE(pad.name);
+    pinpad::WriteConfiguredDeviceName(pad.name);
+    EXPECT_EQ(pinpad_test::RunPromptHostIn(
+                  prefix, {"init", "port", pad.port, "reset", "close", "port", pad.port}),
+              (Lines{"init 0", pad.afterInit, "reset 0", "close 0", "port free"}));
+  }
 }
 
 }  // namespace

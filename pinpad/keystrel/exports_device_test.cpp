@@ -19,6 +19,7 @@
 #include "sim/verifone/mx_pad_sim.h"
 #include "testing/temp_prefix.h"
 #include "testing/programs.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 
 namespace {
 
@@ -130,6 +131,32 @@ TEST_F(MxFromACHost, ACHostWithoutQtOpensTheSetupDialogAndCancelsIt) {
   EXPECT_NE(run.output.find(", 0 failed"), std::string::npos) << run.output;
   EXPECT_EQ(platform::regReadString(HKEY_CURRENT_USER, "SOFTWARE\\Keystrel", "Pin Pad"),
             "VeriFone Mx 850");
+}
+
+// A yes/no under way, and the same prompt from a second thread of the host meanwhile (the HHP
+// pads' host, test_hosts/hhp_host.c, which any configured pad serves): the second is refused at
+// once with 3 and changes nothing; the customer answers only then, the first call gives that
+// answer as it would have alone, and the host ends.
+TEST_F(MxFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
+  std::string form;
+  pinpad_test::SecondCallerGate gate(
+      prefix.root() / "gate",
+      [&] {
+        form = pad.shownForm();
+        return pad.question() == "Anyone?" && form.ends_with("_CBYN");
+      },
+      [&] { pad.link().sendFrame("XEVT210" + form); });  // Yes, pressed only now
+  const std::vector<std::string> lines = pinpad_test::RunPromptHostIn(
+      prefix, {"init", "both", gate.path(), "yesno", "Anyone?", "close"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"init 0", "yesno 0 1", "other yesno 3 0", "close 0"}));
+}
+
+// After a Reset the close gives the port back: another opener can take it while the host runs.
+TEST_F(MxFromACHost, CloseAfterAResetGivesThePortBack) {
+  const std::string port = pad.linkPath().string();
+  EXPECT_EQ(
+      pinpad_test::RunPromptHostIn(prefix, {"init", "port", port, "reset", "close", "port", port}),
+      (std::vector<std::string>{"init 0", "port held", "reset 0", "close 0", "port free"}));
 }
 
 }  // namespace

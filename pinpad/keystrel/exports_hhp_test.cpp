@@ -12,6 +12,7 @@
 
 #include "components/report/picture.h"
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/penware/test_helpers/pw_test_pad.h"
 #include "platform/registry.h"
@@ -150,6 +151,39 @@ TEST_F(HHPFromACHost, APadUnpluggedAfterInitialisationFailsEachCallWithinTheLimi
             (Lines{"init 0", "sig 3 -", "yesno 3 0", "display 4", "logo 4", "close 0", "close 0"}));
   // Far below the customer's 5 s for each of the two prompts.
   EXPECT_LT(took, std::chrono::seconds(9));
+}
+
+// A signature the customer never gives, and the same prompt from a second thread of the host once
+// the pad was asked for it: the second is refused at once with 3, the first ends at "Customer
+// Timeout", and the host ends.
+TEST_F(HHPFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
+  for (int model : {3000, 1500}) {
+    const std::string name = model == 3000 ? "WelchAllyn HHP 3100" : "WelchAllyn HHP 1500";
+    SCOPED_TRACE(name);
+    Plug({.model = model}, name);
+    pinpad::WriteHHP3100Settings("3");
+    pad->setSignature({Line(400, 2000, 3600, 1500)}, 60000);  // the customer never signs
+    pinpad_test::SecondCallerGate gate(prefix.root() / ("gate-" + std::to_string(model)),
+                                       [&] { return !pad->commandsWith(0x6070).empty(); });
+    EXPECT_EQ(Run({"init", "both", gate.path(), "sig", "Sign here", "0", "close"}),
+              (Lines{"init 0", "sig 3 -", "other sig 3 -", "close 0"}));
+  }
+}
+
+// After a Reset, and after an initialisation that failed, the close gives the port back: another
+// opener can take it while the host still runs.
+TEST_F(HHPFromACHost, CloseAfterAResetOrAFailedInitGivesThePortBack) {
+  for (int model : {3000, 1500}) {
+    const std::string name = model == 3000 ? "WelchAllyn HHP 3100" : "WelchAllyn HHP 1500";
+    SCOPED_TRACE(name);
+    Plug({.model = model}, name);
+    pinpad::WriteHHP3100Settings("3");
+    const std::string port = pad->linkPath().string();
+    EXPECT_EQ(Run({"init", "port", port, "reset", "close", "port", port}),
+              (Lines{"init 0", "port held", "reset 0", "close 0", "port free"}));
+    pad->setBehaviour(Pad::Behaviour::Silent);
+    EXPECT_EQ(Run({"init", "close", "port", port}), (Lines{"init 7", "close 0", "port free"}));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,29 @@ TEST(SecondGenerationExports, ACHostDrivesTheServerThroughTheBridge) {
     EXPECT_EQ(RunKeystrel2Host(row.calls), row.output);
     EXPECT_EQ(sim.log(), row.log) << sim.logText();
   }
+}
+
+// A yes/no under way on the server, and the same prompt from a second thread of the host meanwhile
+// (test_hosts/hhp_host.c, which any configured pad serves): the second is refused at once with 3
+// and never reaches the server; the customer answers only then, the first call gives that answer
+// as it would have alone, and the host ends.
+TEST(SecondGenerationExports, ASecondCallerWhileAPromptRunsIsRefused) {
+  TempPrefix prefix;
+  pinpad::WriteConfiguredDeviceName("Ingenico iSC250");
+  OutsideServerSim sim(prefix, KEL_SIM_KEYSTREL2, "KEL_SIM_KEYSTREL2");
+  const std::string answered = (prefix.root() / "answered").string();
+  sim.script(
+      {"GetDeviceName\t0\tdeviceName=iSC250 sim", "PromptYesNo\t0\tyesNo=1\twaitFor=" + answered});
+  pinpad_test::SecondCallerGate gate(
+      prefix.root() / "gate",
+      [&] { return sim.logText().find("PromptYesNo\twaiting") != std::string::npos; },
+      [&] { std::ofstream(answered).close(); });
+  EXPECT_EQ(pinpad_test::RunPromptHostIn(
+                prefix, {"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
+            (std::vector<std::string>{"init 0", "yesno 0 1", "other yesno 3 0", "close 0"}));
+  size_t asked = 0;
+  for (const std::string& line : sim.log()) asked += line.rfind("PromptYesNo\ttext=", 0) == 0;
+  EXPECT_EQ(asked, 1u) << sim.logText();
 }
 
 }  // namespace

@@ -229,4 +229,27 @@ TEST(OposExports, TheInstallStepRegistersTheControls) {
       (std::vector<std::string>{"Swipe 0 ccNum=XXXXXXXXXXXX1111 exp=1230 idGiven=1", "Close 0"}));
 }
 
+// A yes/no the customer never answers, and the same prompt from a second thread of the host
+// meanwhile (test_hosts/hhp_host.c, which any configured pad serves): the second is refused at
+// once with 3 and shows nothing on the pad, the first ends at "Customer Timeout", and the host
+// ends.
+TEST(OposExports, ASecondCallerWhileAPromptRunsIsRefused) {
+  Workstation station(pinpad::kIngenico6780);
+  platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey("Ingenico 6780"),
+                           "Customer Timeout", "3");
+  station.pad.script({"# the customer never answers"});
+  pinpad_test::SecondCallerGate gate(station.prefix.root() / "gate", [&] {
+    return station.pad.logText().find("YesNo.icg") != std::string::npos;
+  });
+  EXPECT_EQ(pinpad_test::RunPromptHostIn(
+                station.prefix, {"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
+            (std::vector<std::string>{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
+  const std::string log = station.pad.logText();
+  size_t shown = 0;
+  for (size_t at = log.find("YesNo.icg"); at != std::string::npos;
+       at = log.find("YesNo.icg", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 1u) << log;
+}
+
 }  // namespace

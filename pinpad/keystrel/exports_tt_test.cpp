@@ -10,6 +10,7 @@
 
 #include "pinpad/core/base/library_class.h"
 #include "pinpad/core/settings/device_settings.h"
+#include "pinpad/keystrel/test_hosts/device_host_runner.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "sim/hhp/hhp_stand_ins.h"
@@ -119,6 +120,82 @@ TEST_F(TTFromACHost, TheTT8500AndTT8501ThroughTheirScriptServers) {
     EXPECT_EQ(Run({"init", "yesno", "Anyone?", "close"}),
               (Lines{"init 7", "yesno 7 0", "close 0"}));
   }
+}
+
+// A prompt that waits for a customer who never answers, and the same prompt from a second thread
+// of the host meanwhile: the second is refused at once with 3 and changes nothing, the first
+// ends at "Customer Timeout" as it would have alone, and the host ends.
+TEST_F(TTFromACHost, ASecondCallerWhileAPromptRunsIsRefused) {
+  {
+    SCOPED_TRACE("HHP TT8810");
+    sim::RegisterServerFolder(pinpad::CLSID_PINPad, kFolder);
+    sim::TT8810StandIn stand(prefix.root(), KEL_SIM_PADCOM8810, kFolder);
+    Configure("HHP TT8810");
+    pinpad::WriteTT8810Settings("3", "Serial");
+    stand.script({"# no touches: the customer never answers"});
+    // The second caller starts once the yes/no screen waits for the pen.
+    pinpad_test::SecondCallerGate gate(prefix.root() / "gate-8810",
+                                       [&] { return !stand.calls("pad8800Record").empty(); });
+    EXPECT_EQ(Run({"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
+              (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
+    EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
+  }
+  sim::ScriptServerStandIn server(prefix.root(), KEL_SIM_SCRIPTIFACE);
+  pinpad::WriteTT8500Settings("2", "Serial");
+  pinpad::WriteTT8501Settings("4", "USB");
+  for (const char* name : {"HHP TT8500", "HHP TT8501"}) {
+    SCOPED_TRACE(name);
+    Configure(name);
+    server.script({"# padYesNo never completes"});
+    server.clearLog();
+    pinpad_test::SecondCallerGate gate(prefix.root() / (std::string("gate-") + name), [&] {
+      return server.logText().find("GotoLabel\t\"padYesNo\"") != std::string::npos;
+    });
+    EXPECT_EQ(Run({"init", "both", gate.path(), "yesno", "Anyone?", "close"}),
+              (Lines{"init 0", "yesno 3 0", "other yesno 3 0", "close 0"}));
+    EXPECT_EQ(server.calls("ClosePort").size(), 1u);
+  }
+}
+
+// After a Reset, and after an initialisation that failed, the close lets go of what the pad holds:
+// the TT8810 is switched off and its library's port given back, the script server's port closed.
+TEST_F(TTFromACHost, CloseAfterAResetOrAFailedInitLetsThePadGo) {
+  {
+    SCOPED_TRACE("HHP TT8810");
+    sim::RegisterServerFolder(pinpad::CLSID_PINPad, kFolder);
+    sim::TT8810StandIn stand(prefix.root(), KEL_SIM_PADCOM8810, kFolder);
+    Configure("HHP TT8810");
+    pinpad::WriteTT8810Settings("3", "Serial");
+    stand.script({"# a pad that answers"});
+    EXPECT_EQ(Run({"init", "reset", "close"}), (Lines{"init 0", "reset 0", "close 0"}));
+    EXPECT_EQ(stand.calls("pad8800Off").size(), 1u);
+  }
+  sim::ScriptServerStandIn server(prefix.root(), KEL_SIM_SCRIPTIFACE);
+  pinpad::WriteTT8500Settings("2", "Serial");
+  pinpad::WriteTT8501Settings("4", "USB");
+  for (const char* name : {"HHP TT8500", "HHP TT8501"}) {
+    SCOPED_TRACE(name);
+    Configure(name);
+    server.script({"# a pad that answers"});
+    server.clearLog();
+    EXPECT_EQ(Run({"init", "reset", "close"}), (Lines{"init 0", "reset 0", "close 0"}));
+    // The reset opens the port again; the close's ClosePort is the server's last call.
+    ASSERT_FALSE(server.log().empty());
+    EXPECT_EQ(server.log().back(), "ClosePort\t\t-> 1") << server.logText();
+  }
+}
+
+// A script server that never returns from "OpenPort": the initialisation gives up with 7, the
+// close and the unload make no call on the stuck server and never wait for it, and the host ends.
+TEST_F(TTFromACHost, AServerStuckInOpenPortDoesNotKeepTheHostFromEnding) {
+  sim::ScriptServerStandIn server(prefix.root(), KEL_SIM_SCRIPTIFACE);
+  pinpad::WriteTT8500Settings("2", "Serial");
+  Configure("HHP TT8500");
+  server.script({"OpenPort\tblock"});
+  EXPECT_EQ(Run({"init", "close"}), (Lines{"init 7", "close 0"}));
+  EXPECT_EQ(Run({"init"}), (Lines{"init 7"}));
+  for (const std::string& line : server.log())
+    EXPECT_EQ(line.find("ClosePort"), std::string::npos) << server.logText();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,11 @@ ScriptCallResult ScriptPadSim::Answer(const std::string& method, const std::stri
   if (auto a = script_->nextScripted(method)) {
     r.status = a->status;
     r.value = a->response;
+    if (a->blocks) {
+      // A server that hangs inside the call: it never returns; the process's end stops it.
+      log_.write(method + "\t" + args + "\t-> block");
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
   }
   Log(method, args, r);
   return r;

@@ -9,7 +9,8 @@
 //       them); the answers of a label are used in order and the last is kept. A label the
 //       script does not name never completes: a pad that stops answering.
 //   <Method> TAB <result>                          a method's result (default 1), or "fail" for a
-//       call that fails at the COM level ("OpenPort 0": the pad is not there).
+//       call that fails at the COM level ("OpenPort 0": the pad is not there), or "block" for a
+//       call that never returns (a hung server).
 // Log ($KEL_SIM_SCRIPTIFACE_LOG): "Create\tserver=<serial|usb>" for each server object,
 // "<Method>\t<arguments>\t-> <result>" for each call, "thread\t<id>" whenever a call comes from
 // another thread than the call before it. Card data, the PIN and the signature points are

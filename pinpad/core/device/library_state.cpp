@@ -13,7 +13,7 @@ LibraryState& Library() {
 
 bool DeviceLives() {
   const LibraryState& lib = Library();
-  return lib.DeviceInitialized || lib.CurrentPINPad != nullptr;
+  return lib.DeviceInitialized || lib.DeviceHeld || lib.CurrentPINPad != nullptr;
 }
 
 }  // namespace pinpad

@@ -1,7 +1,8 @@
 #pragma once
 // The library's state: one device object, one initialised flag, the status window of the call
 // under way and the application window, shared by the exports, the COM class, the dialogs and
-// the drivers. No lock: the host calls the library from one thread at a time.
+// the drivers. No lock: the exports take turns (a call from another thread while one runs is
+// refused before it touches anything).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@ namespace pinpad {
 struct LibraryState {
   std::unique_ptr<TPINPad> CurrentPINPad;  // exists only for a generic device type
   bool DeviceInitialized = false;
+  // A family driver's Init or Reset ran since the last close: initialised or not, the driver may
+  // hold the port, its pad library or its server object until its Close.
+  bool DeviceHeld = false;
   // The device type that CurrentPINPad and DeviceInitialized belong to; 0 when none is known
   // (nothing open, or a driver opened a device outside the exports). When the configured type
   // changes, the next export closes this device on its own path before it serves the new one.

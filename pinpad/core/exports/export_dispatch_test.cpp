@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pinpad/core/test_helpers/export_fixture.h"
@@ -333,6 +334,68 @@ TEST_F(WindowRuleTest, EditSetupSetsTheApplicationWindowWithoutRestoringIt) {
   ex::PINDevice_EditSetup(caller);
   EXPECT_EQ(duringDialog, platform::HWND{0});
   EXPECT_EQ(Library().ApplicationWindow, platform::HWND{0});
+}
+
+// While an export runs, the exports of another thread answer at once and reach no driver (a prompt
+// 3, Init and Reset 7, any other 4); what the running export calls on its own thread nests, and
+// it ends as it would have alone.
+TEST_F(ExportTest, AnExportFromAnotherThreadWhileOneRunsIsRefusedAtOnce) {
+  lib.Configure(2);
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);
+  lib.log.Clear();
+  std::vector<int32_t> others;
+  lib.log.actions["HHP3100.PromptYesNo"] = [&] {
+    std::thread other([&] {
+      uint8_t yes = 7;
+      char file[KEYSTREL_FILE_NAME_SIZE] = "";
+      others.push_back(ex::PINDevice_PromptYesNo(0, "Other?", &yes));
+      others.push_back(ex::PINDevice_PromptSignature(0, "Sign", file, 0));
+      others.push_back(ex::PINDevice_Init(0));
+      others.push_back(ex::PINDevice_Reset(0));
+      others.push_back(ex::PINDevice_ShowLogo(0));
+      others.push_back(ex::PINDevice_Close(0));
+    });
+    other.join();
+    EXPECT_EQ(ex::PINDevice_ShowLogo(0), 0);  // the running export's own thread
+  };
+  uint8_t yes = 7;
+  EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Is it?", &yes), 0);
+  EXPECT_EQ(yes, 1);
+  EXPECT_EQ(others, (std::vector<int32_t>{3, 3, 7, 7, 4, 4}));
+  EXPECT_EQ(lib.log.Joined(), "HHP3100.PromptYesNo HHP3100.ShowLogo");
+  EXPECT_TRUE(Library().DeviceInitialized);
+
+  // Once it has ended, another thread is served again.
+  lib.log.actions.clear();
+  int32_t later = -1;
+  std::thread after([&] { later = ex::PINDevice_Close(0); });
+  after.join();
+  EXPECT_EQ(later, 0);
+  EXPECT_FALSE(Library().DeviceInitialized);
+}
+
+// After a Reset or a failed initialisation nothing counts as open, yet the family's close still
+// runs, so that what its driver holds goes; a close with nothing ever opened reaches no driver.
+TEST_F(ExportTest, CloseAfterAResetOrAFailedInitRunsTheFamilysClose) {
+  lib.Configure(2);
+  EXPECT_EQ(ex::PINDevice_Close(0), 0);
+  EXPECT_EQ(lib.log.Joined(), "");
+  ASSERT_EQ(ex::PINDevice_Init(0), 0);
+  ASSERT_EQ(ex::PINDevice_Reset(0), 0);
+  EXPECT_FALSE(Library().DeviceInitialized);
+  lib.log.Clear();
+  EXPECT_EQ(ex::PINDevice_Close(0), 0);
+  EXPECT_EQ(lib.log.Joined(), "HHP3100.Close");
+  EXPECT_EQ(ex::PINDevice_Close(0), 0);
+  EXPECT_EQ(lib.log.Joined(), "HHP3100.Close");
+
+  lib.log.results["HHP3100.Init"] = 7;
+  lib.log.results["HHP3100.Close"] = 4;  // the host opened nothing: the close still answers 0
+  EXPECT_EQ(ex::PINDevice_Init(0), 7);
+  lib.log.Clear();
+  EXPECT_EQ(ex::PINDevice_Close(0), 0);
+  EXPECT_EQ(lib.log.Joined(), "HHP3100.Close");
+  EXPECT_FALSE(pinpad::DeviceLives());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "pinpad/core/exports/export_template.h"
 
+#include <mutex>
+#include <thread>
+
 #include "pinpad/core/base/trace.h"
 #include "pinpad/core/card/card_store.h"
 #include "pinpad/core/device/device_object.h"
@@ -22,6 +25,45 @@ void TraceFailure(std::string_view exportName, const char* what) noexcept {
     WriteDebugLog(std::string(exportName) + " Exception: " + what);
   } catch (...) {
   }
+}
+
+namespace {
+
+struct TurnState {
+  std::mutex mutex;
+  std::thread::id holder;
+  int depth = 0;
+};
+
+TurnState& Turn() {
+  static TurnState* state = new TurnState;  // outlives every export, the unload's among them
+  return *state;
+}
+
+}  // namespace
+
+ExportTurn::ExportTurn() noexcept {
+  TurnState& turn = Turn();
+  std::lock_guard lock(turn.mutex);
+  const std::thread::id me = std::this_thread::get_id();
+  held_ = turn.depth == 0 || turn.holder == me;
+  if (!held_) return;
+  turn.holder = me;
+  ++turn.depth;
+}
+
+ExportTurn::~ExportTurn() {
+  if (!held_) return;
+  TurnState& turn = Turn();
+  std::lock_guard lock(turn.mutex);
+  if (--turn.depth == 0) turn.holder = std::thread::id();
+}
+
+int32_t RefusedWhileBusy(std::string_view exportName) {
+  if (exportName == "PINDevice_Init" || exportName == "PINDevice_Reset")
+    return kDeviceInitializationError;
+  if (exportName.starts_with("PINDevice_Prompt")) return kFunctionCanceled;
+  return kFunctionFailed;
 }
 
 int32_t ReadConfiguredType() {

@@ -25,13 +25,37 @@ inline constexpr int32_t kFromSettings = -1;  // slide-show times: take them fro
 void Trace(std::string_view line) noexcept;
 void TraceFailure(std::string_view exportName, const char* what) noexcept;
 
-// The template every export runs in: the trace line (the export's name, and the caller's window
-// when it has one), then the body; an exception inside is traced with the name and gives 4, and
-// skips whatever the body had left (the slide-show restart among it). The body returns the
-// export's result.
+// One export at a time for the whole library. The thread inside an export holds the turn, and
+// the exports it calls itself (Reset's Init, a prompt's initialisation) nest in it. An export from
+// another thread meanwhile does not get it: the device, its windows and the application object's
+// event loop belong to the running call, which must end as it would have alone.
+class ExportTurn {
+ public:
+  ExportTurn() noexcept;  // takes the turn when it is free or this thread's already
+  ~ExportTurn();
+  ExportTurn(const ExportTurn&) = delete;
+  ExportTurn& operator=(const ExportTurn&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  bool held_;
+};
+
+// What an export refused for want of the turn answers: a prompt 3, Init and Reset 7, any other 4.
+int32_t RefusedWhileBusy(std::string_view exportName);
+
+// The template every export runs in: the turn, the trace line (the export's name, and the caller's
+// window when it has one), then the body; an exception inside is traced with the name and gives
+// 4, and skips whatever the body had left (the slide-show restart among it). The body returns the
+// export's result. Without the turn the export answers at once and does nothing.
 template <class Body>
 int32_t RunExport(std::string_view name, std::optional<HWND> hHandle, Body&& body) noexcept {
   try {
+    ExportTurn turn;
+    if (!turn.Held()) {
+      Trace(std::string(name) + " refused: another thread's call runs");
+      return RefusedWhileBusy(name);
+    }
     Trace(hHandle ? std::string(name) + " " + std::to_string(*hHandle) : std::string(name));
     return body();
   } catch (const std::exception& e) {

@@ -19,7 +19,16 @@ void ForgetDevice() {
   LibraryState& lib = Library();
   lib.CurrentPINPad.reset();
   lib.DeviceInitialized = false;
+  lib.DeviceHeld = false;
   lib.ActiveDeviceType = kNoDeviceConfigured;
+}
+
+// A family driver is about to open or reset the device of `type`: whatever it gives, what it
+// holds belongs to that type until the close.
+void MarkFamilyHeld(int32_t type) {
+  LibraryState& lib = Library();
+  lib.DeviceHeld = true;
+  lib.ActiveDeviceType = type;
 }
 
 // The second-generation helpers of the generic driver, with the type this library opened.
@@ -47,6 +56,7 @@ int32_t InitOnPath(HWND hHandle, int32_t type) {
       return result;
     }
     case ExportPath::Family:
+      MarkFamilyHeld(type);
       return UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->Init, hHandle); });
     case ExportPath::None: break;
   }
@@ -72,7 +82,15 @@ int32_t CloseOnPath(HWND hHandle, int32_t type) {
       return result;
     }
     case ExportPath::Family: {
-      if (!lib.DeviceInitialized) return kSuccess;
+      if (!lib.DeviceInitialized) {
+        // After a Reset or a failed initialisation nothing counts as open, but the driver may
+        // still hold the port, its pad library or its server object: its close lets them go.
+        // The host opened nothing, so the close answers 0 whatever the driver gave.
+        if (lib.DeviceHeld)
+          UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->Close, hHandle); });
+        ForgetDevice();
+        return kSuccess;
+      }
       int32_t result =
           UnderWindowRule(hHandle, [&] { return CallDriver(FamilyOf(type)->Close, hHandle); });
       if (result == kSuccess) ForgetDevice();
@@ -212,6 +230,7 @@ int32_t Reset(HWND hHandle) noexcept {
       result = Close(hHandle);
       if (result == kSuccess) result = Init(hHandle);
     } else if (const DriverEntries* family = FamilyOf(type)) {
+      MarkFamilyHeld(type);
       result = UnderWindowRule(hHandle, [&] { return CallDriver(family->Reset, hHandle); });
     } else {
       result = kNoDeviceConfiguredResult;

@@ -1,6 +1,6 @@
 #pragma once
-// The library's state back to a fresh load's: no device object, not initialised, no active type,
-// no application window.
+// The library's state back to a fresh load's: no device object, not initialised or held, no active
+// type, no application window.
 #include "pinpad/core/device/library_state.h"
 
 namespace pinpad::test_support {
@@ -9,6 +9,7 @@ inline void ForgetLibraryState() {
   LibraryState& lib = Library();
   lib.CurrentPINPad.reset();
   lib.DeviceInitialized = false;
+  lib.DeviceHeld = false;
   lib.ActiveDeviceType = 0;
   lib.ApplicationWindow = 0;
 }

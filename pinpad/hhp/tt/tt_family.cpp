@@ -27,7 +27,8 @@ namespace {
 // and the script interface are deleted and their threads end, so no thread runs this library's
 // code after it is gone. This runs under the loader's lock, so the pad library itself stays
 // loaded to the process's end. Nothing is said to the pads or the servers meanwhile: the script
-// server's object is released on its own thread without a method call. Called from the kept
+// server's object is released on its own thread without a method call (one stuck in a call is
+// left as it is, see ScriptInterfaceClient::LetGo). Called from the kept
 // windows' release (armed with the first window and again once a script server's library is
 // loaded, so it runs before the window system's and the server's statics go) and again, finding
 // nothing, from the family's own static.
@@ -39,8 +40,8 @@ void ReleaseTTPads() {
       tt8810::frmHHP8810Status->PadCom.reset();
     }
     if (auto& script = CurrentScriptInterface()) {
-      script->ReleaseServer();
-      script.reset();
+      script->ReleaseServer();  // nothing, while the server is stuck in its connect
+      scriptiface::ScriptInterfaceClient::LetGo(script);
     }
     // The windows themselves only while the application object still exists.
     if (QCoreApplication::instance()) {

@@ -196,7 +196,8 @@ void TScriptPadStatusForm::ClosePad() {
   if (_ClosingApplication) return;
   if (!CurrentScriptPad()) return;
   tt8500::ShowLogo(*CurrentScriptPad());
-  CurrentScriptInterface().reset();
+  // A server stuck in its connect is let go without a call or a wait.
+  scriptiface::ScriptInterfaceClient::LetGo(CurrentScriptInterface());
   ProcessPendingMessages();
 }
 

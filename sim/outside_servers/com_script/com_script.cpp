@@ -72,6 +72,8 @@ CallScript::CallScript(const char* scriptVariable) {
     ScriptedAnswer a;
     if (response == "fail") {
       a.status = E_FAIL;
+    } else if (response == "block") {
+      a.blocks = true;
     } else {
       try {
         a.response = static_cast<int32_t>(std::stol(response));

@@ -6,10 +6,11 @@
 // Script: one answer a line, fields separated by tabs:
 //   <key> <TAB> <response> [<TAB> <name>=<value> ...]
 // <key> is the method's name, or "<method>:<number>" for an answer to one argument value (the
-// feature of SupportsFeature). <response> is the method's result code, or "fail" for a call that
-// fails at the COM level (E_FAIL). The answers of one key are used in order and the last stays;
-// a method without an answer gives response 0 and its default outputs. Lines starting with "#"
-// are comments.
+// feature of SupportsFeature). <response> is the method's result code, "fail" for a call that
+// fails at the COM level (E_FAIL), or "block" for a call that never returns (a server that hangs;
+// only the servers that say so honour it). The answers of one key are used in order and the last
+// stays; a method without an answer gives response 0 and its default outputs. Lines starting with
+// "#" are comments.
 //
 // Log: one line per call, appended: "<method><TAB><argument>=<value>...<TAB>-> <response>".
 #include <cstdint>
@@ -34,6 +35,7 @@ void WipeSecret(std::string& text) noexcept;
 struct ScriptedAnswer {
   HRESULT status = S_OK;
   int32_t response = 0;
+  bool blocks = false;  // "block": the call never returns
   std::map<std::string, std::string> outputs;
 
   // The scripted output, else `fallback`.

@@ -2,8 +2,12 @@
 // server of our runtime registering the server's class id, serving IKeystrel2. Each call takes
 // its answer from the script named by $KEL_SIM_KEYSTREL2_SCRIPT and is logged with its
 // arguments to $KEL_SIM_KEYSTREL2_LOG (sim/outside_servers/com_script). Card numbers are logged
-// masked, PIN blocks and keys never. For tests and the demo only.
+// masked, PIN blocks and keys never. An answer with "waitFor=<file>" is logged as "waiting" and
+// given once that file exists. For tests and the demo only.
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "pinpad/core/drivers/ikeystrel2.h"
 #include "platform/com/com.h"
@@ -194,6 +198,12 @@ class Keystrel2Server final : public ComObject<Keystrel2Server, EarlyBoundOnly<I
   template <class Fill>
   HRESULT Answer(const char* key, const std::string& args, int32_t* response, Fill&& fill) {
     sim::ScriptedAnswer a = script_.next(key);
+    if (const std::string file = a.out("waitFor"); !file.empty()) {
+      // A customer who answers only when the test says so: the file appears.
+      log_.write(key, "waiting", a);
+      while (!std::filesystem::exists(file))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::string outs;
     if (SUCCEEDED(a.status)) {
       outs = fill(a);
