@@ -21,6 +21,7 @@ class OpenFiles : public EngineTest {
  protected:
   void TearDown() override {
     SetBlockCacheSettleMilliseconds(2000);
+    SetBlockCacheLimitBytes(kCacheLimitBytes);
     EngineTest::TearDown();
   }
   void SetUp() override {
@@ -174,6 +175,85 @@ TEST_F(OpenFiles, KeptPagesStayWithinTheirLimit) {
       ReadFile(f, 1, at, orb);
       ASSERT_LE(BlockCacheStats().bytesKept, kCacheLimitBytes);
     }
+}
+
+// A file of `pages` pages, each filled with the letter of its number ('a' for page 0), opened with
+// its stamps settled so that pages are kept from one operation to the next.
+std::shared_ptr<cOpenFile> settledFileOfPages(testing_support::TempPrefix& prefix, const char* name,
+                                              int pages) {
+  SetBlockCacheSettleMilliseconds(0);
+  std::string bytes;
+  for (int p = 0; p < pages; ++p) bytes.append(kCachePageSize, static_cast<char>('a' + p % 26));
+  std::string path = std::string("\\\\DATASRV\\KELLINK\\2\\") + name;
+  prefix.writeFile(path, bytes);
+  auto f = OpenFile(path);
+  int16_t orb = 0;
+  ReadFile(f, 1, 0, orb);  // the stamps are seen
+  ReadFile(f, 1, 0, orb);  // and settled
+  return f;
+}
+
+// Past its limit the cache lets go of the page used least recently: a page used at every step
+// (an index's root) stays while the pages of a long pass through the file come and go.
+TEST_F(OpenFiles, ThePageUsedLeastRecentlyGivesWay) {
+  SetBlockCacheLimitBytes(8 * kCachePageSize);
+  auto f = settledFileOfPages(prefix, "PAGES.BIN", 64);
+  ASSERT_TRUE(f);
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  auto pageOf = [&](int p) {
+    return ReadFile(f, 1, static_cast<int64_t>(p) * kCachePageSize, orb);
+  };
+  const uint64_t before = stats.pageReads;
+  for (int pass = 0; pass < 3; ++pass)
+    for (int p = 1; p < 64; ++p) {
+      EXPECT_EQ(pageOf(0), "a");
+      EXPECT_EQ(pageOf(p), std::string(1, static_cast<char>('a' + p % 26)));
+      ASSERT_LE(stats.bytesKept, 8 * kCachePageSize);
+    }
+  // Page 0 was read once (by the settling reads before); every other page once a pass.
+  EXPECT_EQ(stats.pageReads - before, 3u * 63u);
+
+  // The order of use decides, not the order of reading: of pages 10..17 (all kept), 10 is used
+  // again, so the next page read takes the place of 11.
+  for (int p = 10; p < 18; ++p) pageOf(p);
+  pageOf(10);
+  pageOf(20);
+  const auto readsOf = [&](int p) {
+    const uint64_t at = stats.pageReads;
+    pageOf(p);
+    return stats.pageReads - at;
+  };
+  EXPECT_EQ(readsOf(10), 0u);
+  EXPECT_EQ(readsOf(11), 1u);
+}
+
+// One budget for every open file: the pages of a file not used for a while give way to another
+// file's, and a smaller limit takes effect at once.
+TEST_F(OpenFiles, OneLimitForEveryFile) {
+  SetBlockCacheLimitBytes(6 * kCachePageSize);
+  auto first = settledFileOfPages(prefix, "ONE.BIN", 4);
+  auto second = settledFileOfPages(prefix, "TWO.BIN", 8);
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  auto reads = [&](const std::shared_ptr<cOpenFile>& f, int from, int to) {
+    const uint64_t at = stats.pageReads;
+    for (int p = from; p < to; ++p) ReadFile(f, 1, static_cast<int64_t>(p) * kCachePageSize, orb);
+    return stats.pageReads - at;
+  };
+  EXPECT_EQ(reads(first, 0, 4), 3u);   // page 0 is kept from the settling reads
+  EXPECT_EQ(reads(second, 1, 3), 2u);  // the sixth page fits; the seventh takes the second's 0
+  EXPECT_EQ(reads(second, 0, 1), 1u);  // and takes the first file's 0 in its turn
+  EXPECT_EQ(reads(first, 1, 2), 0u);
+  EXPECT_EQ(reads(first, 0, 1), 1u);  // which takes the first file's 2
+  EXPECT_EQ(stats.bytesKept, 6 * kCachePageSize);
+  // A smaller limit keeps the pages used last: the first file's 1 and 0.
+  SetBlockCacheLimitBytes(2 * kCachePageSize);
+  EXPECT_EQ(stats.bytesKept, 2 * kCachePageSize);
+  EXPECT_EQ(reads(first, 0, 2), 0u);
+  EXPECT_EQ(reads(second, 0, 1), 1u);
+  SetBlockCacheLimitBytes(0);
+  EXPECT_EQ(stats.bytesKept, 0u);
+  EXPECT_EQ(ReadFile(second, 1, 7 * kCachePageSize, orb), "h");
+  EXPECT_EQ(stats.bytesKept, 0u);
 }
 
 }  // namespace
