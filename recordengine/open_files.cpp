@@ -87,6 +87,26 @@ bool stampsEveryWrite(int fd) {
   }
 }
 
+// A write stamps the file with the kernel's coarse clock (one tick), or on a file system with
+// coarse stamps with that clock cut to its unit (a second or two): a write in the same unit as the
+// last one leaves the stamps as they were, and pages kept across it would hide it. True once no
+// later write can carry these stamps again. Fine stamps (with nanoseconds) are safe as soon as
+// the coarse clock has passed them, so pages are kept at once on a file not written this tick.
+// Stamps without nanoseconds are taken for coarse: they are safe once they have stood for the
+// settle time (2 s unless set), counted from `seenAt` on the monotonic tick.
+bool stampsCannotRepeat(const FileStamp& stamp, uint32_t seenAt) {
+  if (stamp.modifiedNsec != 0 || stamp.changedNsec != 0) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+    const auto after = [&](int64_t sec, int64_t nsec) {
+      return now.tv_sec > sec || (now.tv_sec == sec && now.tv_nsec > nsec);
+    };
+    return after(stamp.modifiedSec, stamp.modifiedNsec) &&
+           after(stamp.changedSec, stamp.changedNsec);
+  }
+  return platform::tickCount() - seenAt >= static_cast<uint32_t>(settleMs());
+}
+
 FileStamp stampOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev),
           static_cast<uint64_t>(st.st_ino),
@@ -281,11 +301,11 @@ void FileHandle::check() {
     dropPages();
     stamp_ = now;
     stampSeenAt_ = platform::tickCount();
-    settled_ = false;
+    settled_ = stampsCannotRepeat(stamp_, stampSeenAt_);
   } else if (!settled_) {
-    // Pages read while the stamps were young may miss a write that kept them: read again.
+    // Pages read while the stamps could still be repeated may miss a write: read again.
     dropPages();
-    settled_ = platform::tickCount() - stampSeenAt_ >= static_cast<uint32_t>(settleMs());
+    settled_ = stampsCannotRepeat(stamp_, stampSeenAt_);
   }
 }
 

@@ -68,7 +68,7 @@ class FileHandle {
   bool keepBetween_ = false;
   FileStamp stamp_;
   uint32_t stampSeenAt_ = 0;  // tick when the current stamp was first seen
-  bool settled_ = false;      // the stamp has stood long enough for pages to be kept
+  bool settled_ = false;      // no later write can leave the stamp as it is: pages may be kept
   uint64_t checkedInScope_ = 0;
   // Pages by their index in the file (up to the file's size, at most kMaxCachedPages), and the
   // most recently read or used one of this file (the head of the file's own list).
@@ -78,10 +78,10 @@ class FileHandle {
 
 // While the outermost scope lives (one engine operation), each open file's stamps are checked
 // once, before its first read; pages read afterwards serve the rest of the operation. Without a
-// scope every read checks. A file whose stamps changed loses its pages; pages read while its
-// stamps are younger than the settle time (2 s by default, counted from when the engine first
-// saw them) are dropped at the next check, because a write within the file system's time stamp
-// granularity may leave the stamps as they were.
+// scope every read checks. A file whose stamps changed loses its pages. Pages read while a write
+// could still leave the stamps as they are (fine stamps the coarse clock has not yet passed;
+// coarse stamps younger than the settle time, 2 s by default, counted from when the engine first
+// saw them) are dropped at the next check.
 class ReadScope {
  public:
   ReadScope();

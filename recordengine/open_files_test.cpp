@@ -1,6 +1,7 @@
 #include "recordengine/open_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,29 +128,33 @@ TEST_F(OpenFiles, EngineClockIsTheWorkstationsLocalTime) {
   platform::setNowForTest(std::nullopt);
 }
 
-// The block cache keeps pages between operations only once the file's stamps have stood for the
-// settle time, and the next operation after another process's write reads the file again.
+// The block cache keeps pages between operations only once no write can leave the file's stamps
+// as they are, and the next operation after another process's write reads the file again.
 TEST_F(OpenFiles, KeptPagesGiveWayToAnotherProcessesWrite) {
-  SetBlockCacheSettleMilliseconds(50);
   std::string name = "DATA.BIN";
   auto f = OpenFile(name);
   ASSERT_TRUE(f->handle->keepsPagesBetweenOperations()) << "the test's files lie on a local disk";
+  const std::string host = prefix.host("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").string();
   const BlockCacheStatistics& stats = BlockCacheStats();
   auto readsOf = [&](auto&& operation) {
     const uint64_t before = stats.pageReads;
     operation();
     return stats.pageReads - before;
   };
-  // Stamps just seen: every operation reads again.
+  // Stamps the clock has not passed (a modification time ahead of it): a write now could leave
+  // them as they are, so every operation reads again.
+  struct timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 3600, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), ahead, 0), 0);
   EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 1, orb), std::string(512, '1')); }), 1u);
   EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 1, orb), std::string(512, '1')); }), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  // Settled: read once more, then kept.
+  // Stamps the clock has passed: read once more (they changed), then kept, with no wait.
+  struct timespec behind[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), behind, 0), 0);
+  testsupport::WaitForTheClockToPass(host);
   EXPECT_EQ(readsOf([&] { BlockReadFile(f, 1, orb); }), 1u);
   EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 2, orb), std::string(512, '2')); }), 0u);
 
   // Another process writes in place: same size, only the time stamps change.
-  const std::string host = prefix.host("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").string();
   const pid_t child = fork();
   if (child == 0) {
     const int fd = ::open(host.c_str(), O_WRONLY);
@@ -177,19 +182,19 @@ TEST_F(OpenFiles, KeptPagesStayWithinTheirLimit) {
     }
 }
 
-// A file of `pages` pages, each filled with the letter of its number ('a' for page 0), opened with
-// its stamps settled so that pages are kept from one operation to the next.
+// A file of `pages` pages, each filled with the letter of its number ('a' for page 0), opened once
+// no write can leave its stamps as they are, so that pages are kept from one operation to the
+// next; page 0 is read and kept.
 std::shared_ptr<cOpenFile> settledFileOfPages(testing_support::TempPrefix& prefix, const char* name,
                                               int pages) {
-  SetBlockCacheSettleMilliseconds(0);
   std::string bytes;
   for (int p = 0; p < pages; ++p) bytes.append(kCachePageSize, static_cast<char>('a' + p % 26));
   std::string path = std::string("\\\\DATASRV\\KELLINK\\2\\") + name;
   prefix.writeFile(path, bytes);
+  testsupport::WaitForTheClockToPass(prefix.host(path).string());
   auto f = OpenFile(path);
   int16_t orb = 0;
-  ReadFile(f, 1, 0, orb);  // the stamps are seen
-  ReadFile(f, 1, 0, orb);  // and settled
+  ReadFile(f, 1, 0, orb);
   return f;
 }
 
@@ -210,7 +215,7 @@ TEST_F(OpenFiles, ThePageUsedLeastRecentlyGivesWay) {
       EXPECT_EQ(pageOf(p), std::string(1, static_cast<char>('a' + p % 26)));
       ASSERT_LE(stats.bytesKept, 8 * kCachePageSize);
     }
-  // Page 0 was read once (by the settling reads before); every other page once a pass.
+  // Page 0 was read once, before; every other page once a pass.
   EXPECT_EQ(stats.pageReads - before, 3u * 63u);
 
   // The order of use decides, not the order of reading: of pages 10..17 (all kept), 10 is used
@@ -239,7 +244,7 @@ TEST_F(OpenFiles, OneLimitForEveryFile) {
     for (int p = from; p < to; ++p) ReadFile(f, 1, static_cast<int64_t>(p) * kCachePageSize, orb);
     return stats.pageReads - at;
   };
-  EXPECT_EQ(reads(first, 0, 4), 3u);   // page 0 is kept from the settling reads
+  EXPECT_EQ(reads(first, 0, 4), 3u);   // page 0 is kept from before
   EXPECT_EQ(reads(second, 1, 3), 2u);  // the sixth page fits; the seventh takes the second's 0
   EXPECT_EQ(reads(second, 0, 1), 1u);  // and takes the first file's 0 in its turn
   EXPECT_EQ(reads(first, 1, 2), 0u);
