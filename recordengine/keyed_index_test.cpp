@@ -1,5 +1,9 @@
 #include "recordengine/keyed_index.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -420,6 +424,45 @@ TEST_F(KeyedIndex, AWalkReadsItsLeavesOnce) {
   }
   EXPECT_EQ(stats.pageReads, before);
   SetBlockCacheSettleMilliseconds(2000);
+}
+
+// A walk with a record read at each step (each its own operation) sees, at the step after it,
+// what another process wrote meanwhile, while the pages it keeps spare it the file otherwise.
+TEST_F(KeyedIndex, AWalkSeesAnotherProcessesWriteAtItsNextStep) {
+  auto lf = LogicalOpen("BIG");
+  auto records = LogicalOpen("RECL");
+  ASSERT_TRUE(lf && records);
+  const std::string host = prefix.host(records->OpenFile->Path).string();
+  testsupport::WaitForTheClockToPass(host);
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  const std::string before(10, '\x55'), after = "written by";
+  // Counting the keys reads every leaf; the record is read once.
+  EXPECT_EQ(KCount(lf, orb), 200);
+  EXPECT_EQ(LreadFile(records, 2, orb), before);
+  const uint64_t readsBefore = stats.pageReads;
+  key = std::string(6, '\0');
+  KFind(lf, buff, key, rec, orb);
+  int steps = 0;
+  for (; rec != 0; ++steps) {
+    if (steps == 100) {
+      EXPECT_EQ(stats.pageReads, readsBefore) << "the walk's pages were read again";
+      const pid_t child = fork();
+      if (child == 0) {
+        const int fd = ::open(host.c_str(), O_WRONLY);
+        _exit(fd >= 0 && ::pwrite(fd, after.data(), after.size(), records->RecordOffset(2)) ==
+                             static_cast<ssize_t>(after.size())
+                  ? 0
+                  : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(LreadFile(records, 2, orb), steps < 100 ? before : after) << "step " << steps;
+    KNext(lf, buff, key, rec, orb);
+    ASSERT_LE(steps, 201);
+  }
+  EXPECT_EQ(steps, 200);
 }
 
 }  // namespace

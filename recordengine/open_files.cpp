@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
-#include <unordered_set>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -58,15 +57,14 @@ ScopeState& scopeState() {
   return state;
 }
 
+size_t& cacheLimit() {
+  static size_t bytes = kCacheLimitBytes;
+  return bytes;
+}
+
 int& settleMs() {
   static int ms = 2000;
   return ms;
-}
-
-// Never destroyed: handles held by the module's tables go after every other static.
-std::unordered_set<FileHandle*>& liveHandles() {
-  static auto* handles = new std::unordered_set<FileHandle*>;
-  return *handles;
 }
 
 // File systems that stamp every write with a new modification and change time (or size) in the
@@ -87,6 +85,26 @@ bool stampsEveryWrite(int fd) {
       return true;
     default: return false;
   }
+}
+
+// A write stamps the file with the kernel's coarse clock (one tick), or on a file system with
+// coarse stamps with that clock cut to its unit (a second or two): a write in the same unit as the
+// last one leaves the stamps as they were, and pages kept across it would hide it. True once no
+// later write can carry these stamps again. Fine stamps (with nanoseconds) are safe as soon as
+// the coarse clock has passed them, so pages are kept at once on a file not written this tick.
+// Stamps without nanoseconds are taken for coarse: they are safe once they have stood for the
+// settle time (2 s unless set), counted from `seenAt` on the monotonic tick.
+bool stampsCannotRepeat(const FileStamp& stamp, uint32_t seenAt) {
+  if (stamp.modifiedNsec != 0 || stamp.changedNsec != 0) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+    const auto after = [&](int64_t sec, int64_t nsec) {
+      return now.tv_sec > sec || (now.tv_sec == sec && now.tv_nsec > nsec);
+    };
+    return after(stamp.modifiedSec, stamp.modifiedNsec) &&
+           after(stamp.changedSec, stamp.changedNsec);
+  }
+  return platform::tickCount() - seenAt >= static_cast<uint32_t>(settleMs());
 }
 
 FileStamp stampOf(const struct stat& st) {
@@ -187,14 +205,60 @@ void remoteWrite(cOpenFile& f, std::string_view data) {
 
 }  // namespace
 
+// A kept page: on the list of every kept page, from the most recently used to the least, and on
+// its file's own list (so a write drops the file's pages without a look at any other).
+struct CachedPage {
+  FileHandle* owner = nullptr;
+  int64_t index = 0;
+  CachedPage* newer = nullptr;  // every file's pages
+  CachedPage* older = nullptr;
+  CachedPage* nextOfFile = nullptr;  // this file's pages
+  CachedPage* prevOfFile = nullptr;
+  char bytes[kCachePageSize];
+};
+
+namespace {
+
+// The ends of the list of every kept page.
+struct RecencyList {
+  CachedPage* newest = nullptr;
+  CachedPage* oldest = nullptr;
+};
+// Never destroyed: handles held by the module's tables go after every other static.
+RecencyList& recency() {
+  static auto* list = new RecencyList;
+  return *list;
+}
+
+void unlinkRecent(CachedPage* p) {
+  RecencyList& list = recency();
+  (p->newer ? p->newer->older : list.newest) = p->older;
+  (p->older ? p->older->newer : list.oldest) = p->newer;
+  p->newer = p->older = nullptr;
+}
+
+void pushNewest(CachedPage* p) {
+  RecencyList& list = recency();
+  p->older = list.newest;
+  p->newer = nullptr;
+  (list.newest ? list.newest->newer : list.oldest) = p;
+  list.newest = p;
+}
+
+// Drops least recently used pages until `bytes` more fit within the limit.
+void makeRoom(size_t bytes) {
+  while (recency().oldest && BlockCacheStats().bytesKept + bytes > cacheLimit())
+    recency().oldest->owner->dropPage(recency().oldest);
+}
+
+}  // namespace
+
 FileHandle::FileHandle(int fd, int16_t number, bool writable)
-    : fd_(fd), number_(number), writable_(writable), keepBetween_(fd >= 0 && stampsEveryWrite(fd)) {
-  liveHandles().insert(this);
-}
-FileHandle::~FileHandle() {
-  close();
-  liveHandles().erase(this);
-}
+    : fd_(fd),
+      number_(number),
+      writable_(writable),
+      keepBetween_(fd >= 0 && stampsEveryWrite(fd)) {}
+FileHandle::~FileHandle() { close(); }
 
 void FileHandle::close() {
   dropPages();
@@ -205,9 +269,16 @@ void FileHandle::close() {
 }
 
 void FileHandle::dropPages() {
-  BlockCacheStats().bytesKept -= kept_.size() * kCachePageSize;
-  for (int64_t index : kept_) pages_[static_cast<size_t>(index)].reset();
-  kept_.clear();
+  while (newest_) dropPage(newest_);
+}
+
+void FileHandle::dropPage(CachedPage* page) {
+  unlinkRecent(page);
+  (page->prevOfFile ? page->prevOfFile->nextOfFile : newest_) = page->nextOfFile;
+  if (page->nextOfFile) page->nextOfFile->prevOfFile = page->prevOfFile;
+  pages_[static_cast<size_t>(page->index)] = nullptr;
+  BlockCacheStats().bytesKept -= kCachePageSize;
+  delete page;
 }
 
 void FileHandle::check() {
@@ -230,11 +301,11 @@ void FileHandle::check() {
     dropPages();
     stamp_ = now;
     stampSeenAt_ = platform::tickCount();
-    settled_ = false;
+    settled_ = stampsCannotRepeat(stamp_, stampSeenAt_);
   } else if (!settled_) {
-    // Pages read while the stamps were young may miss a write that kept them: read again.
+    // Pages read while the stamps could still be repeated may miss a write: read again.
     dropPages();
-    settled_ = platform::tickCount() - stampSeenAt_ >= static_cast<uint32_t>(settleMs());
+    settled_ = stampsCannotRepeat(stamp_, stampSeenAt_);
   }
 }
 
@@ -257,21 +328,34 @@ void FileHandle::readDirect(char* out, size_t count, int64_t offset, std::string
 
 const char* FileHandle::page(int64_t index, std::string_view source) {
   const auto slot = static_cast<size_t>(index);
-  if (slot < pages_.size() && pages_[slot]) return pages_[slot].get();
-  auto bytes = std::make_unique<char[]>(kCachePageSize);
-  readDirect(bytes.get(), kCachePageSize, index * static_cast<int64_t>(kCachePageSize), source);
+  if (slot < pages_.size() && pages_[slot]) {
+    CachedPage* hit = pages_[slot];
+    if (recency().newest != hit) {
+      unlinkRecent(hit);
+      pushNewest(hit);
+    }
+    return hit->bytes;
+  }
+  auto fresh = std::make_unique<CachedPage>();
+  readDirect(fresh->bytes, kCachePageSize, index * static_cast<int64_t>(kCachePageSize), source);
   ++BlockCacheStats().pageReads;
-  if (BlockCacheStats().bytesKept + kCachePageSize > kCacheLimitBytes)
-    for (FileHandle* h : liveHandles()) h->dropPages();
+  makeRoom(kCachePageSize);
   if (slot >= pages_.size()) {
     const int64_t inFile = (stamp_.size + static_cast<int64_t>(kCachePageSize) - 1) /
                            static_cast<int64_t>(kCachePageSize);
-    pages_.resize(static_cast<size_t>(std::clamp<int64_t>(inFile, index + 1, kMaxCachedPages)));
+    pages_.resize(static_cast<size_t>(std::clamp<int64_t>(inFile, index + 1, kMaxCachedPages)),
+                  nullptr);
   }
+  CachedPage* p = fresh.release();
+  p->owner = this;
+  p->index = index;
+  p->nextOfFile = newest_;
+  if (newest_) newest_->prevOfFile = p;
+  newest_ = p;
+  pushNewest(p);
   BlockCacheStats().bytesKept += kCachePageSize;
-  kept_.push_back(index);
-  pages_[slot] = std::move(bytes);
-  return pages_[slot].get();
+  pages_[slot] = p;
+  return p->bytes;
 }
 
 void FileHandle::read(char* out, size_t count, int64_t offset, std::string_view source) {
@@ -279,7 +363,8 @@ void FileHandle::read(char* out, size_t count, int64_t offset, std::string_view 
   if (offset < 0) raiseRuntime(63, source);
   check();
   // Network file systems, and a file whose stamps could not be read: the kernel's own caching.
-  if (!keepBetween_ || stamp_.size < 0) return readDirect(out, count, offset, source);
+  if (!keepBetween_ || stamp_.size < 0 || cacheLimit() < kCachePageSize)
+    return readDirect(out, count, offset, source);
   for (size_t done = 0; done < count;) {
     const int64_t at = offset + static_cast<int64_t>(done);
     if (at >= stamp_.size) {  // past the end as the file stood when checked
@@ -302,6 +387,12 @@ ReadScope::ReadScope() {
   if (scope.depth++ == 0) ++scope.serial;
 }
 ReadScope::~ReadScope() { --scopeState().depth; }
+
+void SetBlockCacheLimitBytes(size_t bytes) {
+  cacheLimit() = bytes;
+  makeRoom(0);
+}
+size_t BlockCacheLimitBytes() { return cacheLimit(); }
 
 void SetBlockCacheSettleMilliseconds(int milliseconds) { settleMs() = milliseconds; }
 

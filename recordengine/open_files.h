@@ -28,6 +28,8 @@ struct FileStamp {
 
 // An open file descriptor with its file number (1 to 255) and the pages read from it. Closed
 // when the file is closed or the last object using it goes.
+struct CachedPage;
+
 class FileHandle {
  public:
   FileHandle(int fd, int16_t number, bool writable);
@@ -49,6 +51,8 @@ class FileHandle {
   void readDirect(char* out, size_t count, int64_t offset, std::string_view source);
   // Forgets every page (after a write through this handle).
   void dropPages();
+  // Forgets one page (the least recently used of all, when the pages reach their limit).
+  void dropPage(CachedPage* page);
   // True when pages may be kept from one operation to the next: a local file system, which
   // stamps every write. On network file systems the pages serve one operation only and the
   // kernel's client cache does the rest.
@@ -64,20 +68,20 @@ class FileHandle {
   bool keepBetween_ = false;
   FileStamp stamp_;
   uint32_t stampSeenAt_ = 0;  // tick when the current stamp was first seen
-  bool settled_ = false;      // the stamp has stood long enough for pages to be kept
+  bool settled_ = false;      // no later write can leave the stamp as it is: pages may be kept
   uint64_t checkedInScope_ = 0;
   // Pages by their index in the file (up to the file's size, at most kMaxCachedPages), and the
-  // indexes that hold one.
-  std::vector<std::unique_ptr<char[]>> pages_;
-  std::vector<int64_t> kept_;
+  // most recently read or used one of this file (the head of the file's own list).
+  std::vector<CachedPage*> pages_;
+  CachedPage* newest_ = nullptr;
 };
 
 // While the outermost scope lives (one engine operation), each open file's stamps are checked
 // once, before its first read; pages read afterwards serve the rest of the operation. Without a
-// scope every read checks. A file whose stamps changed loses its pages; pages read while its
-// stamps are younger than the settle time (2 s by default, counted from when the engine first
-// saw them) are dropped at the next check, because a write within the file system's time stamp
-// granularity may leave the stamps as they were.
+// scope every read checks. A file whose stamps changed loses its pages. Pages read while a write
+// could still leave the stamps as they are (fine stamps the coarse clock has not yet passed;
+// coarse stamps younger than the settle time, 2 s by default, counted from when the engine first
+// saw them) are dropped at the next check.
 class ReadScope {
  public:
   ReadScope();
@@ -89,8 +93,11 @@ class ReadScope {
 inline constexpr size_t kCachePageSize = 4096;
 // Pages past the first 4 GiB of a file are read each time.
 inline constexpr int64_t kMaxCachedPages = int64_t{1} << 20;
-// The pages all open files may keep together; past it every file's pages are dropped.
+// The pages all open files may keep together unless set otherwise; a page read past it takes the
+// place of the page used least recently, whichever file that was.
 inline constexpr size_t kCacheLimitBytes = 64u << 20;
+void SetBlockCacheLimitBytes(size_t bytes);
+size_t BlockCacheLimitBytes();
 void SetBlockCacheSettleMilliseconds(int milliseconds);
 
 // Counters for tests and the benchmark: pages read from files, stamp checks, and the bytes the

@@ -1,6 +1,7 @@
 #include "recordengine/open_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ class OpenFiles : public EngineTest {
  protected:
   void TearDown() override {
     SetBlockCacheSettleMilliseconds(2000);
+    SetBlockCacheLimitBytes(kCacheLimitBytes);
     EngineTest::TearDown();
   }
   void SetUp() override {
@@ -126,29 +128,33 @@ TEST_F(OpenFiles, EngineClockIsTheWorkstationsLocalTime) {
   platform::setNowForTest(std::nullopt);
 }
 
-// The block cache keeps pages between operations only once the file's stamps have stood for the
-// settle time, and the next operation after another process's write reads the file again.
+// The block cache keeps pages between operations only once no write can leave the file's stamps
+// as they are, and the next operation after another process's write reads the file again.
 TEST_F(OpenFiles, KeptPagesGiveWayToAnotherProcessesWrite) {
-  SetBlockCacheSettleMilliseconds(50);
   std::string name = "DATA.BIN";
   auto f = OpenFile(name);
   ASSERT_TRUE(f->handle->keepsPagesBetweenOperations()) << "the test's files lie on a local disk";
+  const std::string host = prefix.host("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").string();
   const BlockCacheStatistics& stats = BlockCacheStats();
   auto readsOf = [&](auto&& operation) {
     const uint64_t before = stats.pageReads;
     operation();
     return stats.pageReads - before;
   };
-  // Stamps just seen: every operation reads again.
+  // Stamps the clock has not passed (a modification time ahead of it): a write now could leave
+  // them as they are, so every operation reads again.
+  struct timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 3600, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), ahead, 0), 0);
   EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 1, orb), std::string(512, '1')); }), 1u);
   EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 1, orb), std::string(512, '1')); }), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  // Settled: read once more, then kept.
+  // Stamps the clock has passed: read once more (they changed), then kept, with no wait.
+  struct timespec behind[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), behind, 0), 0);
+  testsupport::WaitForTheClockToPass(host);
   EXPECT_EQ(readsOf([&] { BlockReadFile(f, 1, orb); }), 1u);
   EXPECT_EQ(readsOf([&] { EXPECT_EQ(BlockReadFile(f, 2, orb), std::string(512, '2')); }), 0u);
 
   // Another process writes in place: same size, only the time stamps change.
-  const std::string host = prefix.host("\\\\DATASRV\\KELLINK\\2\\DATA.BIN").string();
   const pid_t child = fork();
   if (child == 0) {
     const int fd = ::open(host.c_str(), O_WRONLY);
@@ -174,6 +180,85 @@ TEST_F(OpenFiles, KeptPagesStayWithinTheirLimit) {
       ReadFile(f, 1, at, orb);
       ASSERT_LE(BlockCacheStats().bytesKept, kCacheLimitBytes);
     }
+}
+
+// A file of `pages` pages, each filled with the letter of its number ('a' for page 0), opened once
+// no write can leave its stamps as they are, so that pages are kept from one operation to the
+// next; page 0 is read and kept.
+std::shared_ptr<cOpenFile> settledFileOfPages(testing_support::TempPrefix& prefix, const char* name,
+                                              int pages) {
+  std::string bytes;
+  for (int p = 0; p < pages; ++p) bytes.append(kCachePageSize, static_cast<char>('a' + p % 26));
+  std::string path = std::string("\\\\DATASRV\\KELLINK\\2\\") + name;
+  prefix.writeFile(path, bytes);
+  testsupport::WaitForTheClockToPass(prefix.host(path).string());
+  auto f = OpenFile(path);
+  int16_t orb = 0;
+  ReadFile(f, 1, 0, orb);
+  return f;
+}
+
+// Past its limit the cache lets go of the page used least recently: a page used at every step
+// (an index's root) stays while the pages of a long pass through the file come and go.
+TEST_F(OpenFiles, ThePageUsedLeastRecentlyGivesWay) {
+  SetBlockCacheLimitBytes(8 * kCachePageSize);
+  auto f = settledFileOfPages(prefix, "PAGES.BIN", 64);
+  ASSERT_TRUE(f);
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  auto pageOf = [&](int p) {
+    return ReadFile(f, 1, static_cast<int64_t>(p) * kCachePageSize, orb);
+  };
+  const uint64_t before = stats.pageReads;
+  for (int pass = 0; pass < 3; ++pass)
+    for (int p = 1; p < 64; ++p) {
+      EXPECT_EQ(pageOf(0), "a");
+      EXPECT_EQ(pageOf(p), std::string(1, static_cast<char>('a' + p % 26)));
+      ASSERT_LE(stats.bytesKept, 8 * kCachePageSize);
+    }
+  // Page 0 was read once, before; every other page once a pass.
+  EXPECT_EQ(stats.pageReads - before, 3u * 63u);
+
+  // The order of use decides, not the order of reading: of pages 10..17 (all kept), 10 is used
+  // again, so the next page read takes the place of 11.
+  for (int p = 10; p < 18; ++p) pageOf(p);
+  pageOf(10);
+  pageOf(20);
+  const auto readsOf = [&](int p) {
+    const uint64_t at = stats.pageReads;
+    pageOf(p);
+    return stats.pageReads - at;
+  };
+  EXPECT_EQ(readsOf(10), 0u);
+  EXPECT_EQ(readsOf(11), 1u);
+}
+
+// One budget for every open file: the pages of a file not used for a while give way to another
+// file's, and a smaller limit takes effect at once.
+TEST_F(OpenFiles, OneLimitForEveryFile) {
+  SetBlockCacheLimitBytes(6 * kCachePageSize);
+  auto first = settledFileOfPages(prefix, "ONE.BIN", 4);
+  auto second = settledFileOfPages(prefix, "TWO.BIN", 8);
+  const BlockCacheStatistics& stats = BlockCacheStats();
+  auto reads = [&](const std::shared_ptr<cOpenFile>& f, int from, int to) {
+    const uint64_t at = stats.pageReads;
+    for (int p = from; p < to; ++p) ReadFile(f, 1, static_cast<int64_t>(p) * kCachePageSize, orb);
+    return stats.pageReads - at;
+  };
+  EXPECT_EQ(reads(first, 0, 4), 3u);   // page 0 is kept from before
+  EXPECT_EQ(reads(second, 1, 3), 2u);  // the sixth page fits; the seventh takes the second's 0
+  EXPECT_EQ(reads(second, 0, 1), 1u);  // and takes the first file's 0 in its turn
+  EXPECT_EQ(reads(first, 1, 2), 0u);
+  EXPECT_EQ(reads(first, 0, 1), 1u);  // which takes the first file's 2
+  EXPECT_EQ(stats.bytesKept, 6 * kCachePageSize);
+  // A smaller limit keeps the pages used last: the first file's 1 and 0.
+  SetBlockCacheLimitBytes(2 * kCachePageSize);
+  EXPECT_EQ(stats.bytesKept, 2 * kCachePageSize);
+  EXPECT_EQ(reads(first, 0, 2), 0u);
+  EXPECT_EQ(reads(second, 0, 1), 1u);
+  SetBlockCacheLimitBytes(0);
+  EXPECT_EQ(stats.bytesKept, 0u);
+  EXPECT_EQ(ReadFile(second, 1, 7 * kCachePageSize, orb), "h");
+  EXPECT_EQ(stats.bytesKept, 0u);
 }
 
 }  // namespace

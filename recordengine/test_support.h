@@ -2,10 +2,13 @@
 // Shared by the engine's tests: a prefix holding a workstation (KelCatalog.ini, computer name)
 // and a data set on the server DATASRV, and the engine started over it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/settings.h"
@@ -36,6 +39,22 @@ inline std::string Record(std::initializer_list<int> bytes) {
   std::string s;
   for (int b : bytes) s.push_back(static_cast<char>(b));
   return s;
+}
+
+// Waits until the kernel's coarse clock, which stamps writes, has passed a file's stamps: from
+// then on no write can leave them as they are, and the engine keeps the file's pages.
+inline void WaitForTheClockToPass(const std::string& host) {
+  struct stat st {};
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  for (;;) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const auto passed = [&](const struct timespec& t) {
+      return now.tv_sec > t.tv_sec || (now.tv_sec == t.tv_sec && now.tv_nsec > t.tv_nsec);
+    };
+    if (passed(st.st_mtim) && passed(st.st_ctim)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 class EngineTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "recordengine/do_assist.h"
 #include "recordengine/engine_error.h"
+#include "recordengine/open_files.h"
 #include "recordengine/records/record_fields.h"
 
 namespace recordengine::records {
@@ -94,10 +95,11 @@ const std::vector<LineField>& LineFields() {
 }
 
 // The commodity codes of the line: its own first, then one per COMODI entry of the same line
-// after its own key.
+// after its own key. The walk is one operation: the index file is checked once, not at each step.
 std::vector<std::string> Commodities(int32_t line, const std::string& own) {
   std::vector<std::string> codes{own};
   Step([&] {
+    ReadScope walk;
     cBusinessBasic& engine = Engine();
     std::string key(4, '\0');
     PutInt("C", key, line, 1);
