@@ -334,6 +334,21 @@ TEST_F(TT8810Test, ACardSwipeUnderStayOnTopLeavesTheApplicationWindowAlone) {
   }
 }
 
+TEST_F(TT8810Test, TheWindowStaysOnTopWhenTheHostAsks) {
+  Install();
+  for (bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop);
+    HostCommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
+                               : std::vector<std::string>{"host"});
+    Open();
+    ASSERT_NE(frmHHP8810Status, nullptr);
+    EXPECT_EQ(frmHHP8810Status->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    EXPECT_EQ(ex::PINDevice_Close(0), 0);
+    HHP8810_Close(0);
+    EXPECT_EQ(frmHHP8810Status, nullptr);
+  }
+}
+
 TEST_F(TT8810Test, DebitOrCreditIsChosenOnThePadOrOnThePC) {
   Install();
   Open();
