@@ -51,6 +51,9 @@ struct Workstation {
 };
 
 const std::string kOposTrack2 = "4111111111111111=30121010000000000";
+// An answer from the pad closes its transaction on the PIN pad control (the control refuses it
+// unless the PIN pad is enabled, so the pad hears of it only then).
+const std::string kEndOfTransaction = "PINPad.EndEFTTransaction\tcompletion=1";
 
 struct Row {
   const char* name;
@@ -106,7 +109,7 @@ TEST(OposExports, ACHostDrivesEachModelThroughTheControls) {
         "Customer.Form4\tswipe\ttrack1=0 characters\ttrack2=34 characters",
         "Customer.Form3\tpressed\tcode=5", "Customer.Form2\tpressed\tcode=3",
         "PINPad.EnablePINEntry\taccount=411111******1111\tamount=12.5000",
-        "Customer.Form5\tpressed\tcode=58",
+        "Customer.Form5\tpressed\tcode=58", kEndOfTransaction,
         "SignatureCapture.DisplayText\ttext=\"" + LastFourteenLines() + "\"",
         "SignatureCapture.Destroyed", "MSR.Destroyed", "PINPad.Destroyed"}},
       {"6550: a claim that fails, then one that works",

@@ -4,6 +4,7 @@
 #include "pinpad/hhp/hhp1500/hhp1500_driver.h"
 
 #include <QPushButton>
+#include <filesystem>
 
 #include "components/report/picture.h"
 #include "pinpad/core/device/signature_prompt.h"
@@ -12,6 +13,7 @@
 #include "pinpad/hhp/hhp3100/hhp_pad.h"
 #include "pinpad/hhp/hhp3100/hhp_test_fixture.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace hhp_test {
 namespace {
@@ -135,6 +137,18 @@ TEST_F(HHP1500Test, ASignatureCutShortFailsWithFourAndWritesNoFile) {
   pad().setBehaviour(Pad::Behaviour::StopsMidReply);
   char file[256] = "untouched";
   EXPECT_EQ(ex::PINDevice_PromptSignature(0, "Sign", file, 0), 4);
+  EXPECT_STREQ(file, "");
+  EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
+}
+
+TEST_F(HHP1500Test, ASignatureThatCannotBeWrittenIsNotReported) {
+  pad().setSignature({Line(100, 300, 900, 500), Line(150, 700, 850, 650)});
+  // The signature file's name leads into a folder that is not there: the bitmap's write fails.
+  const std::filesystem::path host = *platform::toHostPath(SignatureFilePath());
+  std::filesystem::remove(host);
+  std::filesystem::create_symlink(host.parent_path() / "gone" / "Signature.bmp", host);
+  char file[256] = "untouched";
+  EXPECT_NE(ex::PINDevice_PromptSignature(0, "Sign", file, 0), 0);
   EXPECT_STREQ(file, "");
   EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
 }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <filesystem>
 #include <thread>
 
 #include "components/report/picture.h"
@@ -75,6 +76,18 @@ TEST_F(HHP3100Test, SignatureBecomesAReadableBitmapInTheTemporaryFolder) {
   const auto capture = With(0x6070);
   ASSERT_EQ(capture.size(), 1u);
   EXPECT_NE(capture[0].payload.find("Sign here"), std::string::npos);
+}
+
+TEST_F(HHP3100Test, ASignatureThatCannotBeWrittenIsNotReported) {
+  pad().setSignature({Line(300, 2000, 3800, 1200, 20), Line(600, 3000, 3400, 3300, 20)});
+  // The signature file's name leads into a folder that is not there: the bitmap's write fails.
+  const std::filesystem::path host = *platform::toHostPath(SignatureFilePath());
+  std::filesystem::remove(host);
+  std::filesystem::create_symlink(host.parent_path() / "gone" / "Signature.bmp", host);
+  std::string path = "unset";
+  EXPECT_NE(Signature("Sign here", false, &path), 0);
+  EXPECT_EQ(path, "");
+  EXPECT_FALSE(platform::fileExists(SignatureFilePath()));
 }
 
 TEST(SignatureResolution, TheScreensUnlessAWholePadComesOutTooSmall) {

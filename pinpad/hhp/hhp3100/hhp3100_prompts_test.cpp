@@ -93,6 +93,15 @@ TEST_F(HHP3100Prompts, ACardSwipedWhileTheTracksAreReadKeepsEveryTrack) {
   }
 }
 
+TEST_F(HHP3100Prompts, AOneByteTrackIsNoSwipe) {
+  // A reader's stray start sentinels are no card: the swipe goes on to the customer's limit.
+  SwipeWhenAsked("%", ";", "");
+  const Swipe s = SwipeExport();
+  EXPECT_EQ(s.result, 3);
+  EXPECT_EQ(s.data, "");
+  EXPECT_EQ(s.cc, "");
+}
+
 TEST_F(HHP3100Prompts, CancelEndsTheSwipeAndEmptiesTheReader) {
   SetLimits("WelchAllyn HHP 3100", 600, 1);  // Cancel, not the limit, ends it
   ClickWhenShown(&context, [](THHPStatusForm& w) { return w.btnCancel; });
@@ -119,8 +128,9 @@ TEST_F(HHP3100Prompts, YesAndNoByATouchInsideTheBox) {
   } cases[] = {
       {{{kInYes}}, 1},
       {{{kInNo}}, 0},
-      {{{kOutside}, {kInNo}}, 0},  // a touch outside both boxes is ignored
-      {{{kInYes, kInNo}}, 1},      // only the first point of a touch counts
+      {{{kOutside}, {kInNo}}, 0},          // a touch outside both boxes is ignored
+      {{{kInYes, kInNo}}, 1},              // only the first point of a touch counts
+      {{{kOutside, kInYes}, {kInNo}}, 0},  // nor does a stroke that slides into a box
   };
   for (const Case& c : cases) {
     pad().penStrokes(c.strokes);

@@ -30,7 +30,9 @@
 #include "pinpad/hhp/tt8810/tt8810_status_form.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/window_handles.h"
 #include "sim/hhp/hhp_stand_ins.h"
 #include "testing/helpers.h"
 #include "testing/recording_ui.h"
@@ -120,6 +122,26 @@ TEST_F(TT8810Test, TheOperatorAcceptsOrDeclinesTheCapturedSignature) {
       &context_, [] { return CaptureShown(); }, [] { frmHHP8810Status->btnDecline->click(); });
   EXPECT_EQ(Signature(true, &path), 3);
   EXPECT_EQ(path, "");
+}
+
+TEST_F(TT8810Test, OKOnASignatureResetsThePadToItsLogo) {
+  Install();
+  stand().script({"signature\t100,100 200,150"});
+  pinpad_test::actWhen(
+      &context_, [] { return CaptureShown(); },
+      [this] {
+        stand().clearLog();
+        frmHHP8810Status->btnAccept->click();
+      });
+  EXPECT_EQ(Signature(true), 0);
+  std::vector<std::string> calls;
+  for (const std::string& line : stand().log()) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name == "pad8800PromptReset" || name == "pad8800Clear" || name == "pad8800PutLogo")
+      calls.push_back(name);
+  }
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"pad8800PromptReset", "pad8800Clear", "pad8800PutLogo"}));
 }
 
 TEST_F(TT8810Test, PinPromptRefusesItsArgumentsBeforeAnyPinEntry) {
@@ -260,6 +282,71 @@ TEST_F(TT8810Test, CardSwipeEndsWithThreeAtCancelOrTheLimit) {
   EXPECT_EQ(s.outputs, Outputs(8, ""));
   EXPECT_GE(Since(start), 1900u);
   EXPECT_LT(Since(start), 6000u);
+}
+
+// Puts words on the host's command line for the life of the object.
+class HostCommandLine {
+ public:
+  explicit HostCommandLine(std::vector<std::string> words) : words_(std::move(words)) {
+    for (auto& w : words_) argv_.push_back(w.data());
+    platform::setCommandLine(static_cast<int>(argv_.size()), argv_.data());
+  }
+  ~HostCommandLine() {
+    static char program[] = "tests";
+    char* argv[] = {program};
+    platform::setCommandLine(1, argv);
+  }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
+// The driver's own swipe; the exports put the caller's window in place around every family call.
+TEST_F(TT8810Test, ACardSwipeUnderStayOnTopLeavesTheApplicationWindowAlone) {
+  Install();
+  Open();
+  QWidget caller;
+  const uint32_t callerHandle = platform::handleOf(&caller);
+  const uint32_t before = Library().ApplicationWindow;
+  ASSERT_NE(before, callerHandle);
+  for (bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop);
+    HostCommandLine line(onTop ? std::vector<std::string>{"host", "/STAYONTOP"}
+                               : std::vector<std::string>{"host"});
+    stand().script({"swipe-polls\t0"});  // no card comes
+    uint32_t during = 0;
+    pinpad_test::actWhen(
+        &context_,
+        [] {
+          return frmHHP8810Status && frmHHP8810Status->isVisible() &&
+                 frmHHP8810Status->btnCancel->isVisible() &&
+                 frmHHP8810Status->btnCancel->isEnabled();
+        },
+        [&during] {
+          during = Library().ApplicationWindow;
+          frmHHP8810Status->btnCancel->click();
+        });
+    CardOutputs card;
+    EXPECT_EQ(HHP8810_CardSwipe(callerHandle, "", card), 3);
+    EXPECT_EQ(during, onTop ? before : callerHandle);
+    EXPECT_EQ(Library().ApplicationWindow, before);
+  }
+}
+
+TEST_F(TT8810Test, TheWindowStaysOnTopWhenTheHostAsks) {
+  Install();
+  for (bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop);
+    HostCommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
+                               : std::vector<std::string>{"host"});
+    Open();
+    ASSERT_NE(frmHHP8810Status, nullptr);
+    EXPECT_EQ(frmHHP8810Status->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    EXPECT_EQ(ex::PINDevice_Close(0), 0);
+    HHP8810_Close(0);
+    EXPECT_EQ(frmHHP8810Status, nullptr);
+  }
 }
 
 TEST_F(TT8810Test, DebitOrCreditIsChosenOnThePadOrOnThePC) {

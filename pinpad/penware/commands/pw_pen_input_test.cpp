@@ -110,6 +110,18 @@ TEST_F(PwPenInputTest, TheCaptureWindowFiltersInTheLibraryOrInThePad) {
   EXPECT_EQ(std::vector<int32_t>({l, t, r, b}), std::vector<int32_t>({0, 0, 4095, 4095}));
 }
 
+TEST_F(PwPenInputTest, PointsOnTheCaptureWindowsRightAndBottomEdgesAreInside) {
+  connect({.model = 3000});
+  ASSERT_EQ(PwSetCaptureWindow(0, 0, 1000, 1000), 1);  // the library filters
+  PwStartPenInput(1, 1044, 0, 0);
+  pad().penStrokes({{{1000, 500}, {500, 1000}, {1000, 1000}, {1004, 1000}}});
+  EXPECT_EQ(nextBurst(1), (std::vector<Touch>{{1, 1000, 500, 0},
+                                              {1, 500, 1000, 1},
+                                              {1, 1000, 1000, 1},
+                                              {0, 1000, 1000, 1},
+                                              {0, 1000, 1000, 1}}));
+}
+
 TEST_F(PwPenInputTest, CommandsHoldPenInputSuspendedOnceEvenWhenNested) {
   connect({.model = 3000});
   PwStartPenInput(1, 1044, 0, 0);

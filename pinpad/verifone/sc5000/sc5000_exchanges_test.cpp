@@ -2,6 +2,7 @@
 // validation and its error log, MAC data, serial number, merchant id and the display operations.
 #include "pinpad/verifone/sc5000/sc5000_status_form.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "pinpad/core/base/utilities.h"
@@ -94,6 +95,21 @@ TEST_F(SC5000ExchangeTest, ASilentPadEndsEachExchangeAtItsLimit) {
   // Four copies of each, each followed by an EOT.
   EXPECT_TRUE(pad.link().waitUntil([&] { return pad.link().eotsReceived() >= 4; },
                                    std::chrono::seconds(5)));
+}
+
+TEST_F(SC5000ExchangeTest, TheHostResponseAwaitsNoAcknowledgement) {
+  Open();
+  pad.link().setSilent(true);
+  pinpad_test::FastTicks faster(40);
+  EXPECT_EQ(ex::PINDevice_CanadianDebitOperation(0, 2, 2, "001", "00"), 0);
+  const auto sentOnce = [&] {
+    const std::vector<std::string> texts = pad.link().receivedTexts();
+    return std::count(texts.begin(), texts.end(),
+                      "S091001\x1C"
+                      "00") == 1;
+  };
+  EXPECT_TRUE(pad.link().waitUntil(sentOnce, std::chrono::seconds(5)));
+  EXPECT_EQ(pad.link().eotsReceived(), 0);
 }
 
 TEST_F(SC5000ExchangeTest, MacData) {
