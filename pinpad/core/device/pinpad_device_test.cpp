@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pinpad/core/device/pinpad_status_form.h"
+#include "pinpad/core/test_helpers/host_command_line.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
 #include "platform/process.h"
 
@@ -27,24 +28,6 @@ class BarePad : public TPINPad {
                                      bool*, bool*, bool*, bool*, bool*, bool*) override {
     return 0;
   }
-};
-
-// Puts words on the host's command line for the life of the object.
-class CommandLine {
- public:
-  explicit CommandLine(std::vector<std::string> words) : words_(std::move(words)) {
-    for (auto& w : words_) argv_.push_back(w.data());
-    platform::setCommandLine(static_cast<int>(argv_.size()), argv_.data());
-  }
-  ~CommandLine() {
-    static char program[] = "tests";
-    char* argv[] = {program};
-    platform::setCommandLine(1, argv);
-  }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> argv_;
 };
 
 TEST(DeviceBase, OperationsADeviceLacksAreNotSupported) {
@@ -146,8 +129,8 @@ TEST(DeviceBase, ALayoutClearsAPendingKeyAndStayOnTopLeavesIt) {
 TEST(DeviceBase, StayOnTopFollowsTheHostsCommandLine) {
   for (bool onTop : {false, true}) {
     SCOPED_TRACE(onTop);
-    CommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
-                           : std::vector<std::string>{"host"});
+    pinpad_test::HostCommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
+                                            : std::vector<std::string>{"host"});
     BarePad pad;
     TfrmPINPadStatus form;
     pad.StatusForm = &form;

@@ -23,6 +23,7 @@
 #include "pinpad/core/exports/export_buffers.h"
 #include "pinpad/core/settings/device_settings.h"
 #include "pinpad/core/test_helpers/export_swipe.h"
+#include "pinpad/core/test_helpers/host_command_line.h"
 #include "pinpad/core/test_helpers/library_reset.h"
 #include "pinpad/core/test_helpers/outside_server_sim.h"
 #include "pinpad/core/test_helpers/status_window_actions.h"
@@ -284,24 +285,6 @@ TEST_F(TT8810Test, CardSwipeEndsWithThreeAtCancelOrTheLimit) {
   EXPECT_LT(Since(start), 6000u);
 }
 
-// Puts words on the host's command line for the life of the object.
-class HostCommandLine {
- public:
-  explicit HostCommandLine(std::vector<std::string> words) : words_(std::move(words)) {
-    for (auto& w : words_) argv_.push_back(w.data());
-    platform::setCommandLine(static_cast<int>(argv_.size()), argv_.data());
-  }
-  ~HostCommandLine() {
-    static char program[] = "tests";
-    char* argv[] = {program};
-    platform::setCommandLine(1, argv);
-  }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> argv_;
-};
-
 // The driver's own swipe; the exports put the caller's window in place around every family call.
 TEST_F(TT8810Test, ACardSwipeUnderStayOnTopLeavesTheApplicationWindowAlone) {
   Install();
@@ -312,8 +295,8 @@ TEST_F(TT8810Test, ACardSwipeUnderStayOnTopLeavesTheApplicationWindowAlone) {
   ASSERT_NE(before, callerHandle);
   for (bool onTop : {false, true}) {
     SCOPED_TRACE(onTop);
-    HostCommandLine line(onTop ? std::vector<std::string>{"host", "/STAYONTOP"}
-                               : std::vector<std::string>{"host"});
+    pinpad_test::HostCommandLine line(onTop ? std::vector<std::string>{"host", "/STAYONTOP"}
+                                            : std::vector<std::string>{"host"});
     stand().script({"swipe-polls\t0"});  // no card comes
     uint32_t during = 0;
     pinpad_test::actWhen(
@@ -338,8 +321,8 @@ TEST_F(TT8810Test, TheWindowStaysOnTopWhenTheHostAsks) {
   Install();
   for (bool onTop : {false, true}) {
     SCOPED_TRACE(onTop);
-    HostCommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
-                               : std::vector<std::string>{"host"});
+    pinpad_test::HostCommandLine line(onTop ? std::vector<std::string>{"host", "/stayontop:1"}
+                                            : std::vector<std::string>{"host"});
     Open();
     ASSERT_NE(frmHHP8810Status, nullptr);
     EXPECT_EQ(frmHHP8810Status->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
