@@ -1,6 +1,7 @@
 #include "pinpad/core/exports/export_template.h"
 
 #include <mutex>
+#include <type_traits>
 #include <thread>
 
 #include "pinpad/core/base/trace.h"
@@ -35,10 +36,13 @@ struct TurnState {
   int depth = 0;
 };
 
-TurnState& Turn() {
-  static TurnState* state = new TurnState;  // outlives every export, the unload's among them
-  return *state;
-}
+// Made before any code runs and never destroyed (nothing in it needs a destructor), so it serves
+// every export, the unload's among them; and nothing of it is left on the heap when a host unloads
+// the library.
+static_assert(std::is_trivially_destructible_v<TurnState>);
+constinit TurnState g_turn;
+
+TurnState& Turn() { return g_turn; }
 
 }  // namespace
 

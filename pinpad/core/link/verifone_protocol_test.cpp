@@ -1,5 +1,6 @@
 #include "pinpad/core/link/verifone_protocol.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -388,17 +389,21 @@ TEST(RcvData, ReceivedCharactersAreWipedWhenTheyAreDroppedOrCleared) {
   rcv.AppendReceived(BuildFrame("4111111111111111=2512"), false, 2);
   ASSERT_TRUE(rcv.TakeLRCGood());
   const char* buffer = rcv.Buffer.data();
-  const size_t capacity = rcv.Buffer.capacity();
+  // Only the bytes that held something are looked at: the block's unused room was never written
+  // (an allocator may fill it with a pattern of its own).
+  size_t held = rcv.Buffer.size();
   ASSERT_EQ(rcv.TakeFrames().size(), 1u);  // the frame moves out; the buffer keeps nothing of it
   EXPECT_EQ(rcv.Buffer.data(), buffer);
-  for (size_t i = rcv.Buffer.size(); i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
+  for (size_t i = rcv.Buffer.size(); i < held; ++i) EXPECT_EQ(buffer[i], '\0') << i;
   rcv.AppendReceived(
       "\x02"
       "4111",
       false, 3);  // half a frame, then the link gives up
+  EXPECT_EQ(rcv.Buffer.data(), buffer);
+  held = std::max(held, rcv.Buffer.size());
   rcv.ClearReceive();
   EXPECT_EQ(rcv.Buffer.data(), buffer);
-  for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
+  for (size_t i = 0; i < held; ++i) EXPECT_EQ(buffer[i], '\0') << i;
 }
 
 }  // namespace
