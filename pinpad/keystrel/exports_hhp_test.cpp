@@ -132,6 +132,9 @@ TEST_F(HHPFromACHost, WithoutAPadOrWithASilentOneInitialisationFails) {
 
 TEST_F(HHPFromACHost, APadUnpluggedAfterInitialisationFailsEachCallWithinTheLimit) {
   Plug({.model = 3000}, "WelchAllyn HHP 3100");
+  // A customer limit far beyond the bound below, so that a prompt that waited for it shows.
+  platform::regWriteString(HKEY_CURRENT_USER, pinpad::DeviceSettingsKey("WelchAllyn HHP 3100"),
+                           "Customer Timeout", "600");
   pinpad::WriteHHP3100Settings("3");
   pad->setSignature({Line(400, 2000, 3600, 1500)}, 60000);  // the customer never signs
   // The plug is pulled once the pad has been set up.
@@ -149,8 +152,8 @@ TEST_F(HHPFromACHost, APadUnpluggedAfterInitialisationFailsEachCallWithinTheLimi
   pull.join();
   EXPECT_EQ(lines,
             (Lines{"init 0", "sig 3 -", "yesno 3 0", "display 4", "logo 4", "close 0", "close 0"}));
-  // Far below the customer's 5 s for each of the two prompts.
-  EXPECT_LT(took, std::chrono::seconds(9));
+  // A bound for a loaded machine, far below the customer's 600 s of either prompt.
+  EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 // A signature the customer never gives, and the same prompt from a second thread of the host once

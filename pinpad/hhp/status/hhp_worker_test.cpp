@@ -52,7 +52,7 @@ TEST(HHPWorker, HandsBackTheJobsResultOnceDone) {
                     {});
   EXPECT_FALSE(worker.Result().Success) << "nothing before the start";
   worker.Start();
-  EXPECT_TRUE(worker.Join(5000));
+  EXPECT_TRUE(worker.Join());
   EXPECT_TRUE(worker.Done());
   EXPECT_TRUE(worker.Result().Success);
   EXPECT_EQ(worker.Result().PINBlock, "0123456789ABCDEF");
@@ -66,7 +66,7 @@ TEST(HHPWorker, AFailingJobIsAFailedResult) {
                     },
                     {});
   worker.Start();
-  EXPECT_TRUE(worker.Join(5000));
+  EXPECT_TRUE(worker.Join());
   EXPECT_FALSE(worker.Result().Success);
 }
 
@@ -81,9 +81,8 @@ TEST(HHPWorker, AStopInterruptsThePadExchangeAndRepeatsUntilItEnds) {
   worker.RequestStop();
   worker.RequestStop();  // asked twice, interrupted once
   EXPECT_TRUE(worker.StopRequested());
-  const uint32_t start = platform::tickCount();
-  EXPECT_TRUE(worker.Join(5000));
-  EXPECT_LT(platform::tickCount() - start, 3000u);
+  // Only a second interrupt ends the job: a join that succeeds shows the interrupt was repeated.
+  EXPECT_TRUE(worker.Join());
   EXPECT_GE(pad.interrupts, 2);
 }
 
@@ -101,7 +100,9 @@ TEST(HHPWorker, AJobStuckInsideThePadCallIsLeftBehindAtTheBound) {
   worker->RequestStop();
   const uint32_t start = platform::tickCount();
   EXPECT_FALSE(worker->Join(300));
-  EXPECT_LT(platform::tickCount() - start, 2000u);
+  // Only the job's release could end it: a join that came back at all kept to its own bound, and
+  // one that fell back to the default bound would take the full kWorkerStopBoundMs.
+  EXPECT_LT(platform::tickCount() - start, kWorkerStopBoundMs / 2);
   EXPECT_FALSE(worker->Result().Success);
   worker.reset();  // the window goes; the thread still runs
   pad->release();

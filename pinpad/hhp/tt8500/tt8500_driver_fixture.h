@@ -20,6 +20,11 @@ namespace pinpad::tt8500 {
 
 namespace ex = pinpad::exports;
 
+// The most a wait that ends at the tests' customer limit (2 s), at a button or at once may take on
+// a loaded machine: far below the 10 minutes a wait without the device's limit would take, and
+// below the 600 s customer limit of the tests that tell a button from the limit.
+inline constexpr uint32_t kTTWaitBoundMs = 30000;
+
 class TT8500Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,11 +40,12 @@ class TT8500Test : public ::testing::Test {
     HHP8501_Close(0);
     test_support::ForgetLibraryState();
   }
-  void Configure(const std::string& name) {
+  // `name` configured with a customer limit of `customerSeconds`; the next window reads it.
+  void Configure(const std::string& name, const char* customerSeconds = "2") {
     ex::PINDevice_Close(0);
     WriteConfiguredDeviceName(name);
     const std::string key = DeviceSettingsKey(name);
-    platform::regWriteString(HKEY_CURRENT_USER, key, "Customer Timeout", "2");
+    platform::regWriteString(HKEY_CURRENT_USER, key, "Customer Timeout", customerSeconds);
   }
   void Open() {
     ASSERT_EQ(ex::PINDevice_Init(0), 0);

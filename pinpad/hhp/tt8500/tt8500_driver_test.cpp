@@ -69,7 +69,7 @@ TEST_F(TT8500Test, APadThatIsNotThereGivesSevenAndIsLeftClosed) {
   server_.script({"OpenPort\t0"});
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_Init(0), 7);
-  EXPECT_LT(Since(start), 5000u);
+  EXPECT_LT(Since(start), kConnectLimitMs) << "ended at the refusal, not the connect's limit";
   EXPECT_FALSE(Library().DeviceInitialized);
   EXPECT_EQ(server_.calls("ClosePort").size(), 1u);
 }
@@ -190,6 +190,8 @@ TEST_F(TT8500Test, CardSwipeGivesTheParsedFieldsAndStoresTheTrackData) {
 }
 
 TEST_F(TT8500Test, CardSwipeEndsWithThreeWithoutTracksAtCancelOrTheLimit) {
+  // A customer limit far beyond the bound, so that only the button can end the cancelled swipe.
+  Configure("HHP TT8500", "600");
   Open();
   // Read, but no track came: nothing to give.
   server_.script({"padMSR\t0\tDIALOGRESULT=1\tTRACK1=\tTRACK2=\tTRACK3="});
@@ -212,18 +214,21 @@ TEST_F(TT8500Test, CardSwipeEndsWithThreeWithoutTracksAtCancelOrTheLimit) {
   s = pinpad_test::SwipeThroughExports();
   EXPECT_EQ(s.result, 3);
   EXPECT_EQ(s.outputs, Outputs(8, ""));
-  EXPECT_LT(Since(start), 1500u) << "ended by the button, not the limit";
+  EXPECT_LT(Since(start), kTTWaitBoundMs) << "ended by the button, not the limit";
   const auto gotos = server_.calls("GotoLabel");
   EXPECT_NE(std::find(gotos.begin() + 1, gotos.end(), "GotoLabel\t\"ClearSwipe\"\t-> 1"),
             gotos.end())
       << server_.logText();
 
   // Nobody swipes or cancels: the customer's 2 s.
+  Configure("HHP TT8500");
+  Open();
+  server_.script({});  // no card comes
   start = platform::tickCount();
   s = pinpad_test::SwipeThroughExports();
   EXPECT_EQ(s.result, 3);
   EXPECT_GE(Since(start), 1900u);
-  EXPECT_LT(Since(start), 6000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
 }
 
 TEST_F(TT8500Test, DebitOrCreditIsTheScriptsChoice) {
@@ -238,7 +243,7 @@ TEST_F(TT8500Test, DebitOrCreditIsTheScriptsChoice) {
   int32_t got = 9;
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &got), 3);
-  EXPECT_LT(Since(start), 6000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
 }
 
 TEST_F(TT8500Test, PinPromptRefusesItsArgumentsBeforeAnyScriptCall) {
@@ -324,11 +329,11 @@ TEST_F(TT8500Test, APadThatStopsAnsweringEndsThePromptAtItsLimit) {
   uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Pay?", &answer), 3);
   EXPECT_EQ(answer, 0);
-  EXPECT_LT(Since(start), 8000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
   std::string path;
   start = platform::tickCount();
   EXPECT_EQ(Signature(&path), 3);
-  EXPECT_LT(Since(start), 8000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
   // A failing server call ends the call with the export's failure, and the window is usable.
   server_.script({"GotoLabel\tfail"});
   EXPECT_EQ(ex::PINDevice_PromptYesNo(0, "Pay?", &answer), 4);

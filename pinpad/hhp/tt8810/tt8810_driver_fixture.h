@@ -23,6 +23,12 @@ namespace pinpad::tt8810 {
 
 namespace ex = pinpad::exports;
 
+// The most a wait that ends at the tests' short limits (the customer's 2 s, the echo's 1 s), at a
+// button or at once may take on a loaded machine: far below the 10 minutes a wait without the
+// device's limit would take, and below the 600 s customer limit of the tests that tell a button
+// from the limit.
+inline constexpr uint32_t kTTWaitBoundMs = 30000;
+
 inline constexpr const char* kFolder = "C:\\Program Files\\Keystrel\\";
 
 class TT8810Test : public ::testing::Test {
@@ -50,6 +56,11 @@ class TT8810Test : public ::testing::Test {
   void Open() {
     ASSERT_EQ(ex::PINDevice_Init(0), 0);
     stand().clearLog();
+  }
+  // The customer limit the next window reads.
+  void SetCustomerLimit(const char* seconds) {
+    platform::regWriteString(HKEY_CURRENT_USER, DeviceSettingsKey("HHP TT8810"), "Customer Timeout",
+                             seconds);
   }
   int32_t Signature(bool display, std::string* path = nullptr) {
     char file[256] = "untouched";

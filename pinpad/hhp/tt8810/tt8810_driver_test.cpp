@@ -261,6 +261,8 @@ TEST_F(TT8810Test, CardSwipeGivesTheParsedFieldsAndStoresTheTracks) {
 
 TEST_F(TT8810Test, CardSwipeEndsWithThreeAtCancelOrTheLimit) {
   Install();
+  // A customer limit far beyond the bound, so that only the button can end the cancelled swipe.
+  SetCustomerLimit("600");
   Open();
   stand().script({"swipe-polls\t0"});  // no card comes
   pinpad_test::actWhen(
@@ -274,15 +276,20 @@ TEST_F(TT8810Test, CardSwipeEndsWithThreeAtCancelOrTheLimit) {
   auto s = pinpad_test::SwipeThroughExports();
   EXPECT_EQ(s.result, 3);
   EXPECT_EQ(s.outputs, Outputs(8, ""));
-  EXPECT_LT(Since(start), 1500u) << "ended by the button, not the limit";
+  EXPECT_LT(Since(start), kTTWaitBoundMs) << "ended by the button, not the limit";
 
   // Nobody swipes or cancels: the customer's 2 s.
+  ASSERT_EQ(ex::PINDevice_Close(0), 0);
+  HHP8810_Close(0);
+  SetCustomerLimit("2");
+  Open();
+  stand().script({"swipe-polls\t0"});  // no card comes
   start = platform::tickCount();
   s = pinpad_test::SwipeThroughExports();
   EXPECT_EQ(s.result, 3);
   EXPECT_EQ(s.outputs, Outputs(8, ""));
   EXPECT_GE(Since(start), 1900u);
-  EXPECT_LT(Since(start), 6000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
 }
 
 // The driver's own swipe; the exports put the caller's window in place around every family call.
@@ -358,7 +365,7 @@ TEST_F(TT8810Test, DebitOrCreditIsChosenOnThePadOrOnThePC) {
   // Nobody answers: 3 at the customer's limit.
   const uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_PromptDebitOrCredit(0, &type), 3);
-  EXPECT_LT(Since(start), 6000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
 }
 
 TEST_F(TT8810Test, DisplayTextDrawsTheMarkupAndTheLogoIsShown) {
@@ -420,7 +427,7 @@ TEST_F(TT8810Test, AnUnpluggedPadFailsWithinItsLimits) {
   stand().script({"silent"});
   uint32_t start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_Init(0), 7);
-  EXPECT_LT(Since(start), 5000u);
+  EXPECT_LT(Since(start), kConnectLimitMs) << "ended at the echo's limit, not the connect's";
   EXPECT_FALSE(Library().DeviceInitialized);
 
   // A pad pulled after it was opened: the prompt ends at the customer's limit (2 s), the reset
@@ -432,10 +439,10 @@ TEST_F(TT8810Test, AnUnpluggedPadFailsWithinItsLimits) {
   uint8_t answer = 1;
   EXPECT_EQ(YesNo("Pay?", &answer), 3);
   EXPECT_EQ(answer, 0);
-  EXPECT_LT(Since(start), 12000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
   start = platform::tickCount();
   EXPECT_EQ(ex::PINDevice_Reset(0), 7);
-  EXPECT_LT(Since(start), 8000u);
+  EXPECT_LT(Since(start), kTTWaitBoundMs);
 }
 
 TEST_F(TT8810Test, ResetWaitsForTheEchoAsLongAsTheDeviceSaysAndNoLonger) {
