@@ -36,13 +36,14 @@ struct TurnState {
   int depth = 0;
 };
 
-// Made before any code runs and never destroyed (nothing in it needs a destructor), so it serves
-// every export, the unload's among them; and nothing of it is left on the heap when a host unloads
-// the library.
+// Never destroyed (nothing in it needs a destructor), so it serves every export, the unload's
+// among them; and nothing of it is left on the heap when a host unloads the library.
 static_assert(std::is_trivially_destructible_v<TurnState>);
-constinit TurnState g_turn;
 
-TurnState& Turn() { return g_turn; }
+TurnState& Turn() {
+  static TurnState state;
+  return state;
+}
 
 }  // namespace
 

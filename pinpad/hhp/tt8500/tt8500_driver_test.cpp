@@ -97,6 +97,9 @@ TEST_F(TT8500Test, SignatureIsReportedOnlyWhenTheServerWroteIt) {
 // A signature shown for the operator's answer in the kept window: nobody at the PC declines it at
 // the operator's limit (shortened here), and a Decline leaves no limit behind for the next call.
 TEST_F(TT8500Test, AShownSignatureNobodyAnswersIsDeclinedAtTheOperatorsLimit) {
+  // A customer limit far beyond the pad's late answer below, so that only a limit the Decline left
+  // behind could end that call.
+  Configure("HHP TT8500", "600");
   Open();
   ASSERT_NE(frmHHP8500Status, nullptr);
   frmHHP8500Status->SetOperatorWaitLimitMs(200);
